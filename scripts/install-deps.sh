@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that the build, the program and the tests need.
+set -euo pipefail
+export DEBIAN_FRONTEND=noninteractive
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+  cmake ninja-build ccache g++ pkg-config \
+  qt6-base-dev qt6-base-dev-tools libgl-dev \
+  libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-sqlite libqt6sql6-odbc \
+  libgtest-dev libgmock-dev libbenchmark-dev \
+  xdg-utils shared-mime-info desktop-file-utils fonts-dejavu-core \
+  >/dev/null
