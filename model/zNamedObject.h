@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zObjectTypes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -55,6 +57,9 @@ using TKORControlList = QList<TKORObjectControl*>;
 // blanks around it are ignored; anything else that is not a decimal integer
 // throws EKORError ("'x' is not a valid integer value.").
 int StrToIntStrict(const QString& text);
+
+// The part after the last "."; the text itself when it holds none.
+QString StripSchemaName(const QString& name);
 
 // The first owner on the object's chain that is not a named object: the data
 // dictionary for every model object, none for an object without owner.
@@ -195,7 +200,7 @@ public:
   explicit TKORDatabaseObject(TKOROwner* owner);
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override;
 
-  quint8 ObjectType() const { return m_objectType; }
+  TKORObjectType ObjectType() const { return m_objectType; }
   const QString& SchemaName() const { return m_schemaName; }
   void SetSchemaName(const QString& value) { m_schemaName = value; }
   const QString& Description() const { return m_description; }
@@ -243,10 +248,10 @@ public:
   bool ReadContent(const QString& text) override;
 
 protected:
-  void SetObjectType(quint8 value) { m_objectType = value; }
+  void SetObjectType(TKORObjectType value) { m_objectType = value; }
 
 private:
-  quint8 m_objectType = 0;
+  TKORObjectType m_objectType = KORObjectType::None;
   QString m_schemaName;
   QString m_description;
   quint8 m_descriptionMark = 0;
@@ -282,10 +287,10 @@ private:
 // The class factory by object type, filled by the model's classes (the reader of
 // the data dictionary creates the class of each element's type through it).
 using TKORObjectMaker = std::function<std::unique_ptr<TKORNamedObject>(TKOROwner* owner)>;
-void RegisterObjectClass(quint8 objectType, TKORObjectMaker maker);
-bool IsObjectClassRegistered(quint8 objectType);
+void RegisterObjectClass(TKORObjectType objectType, TKORObjectMaker maker);
+bool IsObjectClassRegistered(TKORObjectType objectType);
 // Throws EKORError for a type no class is registered for.
-std::unique_ptr<TKORNamedObject> CreateObjectOfType(quint8 objectType, TKOROwner* owner);
+std::unique_ptr<TKORNamedObject> CreateObjectOfType(TKORObjectType objectType, TKOROwner* owner);
 
 // A new object of `like`'s own class (the virtual constructor). Throws EKORError
 // when that class does not override CreateNew.

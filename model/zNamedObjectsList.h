@@ -80,6 +80,8 @@ public:
   void RecalcLastID();
   // The first object in list order with the ID; none when there is none.
   TKORNamedObject* FindByID(int id) const;
+  // Every object with the ID, in list order (IDs read from a damaged file may repeat).
+  QList<TKORNamedObject*> FindAllByID(int id) const;
   bool ContainsID(int id) const;
   bool IsIDUnique(int id, const TKORNamedObject* except) const;
   TKORNamedObject* FindByOldID(int oldID) const;
@@ -172,6 +174,8 @@ public:
   QList<TKORNamedObject*> ObjectsWithoutChildConnection() const;
 
 protected:
+  // The objects whose name equals the name ignoring case, in list order.
+  QList<TKORNamedObject*> NamedLike(const QString& name) const;
   // Unindexed view of the objects, for subclasses that walk them.
   const std::vector<std::unique_ptr<TKORNamedObject>>& Items() const { return m_items; }
 
@@ -189,11 +193,11 @@ private:
 
   void IndexObject(TKORNamedObject* object);
   void UnindexObject(TKORNamedObject* object);
-  QList<TKORNamedObject*> NamedLike(const QString& name) const;
   void InvalidatePositions() const { m_positionsValid = false; }
   template <class T>
   QList<T*> InListOrder(QList<T*> objects) const;
   std::unique_ptr<TKORNamedObject> Remove(int index);
+  QList<TKORConnection*> ConnectionsAt(int id, bool parentEnd) const;
 
   TKOROwner* m_owner;
   std::vector<std::unique_ptr<TKORNamedObject>> m_items;
@@ -219,9 +223,9 @@ class TKORDatabaseObjectsList : public TKORNamedObjectsList {
 public:
   using TKORNamedObjectsList::TKORNamedObjectsList;
 
-  void GetObjectsOfType(quint8 objectType, QList<TKORDatabaseObject*>& out) const;
-  TKORDatabaseObject* FindByTypeAndName(quint8 objectType, const QString& name) const;
-  void GetNamesOfType(quint8 objectType, QStringList& names) const;
+  void GetObjectsOfType(TKORObjectType objectType, QList<TKORDatabaseObject*>& out) const;
+  TKORDatabaseObject* FindByTypeAndName(TKORObjectType objectType, const QString& name) const;
+  void GetNamesOfType(TKORObjectType objectType, QStringList& names) const;
   // The first object with the same ID and exactly the same class.
   virtual TKORNamedObject* FindCorresponding(const TKORNamedObject* object) const;
 };
