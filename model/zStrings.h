@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+class QFile;
 class QObject;
 
 // Small text and list operations shared by the whole program.
@@ -117,6 +118,11 @@ QString TrimBlanksAndLineBreaks(const QString& text);
 QString RemoveLeadingTabs(const QString& text);
 
 // ---- File ranges -------------------------------------------------------------
+
+// Opens the file (named by the QFile) for reading. Throws EKORFileError
+// "File "<name>" does not exist." for a missing file, and EKORFileError naming
+// the system's reason when it cannot be opened.
+void OpenFileForReading(QFile& file);
 
 // The bytes at offsets from..to inclusive. The range is clamped to the file:
 // reading past the end never happens; empty when to < from or from lies past
