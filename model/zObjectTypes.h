@@ -2,7 +2,7 @@
 
 #include <QLatin1String>
 #include <QString>
-#include <QStringView>
+#include <QAnyStringView>
 
 #include <array>
 
@@ -66,7 +66,7 @@ QString ObjectTypeControlCode(int type);
 // The object type whose element tag is `tag` (exact, upper-case as written);
 // "CONSTRAINT" gives Constraint (16), "COLCON" ColumnConstraint (18). None for
 // an unknown or empty tag.
-TKORObjectType ObjectTypeFromTag(QStringView tag);
+TKORObjectType ObjectTypeFromTag(QAnyStringView tag);
 
 // Data-type groups, as stored in a target's data-type file.
 enum class TKORTypeGroup : quint8 {
