@@ -13,10 +13,10 @@
 struct TKOROptions {
   // "Options"
   QString lastDirectory;                 // "lastdirectory", empty
-  QString lastTargetDbms;                // "lasttargetdbms", "Oracle 9i"
-  QString dataDirectory;                 // "datadirectory", user data folder + "dbmstemplates/"
-  QString packagesDirectory;             // "packagesdirectory", user data folder + "packages/"
-  QString logFilesDirectory;             // "logfilesdirectory", user data folder + "logfiles/"
+  QString lastTargetDbms = QStringLiteral("Oracle 9i");  // "lasttargetdbms"
+  QString dataDirectory = DefaultDataDirectory();          // "datadirectory"
+  QString packagesDirectory = DefaultPackagesDirectory();  // "packagesdirectory"
+  QString logFilesDirectory = DefaultLogFilesDirectory();  // "logfilesdirectory"
   bool objectBrowser = true;             // "objectbrowser"
   bool messagesWindow = true;            // "messageswindow"
   bool minimap = true;                   // "minimap"
@@ -31,19 +31,19 @@ struct TKOROptions {
   bool autoOpen = false;                 // "autoopen"
   bool autoSizeEntities = true;          // "autosizeentities"
   bool displayShadows = true;            // "displayshadows"
-  QString sortAttributes;                // "sortattributes", "PRU"
+  QString sortAttributes = QStringLiteral("PRU");  // "sortattributes"
   int leftObjectBrowserWidth = 215;      // "leftobjectbrowserwidth"
   int rightObjectBrowserWidth = 215;     // "rightobjectbrowserwidth"
   int messageListHeight = 100;           // "messagelistheight"
   QString lastGeneratedFile;             // "lastgeneratedfile", empty
   bool createNewVersion = false;         // "createnewversion"
-  QString fkColumnNameTemplate;          // "fkcolumnnamegenerationoption3", "%columnname%"
+  QString fkColumnNameTemplate = QStringLiteral("%columnname%");  // "fkcolumnnamegenerationoption3"
   TKORNameConflictMode nameConflictResolution = TKORNameConflictMode::ReuseExisting;  // "nameconflictresolution"
   bool fkPropagateOnDelete = true;       // "fkpropagateondelete"
 
   // "Application"
   bool firstRun = true;                  // "firstrun"
-  QString firstRunModel;                 // "firstrunmodel", "licenses.qtr"
+  QString firstRunModel = QStringLiteral("licenses.qtr");  // "firstrunmodel"
 
   // "Search"
   QString searchText;                    // "text", empty
@@ -80,8 +80,6 @@ struct TKOROptions {
   int printerPageWidth = 2400;
   int printerPageHeight = 3357;
 
-  TKOROptions();
-
   // Every value back to its default (tests; a fresh start).
   void Reset();
   // Reset, then read every stored value from the settings store. A missing,
@@ -95,7 +93,9 @@ struct TKOROptions {
   // "lastdirectory" when its trimmed text is not empty, else the empty text.
   QString GetLastDirectory() const;
 
-  // Defaults of the three folders.
+  // Defaults of the three folders. The program writes into them, so they lie in
+  // the user's data folder: dbmstemplates/ (the data folder), packages/ (new
+  // packages; the program's own packages/ is searched after it) and logfiles/.
   static QString DefaultDataDirectory();
   static QString DefaultPackagesDirectory();
   static QString DefaultLogFilesDirectory();

@@ -34,6 +34,9 @@ public:
 
   // True when the key holds at least one value or subkey.
   bool Exists() const;
+  // True when the settings file exists but cannot be read or parsed; values then
+  // read as their defaults.
+  bool HasReadError() const;
   bool ValueExists(const QString& valueName) const;
   // Value and subkey names, folded to lower case.
   QStringList ValueNames() const;
