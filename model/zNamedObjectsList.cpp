@@ -5,16 +5,24 @@
 #include "zStrings.h"
 #include "zXml.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <numeric>
 #include <typeinfo>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Model", text); }
+
+}  // namespace
 
 TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner) : m_owner(owner) {}
 
 TKORNamedObjectsList::~TKORNamedObjectsList() { FreeAll(); }
 
 TKORNamedObject* TKORNamedObjectsList::GetItem(int index) const {
-  if (index < 0 || index >= Count()) throw EKORIndexError(QStringLiteral("List index out of bounds (%1).").arg(index));
+  if (index < 0 || index >= Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(index));
   return m_items[index].get();
 }
 
@@ -34,10 +42,10 @@ TKORNamedObject* TKORNamedObjectsList::Add(std::unique_ptr<TKORNamedObject> obje
 }
 
 TKORNamedObject* TKORNamedObjectsList::Insert(int index, std::unique_ptr<TKORNamedObject> object) {
-  if (!object) throw EKORError(QStringLiteral("A list of model objects cannot hold an empty entry."));
-  if (index < 0 || index > Count()) throw EKORIndexError(QStringLiteral("List index out of bounds (%1).").arg(index));
+  if (!object) throw EKORError(Tr("A list of model objects cannot hold an empty entry."));
+  if (index < 0 || index > Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(index));
   TKORNamedObject* raw = object.get();
-  if (raw->m_list) throw EKORError(QStringLiteral("The object \"%1\" is already in a list.").arg(raw->GetName()));
+  if (raw->m_list) throw EKORError(Tr("The object \"%1\" is already in a list.").arg(raw->GetName()));
   m_items.insert(m_items.begin() + index, std::move(object));
   raw->m_list = this;
   if (m_positionsValid && index == Count() - 1)
@@ -67,8 +75,8 @@ std::unique_ptr<TKORNamedObject> TKORNamedObjectsList::Remove(int index) {
 }
 
 void TKORNamedObjectsList::Move(int from, int to) {
-  if (from < 0 || from >= Count()) throw EKORIndexError(QStringLiteral("List index out of bounds (%1).").arg(from));
-  if (to < 0 || to >= Count()) throw EKORIndexError(QStringLiteral("List index out of bounds (%1).").arg(to));
+  if (from < 0 || from >= Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(from));
+  if (to < 0 || to >= Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(to));
   if (from == to) return;
   if (from < to)
     std::rotate(m_items.begin() + from, m_items.begin() + from + 1, m_items.begin() + to + 1);
@@ -269,7 +277,7 @@ QString TKORNamedObjectsList::MakeUniqueName(const QString& base, int maxLength,
   // which would make names of digits alone or an empty name.
   for (qsizetype cut = 1; result.size() > maxLength; ++cut) {
     if (base.size() - cut < 1)
-      throw EKORNameError(QStringLiteral("No unique name of at most %1 characters can be made from \"%2\".")
+      throw EKORNameError(Tr("No unique name of at most %1 characters can be made from \"%2\".")
                               .arg(QString::number(maxLength), base));
     result = GetUniqueName(base.left(base.size() - cut), forceNumber, except);
   }
