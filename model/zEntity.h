@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zNamedObject.h"
+#include "zModelLinks.h"
 #include "zNamedObjectsList.h"
 
 #include <QList>
@@ -13,8 +13,8 @@ class TKORIndex;
 class TKORTrigger;
 class TKORConstraint;
 class TKORConstraintsList;
-enum class TKORConstraintType : quint8;
-enum class TKORConstraintLevel : quint8;
+enum class ConstraintType : quint8;
+enum class ConstraintLevel : quint8;
 
 // One table of the model. It owns its columns, indexes, triggers, table
 // constraints and primary key; its children report their changes through it to
@@ -22,7 +22,7 @@ enum class TKORConstraintLevel : quint8;
 // columns entered or left the key until the relationships have carried the
 // change to the child tables, and writes and reads its whole subtree as one
 // "ENT" element.
-class TKOREntity : public TKORDatabaseObject {
+class TKOREntity : public TKORTable {
 public:
   explicit TKOREntity(TKOROwner* owner);
   ~TKOREntity() override;
@@ -40,15 +40,16 @@ public:
   void SetTableOptions(const QString& value) { m_tableOptions = value; }
 
   // The primary key: a table-level primary key constraint with ID 1, in no list.
-  TKORConstraint* PKConstraint() const { return m_pkConstraint.get(); }
-  TKORDatabaseObjectsList& Attributes() { return m_attributes; }
-  const TKORDatabaseObjectsList& Attributes() const { return m_attributes; }
+  TKORConstraint& PKConstraint() { return *m_pkConstraint; }
+  const TKORConstraint& PKConstraint() const override { return *m_pkConstraint; }
+  TKORDatabaseObjectsList& Attributes() override { return m_attributes; }
+  const TKORDatabaseObjectsList& Attributes() const override { return m_attributes; }
   TKORDatabaseObjectsList& Indexes() { return m_indexes; }
   const TKORDatabaseObjectsList& Indexes() const { return m_indexes; }
-  TKORDatabaseObjectsList& Triggers() { return m_triggers; }
+  TKORDatabaseObjectsList& Triggers() override { return m_triggers; }
   const TKORDatabaseObjectsList& Triggers() const { return m_triggers; }
   TKORConstraintsList& TableConstraints() { return *m_tableConstraints; }
-  const TKORConstraintsList& TableConstraints() const { return *m_tableConstraints; }
+  const TKORConstraintsList& TableConstraints() const override { return *m_tableConstraints; }
 
   // The object at a 0-based index of its list; EKORIndexError outside the list.
   TKORAttribute* GetAttribute(int index) const;
@@ -70,9 +71,11 @@ public:
   // The same by object type: Attribute, Index, Trigger, Constraint or
   // TableConstraint. Throws EKORError for any other type.
   TKORDatabaseObject* AddChildOfType(TKORObjectType objectType);
+  // AddChild of a trigger.
+  TKORCodeObject* AddTrigger() override;
   // A table constraint of that type and level; at table level it takes the
   // dictionary's name template for its type.
-  TKORConstraint* AddTableConstraint(TKORConstraintType type, TKORConstraintLevel level);
+  TKORConstraint* AddTableConstraint(ConstraintType type, ConstraintLevel level);
   // A new column copied from the source (of this or another table), named as
   // the source with the first free number appended, with a new ID and no
   // package link.
@@ -82,9 +85,9 @@ public:
   bool IsInPrimaryKey(int attributeID) const;
   // Appends the column to the key (nothing when it is already there), sorts
   // the key and, while tracking, records the column once.
-  void AddToPrimaryKey(TKORAttribute* attribute);
+  void AddToPrimaryKey(TKORAttribute& attribute) override;
   // Takes the column out of the key and, while tracking, records it once.
-  void RemoveFromPrimaryKey(TKORAttribute* attribute);
+  void RemoveFromPrimaryKey(TKORAttribute& attribute) override;
   // Puts the key in column order; IDs that name no column are dropped.
   void SortPrimaryKey();
   // Empties the list, then appends the key's columns in key order.
@@ -103,7 +106,7 @@ public:
   // For the relationships: records a foreign key column they moved into or out
   // of this table's key, whatever TrackPKChanges says and without a duplicate
   // check. Throws EKORError for a column of another table.
-  void AppendChangedPKAttribute(TKORAttribute* attribute);
+  void AppendChangedPKAttribute(TKORAttribute& attribute);
   void ClearChangedPKAttributes() { m_changedPKAttributes.clear(); }
 
   // Orders the columns by the sort code, three letters "P" (key), "R"
@@ -116,14 +119,11 @@ public:
   // default constraint, the foreign keys of the relationships whose child is the
   // table, the primary key when it lists a column, then every table constraint
   // (a table check's columns rebuilt from its text). A new list each call.
-  QList<TKORConstraint*> GetConstraints();
-  // True for an empty name, or when no constraint in force but `except` has
-  // the name (ignoring case).
-  bool IsConstraintNameUnique(const QString& name, const TKORNamedObject* except);
+  QList<TKORConstraint*> GetConstraints() override;
 
   // Indexes over exactly these columns, same count and order, appended.
   void FindIndexesByColumns(const QList<TKORAttribute*>& attributes, QList<TKORIndex*>& result) const;
-  bool HasIndexOnColumns(const QList<TKORAttribute*>& attributes) const;
+  bool HasIndexOnColumns(const QList<TKORAttribute*>& attributes) const override;
   // The first index with that automatic kind serving that relationship.
   TKORIndex* FindKeyIndex(quint8 autoIndexKind, int relationshipID) const;
 
@@ -184,7 +184,7 @@ private:
   QString ChildrenText() const;
   // Frees every column without callbacks; the changed key columns go with them.
   void FreeAllAttributes();
-  void RecordPKChange(TKORAttribute* attribute);
+  void RecordPKChange(TKORAttribute& attribute);
   void ReadOldLayoutContent(const QString& text);
   void ReadOldLayoutChildren(const QString& text);
   // The constraint's type and level forced to those of a primary key.
