@@ -23,7 +23,7 @@ public:
   // is this one; none when there is none.
   TKORAttribute* GetAutonumberAttribute() const;
   // The sequence of that column; none without one.
-  TKORNamedObject* GetSequence() const;
+  const TKORNamedObject* GetSequence() const;
 
   // "ObjectName": a valid name unique among the table's triggers, or EKORError.
   void CheckPropertyValue(const QString& propertyName, const QString& value) override;
