@@ -3,6 +3,7 @@
 #include "zNamedObject.h"
 
 struct TDefRec;
+struct TKORTypeValues;
 
 // The data type of a column, a domain or a package item: the target type's list
 // name with the values its templates take, and the physical type texts expanded
@@ -71,11 +72,21 @@ public:
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
   // Recomputes the expanded texts; a data type fires no change callback.
   void Changed() override;
-  // Always the element "DT".
+  // Always the element "DT", holding the type's values (not the frame of a
+  // named object: a data type is part of its owner).
   QString WriteElement(const QString& tag) const override;
+  QString WriteContent() const override;
   bool ReadContent(const QString& text) override;
 
+protected:
+  // The target's default type with its defaults. The constructor runs it; a
+  // subclass whose data-type list is another one runs it again in its own
+  // constructor, where its GetDataTypes answers.
+  void InitFromTypeList();
+
 private:
+  TKORTypeValues Values() const;
+
   int m_precision = 0;
   int m_seed = 0;
   int m_increment = 1;

@@ -4,7 +4,9 @@
 #include "zExceptions.h"
 #include "zFolders.h"
 #include "zPrompt.h"
+#include "zStrings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,14 +19,16 @@
 
 namespace {
 
+QString Tr(const char* text) { return QCoreApplication::translate("Files", text); }
+
 QString NativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
 EKORFileError OpenError(const QString& fileName, const QString& systemMessage) {
-  return EKORFileError(QStringLiteral("Unable to open file \"%1\": %2").arg(NativePath(fileName), systemMessage));
+  return EKORFileError(Tr("Unable to open file \"%1\": %2").arg(NativePath(fileName), systemMessage));
 }
 
 EKORFileError WriteError(const QString& fileName, const QString& systemMessage) {
-  return EKORFileError(QStringLiteral("Unable to write file \"%1\": %2").arg(NativePath(fileName), systemMessage));
+  return EKORFileError(Tr("Unable to write file \"%1\": %2").arg(NativePath(fileName), systemMessage));
 }
 
 // A name is taken when anything occupies it, a dangling symbolic link included:
@@ -79,11 +83,11 @@ Text ToLines(Text text, const Text& lineEnd) {
 
 bool CopyFileWithPrompt(const QString& source, const QString& destination, bool ask) {
   if (!QFileInfo::exists(source))
-    throw EKORFileError(QStringLiteral("Source file %1 does not exist.").arg(NativePath(source)));
+    throw EKORFileError(Tr("Source file %1 does not exist.").arg(NativePath(source)));
   if (NameTaken(destination)) {
     // Copying a file onto itself would truncate it before it is read.
     if (SameFile(source, destination)) return true;
-    if (ask && !ConfirmYesNo(QStringLiteral("The destination file %1 does already exist. Overwrite?")
+    if (ask && !ConfirmYesNo(Tr("The destination file %1 does already exist. Overwrite?")
                                  .arg(NativePath(destination))))
       return false;
   }
@@ -155,7 +159,7 @@ namespace {
 
 QString UniqueFileFolder(const QString& folder, const QString& name, const QString& extension) {
   if (folder.isEmpty())
-    throw EKORFileError(QStringLiteral("No folder is given for the file \"%1\".").arg(name + QLatin1Char('1') + extension));
+    throw EKORFileError(Tr("No folder is given for the file \"%1\".").arg(name + QLatin1Char('1') + extension));
   return IncludeTrailingSlash(folder);
 }
 
@@ -205,6 +209,6 @@ QString FindFileNoCase(const QString& folder, const QString& fileName) {
   const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
   const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
   for (const QString& name : names)
-    if (name.compare(fileName, Qt::CaseInsensitive) == 0) return prefix + name;
+    if (SameText(name, fileName)) return prefix + name;
   return {};
 }

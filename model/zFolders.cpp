@@ -3,10 +3,17 @@
 #include "zExceptions.h"
 #include "zFiles.h"
 #include "zOptions.h"
+#include "zStrings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Folders", text); }
+
+}  // namespace
 
 QString IncludeTrailingSlash(const QString& path) {
   return path.endsWith(u'/') ? path : path + u'/';
@@ -19,9 +26,7 @@ QString NormalizeFolder(const QString& folder) {
   return IncludeTrailingSlash(normalized);
 }
 
-QString ProgramFolder() { return IncludeTrailingSlash(QCoreApplication::applicationDirPath()); }
-
-QString ProgramSubFolder(const QString& sub) { return ProgramFolder() + sub; }
+QString ProgramSubFolder(const QString& sub) { return GetAppFolder() + sub; }
 
 QString UserDataFolder() {
   return IncludeTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
@@ -33,12 +38,12 @@ void EnsureUserFolders() {
   for (const char* sub : {KORFolder::Definitions, KORFolder::Packages, KORFolder::LogFiles, KORFolder::DbmsTemplates}) {
     const QString folder = UserSubFolder(QString::fromLatin1(sub));
     if (!QDir().mkpath(folder))
-      throw EKORFileError(QStringLiteral("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
+      throw EKORFileError(Tr("Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
   }
 }
 
 QString FindDefinitionsFile(const QString& fileName) {
-  CheckPlainName(fileName, QStringLiteral("definitions file name"));
+  CheckPlainName(fileName, Tr("definitions file name"));
   const QString sub = QString::fromLatin1(KORFolder::Definitions);
   QString found = FindFileNoCase(UserSubFolder(sub), fileName);
   if (found.isEmpty()) found = FindFileNoCase(ProgramSubFolder(sub), fileName);
@@ -56,12 +61,12 @@ QStringList PackageSearchFolders() {
 }
 
 void CheckPlainName(const QString& name, const QString& what) {
-  if (name.trimmed().isEmpty()) throw EKORNameError(QStringLiteral("The %1 must not be empty.").arg(what));
+  if (name.trimmed().isEmpty()) throw EKORNameError(Tr("The %1 must not be empty.").arg(what));
   for (const QChar c : name) {
     if (c.isLetterOrNumber() || c == u' ' || c == u'_' || c == u'-' || c == u'.') continue;
     throw EKORNameError(
-        QStringLiteral("The %1 \"%2\" may contain only letters, digits, spaces, \"_\", \"-\" and \".\".").arg(what, name));
+        Tr("The %1 \"%2\" may contain only letters, digits, spaces, \"_\", \"-\" and \".\".").arg(what, name));
   }
   if (name.contains(QLatin1String("..")) || name == u".")
-    throw EKORNameError(QStringLiteral("The %1 \"%2\" must not contain \"..\" or be \".\".").arg(what, name));
+    throw EKORNameError(Tr("The %1 \"%2\" must not contain \"..\" or be \".\".").arg(what, name));
 }

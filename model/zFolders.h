@@ -20,9 +20,8 @@ inline constexpr char Help[] = "help/";
 inline constexpr char LogFiles[] = "logfiles/";
 }  // namespace KORFolder
 
-// The folder of the program file.
-QString ProgramFolder();
-// ProgramFolder() + sub, e.g. ProgramSubFolder(KORFolder::Definitions).
+// GetAppFolder() (the folder of the program file) + sub, e.g.
+// ProgramSubFolder(KORFolder::Definitions).
 QString ProgramSubFolder(const QString& sub);
 
 // The user's data folder (QStandardPaths::AppDataLocation).

@@ -11,10 +11,6 @@
 
 namespace {
 
-bool IsProperty(const QString& propertyName, QLatin1StringView name) {
-  return propertyName.compare(name, Qt::CaseInsensitive) == 0;
-}
-
 // Integer element values that fall back to a default instead of failing (ID, AOID).
 int ElementToInt(const QString& text, int defaultValue) {
   bool ok = false;
@@ -187,24 +183,24 @@ void TKORNamedObject::AddMessage(MessageKind kind, const QString& text, const TK
 }
 
 QString TKORNamedObject::GetPropertyValue(const QString& propertyName) const {
-  if (IsProperty(propertyName, QLatin1StringView("ObjectName"))) return GetName();
-  if (IsProperty(propertyName, QLatin1StringView("NameTemplate"))) return m_nameTemplate;
-  if (IsProperty(propertyName, QLatin1StringView("PosNR"))) return QString::number(m_posNR);
-  if (IsProperty(propertyName, QLatin1StringView("ID"))) return QString::number(m_id);
-  if (IsProperty(propertyName, QLatin1StringView("ToDo"))) return m_toDo;
+  if (IsPropertyName(propertyName, QLatin1StringView("ObjectName"))) return GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("NameTemplate"))) return m_nameTemplate;
+  if (IsPropertyName(propertyName, QLatin1StringView("PosNR"))) return QString::number(m_posNR);
+  if (IsPropertyName(propertyName, QLatin1StringView("ID"))) return QString::number(m_id);
+  if (IsPropertyName(propertyName, QLatin1StringView("ToDo"))) return m_toDo;
   return {};
 }
 
 void TKORNamedObject::SetPropertyValue(const QString& propertyName, const QString& value) {
-  if (IsProperty(propertyName, QLatin1StringView("ObjectName")))
+  if (IsPropertyName(propertyName, QLatin1StringView("ObjectName")))
     SetName(value);
-  else if (IsProperty(propertyName, QLatin1StringView("NameTemplate")))
+  else if (IsPropertyName(propertyName, QLatin1StringView("NameTemplate")))
     SetNameTemplate(value);
-  else if (IsProperty(propertyName, QLatin1StringView("PosNR")))
+  else if (IsPropertyName(propertyName, QLatin1StringView("PosNR")))
     m_posNR = StrToIntStrict(value);
-  else if (IsProperty(propertyName, QLatin1StringView("ID")))
+  else if (IsPropertyName(propertyName, QLatin1StringView("ID")))
     SetID(StrToIntStrict(value));
-  else if (IsProperty(propertyName, QLatin1StringView("ToDo")))
+  else if (IsPropertyName(propertyName, QLatin1StringView("ToDo")))
     m_toDo = value;
 }
 
@@ -366,8 +362,8 @@ bool TKORDatabaseObject::HasInvalidChars(const QString& name) const {
 }
 
 QString TKORDatabaseObject::GetPropertyValue(const QString& propertyName) const {
-  if (IsProperty(propertyName, QLatin1StringView("Description"))) return m_description;
-  if (IsProperty(propertyName, QLatin1StringView("Pos"))) {
+  if (IsPropertyName(propertyName, QLatin1StringView("Description"))) return m_description;
+  if (IsPropertyName(propertyName, QLatin1StringView("Pos"))) {
     const auto* list = dynamic_cast<const TKORNamedObjectsList*>(Owner());
     return QString::number(list ? list->IndexOf(this) : 0);
   }
@@ -375,9 +371,9 @@ QString TKORDatabaseObject::GetPropertyValue(const QString& propertyName) const 
 }
 
 void TKORDatabaseObject::SetPropertyValue(const QString& propertyName, const QString& value) {
-  if (IsProperty(propertyName, QLatin1StringView("Description"))) {
+  if (IsPropertyName(propertyName, QLatin1StringView("Description"))) {
     m_description = value;
-  } else if (IsProperty(propertyName, QLatin1StringView("Pos"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Pos"))) {
     auto* list = dynamic_cast<TKORNamedObjectsList*>(Owner());
     if (!list) return;
     const int to = std::clamp(StrToIntStrict(value), 0, std::max(list->Count() - 1, 0));
@@ -444,12 +440,12 @@ std::unique_ptr<TKORNamedObject> TKORCodeObject::CreateNew(TKOROwner* owner) con
 QString TKORCodeObject::GetCode() const { return m_code; }
 
 QString TKORCodeObject::GetPropertyValue(const QString& propertyName) const {
-  if (IsProperty(propertyName, QLatin1StringView("Code"))) return GetCode();
+  if (IsPropertyName(propertyName, QLatin1StringView("Code"))) return GetCode();
   return TKORDatabaseObject::GetPropertyValue(propertyName);
 }
 
 void TKORCodeObject::SetPropertyValue(const QString& propertyName, const QString& value) {
-  if (IsProperty(propertyName, QLatin1StringView("Code")))
+  if (IsPropertyName(propertyName, QLatin1StringView("Code")))
     m_code = value;
   else
     TKORDatabaseObject::SetPropertyValue(propertyName, value);

@@ -53,6 +53,11 @@ public:
 };
 using TKORControlList = QList<TKORObjectControl*>;
 
+// Property names are compared ignoring case.
+inline bool IsPropertyName(const QString& propertyName, QLatin1StringView name) {
+  return propertyName.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 // Text to a 32-bit integer the way property setters and the POSNR element take it:
 // blanks around it are ignored; anything else that is not a decimal integer
 // throws EKORError ("'x' is not a valid integer value.").

@@ -248,8 +248,15 @@ void TKORNamedObjectsList::ResetOldIDs() {
 QList<TKORNamedObject*> TKORNamedObjectsList::NamedLike(const QString& name) const {
   const QString key = FoldName(name);
   QList<TKORNamedObject*> found;
-  for (auto it = m_byName.constFind(key); it != m_byName.cend() && it.key() == key; ++it) found.append(it.value());
+  for (auto it = m_byName.constFind(key); it != m_byName.cend() && it.key() == key; ++it)
+    if (HasNameKey(it.value(), key)) found.append(it.value());
   return InListOrder(found);
+}
+
+bool TKORNamedObjectsList::HasNameKey(const TKORNamedObject* object, const QString& key) {
+  // A name built from a template can change with another object; the entry is
+  // trusted only while the object still answers to it.
+  return !object->UseTemplate() || FoldName(object->GetName()) == key;
 }
 
 TKORNamedObject* TKORNamedObjectsList::FindByName(const QString& name) const {
@@ -257,12 +264,12 @@ TKORNamedObject* TKORNamedObjectsList::FindByName(const QString& name) const {
   return found.isEmpty() ? nullptr : found.first();
 }
 
-bool TKORNamedObjectsList::NameExists(const QString& name) const { return m_byName.contains(FoldName(name)); }
+bool TKORNamedObjectsList::NameExists(const QString& name) const { return !NamedLike(name).isEmpty(); }
 
 bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObject* except) const {
   const QString key = FoldName(name);
   for (auto it = m_byName.constFind(key); it != m_byName.cend() && it.key() == key; ++it)
-    if (it.value() != except) return false;
+    if (it.value() != except && HasNameKey(it.value(), key)) return false;
   return true;
 }
 

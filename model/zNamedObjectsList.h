@@ -198,6 +198,7 @@ private:
   QList<T*> InListOrder(QList<T*> objects) const;
   std::unique_ptr<TKORNamedObject> Remove(int index);
   QList<TKORConnection*> ConnectionsAt(int id, bool parentEnd) const;
+  static bool HasNameKey(const TKORNamedObject* object, const QString& key);
 
   TKOROwner* m_owner;
   std::vector<std::unique_ptr<TKORNamedObject>> m_items;

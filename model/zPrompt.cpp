@@ -1,11 +1,13 @@
 #include "zPrompt.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 TKORPrompt* g_prompt = nullptr;
 
 TKORPromptButton Button(TKORModalResult result, const char* caption, bool isDefault = false) {
-  return {result, QString::fromLatin1(caption), isDefault};
+  return {result, QCoreApplication::translate("Prompt", caption), isDefault};
 }
 
 }  // namespace

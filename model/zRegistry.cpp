@@ -1,6 +1,7 @@
 #include "zRegistry.h"
 
 #include "zExceptions.h"
+#include "zStrings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QStandardPaths>
 
 namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Registry", text); }
 
 constexpr QLatin1String kOrganization("Korvanta");
 constexpr QLatin1String kProgramStore("Quintor for Databases V4");
@@ -30,12 +33,12 @@ TKeyLocation LocateKey(const QString& keyPath) {
   static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
   QStringList parts;
   for (const QString& part : keyPath.split(separators, Qt::SkipEmptyParts))
-    parts.append(part.toLower());
+    parts.append(LowerText(part));
   QString store = kProgramStore;
   if (parts.size() >= 3 && parts[0] == u"software" && parts[1] == u"korvanta") {
-    if (parts[2] == QString(kProgramStore).toLower()) {
+    if (parts[2] == LowerText(kProgramStore)) {
       parts.remove(0, 3);
-    } else if (parts[2] == QString(kCustomColorsStore).toLower()) {
+    } else if (parts[2] == LowerText(kCustomColorsStore)) {
       store = kCustomColorsStore;
       parts.remove(0, 3);
     }
@@ -46,7 +49,7 @@ TKeyLocation LocateKey(const QString& keyPath) {
 // A value name is one key of its group: "/" and "\" would open subgroups in
 // QSettings, so they are kept as escapes.
 QString FoldValueName(const QString& valueName) {
-  QString name = valueName.toLower();
+  QString name = LowerText(valueName);
   name.replace(u'%', QLatin1String("%25"));
   name.replace(u'/', QLatin1String("%2f"));
   name.replace(u'\\', QLatin1String("%5c"));
@@ -61,7 +64,7 @@ QString UnfoldValueName(QString name) {
 }
 
 EKORFileError StoreWriteError(const QString& fileName) {
-  return EKORFileError(QStringLiteral("Unable to write the settings file \"%1\".").arg(QDir::toNativeSeparators(fileName)));
+  return EKORFileError(Tr("Unable to write the settings file \"%1\".").arg(QDir::toNativeSeparators(fileName)));
 }
 
 }  // namespace
@@ -110,8 +113,8 @@ bool TKORRegistryKey::ReadBool(const QString& valueName, bool defaultValue) cons
   bool ok = false;
   const int number = text.toInt(&ok);
   if (ok) return number != 0;
-  if (text.compare(u"true", Qt::CaseInsensitive) == 0) return true;
-  if (text.compare(u"false", Qt::CaseInsensitive) == 0) return false;
+  if (SameText(text, QStringLiteral("true"))) return true;
+  if (SameText(text, QStringLiteral("false"))) return false;
   return defaultValue;
 }
 
@@ -216,10 +219,10 @@ bool WriteIfChanged(const QString& fileName, const QByteArray& content) {
   if (existing.open(QIODevice::ReadOnly) && existing.readAll() == content) return false;
   existing.close();
   if (!QDir().mkpath(QFileInfo(fileName).absolutePath()))
-    throw EKORFileError(QStringLiteral("Unable to create directory \"%1\".").arg(QFileInfo(fileName).absolutePath()));
+    throw EKORFileError(Tr("Unable to create directory \"%1\".").arg(QFileInfo(fileName).absolutePath()));
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
-    throw EKORFileError(QStringLiteral("Unable to write file \"%1\": %2").arg(fileName, file.errorString()));
+    throw EKORFileError(Tr("Unable to write file \"%1\": %2").arg(fileName, file.errorString()));
   return true;
 }
 
@@ -285,7 +288,7 @@ bool RegisterFileType(const QString& extension, const QString& fileTypeName) {
 bool RegisterFileType(const QString& extension, const QString& fileTypeName, const QString& programFile) {
   static const QRegularExpression plainExtension(QStringLiteral("^\\.[A-Za-z0-9]+$"));
   if (!plainExtension.match(extension).hasMatch())
-    throw EKORNameError(QStringLiteral("\"%1\" is not a valid file extension.").arg(extension));
+    throw EKORNameError(Tr("\"%1\" is not a valid file extension.").arg(extension));
 
   const QString mimeName = FileTypeMimeName(fileTypeName);
   const QString dataHome = XdgDataHome();

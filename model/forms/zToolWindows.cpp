@@ -1,6 +1,7 @@
 #include "zToolWindows.h"
 
 #include "zRegistry.h"
+#include "zStrings.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
@@ -27,7 +28,7 @@ public:
 
   void Add(const QString& name, Qt::DockWidgetArea area) {
     for (auto& host : m_hosts)
-      if (host.first.compare(name, Qt::CaseInsensitive) == 0) {
+      if (SameText(host.first, name)) {
         host.second = area;
         return;
       }
@@ -36,7 +37,7 @@ public:
 
   std::optional<Qt::DockWidgetArea> Find(const QString& name) const {
     for (const auto& host : m_hosts)
-      if (host.first.compare(name, Qt::CaseInsensitive) == 0) return host.second;
+      if (SameText(host.first, name)) return host.second;
     return std::nullopt;
   }
 
@@ -63,7 +64,7 @@ std::optional<Qt::DockWidgetArea> FindDockHost(QMainWindow* mainWindow, const QS
   if (const TDockHosts* hosts = TDockHosts::Of(mainWindow, false))
     if (auto area = hosts->Find(name)) return area;
   for (const TStandardHost& host : kStandardHosts)
-    if (name.compare(QLatin1String(host.name), Qt::CaseInsensitive) == 0) return host.area;
+    if (SameText(name, QLatin1String(host.name))) return host.area;
   return std::nullopt;
 }
 

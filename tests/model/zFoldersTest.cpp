@@ -31,12 +31,12 @@ QString UniqueName() { return "t" + QUuid::createUuid().toString(QUuid::Id128).l
 }  // namespace
 
 TEST(Folders, ProgramAndUserFolders) {
-  EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath() + "/");
-  EXPECT_EQ(ProgramSubFolder(KORFolder::Definitions), ProgramFolder() + "definitions/");
-  EXPECT_EQ(ProgramSubFolder(KORFolder::SampleModels), ProgramFolder() + "sample models/");
+  const QString program = QCoreApplication::applicationDirPath() + "/";
+  EXPECT_EQ(ProgramSubFolder(KORFolder::Definitions), program + "definitions/");
+  EXPECT_EQ(ProgramSubFolder(KORFolder::SampleModels), program + "sample models/");
   EXPECT_TRUE(UserDataFolder().endsWith('/'));
   EXPECT_TRUE(UserDataFolder().contains(".qttest"));
-  EXPECT_NE(UserDataFolder(), ProgramFolder());
+  EXPECT_NE(UserDataFolder(), program);
   EnsureUserFolders();
   for (const char* sub : {KORFolder::Definitions, KORFolder::Packages, KORFolder::LogFiles, KORFolder::DbmsTemplates}) {
     SCOPED_TRACE(sub);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -247,4 +248,23 @@ TEST(RegisterFileType, RefusesAnExtensionThatIsNotPlain) {
     EXPECT_THROW(RegisterFileType(extension, "Quintor Project File", "/usr/bin/quintor"), EKORNameError);
   }
   EXPECT_FALSE(QFileInfo::exists(xdg.DataHome()));
+}
+
+TEST_F(RegistryTest, AStoreThatCannotBeWrittenRaises) {
+  // Root may write anywhere, so the store is blocked by a file where its folder
+  // should be.
+  const QString usual = QFileInfo(TKORRegistryKey(kRoot).StoreFileName()).dir().absolutePath();
+  QTemporaryDir blocked;
+  TestSupport::WriteBytes(blocked.path() + "/Korvanta", "not a folder");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, blocked.path());
+  try {
+    WriteRegistryString(kRoot + "\\Options", "lastdirectory", "/x/");
+    ADD_FAILURE() << "expected an error";
+  } catch (const EKORFileError& e) {
+    EXPECT_EQ(e.Message(), "Unable to write the settings file \"" + blocked.path() +
+                               "/Korvanta/Quintor for Databases V4.conf\".");
+  }
+  EXPECT_EQ(ReadRegistryString(kRoot + "\\Options", "lastdirectory", "default"), "default");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QFileInfo(usual).absolutePath());
+  EXPECT_EQ(TKORRegistryKey(kRoot).StoreFileName(), usual + "/Quintor for Databases V4.conf");
 }
