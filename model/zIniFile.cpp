@@ -22,24 +22,28 @@ bool IsBlank(const QString& text) { return text.trimmed().isEmpty(); }
 
 }  // namespace
 
-void TKORIniFile::LoadFromFile(const QString& fileName) {
+QString ReadDefinitionFile(const QString& fileName) {
   QFile file(fileName);
   if (!file.exists())
     throw EKORFileError(Tr("The file \"%1\" does not exist.").arg(QDir::toNativeSeparators(fileName)));
-  if (!file.open(QIODevice::ReadOnly))
+  QByteArray bytes;
+  if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  if (!file.isOpen() || file.error() != QFileDevice::NoError)
     throw EKORFileError(Tr("Cannot read the file \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError)
-    throw EKORFileError(Tr("Cannot read the file \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
-  SetText(DecodeWindows1252(bytes));
+  return DecodeWindows1252(bytes);
 }
 
-void TKORIniFile::SaveToFile(const QString& fileName) const {
-  const QByteArray bytes =
-      EncodeLatin1Strict(GetText(), Tr("the file \"%1\"").arg(QFileInfo(fileName).fileName()));
+void WriteDefinitionFile(const QString& fileName, const QString& text, const QString& what) {
+  const QByteArray bytes = EncodeLatin1Strict(text, what);
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
     throw EKORFileError(Tr("Cannot write the file \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+}
+
+void TKORIniFile::LoadFromFile(const QString& fileName) { SetText(ReadDefinitionFile(fileName)); }
+
+void TKORIniFile::SaveToFile(const QString& fileName) const {
+  WriteDefinitionFile(fileName, GetText(), Tr("the file \"%1\"").arg(QFileInfo(fileName).fileName()));
 }
 
 void TKORIniFile::SetText(const QString& text) {
@@ -116,6 +120,20 @@ QString TKORIniFile::ReadString(const QString& section, const QString& key, cons
   if (!found) return defaultValue;
   const auto it = found->keyIndex.constFind(FoldName(key));
   return it == found->keyIndex.cend() ? defaultValue : found->lines[static_cast<size_t>(*it)].value;
+}
+
+int TKORIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue, bool* bad) const {
+  if (bad) *bad = false;
+  if (!ValueExists(section, key)) return defaultValue;
+  bool ok = false;
+  const int value = ReadString(section, key).toInt(&ok, 10);
+  if (ok) return value;
+  if (bad) *bad = true;
+  return defaultValue;
+}
+
+bool TKORIniFile::ReadBool(const QString& section, const QString& key, bool defaultValue, bool* bad) const {
+  return ReadInteger(section, key, defaultValue ? 1 : 0, bad) != 0;
 }
 
 void TKORIniFile::WriteString(const QString& section, const QString& key, const QString& value) {

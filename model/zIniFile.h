@@ -6,6 +6,15 @@
 
 #include <vector>
 
+// The text of a stored definition, data-type or reserved-words file, decoded as
+// Windows-1252. Throws EKORFileError when the file does not exist or cannot be read.
+QString ReadDefinitionFile(const QString& fileName);
+// Writes the text as ISO-8859-1 through QSaveFile, so that a failed write leaves
+// the old file whole. Throws EKORFormatError for a character outside ISO-8859-1
+// (naming `what`; nothing is written) and EKORFileError when the file cannot be
+// written.
+void WriteDefinitionFile(const QString& fileName, const QString& text, const QString& what);
+
 // An INI file as the target definition files use it: "[section]" headers and
 // "key=value" lines. Section and key names are matched without regard to case;
 // a value is the raw text after the first "=", trimmed, and nothing else: no
@@ -39,6 +48,11 @@ public:
   bool ValueExists(const QString& section, const QString& key) const;
   // The raw value of the key; `defaultValue` when the section or key is absent.
   QString ReadString(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+  // The value as a decimal 32-bit integer; `defaultValue` when the key is absent
+  // or its value is not such an integer, in which case *bad is set (when given).
+  int ReadInteger(const QString& section, const QString& key, int defaultValue, bool* bad = nullptr) const;
+  // ReadInteger, any integer other than 0 being true.
+  bool ReadBool(const QString& section, const QString& key, bool defaultValue, bool* bad = nullptr) const;
   // Replaces the key's value in place, or appends the key to its section (behind
   // its last key, or its last non-blank line when it has none), or appends the
   // section to the file. Throws
