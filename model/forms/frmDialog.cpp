@@ -45,7 +45,6 @@ constexpr int kIconPanelWidth = 50;
 constexpr int kIconFrame = 1;
 constexpr int kIconSize = 34;
 constexpr int kButtonPanelHeight = 32;
-constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 5;
 
@@ -151,6 +150,9 @@ TFormDialog::TFormDialog(const TKORPromptRequest& request, QWidget* parent)
   m_memo->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_memo->setLineWrapMode(QTextEdit::WidgetWidth);
+  // AdjustLayout sizes the dialog to the text; the memo's own minimum would
+  // make a one-line box taller than it needs.
+  m_memo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   m_memo->document()->setDocumentMargin(0);
   QPalette memoPalette = m_memo->palette();
   memoPalette.setColor(QPalette::Base, memoPalette.color(QPalette::Window));
@@ -174,8 +176,7 @@ TFormDialog::TFormDialog(const TKORPromptRequest& request, QWidget* parent)
 
 void TFormDialog::AddButton(const TKORPromptButton& button) {
   auto* pushButton = new QPushButton(button.caption, m_buttonPanel);
-  pushButton->setMinimumWidth(kButtonWidth);
-  pushButton->setFixedHeight(kButtonHeight);
+  SetDialogButtonSize(pushButton);
   pushButton->setAutoDefault(true);
   const TKORModalResult result = button.result;
   if (result != TKORModalResult::None)
@@ -193,9 +194,10 @@ int TFormDialog::LineCount() const {
 }
 
 int TFormDialog::LineHeight() const {
-  const int lines = LineCount();
-  const qreal height = m_memo->document()->size().height();
-  return lines > 0 ? static_cast<int>(std::lround(height / lines)) : m_memo->fontMetrics().height();
+  const QTextBlock first = m_memo->document()->begin();
+  if (first.layout() != nullptr && first.layout()->lineCount() > 0)
+    return static_cast<int>(std::lround(first.layout()->lineAt(0).height()));
+  return m_memo->fontMetrics().lineSpacing();
 }
 
 void TFormDialog::AdjustLayout() {

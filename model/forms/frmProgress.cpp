@@ -43,7 +43,7 @@ TFormProgress::TFormProgress(QWidget* parent)
 
   m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
   m_cancelButton->setObjectName(QStringLiteral("bCancel"));
-  m_cancelButton->setMinimumWidth(75);
+  SetDialogButtonSize(m_cancelButton);
   m_cancelButton->setVisible(false);
   m_cancelButton->setAutoDefault(false);
   connect(m_cancelButton, &QPushButton::clicked, this, Guarded(this, [this] { Cancel(); }));

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kButtonPanelHeight = 41;
-constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 5;
 constexpr int kButtonPanelRightMargin = 8;
@@ -23,8 +22,7 @@ constexpr int kButtonPanelRightMargin = 8;
 QPushButton* MakeButton(const QString& name, const QString& caption, QWidget* parent) {
   auto* button = new QPushButton(caption, parent);
   button->setObjectName(name);
-  button->setMinimumWidth(kButtonWidth);
-  button->setFixedHeight(kButtonHeight);
+  SetDialogButtonSize(button);
   return button;
 }
 
@@ -95,6 +93,7 @@ void TFormSimple::PlaceButtons() {
   m_buttonLayout->addStretch(1);
   // A hidden button takes no room in the row, so the next one moves right.
   for (QPushButton* button : {m_okButton, m_cancelButton, m_helpButton}) m_buttonLayout->addWidget(button);
+  m_buttonLayout->activate();
 }
 
 void TFormSimple::AddButtonPanelWidget(QWidget* widget) { m_buttonLayout->insertWidget(m_leftWidgets++, widget); }

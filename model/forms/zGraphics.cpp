@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPalette>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -280,11 +281,12 @@ TColor FromQColor(const QColor& color) {
 QPen TStoredPen::ToQPen() const {
   static constexpr Qt::PenStyle kStyles[] = {Qt::SolidLine,      Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
                                              Qt::DashDotDotLine, Qt::NoPen,    Qt::SolidLine};
+  const auto index = static_cast<std::size_t>(style);
   QPen pen(ToQColor(color), std::max(width, 0));
-  pen.setStyle(kStyles[static_cast<int>(style)]);
-  // GDI pens end and join square.
-  pen.setCapStyle(Qt::SquareCap);
-  pen.setJoinStyle(Qt::MiterJoin);
+  pen.setStyle(index < std::size(kStyles) ? kStyles[index] : Qt::SolidLine);
+  // GDI's wide pens have round ends and joins.
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
   return pen;
 }
 
@@ -311,11 +313,10 @@ QPainter::CompositionMode TStoredPen::CompositionMode() const {
 }
 
 QBrush TStoredBrush::ToQBrush() const {
-  static constexpr Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,  Qt::HorPattern,   Qt::VerPattern,
-                                               Qt::BDiagPattern, Qt::FDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-  // GDI's "forward diagonal" runs from top left to bottom right, which is Qt's
-  // backward diagonal, and the other way round.
-  return QBrush(ToQColor(color), kStyles[static_cast<int>(style)]);
+  static constexpr Qt::BrushStyle kStyles[] = {Qt::SolidPattern, Qt::NoBrush,      Qt::HorPattern,   Qt::VerPattern,
+                                               Qt::FDiagPattern, Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+  const auto index = static_cast<std::size_t>(this->style);
+  return QBrush(ToQColor(color), index < std::size(kStyles) ? kStyles[index] : Qt::SolidPattern);
 }
 
 QFont TStoredFont::ToQFont() const {
@@ -648,6 +649,15 @@ void CenterWindowOn(QWidget* window, const QWidget* host) {
   const QRect frame = host->frameGeometry();
   window->move(frame.left() + (frame.width() - window->width()) / 2,
                frame.top() + (frame.height() - window->height()) / 2);
+}
+
+void SetDialogButtonSize(QPushButton* button) {
+  constexpr int kWidth = 75;
+  constexpr int kHeight = 25;
+  QString caption = button->text();
+  caption.remove(QLatin1Char('&'));
+  const int needed = button->fontMetrics().horizontalAdvance(caption) + 2 * button->fontMetrics().averageCharWidth();
+  button->setFixedSize(std::max(kWidth, needed), kHeight);
 }
 
 void StretchBitmap(QImage& destination, const QImage& source, int width, int height) {

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 
+class QPushButton;
 class QWidget;
 
 // Drawing and measuring helpers shared by the diagrams, the reports and the
@@ -251,6 +252,10 @@ void CenterControl(QWidget* control);
 
 // Centres a window on another window (the main form, typically).
 void CenterWindowOn(QWidget* window, const QWidget* host);
+
+// Gives a dialog button the program's size: 75 x 25, wider only when its
+// caption needs more.
+void SetDialogButtonSize(QPushButton* button);
 
 // Makes `destination` a copy of `source` stretched to width x height.
 void StretchBitmap(QImage& destination, const QImage& source, int width, int height);
