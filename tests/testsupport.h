@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <ostream>
+
 // Small helpers shared by the test programs: real files in temporary folders.
 namespace TestSupport {
 
@@ -20,3 +22,6 @@ inline QByteArray ReadBytes(const QString& path) {
 }
 
 }  // namespace TestSupport
+
+// Readable failure messages for texts compared in tests.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

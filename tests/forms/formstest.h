@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zPrompt.h"
+#include "ScriptedPrompt.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -48,25 +48,5 @@ inline void PressKeyInModal(int key) {
     });
   });
 }
-
-// A prompt that answers from a script and records what it was asked.
-class TScriptedPrompt : public TKORPrompt {
-public:
-  explicit TScriptedPrompt(QList<TKORModalResult> answers = {}) : m_answers(std::move(answers)) {
-    m_previous = SetPrompt(this);
-  }
-  ~TScriptedPrompt() override { SetPrompt(m_previous); }
-
-  TKORModalResult Ask(const TKORPromptRequest& request) override {
-    asked.append(request);
-    return m_answers.isEmpty() ? TKORModalResult::Cancel : m_answers.takeFirst();
-  }
-
-  QList<TKORPromptRequest> asked;
-
-private:
-  QList<TKORModalResult> m_answers;
-  TKORPrompt* m_previous = nullptr;
-};
 
 }  // namespace FormsTest

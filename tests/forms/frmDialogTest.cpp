@@ -15,7 +15,6 @@
 
 using FormsTest::OnModalWindow;
 using FormsTest::PressKeyInModal;
-using FormsTest::TScriptedPrompt;
 
 namespace {
 
@@ -163,14 +162,14 @@ TEST(FormDialogFilesTest, ConfirmOverwriteAndPrepareOutputFile) {
     TScriptedPrompt prompt;
     EXPECT_TRUE(ConfirmOverwrite(dir.filePath("new.sql")));
     EXPECT_FALSE(PrepareOutputFile("   "));
-    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_TRUE(prompt.Asked().isEmpty());
   }
   {
     TScriptedPrompt prompt({TKORModalResult::No});
     EXPECT_FALSE(PrepareOutputFile(existing));
-    ASSERT_EQ(prompt.asked.size(), 1);
-    EXPECT_EQ(prompt.asked[0].message, "File \"" % existing % "\" already exists. Overwrite?");
-    EXPECT_EQ(prompt.asked[0].kind, TKORDialogKind::Question);
+    ASSERT_EQ(prompt.Asked().size(), 1);
+    EXPECT_EQ(prompt.Asked()[0].message, "File \"" % existing % "\" already exists. Overwrite?");
+    EXPECT_EQ(prompt.Asked()[0].kind, TKORDialogKind::Question);
     EXPECT_EQ(TestSupport::ReadBytes(existing), "old script");
   }
   {
@@ -184,8 +183,8 @@ TEST(FormDialogFilesTest, ConfirmOverwriteAndPrepareOutputFile) {
     TScriptedPrompt prompt({TKORModalResult::Yes});
     const QString nested = dir.filePath("out/scripts/drop.sql");
     EXPECT_TRUE(PrepareOutputFile(nested));
-    ASSERT_EQ(prompt.asked.size(), 1);
-    EXPECT_EQ(prompt.asked[0].message,
+    ASSERT_EQ(prompt.Asked().size(), 1);
+    EXPECT_EQ(prompt.Asked()[0].message,
               "Directory \"" % dir.filePath("out/scripts") % "\" does not exist. Create this directory now?");
     EXPECT_TRUE(QFileInfo(dir.filePath("out/scripts")).isDir());
     EXPECT_FALSE(QFileInfo::exists(nested));
@@ -198,7 +197,7 @@ TEST(FormDialogFilesTest, EnsureDirectoryExists) {
     TScriptedPrompt prompt;
     EXPECT_TRUE(EnsureDirectoryExists(QString()));
     EXPECT_TRUE(EnsureDirectoryExists(dir.path()));
-    EXPECT_TRUE(prompt.asked.isEmpty());
+    EXPECT_TRUE(prompt.Asked().isEmpty());
   }
   {
     TScriptedPrompt prompt({TKORModalResult::No});
@@ -218,9 +217,9 @@ TEST(FormDialogFilesTest, EnsureDirectoryExists) {
     TestSupport::WriteBytes(blocker, "x");
     TScriptedPrompt prompt({TKORModalResult::Yes, TKORModalResult::OK});
     EXPECT_FALSE(EnsureDirectoryExists(blocker + "/sub"));
-    ASSERT_EQ(prompt.asked.size(), 2);
-    EXPECT_EQ(prompt.asked[1].kind, TKORDialogKind::Error);
-    EXPECT_EQ(prompt.asked[1].message, "Directory \"" % blocker % "/sub\" could not be created.");
+    ASSERT_EQ(prompt.Asked().size(), 2);
+    EXPECT_EQ(prompt.Asked()[1].kind, TKORDialogKind::Error);
+    EXPECT_EQ(prompt.Asked()[1].message, "Directory \"" % blocker % "/sub\" could not be created.");
   }
 }
 
@@ -261,8 +260,8 @@ TEST(FormDialogFilesTest, AskSaveFileName) {
   TScriptedPrompt prompt({TKORModalResult::No});
   answerWith("old.sql");
   EXPECT_EQ(AskSaveFileName(dir.path(), "SQL scripts (*.sql)", "sql"), QString());
-  ASSERT_EQ(prompt.asked.size(), 1);
-  EXPECT_TRUE(prompt.asked[0].message.endsWith("old.sql\" already exists. Overwrite?"));
+  ASSERT_EQ(prompt.Asked().size(), 1);
+  EXPECT_TRUE(prompt.Asked()[0].message.endsWith("old.sql\" already exists. Overwrite?"));
 
   OnModalWindow([](QWidget* window) { qobject_cast<QDialog*>(window)->reject(); });
   EXPECT_EQ(AskSaveFileName(dir.path(), QString(), "sql"), QString());

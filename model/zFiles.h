@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Whole-file helpers. Failures of the file system raise EKORFileError with the
+// system's message; nothing is ever left half written: files are written to a
+// temporary file beside them and renamed into place.
+
+// How a text file is stored.
+enum class TKORTextFileKind {
+  // Files of the model (packages, definitions): read as Windows-1252, written as
+  // ISO-8859-1 with "&#NNNN;" for characters outside it; lines end with CR LF.
+  Stored,
+  // Generated scripts, logs and reports: UTF-8 with "\n" line ends.
+  Generated,
+};
+
+// Copies `source` to `destination`. Throws EKORError "Source file %s does not
+// exist." for a missing source. When the destination exists and `ask` is set,
+// asks "The destination file %s does already exist. Overwrite?" (Yes/No): No
+// returns false and leaves it alone. A destination that is the source itself
+// (same file by any path) is left whole and the result is true.
+bool CopyFileWithPrompt(const QString& source, const QString& destination, bool ask);
+
+// Copies a text file line by line; line breaks become CR LF and the last line is
+// ended by CR LF. Bytes are copied unchanged otherwise.
+void CopyTextFile(const QString& source, const QString& destination);
+
+// Creates the file, or empties an existing one.
+void CreateEmptyFile(const QString& fileName);
+
+// The lines of the file, each followed by CR LF ("\n", "\r\n" and "\r" all end a
+// line); the empty text when the file does not exist.
+QString ReadTextFile(const QString& fileName, TKORTextFileKind kind = TKORTextFileKind::Stored);
+
+// Replaces the file's content by the text followed by one line end (CR LF for
+// Stored; for Generated, CR LF in the text become "\n" and "\n" is appended).
+void WriteTextFile(const QString& text, const QString& fileName, TKORTextFileKind kind = TKORTextFileKind::Stored);
+
+// The file name of `path` without folder and without its extension (from the
+// last "." on): "/data/model.v2.qtr" -> "model.v2". Both "/" and "\" end a folder.
+QString FileNameWithoutExt(const QString& path);
+
+// folder + name + n + extension for the first n = 1, 2, ... whose file does not
+// exist; "/" is added to the folder when missing. The extension includes its
+// dot. Throws EKORFileError for an empty folder (no silent fallback to the
+// filesystem root or the working folder).
+QString UniqueFileName(const QString& folder, const QString& name, const QString& extension);
+
+// Like UniqueFileName, but creates the file (exclusively, so no one else can
+// claim or plant the name in between) and returns its path.
+QString CreateUniqueFile(const QString& folder, const QString& name, const QString& extension);
+
+// The program's private temporary folder (mode 0700, removed at exit) with a
+// trailing "/"; the empty text when none can be made. Temporary files belong
+// only here, created with CreateUniqueFile.
+QString GetTempFolder();
+
+// Appends folder + entry name for every entry of `folder` (files and folders,
+// hidden ones too; not "." and "..") whose name matches the wildcard `mask`
+// without regard to case, in the order the file system lists them. The folder is
+// used as a plain prefix, so it should end with "/".
+void ListFiles(const QString& folder, const QString& mask, QStringList& files);
+
+// The path of the entry of `folder` whose name equals `fileName` without regard
+// to case (an exact match wins); the empty text when there is none. Names that
+// come from files (a target id, a reserved-words file) are found this way.
+QString FindFileNoCase(const QString& folder, const QString& fileName);

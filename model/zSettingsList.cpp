@@ -1,0 +1,173 @@
+#include "zSettingsList.h"
+
+#include "zExceptions.h"
+#include "zStrings.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+
+// ---- TKORSettingsList ----------------------------------------------------------
+
+void TKORSettingsList::Clear() {
+  m_names.clear();
+  m_values.clear();
+  m_indexByName.clear();
+}
+
+QString TKORSettingsList::GetName(int index) const {
+  return index >= 0 && index < m_names.size() ? m_names[index] : QString();
+}
+
+int TKORSettingsList::IndexOf(const QString& name) const { return m_indexByName.value(FoldName(name), -1); }
+
+QString TKORSettingsList::GetValue(const QString& name) const {
+  const int index = IndexOf(name);
+  return index < 0 ? QString() : m_values[index];
+}
+
+bool TKORSettingsList::IsValidName(const QString& name) {
+  if (name.isEmpty()) return false;
+  for (QChar c : name) {
+    const char16_t u = c.unicode();
+    const bool ok = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void TKORSettingsList::CheckName(const QString& name) const {
+  if (name.isEmpty())
+    throw EKORNameError(QCoreApplication::translate("Settings", "A setting needs a name."));
+  if (!IsValidName(name))
+    throw EKORNameError(QCoreApplication::translate(
+                            "Settings", "\"%1\" is not a valid setting name: use letters, digits and \"_\" only.")
+                            .arg(name));
+}
+
+void TKORSettingsList::NotifyChange() {
+  if (m_onChange) m_onChange(*this);
+}
+
+void TKORSettingsList::StoreValue(const QString& name, const QString& value) {
+  CheckName(name);
+  const int index = IndexOf(name);
+  if (index < 0) {
+    m_indexByName.insert(FoldName(name), static_cast<int>(m_names.size()));
+    m_names.append(name);
+    m_values.append(value);
+    NotifyChange();
+    return;
+  }
+  if (m_values[index] == value) return;
+  m_values[index] = value;
+  NotifyChange();
+}
+
+void TKORSettingsList::Assign(const TKORSettingsList& source) {
+  if (&source == this) return;
+  m_names = source.m_names;
+  m_values = source.m_values;
+  m_indexByName = source.m_indexByName;
+}
+
+void TKORSettingsList::Assign(const QStringList& lines) {
+  Clear();
+  AddFromNameValueLines(lines);
+}
+
+void TKORSettingsList::AddFromNameValueLines(const QStringList& lines) {
+  // A definition file's parameter text ends with ";" or holds ";;" now and then:
+  // the empty parts are not settings. Where a name is given twice the later
+  // item overwrites the earlier, as a reader of the file expects.
+  for (const QString& line : lines) {
+    if (line.isEmpty()) continue;
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0) {
+      throw EKORNameError(
+          QCoreApplication::translate("Settings", "The setting \"%1\" has no name: write it as NAME=value.").arg(line));
+    }
+    StoreValue(line.left(eq), line.mid(eq + 1));
+  }
+}
+
+void TKORSettingsList::AddValues(const TKORSettingsList& other) {
+  for (int i = 0; i < other.Count(); ++i) StoreValue(other.m_names[i], other.m_values[i]);
+}
+
+void TKORSettingsList::UpdateValues(const TKORSettingsList& other) {
+  for (int i = 0; i < other.Count(); ++i)
+    if (IndexOf(other.m_names[i]) >= 0) StoreValue(other.m_names[i], other.m_values[i]);
+}
+
+QString TKORSettingsList::SaveToXML(const QString& tag) const {
+  QString body;
+  qsizetype size = 0;
+  for (int i = 0; i < Count(); ++i) size += 2 * m_names[i].size() + m_values[i].size() + 8;
+  body.reserve(size);
+  for (int i = 0; i < Count(); ++i) {
+    CheckName(m_names[i]);
+    body += XmlElement(m_names[i], m_values[i], true);
+  }
+  return XmlBlock(tag, body);
+}
+
+void TKORSettingsList::LoadFromXML(const QString& elementText) {
+  QStringList names;
+  qsizetype position = 1;
+  for (QString name; !(name = XmlNextTagName(elementText, position)).isEmpty();)
+    if (!name.startsWith(u'/')) names.append(name);
+  for (const QString& name : names) {
+    qsizetype from = 0;
+    StoreValue(name, XmlReadValue(name, from, elementText, QString(), true));
+  }
+}
+
+QString TKORSettingsList::GetText() const {
+  QStringList pairs;
+  pairs.reserve(m_names.size());
+  for (int i = 0; i < Count(); ++i) pairs.append(m_names[i] % u'=' % m_values[i]);
+  return pairs.join(u';');
+}
+
+// ---- TIntegersList -------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void ThrowListIndexError(int index) {
+  throw EKORIndexError(QCoreApplication::translate("Settings", "List index out of bounds (%1)").arg(index));
+}
+
+}  // namespace
+
+int TIntegersList::Add(qint32 value) {
+  m_items.append(value);
+  return static_cast<int>(m_items.size() - 1);
+}
+
+qint32 TIntegersList::Get(int index) const {
+  if (index < 0 || index >= m_items.size()) ThrowListIndexError(index);
+  return m_items[index];
+}
+
+void TIntegersList::Delete(int index) {
+  if (index < 0 || index >= m_items.size()) ThrowListIndexError(index);
+  m_items.removeAt(index);
+}
+
+QString TIntegersList::GetCommaText() const {
+  QString text;
+  text.reserve(m_items.size() * 6);
+  for (qsizetype i = 0; i < m_items.size(); ++i) {
+    if (i > 0) text += u',';
+    text += QString::number(m_items[i]);
+  }
+  return text;
+}
+
+void TIntegersList::SetCommaText(const QString& text) {
+  for (const QString& part : SplitString(text, QStringLiteral(","))) {
+    bool ok = false;
+    const qint32 value = part.toInt(&ok);
+    if (ok && IsIntegerText(part)) m_items.append(value);
+  }
+}

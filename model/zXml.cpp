@@ -1,0 +1,285 @@
+#include "zXml.h"
+
+#include "zEncoding.h"
+#include "zExceptions.h"
+#include "zStrings.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr qsizetype kFileBlockSize = 2048;
+
+QString TagOf(const QString& name, bool upperCase) { return upperCase ? UpperText(name) : name; }
+
+// Drops CR LF pairs, then single LFs, from both ends; a lone CR stays.
+QString CleanValue(QStringView value) {
+  qsizetype begin = 0, end = value.size();
+  while (end - begin >= 2 && value[begin] == u'\r' && value[begin + 1] == u'\n') begin += 2;
+  while (end - begin >= 2 && value[end - 2] == u'\r' && value[end - 1] == u'\n') end -= 2;
+  while (begin < end && value[begin] == u'\n') ++begin;
+  while (end > begin && value[end - 1] == u'\n') --end;
+  return value.mid(begin, end - begin).toString();
+}
+
+[[noreturn]] void ThrowReadError(const QString& name, const QString& reason) {
+  throw EKORFormatError(
+      QCoreApplication::translate("Xml", "Error reading element \"%1\" from XML: %2").arg(name, reason));
+}
+
+// Runs a read and reports any failure on the way under the element's name.
+template <typename Read>
+QString GuardedRead(const QString& name, Read read) {
+  try {
+    return read();
+  } catch (const EKORError& e) {
+    ThrowReadError(name, e.Message());
+  } catch (const std::exception& e) {
+    ThrowReadError(name, QString::fromLocal8Bit(e.what()));
+  }
+}
+
+// Appends the character with the given code; false for a code that is not a
+// character (0, a surrogate, beyond U+10FFFF).
+bool AppendCodePoint(QString& out, char32_t code) {
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+  if (QChar::requiresSurrogates(code)) {
+    out += QChar(QChar::highSurrogate(code));
+    out += QChar(QChar::lowSurrogate(code));
+  } else {
+    out += QChar(char16_t(code));
+  }
+  return true;
+}
+
+// Reads "&#NNNN;" or "&#xHHHH;" at pos; the length consumed, 0 when there is none.
+qsizetype ReadCharacterReference(QStringView text, qsizetype pos, QString& out) {
+  qsizetype k = pos + 2;
+  if (k > text.size() || text[pos + 1] != u'#') return 0;
+  int base = 10;
+  if (k < text.size() && (text[k] == u'x' || text[k] == u'X')) {
+    base = 16;
+    ++k;
+  }
+  const auto digitOf = [base](QChar c) -> int {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (base == 16 && u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (base == 16 && u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+  };
+  // At most 8 digits: enough for any character, and no overflow.
+  const qsizetype digitsStart = k;
+  char32_t code = 0;
+  for (int digit; k < text.size() && k - digitsStart < 8 && (digit = digitOf(text[k])) >= 0; ++k)
+    code = code * base + digit;
+  if (k == digitsStart || k >= text.size() || text[k] != u';') return 0;
+  return AppendCodePoint(out, code) ? k + 1 - pos : 0;
+}
+
+}  // namespace
+
+QString XmlElement(const QString& name, const QString& value, bool upperCase) {
+  const QString tag = TagOf(name, upperCase);
+  return QStringLiteral("\r\n<") % tag % u'>' % XmlEscape(value) % u"</" % tag % u'>';
+}
+
+QString XmlBlock(const QString& name, const QString& body) {
+  return QStringLiteral("\r\n<") % name % u'>' % body % u"\r\n</" % name % u'>';
+}
+
+QString XmlEscape(const QString& text) {
+  const auto special = [](QChar c) {
+    return c == u'&' || c == u'>' || c == u'<' || c == u'"' || c.unicode() == 0;
+  };
+  if (std::none_of(text.cbegin(), text.cend(), special)) return text;
+  QString result;
+  result.reserve(text.size() + text.size() / 8 + 16);
+  for (QChar c : text) {
+    switch (c.unicode()) {
+      case u'&': result += u"&amp;"; break;
+      case u'>': result += u"&gt;"; break;
+      case u'<': result += u"&lt;"; break;
+      case u'"': result += u"&quot;"; break;
+      case 0: result += u' '; break;
+      default: result += c;
+    }
+  }
+  return result;
+}
+
+QString XmlUnescape(const QString& text) {
+  qsizetype amp = text.indexOf(u'&');
+  if (amp < 0) return text;
+  static const struct {
+    QStringView entity;
+    QChar character;
+  } entities[] = {{u"&quot;", u'"'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}};
+  const QStringView view(text);
+  QString result;
+  result.reserve(text.size());
+  qsizetype pos = 0;
+  // One scan: a replacement is never looked at again, so "&amp;lt;" gives the
+  // four characters "&lt;" and "&amp;#8364;" the seven of "&#8364;".
+  while (amp >= 0) {
+    result += view.mid(pos, amp - pos);
+    qsizetype consumed = ReadCharacterReference(view, amp, result);
+    for (const auto& e : entities) {
+      if (consumed > 0) break;
+      if (view.mid(amp, e.entity.size()).compare(e.entity, Qt::CaseInsensitive) == 0) {
+        result += e.character;
+        consumed = e.entity.size();
+      }
+    }
+    if (consumed == 0) {
+      result += u'&';
+      consumed = 1;
+    }
+    pos = amp + consumed;
+    amp = text.indexOf(u'&', pos);
+  }
+  result += view.mid(pos);
+  return result;
+}
+
+QString XmlReadElement(const QString& name, qsizetype& position, const QString& text, const QString& defaultValue,
+                       bool upperCase) {
+  return GuardedRead(name, [&]() -> QString {
+    const QString tag = TagOf(name, upperCase);
+    const QString opening = u'<' % tag % u'>';
+    const QString closing = u"</" % tag % u'>';
+    const qsizetype from = std::max<qsizetype>(position, 1) - 1;
+    const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
+    if (open < 0) return defaultValue;
+    const qsizetype valueStart = open + opening.size();
+    const qsizetype close = text.indexOf(closing, valueStart);
+    if (close < 0) return QString();
+    position = close + closing.size() + 1;
+    return CleanValue(QStringView(text).mid(valueStart, close - valueStart));
+  });
+}
+
+QString XmlReadValue(const QString& name, qsizetype& position, const QString& text, const QString& defaultValue,
+                     bool upperCase) {
+  return XmlUnescape(XmlReadElement(name, position, text, defaultValue, upperCase));
+}
+
+bool XmlHasElement(const QString& name, qsizetype& position, const QString& text, QString* value) {
+  const QString found = XmlReadElement(name, position, text, QString(), true);
+  if (value != nullptr) *value = found;
+  return !found.isEmpty();
+}
+
+QString XmlReadOwnElement(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
+  return GuardedRead(name, [&]() -> QString {
+    const QString tag = TagOf(name, upperCase);
+    qsizetype depth = 0;
+    qsizetype valueStart = -1;
+    for (qsizetype lt = text.indexOf(u'<'); lt >= 0;) {
+      const qsizetype gt = text.indexOf(u'>', lt + 1);
+      if (gt < 0) break;
+      // A "<" before the ">" means the first one was stray text: the tag starts at the later one.
+      const qsizetype nextLt = text.indexOf(u'<', lt + 1);
+      if (nextLt >= 0 && nextLt < gt) {
+        lt = nextLt;
+        continue;
+      }
+      const QStringView tagName = QStringView(text).mid(lt + 1, gt - lt - 1);
+      if (tagName.startsWith(u'/')) {
+        if (depth > 0) --depth;
+        if (valueStart >= 0 && depth == 0) {
+          // Closed by another tag than its own: malformed, read like an unclosed element.
+          if (tagName.mid(1) != tag) return QString();
+          return CleanValue(QStringView(text).mid(valueStart, lt - valueStart));
+        }
+      } else if (!tagName.startsWith(u'?') && !tagName.startsWith(u'!')) {
+        if (depth == 0 && valueStart < 0 && tagName == tag) valueStart = gt + 1;
+        ++depth;
+      }
+      lt = text.indexOf(u'<', gt + 1);
+    }
+    return valueStart >= 0 ? QString() : defaultValue;
+  });
+}
+
+QString XmlReadOwnValue(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
+  return XmlUnescape(XmlReadOwnElement(name, text, defaultValue, upperCase));
+}
+
+QString XmlNextTagName(const QString& text, qsizetype& position) {
+  // The scan starts at the character before the position, so that the ">"
+  // returned last time is passed over as text outside a tag.
+  qsizetype nameStart = -1;
+  for (qsizetype k = std::max<qsizetype>(position - 2, 0); k < text.size(); ++k) {
+    if (text[k] == u'<') {
+      nameStart = k + 1;
+    } else if (text[k] == u'>' && nameStart >= 0) {
+      position = k + 1;
+      return text.mid(nameStart, k - nameStart);
+    }
+  }
+  return QString();
+}
+
+QString XmlRemoveElements(const QString& name, const QString& text) {
+  const QString tag = UpperText(name);
+  const QString opening = u'<' % tag % u'>';
+  const QString closing = u"</" % tag % u'>';
+  QString result = text;
+  for (;;) {
+    const qsizetype open = result.indexOf(opening);
+    const qsizetype close = open < 0 ? -1 : result.indexOf(closing, open + opening.size());
+    if (close < 0) break;
+    result.remove(open, close + closing.size() - open);
+    if (QStringView(result).mid(open, 2) == u"\r\n") result.remove(open, 2);
+  }
+  return result;
+}
+
+QString XmlTrimText(const QString& text) { return TrimBlanksAndLineBreaks(text); }
+
+bool XmlFindElementInFile(const QString& fileName, qint64& start, qint64& end, const QString& tag) {
+  if (!QFileInfo::exists(fileName))
+    throw EKORFileError(QCoreApplication::translate("Xml", "File \"%1\" does not exist.").arg(fileName));
+  if (tag.isEmpty()) throw EKORError(QCoreApplication::translate("Xml", "Tag may not be empty."));
+
+  const QByteArray tagBytes = EncodeLatin1WithCharRefs(tag);
+  TByteMatcher opening("<" + tagBytes + ">");
+  TByteMatcher closing("</" + tagBytes + ">");
+  QFile file(fileName);
+  OpenFileForReading(file);
+  const qint64 from = std::max<qint64>(start, 0);
+  if (!file.seek(from)) return false;
+
+  // One stream: first the opening tag, then the content with its nesting
+  // counted. The matchers carry partial tags across block boundaries.
+  qint64 offset = from;
+  qint64 contentStart = -1;
+  int depth = 0;
+  QByteArray block;
+  while (!(block = file.read(kFileBlockSize)).isEmpty()) {
+    for (char byte : block) {
+      const bool opened = opening.Feed(byte);
+      const bool closed = contentStart >= 0 && closing.Feed(byte);
+      if (contentStart < 0) {
+        if (opened) {
+          contentStart = offset + 1;
+          depth = 1;
+        }
+      } else if (opened) {
+        ++depth;
+      } else if (closed && --depth == 0) {
+        start = contentStart;
+        end = offset - closing.Length();
+        return true;
+      }
+      ++offset;
+    }
+  }
+  return false;
+}

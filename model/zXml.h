@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QString>
+
+// XML element text: the form in which the model, the project file, settings
+// and attribute packages are stored. Elements have upper-case tags and no
+// attributes; they are built by string building and read back by searching
+// for tags, not by an XML parser.
+//
+// Positions in texts are 1-based (0 and 1 both mean the start of the text);
+// offsets in files are 0-based byte offsets. Stored files are decoded with
+// DecodeWindows1252 and written with EncodeLatin1WithCharRefs (zEncoding.h).
+
+// CR LF, "<TAG>", the escaped value, "</TAG>". The tag is the name upper-cased
+// when upperCase is set, else as given.
+QString XmlElement(const QString& name, const QString& value, bool upperCase = true);
+// CR LF, "<name>", the body as given, CR LF, "</name>".
+QString XmlBlock(const QString& name, const QString& body);
+
+// "&" -> "&amp;", ">" -> "&gt;", "<" -> "&lt;", '"' -> "&quot;", NUL -> blank.
+QString XmlEscape(const QString& text);
+// Undoes XmlEscape and turns the character references "&#NNNN;" and "&#xHHHH;"
+// back into their characters. Entity names match ignoring case. One pass, so
+// that a user text that itself holds an entity or a character reference (written
+// as "&amp;lt;", "&amp;#8364;") comes back unchanged.
+QString XmlUnescape(const QString& text);
+
+// The raw (still escaped) value of the first element of that name at or after
+// position: the text up to the first closing tag after the opening tag. On
+// success position moves past the closing tag. No opening tag: the default,
+// position unchanged. No closing tag: the empty text, position unchanged.
+// CR LF pairs, then single LFs, are dropped from both ends of the value.
+// The first occurrence wins even inside a nested child element; to read an
+// object's own fields use XmlReadOwnElement. Throws EKORFormatError
+// "Error reading element "<name>" from XML: ..." for errors on the way.
+QString XmlReadElement(const QString& name, qsizetype& position, const QString& text,
+                       const QString& defaultValue = QString(), bool upperCase = true);
+// XmlReadElement, then XmlUnescape (of a returned default too).
+QString XmlReadValue(const QString& name, qsizetype& position, const QString& text,
+                     const QString& defaultValue = QString(), bool upperCase = true);
+// True when the element (tag upper-cased) exists at or after position with a
+// non-empty value; the raw value goes to *value when given.
+bool XmlHasElement(const QString& name, qsizetype& position, const QString& text, QString* value = nullptr);
+
+// The raw value of the element of that name among the DIRECT children of the
+// block text (the text between a block's tags): elements inside nested blocks
+// are skipped, so an object's own field is never taken from a child's element
+// of the same name. Nesting is counted; a missing element gives the default,
+// an unclosed one (or one closed by another tag) the empty text.
+QString XmlReadOwnElement(const QString& name, const QString& text, const QString& defaultValue = QString(),
+                          bool upperCase = true);
+// XmlReadOwnElement, then XmlUnescape (of a returned default too).
+QString XmlReadOwnValue(const QString& name, const QString& text, const QString& defaultValue = QString(),
+                        bool upperCase = true);
+
+// The name of the next tag from the character before position on ("/NAME" for a
+// closing tag); position moves to its ">". Empty, position unchanged, when no
+// complete tag remains. Feed the position back in for the tag after it.
+QString XmlNextTagName(const QString& text, qsizetype& position);
+
+// The text without any complete element of that name (tag upper-cased); a CR LF
+// left standing at a cut goes with it.
+QString XmlRemoveElements(const QString& name, const QString& text);
+
+// Removes CR, LF and blanks from both ends.
+QString XmlTrimText(const QString& text);
+
+// Finds the content of the element with the tag (as given, case-sensitive) in a
+// file at or after byte offset start, without loading the file: streams it in
+// 2048-byte blocks and counts nested elements of the same tag. True: start is
+// the offset of the first content byte, end that of the last one (end = start - 1
+// for an empty element); read them with ReadFileRange. False (start and end
+// unchanged): no such element, or it is not closed. Throws EKORFileError
+// "File "<name>" does not exist." and EKORError "Tag may not be empty.".
+bool XmlFindElementInFile(const QString& fileName, qint64& start, qint64& end, const QString& tag);

@@ -1,0 +1,293 @@
+#include "testsupport.h"
+#include "zEncoding.h"
+#include "zExceptions.h"
+#include "zStrings.h"
+#include "zXml.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+QString U(const char* utf8) { return QString::fromUtf8(utf8); }
+
+}  // namespace
+
+TEST(Xml, WritersFrameElementsAndBlocks) {
+  EXPECT_EQ(XmlElement("Name", "a<b&\"c\"", true), "\r\n<NAME>a&lt;b&amp;&quot;c&quot;</NAME>");
+  EXPECT_EQ(XmlElement("Name", "x", false), "\r\n<Name>x</Name>");
+  EXPECT_EQ(XmlElement("Name", QString("a") + QChar(0) + "b"), "\r\n<NAME>a b</NAME>");
+  EXPECT_EQ(XmlElement("Code", "line 1\r\nit's"), "\r\n<CODE>line 1\r\nit's</CODE>");
+  EXPECT_EQ(XmlBlock("ATTRS", ""), "\r\n<ATTRS>\r\n</ATTRS>");
+  EXPECT_EQ(XmlBlock("Attrs", XmlElement("id", "2")), "\r\n<Attrs>\r\n<ID>2</ID>\r\n</Attrs>");
+}
+
+TEST(Xml, UnescapeUndoesEscapeAndCharacterReferences) {
+  struct Case {
+    const char* name;
+    QString in, out;
+  };
+  const Case cases[] = {
+      {"entities", "&quot;&lt;&gt;&amp;", "\"<>&"},
+      {"entities in capitals", "&QUOT;&Lt;&GT;&AMP;", "\"<>&"},
+      {"decimal reference", "&#8364;", U("€")},
+      {"hex reference", "&#x20AC;&#X20ac;", U("€€")},
+      {"latin-1 reference", "&#233;", U("é")},
+      {"beyond the basic plane", "&#128512;", U("😀")},
+      {"entity text of a user survives", "&amp;lt;", "&lt;"},
+      {"reference text of a user survives", "&amp;#8364;", "&#8364;"},
+      {"no recursion after a reference", "&#38;lt;", "&lt;"},
+      {"not references", "&#;&#x;&#xZZ;&#12a;&#0;&#55296;&#99999999;&#1114112;", "&#;&#x;&#xZZ;&#12a;&#0;&#55296;&#99999999;&#1114112;"},
+      {"lone and unknown ampersands", "a & b &nbsp; &", "a & b &nbsp; &"},
+      {"truncated entity", "x&am", "x&am"},
+      {"apostrophe and line breaks untouched", "it's\r\n&apos;", "it's\r\n&apos;"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(XmlUnescape(c.in), c.out);
+  }
+  for (const QString& text : {QString("a<b>&\"c'"), QString("&lt;"), QString("&amp;"), QString("&#8364;"),
+                              U("€ ü"), QString()}) {
+    SCOPED_TRACE(text.toStdString());
+    EXPECT_EQ(XmlUnescape(XmlEscape(text)), text);
+  }
+}
+
+TEST(Xml, ValuesSurviveTheFileEncoding) {
+  // Written as ISO-8859-1 with character references, read back as Windows-1252.
+  const QString value = U("€ &#8364; &lt; ü 😀 \"q\"");
+  const QByteArray bytes = EncodeLatin1WithCharRefs(XmlElement("DESC", value));
+  qsizetype position = 0;
+  EXPECT_EQ(XmlReadValue("DESC", position, DecodeWindows1252(bytes)), value);
+}
+
+TEST(Xml, ReadElementFindsTheFirstElementAndCleansLineBreaks) {
+  struct Case {
+    const char* name;
+    QString text;
+    QString expected;
+    qsizetype positionAfter;  // from position 1
+  };
+  const QString tpl = "<NAMETEMPLATE>x</NAMETEMPLATE>";
+  const Case cases[] = {
+      {"tag inside a longer tag does not match", tpl, "dflt", 1},
+      {"line breaks around the value", "<NAME>\r\n\r\nabc\r\n</NAME>", "abc", 23},
+      {"single line feed", "<NAME>\n</NAME>", "", 15},
+      {"blanks kept", "<NAME> a b </NAME>", " a b ", 19},
+      {"lone CR kept", "<NAME>\rabc\r</NAME>", "\rabc\r", 19},
+      {"missing closing tag: empty, not the default", "<NAME>abc", "", 1},
+      {"truncated closing tag", "<NAME>abc</NAM", "", 1},
+      {"stray less-than in the value", "<NAME>a<b</NAME>", "a<b", 17},
+      {"first closing tag wins", "<NAME>a<NAME>b</NAME>c</NAME>", "a<NAME>b", 22},
+      {"lower-case tags do not match", "<name>a</name>", "dflt", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    qsizetype position = 1;
+    EXPECT_EQ(XmlReadElement("Name", position, c.text, "dflt"), c.expected);
+    EXPECT_EQ(position, c.positionAfter);
+  }
+  qsizetype position = 0;
+  EXPECT_EQ(XmlReadElement("name", position, "<name>a</name>", "dflt", false), "a");
+  position = 0;
+  EXPECT_EQ(XmlReadElement("NAME", position, "<NAME>&lt;</NAME>"), "&lt;");
+  position = 0;
+  EXPECT_EQ(XmlReadValue("NAME", position, "<NAME>&lt;</NAME>"), "<");
+  position = 0;
+  EXPECT_EQ(XmlReadValue("NAME", position, "", "&amp;x"), "&x");
+}
+
+TEST(Xml, RepeatedElementsAreReadByPassingThePositionOn) {
+  QString block;
+  for (int i = 0; i < 5; ++i) block += XmlElement("ATTR", QString::number(i));
+  QStringList values;
+  qsizetype position = 0;
+  for (QString value; !(value = XmlReadValue("ATTR", position, block, "end")).startsWith("end");)
+    values.append(value);
+  EXPECT_EQ(values, QStringList({"0", "1", "2", "3", "4"}));
+  EXPECT_EQ(position, block.size() + 1);
+
+  QString value;
+  position = 0;
+  EXPECT_TRUE(XmlHasElement("id", position, "<ID>7</ID>", &value));
+  EXPECT_EQ(value, "7");
+  position = 0;
+  EXPECT_FALSE(XmlHasElement("ID", position, "<ID></ID>"));
+  position = 0;
+  EXPECT_FALSE(XmlHasElement("ID", position, "<IDX>1</IDX>"));
+}
+
+TEST(Xml, OwnElementsAreReadFromDirectChildrenOnly) {
+  // An entity block: its own NAMETEMPLATE is omitted, while its key constraint
+  // (a nested block) has one, and a nested attribute has a NAME too.
+  const QString entity = XmlElement("NAME", "Orders") + XmlElement("ID", "2") +
+                         XmlBlock("ATTRS", XmlBlock("10", XmlElement("NAME", "OrderId"))) +
+                         XmlBlock("PK", XmlElement("NAMETEMPLATE", "PK_%table%")) + XmlElement("DESC", "a & b");
+  struct Case {
+    const char* name;
+    QString text;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"own field after nested blocks", XmlBlock("X", XmlElement("DESC", "inner")) + XmlElement("DESC", "own"), "own"},
+      {"only a nested one", XmlBlock("X", XmlElement("DESC", "inner")), "dflt"},
+      {"own block with the same name nested", "<DESC>a<DESC>b</DESC>c</DESC>", "a<DESC>b</DESC>c"},
+      {"unclosed", "<DESC>abc", ""},
+      {"closed by another tag", "<DESC>a</X>", ""},
+      {"stray less-than before it", "a < b\r\n<DESC>d</DESC>", "d"},
+      {"stray greater-than", "> <DESC>d</DESC>", "d"},
+      {"declaration ahead", "<?xml version=\"1.0\"?><DESC>d</DESC>", "d"},
+      {"truncated nested block", "<DESC>d</DESC><ATTRS><10><NAME>x", "d"},
+      {"stray closing tag ahead", "</ATTRS><DESC>d</DESC>", "d"},
+      {"empty text", "", "dflt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(XmlReadOwnElement("DESC", c.text, "dflt"), c.expected);
+  }
+  EXPECT_EQ(XmlReadOwnValue("NAME", entity), "Orders");
+  EXPECT_EQ(XmlReadOwnValue("nametemplate", entity, "none"), "none");
+  EXPECT_EQ(XmlReadOwnValue("DESC", entity), "a & b");
+  EXPECT_EQ(XmlReadOwnElement("ATTRS", entity), "<10>\r\n<NAME>OrderId</NAME>\r\n</10>");
+  // The plain reader takes the first occurrence anywhere, a nested one too.
+  qsizetype position = 0;
+  EXPECT_EQ(XmlReadValue("NAMETEMPLATE", position, entity, "none"), "PK_%table%");
+}
+
+TEST(Xml, NextTagNameWalksTheTags) {
+  const QString text = "<A>x</A><B>";
+  qsizetype position = 1;
+  QStringList names;
+  for (QString name; !(name = XmlNextTagName(text, position)).isEmpty();) names.append(name);
+  EXPECT_EQ(names, QStringList({"A", "/A", "B"}));
+  EXPECT_EQ(position, 11);
+  position = 1;
+  EXPECT_EQ(XmlNextTagName("text < without end", position), "");
+  EXPECT_EQ(position, 1);
+  position = 1;
+  EXPECT_EQ(XmlNextTagName("<a<B>", position), "B");
+}
+
+TEST(Xml, RemoveElementsAndTrim) {
+  const QString text = XmlElement("A", "1") + XmlElement("B", "2") + XmlElement("A", "3");
+  EXPECT_EQ(XmlRemoveElements("a", text), "\r\n<B>2</B>\r\n");
+  EXPECT_EQ(XmlRemoveElements("A", "<A>unclosed"), "<A>unclosed");
+  EXPECT_EQ(XmlRemoveElements("A", "<A><A>x</A>y</A>"), "y</A>");
+  EXPECT_EQ(XmlTrimText("\r\n \t<A>\r\n "), "\t<A>");
+  EXPECT_EQ(XmlTrimText(" \r\n"), "");
+}
+
+namespace {
+
+struct TFileFixture {
+  QTemporaryDir dir;
+  QString path = dir.filePath("model.qtr");
+  void Write(const QByteArray& bytes) { TestSupport::WriteBytes(path, bytes); }
+};
+
+}  // namespace
+
+TEST(Xml, FindElementInFileCountsNesting) {
+  TFileFixture f;
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool found;
+    QByteArray content;
+  };
+  const Case cases[] = {
+      {"nested element of the same tag", "head<V>a<V>b</V>c</V>tail<V>2</V>", true, "a<V>b</V>c"},
+      {"empty element", "<V></V>", true, ""},
+      {"tag is case-sensitive", "<v>x</v><V>y</V>", true, "y"},
+      {"longer tags do not count", "<V>a<VV>b</VV></V>", true, "a<VV>b</VV>"},
+      {"partial closing tags", "<V><</V>", true, "<"},
+      {"high bytes", QByteArray("<V>\x80\xE9\xFF</V>"), true, QByteArray("\x80\xE9\xFF")},
+      {"unclosed", "<V>a<V>b</V>", false, ""},
+      {"truncated closing tag", "<V>abc</V", false, ""},
+      {"missing", "<W>a</W>", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.Write(c.bytes);
+    qint64 start = 0, end = -7;
+    ASSERT_EQ(XmlFindElementInFile(f.path, start, end, "V"), c.found);
+    if (c.found) {
+      EXPECT_EQ(ReadFileBytes(f.path, start, end), c.content);
+    } else {
+      EXPECT_EQ(start, 0);
+      EXPECT_EQ(end, -7);
+    }
+  }
+}
+
+TEST(Xml, FindElementInFileReportsBadArguments) {
+  TFileFixture f;
+  qint64 start = 0, end = 0;
+  try {
+    XmlFindElementInFile(f.path, start, end, "V");
+    FAIL() << "expected an error";
+  } catch (const EKORFileError& e) {
+    EXPECT_EQ(e.Message(), "File \"" + f.path + "\" does not exist.");
+  }
+  f.Write("<V></V>");
+  try {
+    XmlFindElementInFile(f.path, start, end, "");
+    FAIL() << "expected an error";
+  } catch (const EKORError& e) {
+    EXPECT_EQ(e.Message(), "Tag may not be empty.");
+  }
+}
+
+TEST(Xml, FindElementInFileAcrossBlockBoundaries) {
+  TFileFixture f;
+  // Every split of the opening and the closing tag over the 2048-byte boundary,
+  // each behind a failed partial match ("<VERSIO<", "</VERSIO<") that a matcher
+  // resetting on a mismatch would lose the real tag after.
+  for (int shift = 0; shift < 10; ++shift) {
+    SCOPED_TRACE(shift);
+    QByteArray bytes(2032 + shift, 'x');
+    bytes += "<VERSIO<VERSION>";
+    const QByteArray content = QByteArray(2030, '\xE9') + "</VERSIO";
+    const qint64 contentStart = bytes.size();
+    bytes += content + "</VERSION>";
+    ASSERT_EQ(contentStart, 2048 + shift);
+    f.Write(bytes);
+    qint64 start = 0, end = 0;
+    ASSERT_TRUE(XmlFindElementInFile(f.path, start, end, "VERSION"));
+    EXPECT_EQ(start, contentStart);
+    EXPECT_EQ(ReadFileBytes(f.path, start, end), content);
+  }
+}
+
+TEST(Xml, FindsEveryVersionOfALargeFile) {
+  TFileFixture f;
+  // A project file of several MB with many versions of varied size; each is
+  // found by starting past the previous one, as the version reader does.
+  QByteArray bytes = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<QUINTOR>";
+  QList<QPair<qint64, QByteArray>> expected;
+  for (int v = 0; v < 60; ++v) {
+    QByteArray content = EncodeLatin1WithCharRefs(XmlElement("NAME", QString("Version %1").arg(v)));
+    for (int e = 0; e < 500 + v * 60; ++e)
+      content += EncodeLatin1WithCharRefs(XmlElement("ATTR", U("Größe € ") + QString::number(e)));
+    content += "\r\n<VERSION>nested</VERSION>\xFF";
+    bytes += "\r\n<VERSION>";
+    expected.append({bytes.size(), content});
+    bytes += content + "</VERSION>";
+  }
+  bytes += "\r\n</QUINTOR>";
+  f.Write(bytes);
+  ASSERT_GT(bytes.size(), 4 * 1024 * 1024);
+
+  qint64 next = 0;
+  for (const auto& [offset, content] : expected) {
+    qint64 start = next, end = 0;
+    ASSERT_TRUE(XmlFindElementInFile(f.path, start, end, "VERSION"));
+    EXPECT_EQ(start, offset);
+    EXPECT_EQ(ReadFileBytes(f.path, start, end), content);
+    next = end + 1;
+  }
+  qint64 start = next, end = 0;
+  EXPECT_FALSE(XmlFindElementInFile(f.path, start, end, "VERSION"));
+  EXPECT_EQ(start, next);
+}
