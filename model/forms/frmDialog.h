@@ -98,8 +98,9 @@ bool PrepareOutputFile(const QString& fileName);
 // name is returned once ConfirmOverwrite accepts it; otherwise the empty text.
 QString AskSaveFileName(const QString& initialFolder, const QString& filter, const QString& defaultExtension);
 
-// Opens a file the program wrote with the desktop's program for it. Returns a
-// value above 32 on success, else 2 (no such file), 5 (refused: the file is a
-// program or a desktop entry, which opening would run) or 31 (nothing could open
-// it). Never call it with a name taken from a model or another outside source.
+// Opens a file the program wrote with the desktop's program for it; a relative
+// file name is taken in `folder`. Returns a value above 32 on success, else 2
+// (no such file), 5 (refused: the file is a program or a desktop entry, which
+// opening would run) or 31 (nothing could open it). Never call it with a name
+// taken from a model or another outside source.
 int ShellOpenFile(const QString& folder, const QString& fileName);

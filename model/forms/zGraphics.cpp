@@ -134,6 +134,11 @@ bool ReadInteger(const QString& text, qint32& value) {
   return true;
 }
 
+// A damaged file must not make every paint stroke a mile-wide pen or lay out
+// letters a mile high; no diagram uses anything near these.
+constexpr int kLargestPenWidth = 1000;
+constexpr int kLargestFontSize = 1000;
+
 // Splits a stored text form into trimmed fields; an empty text has none.
 QStringList SplitFields(const QString& text) {
   if (text.trimmed().isEmpty()) return {};
@@ -321,7 +326,11 @@ QBrush TStoredBrush::ToQBrush() const {
 
 QFont TStoredFont::ToQFont() const {
   QFont font(name);
-  if (size > 0) font.setPointSize(size);
+  // A negative size is a height in pixels.
+  if (size > 0)
+    font.setPointSize(size);
+  else if (size < 0)
+    font.setPixelSize(-size);
   font.setBold(bold);
   font.setItalic(italic);
   font.setUnderline(underline);
@@ -340,7 +349,7 @@ bool TextToPen(const QString& text, TStoredPen& pen) {
   const QStringList fields = SplitFields(text);
   bool ok = true;
   ApplyIntField(fields, 0, 0, static_cast<int>(TPenStyle::InsideFrame), pen.style, ok);
-  ApplyIntField(fields, 1, 0, std::numeric_limits<qint32>::max(), pen.width, ok);
+  ApplyIntField(fields, 1, 0, kLargestPenWidth, pen.width, ok);
   ApplyIntField(fields, 2, 0, static_cast<int>(TPenMode::NotXor), pen.mode, ok);
   ApplyColorField(fields, 3, pen.color, ok);
   return ok;
@@ -379,7 +388,7 @@ bool TextToFont(const QString& text, TStoredFont& font) {
     else
       font.name = fields[0];
   }
-  ApplyIntField(fields, 1, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max(), font.size, ok);
+  ApplyIntField(fields, 1, -kLargestFontSize, kLargestFontSize, font.size, ok);
   if (fields.size() > 2) {
     const QString& styles = fields[2];
     font.bold = styles.contains(QLatin1Char('B'), Qt::CaseInsensitive);

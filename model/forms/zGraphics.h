@@ -134,7 +134,7 @@ struct TStoredBrush {
 
 struct TStoredFont {
   QString name = QStringLiteral("MS Sans Serif");
-  int size = 8;  // points
+  int size = 8;  // points; a negative size is a height in pixels
   bool bold = false;
   bool italic = false;
   bool underline = false;

@@ -64,6 +64,7 @@ TEST(GraphicsTextFormTest, PenTexts) {
       {"style out of range", "9,2", {TPenStyle::Dash, 2, TPenMode::Not, clGreen}, false},
       {"mode out of range", "0,1,16", {TPenStyle::Solid, 1, TPenMode::Not, clGreen}, false},
       {"negative width", "0,-1", {TPenStyle::Solid, 5, TPenMode::Not, clGreen}, false},
+      {"absurd width", "0,2000000000", {TPenStyle::Solid, 5, TPenMode::Not, clGreen}, false},
       {"number too large", "0,1,4,99999999999", {TPenStyle::Solid, 1, TPenMode::Copy, clGreen}, false},
       {"empty field", "0,,4", {TPenStyle::Solid, 5, TPenMode::Copy, clGreen}, false},
   };
@@ -135,6 +136,7 @@ TEST(GraphicsTextFormTest, FontTexts) {
        true},
       {"unknown colour name kept", "Arial,9,U,1,clMauve", start, false},
       {"bad pitch kept", "Arial,9,U,fixed", start, false},
+      {"absurd size kept", "Arial,90000000", start, false},
       {"empty face name kept", ",11", {"Arial", 11, false, false, true, false, TFontPitch::Variable, clNavy}, false},
       {"empty text changes nothing", "", start, true},
   };
