@@ -38,6 +38,8 @@ const std::array<TButtonIdentifier, 11> ButtonIdentifiers = {{
 
 namespace {
 
+QString Tr(const char* text) { return QCoreApplication::translate("Forms", text); }
+
 // The dialog's measures: the frames of its panels, the icon and the buttons.
 constexpr int kDialogWidth = 400;
 constexpr int kMainFrame = 10;
@@ -267,15 +269,15 @@ TKORModalResult TFormDialogPrompt::Ask(const TKORPromptRequest& request) { retur
 
 bool ConfirmOverwrite(const QString& fileName) {
   if (!QFileInfo::exists(fileName)) return true;
-  return ConfirmYesNo(QStringLiteral("File \"%1\" already exists. Overwrite?").arg(fileName));
+  return ConfirmYesNo(Tr("File \"%1\" already exists. Overwrite?").arg(fileName));
 }
 
 bool EnsureDirectoryExists(const QString& folder) {
   if (folder.isEmpty() || QFileInfo(folder).isDir()) return true;
-  if (!ConfirmYesNo(QStringLiteral("Directory \"%1\" does not exist. Create this directory now?").arg(folder)))
+  if (!ConfirmYesNo(Tr("Directory \"%1\" does not exist. Create this directory now?").arg(folder)))
     return false;
   if (QDir().mkpath(folder) && QFileInfo(folder).isDir()) return true;
-  ShowErrorMessage(QStringLiteral("Directory \"%1\" could not be created.").arg(folder));
+  ShowErrorMessage(Tr("Directory \"%1\" could not be created.").arg(folder));
   return false;
 }
 

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 namespace {
+QString Tr(const char* text) { return QCoreApplication::translate("Forms", text); }
+
 constexpr int kSideMargin = 20;
 constexpr int kEventInterval = 50;  // ms between two runs of the event loop
 }  // namespace
@@ -29,7 +31,7 @@ TFormProgress::TFormProgress(QWidget* parent)
   layout->setContentsMargins(kSideMargin, 16, kSideMargin, 16);
   layout->setSpacing(10);
 
-  m_label = new QLabel(QStringLiteral("Generation database. Please wait."), this);
+  m_label = new QLabel(Tr("Generation database. Please wait."), this);
   m_label->setObjectName(QStringLiteral("label"));
   QFont bold = m_label->font();
   bold.setBold(true);
@@ -41,7 +43,7 @@ TFormProgress::TFormProgress(QWidget* parent)
   m_bar->setVisible(false);
   layout->addWidget(m_bar);
 
-  m_cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  m_cancelButton = new QPushButton(Tr("Cancel"), this);
   m_cancelButton->setObjectName(QStringLiteral("bCancel"));
   SetDialogButtonSize(m_cancelButton);
   m_cancelButton->setVisible(false);

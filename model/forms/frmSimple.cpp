@@ -4,6 +4,7 @@
 #include "zGuarded.h"
 #include "zRegistry.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Forms", text); }
 
 constexpr int kButtonPanelHeight = 41;
 constexpr int kButtonHeight = 25;
@@ -63,9 +66,9 @@ TFormSimple::TFormSimple(QWidget* parent)
   m_buttonLayout->setSpacing(kButtonGap);
   outer->addWidget(m_buttonPanel);
 
-  m_helpButton = MakeButton(QStringLiteral("bHelp"), QStringLiteral("Help"), m_buttonPanel);
-  m_cancelButton = MakeButton(QStringLiteral("bCancel"), QStringLiteral("Cancel"), m_buttonPanel);
-  m_okButton = MakeButton(QStringLiteral("bOK"), QStringLiteral("OK"), m_buttonPanel);
+  m_helpButton = MakeButton(QStringLiteral("bHelp"), Tr("Help"), m_buttonPanel);
+  m_cancelButton = MakeButton(QStringLiteral("bCancel"), Tr("Cancel"), m_buttonPanel);
+  m_okButton = MakeButton(QStringLiteral("bOK"), Tr("OK"), m_buttonPanel);
   m_okButton->setDefault(true);
   connect(m_okButton, &QPushButton::clicked, this, Guarded(this, [this] { accept(); }));
   connect(m_cancelButton, &QPushButton::clicked, this, Guarded(this, [this] { reject(); }));

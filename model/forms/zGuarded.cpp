@@ -3,6 +3,7 @@
 #include "frmDialog.h"
 #include "zExceptions.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <exception>
@@ -10,7 +11,7 @@
 namespace {
 
 void ShowErrorBox(QWidget* parent, const QString& message, const QString& /*detail*/) {
-  TKORPromptRequest request{TKORDialogKind::Error, message, {{TKORModalResult::OK, QStringLiteral("&OK"), true}}};
+  TKORPromptRequest request{TKORDialogKind::Error, message, {{TKORModalResult::OK, QCoreApplication::translate("Forms", "&OK"), true}}};
   ShowPromptDialog(request, parent);
 }
 
@@ -34,7 +35,7 @@ void HandleCurrentException(QWidget* parent) noexcept {
   } catch (const std::exception& error) {
     message = QString::fromUtf8(error.what());
   } catch (...) {
-    message = QStringLiteral("An unexpected error occurred.");
+    message = QCoreApplication::translate("Forms", "An unexpected error occurred.");
   }
   try {
     Handler()(parent, message, detail);
