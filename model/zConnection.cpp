@@ -1,0 +1,53 @@
+#include "zConnection.h"
+
+#include "zNamedObjectsList.h"
+#include "zXml.h"
+
+TKORConnection::TKORConnection(TKOROwner* owner) : TKORDatabaseObject(owner) {}
+
+std::unique_ptr<TKORNamedObject> TKORConnection::CreateNew(TKOROwner* owner) const {
+  return std::make_unique<TKORConnection>(owner);
+}
+
+void TKORConnection::SetParentObjectID(int id) {
+  const int old = m_parentObjectID;
+  m_parentObjectID = id;
+  if (OwningList() && old != id) OwningList()->ConnectionEndsChanged(this, old, m_childObjectID);
+}
+
+void TKORConnection::SetChildObjectID(int id) {
+  const int old = m_childObjectID;
+  m_childObjectID = id;
+  if (OwningList() && old != id) OwningList()->ConnectionEndsChanged(this, m_parentObjectID, old);
+}
+
+TKORNamedObject* TKORConnection::GetParentObject() const {
+  const auto* dictionary = dynamic_cast<const TKORNamedObjectsList*>(GetRootDictionary(this));
+  return dictionary ? dictionary->FindByID(m_parentObjectID) : nullptr;
+}
+
+TKORNamedObject* TKORConnection::GetChildObject() const {
+  const auto* dictionary = dynamic_cast<const TKORNamedObjectsList*>(GetRootDictionary(this));
+  return dictionary ? dictionary->FindByID(m_childObjectID) : nullptr;
+}
+
+void TKORConnection::AssignObject(const TKORNamedObject& source, bool copySymbols) {
+  TKORDatabaseObject::AssignObject(source, copySymbols);
+  if (const auto* other = dynamic_cast<const TKORConnection*>(&source); other && other != this) {
+    SetParentObjectID(other->m_parentObjectID);
+    SetChildObjectID(other->m_childObjectID);
+  }
+}
+
+QString TKORConnection::WriteContent() const {
+  return TKORDatabaseObject::WriteContent() +
+         XmlElement(QStringLiteral("PARENTOBJECTID"), QString::number(m_parentObjectID)) +
+         XmlElement(QStringLiteral("CHILDOBJECTID"), QString::number(m_childObjectID));
+}
+
+bool TKORConnection::ReadContent(const QString& text) {
+  const bool result = TKORDatabaseObject::ReadContent(text);
+  SetParentObjectID(StrToIntStrict(XmlReadOwnElement(QStringLiteral("PARENTOBJECTID"), text, QStringLiteral("1"))));
+  SetChildObjectID(StrToIntStrict(XmlReadOwnElement(QStringLiteral("CHILDOBJECTID"), text, QStringLiteral("1"))));
+  return result;
+}

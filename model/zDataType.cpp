@@ -1,0 +1,465 @@
+#include "zDataType.h"
+
+#include "zDataTypesFile.h"
+#include "zExceptions.h"
+#include "zStrings.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+
+#include <limits>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("DataType", text); }
+
+// A grid cell's number: an optional sign and the digits that follow it; a text
+// without them gives 0 and a value beyond 32 bits is held at the limit. The sign
+// counts, so that a negative precision reaches the check instead of turning
+// silently into 0.
+int LeadingInt(const QString& text) {
+  const QString trimmed = text.trimmed();
+  qsizetype i = 0;
+  const bool negative = i < trimmed.size() && trimmed.at(i) == u'-';
+  if (i < trimmed.size() && (trimmed.at(i) == u'-' || trimmed.at(i) == u'+')) ++i;
+  qint64 value = 0;
+  for (; i < trimmed.size() && trimmed.at(i).isDigit() && trimmed.at(i).unicode() < 128; ++i) {
+    value = value * 10 + (trimmed.at(i).unicode() - '0');
+    if (value > std::numeric_limits<int>::max()) {
+      value = std::numeric_limits<int>::max() + qint64(negative ? 1 : 0);
+      break;
+    }
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+// Lengths are texts; a digits-only length is compared in 64 bits, and one too
+// long even for that exceeds every maximum.
+bool LengthExceeds(const QString& length, qint32 maxLength) {
+  if (length.size() > 18) return true;
+  return length.toLongLong() > maxLength;
+}
+
+QString NormalizedLength(const QString& value) {
+  return value.trimmed().isEmpty() ? QStringLiteral("0") : value;
+}
+
+struct CapabilityProperty {
+  QLatin1StringView name;
+  TKORTypeCapabilities capability;
+};
+
+const CapabilityProperty CapabilityProperties[] = {
+    {QLatin1StringView("Length"), KORTypeCapability::Length},
+    {QLatin1StringView("Precision"), KORTypeCapability::Precision},
+    {QLatin1StringView("Seed"), KORTypeCapability::Seed},
+    {QLatin1StringView("Increment"), KORTypeCapability::Increment},
+    {QLatin1StringView("AutoNumber"), KORTypeCapability::AutoNumber},
+    {QLatin1StringView("Items"), KORTypeCapability::Items},
+    {QLatin1StringView("Unsigned"), KORTypeCapability::Unsigned},
+    {QLatin1StringView("ZeroFill"), KORTypeCapability::ZeroFill},
+    {QLatin1StringView("Expression"), KORTypeCapability::Expression},
+    {QLatin1StringView("CharacterSet"), KORTypeCapability::CharacterSet},
+    {QLatin1StringView("SubType"), KORTypeCapability::SubType},
+    {QLatin1StringView("SegmentSize"), KORTypeCapability::SegmentSize},
+};
+
+template <class T>
+bool Store(T& field, const T& value) {
+  if (field == value) return false;
+  field = value;
+  return true;
+}
+
+}  // namespace
+
+TKORDataType::TKORDataType(TKOROwner* owner) : TKORDatabaseObject(owner) { InitFromTypeList(); }
+
+std::unique_ptr<TKORNamedObject> TKORDataType::CreateNew(TKOROwner* owner) const {
+  return std::make_unique<TKORDataType>(owner);
+}
+
+void TKORDataType::InitFromTypeList() {
+  TDefRec record;
+  const TSLDatatypes* types = GetDataTypes();
+  m_listName = types && types->GetDefaultDefinition(record) ? record.ListName : QString();
+  ApplyTypeDefaults();
+}
+
+TKORTypeValues TKORDataType::Values() const {
+  TKORTypeValues values;
+  values.length = m_length;
+  values.precision = m_precision;
+  values.seed = m_seed;
+  values.increment = m_increment;
+  values.isUnsigned = m_unsigned;
+  values.zeroFill = m_zeroFill;
+  values.allowZeroLength = m_allowZeroLength;
+  values.items = m_items;
+  values.expression = m_expression;
+  values.characterSet = m_characterSet;
+  values.subType = m_subType;
+  values.segmentSize = m_segmentSize;
+  return values;
+}
+
+// ---- Setters ------------------------------------------------------------------------
+
+void TKORDataType::SetTypeName(const QString& name) {
+  if (name == m_listName) return;
+  const TSLDatatypes* types = GetDataTypes();
+  const int index = types ? types->IndexOfTypeNameOrSynonym(name) : -1;
+  m_listName = index >= 0 ? types->GetDefinition(index).ListName : name;
+  Changed();
+}
+
+void TKORDataType::SetLength(const QString& value) {
+  if (Store(m_length, NormalizedLength(value))) Changed();
+}
+void TKORDataType::SetPrecision(int value) {
+  if (Store(m_precision, value)) Changed();
+}
+void TKORDataType::SetSeed(int value) {
+  if (Store(m_seed, value)) Changed();
+}
+void TKORDataType::SetIncrement(int value) {
+  if (Store(m_increment, value)) Changed();
+}
+void TKORDataType::SetUnsigned(bool value) {
+  if (Store(m_unsigned, value)) Changed();
+}
+void TKORDataType::SetZeroFill(bool value) {
+  if (Store(m_zeroFill, value)) Changed();
+}
+void TKORDataType::SetAllowZeroLength(bool value) {
+  if (Store(m_allowZeroLength, value)) Changed();
+}
+void TKORDataType::SetAutoNumber(bool value) {
+  if (Store(m_autoNumber, value)) Changed();
+}
+void TKORDataType::SetItems(const QString& value) {
+  if (Store(m_items, value)) Changed();
+}
+void TKORDataType::SetExpression(const QString& value) {
+  if (Store(m_expression, value)) Changed();
+}
+void TKORDataType::SetCharacterSet(const QString& value) {
+  if (Store(m_characterSet, value)) Changed();
+}
+void TKORDataType::SetSubType(const QString& value) {
+  if (Store(m_subType, value)) Changed();
+}
+void TKORDataType::SetSegmentSize(const QString& value) {
+  if (Store(m_segmentSize, value)) Changed();
+}
+
+void TKORDataType::ApplyTypeDefaults() {
+  const TSLDatatypes* types = GetDataTypes();
+  if (!types) return;
+  const int index = types->IndexOfName(m_listName);
+  if (index >= 0) {
+    const TDefRec& record = types->GetDefinition(index);
+    m_length = QString::number(record.DefLength);
+    m_precision = record.DefPrecision;
+  }
+  m_seed = 0;
+  m_increment = 1;
+  m_unsigned = false;
+  m_zeroFill = false;
+  m_allowZeroLength = false;
+  m_autoNumber = false;
+  m_items.clear();
+  m_expression.clear();
+  m_characterSet.clear();
+  m_subType.clear();
+  m_segmentSize.clear();
+  Changed();
+}
+
+// ---- Queries ------------------------------------------------------------------------
+
+QString TKORDataType::GetTypeText() const {
+  const TSLDatatypes* types = GetDataTypes();
+  return types ? types->BuildTypeText(m_autoNumber, m_listName, Values()) : QString();
+}
+
+quint8 TKORDataType::GetTypeGroup() const {
+  const TSLDatatypes* types = GetDataTypes();
+  return types ? static_cast<quint8>(types->GetTypeGroup(m_listName)) : 0;
+}
+
+bool TKORDataType::GetDefinitionRecord(TDefRec& record) const {
+  const TSLDatatypes* types = GetDataTypes();
+  const int index = types ? types->IndexOfName(m_listName) : -1;
+  if (index < 0) return false;
+  record = types->GetDefinition(index);
+  return true;
+}
+
+bool TKORDataType::LengthRequired() const {
+  const TSLDatatypes* types = GetDataTypes();
+  return types && types->LengthRequired(m_listName);
+}
+
+bool TKORDataType::PrecisionRequired() const {
+  const TSLDatatypes* types = GetDataTypes();
+  return types && types->PrecisionRequired(m_listName, m_length);
+}
+
+void TKORDataType::Update() { Changed(); }
+
+void TKORDataType::Changed() {
+  const TSLDatatypes* types = GetDataTypes();
+  if (!types) return;
+  const int index = types->IndexOfName(m_listName);
+  if (index < 0) {
+    m_expandedPhysName.clear();
+    m_expandedPhysExtra.clear();
+    m_expandedPhysAutoNumber.clear();
+    return;
+  }
+  const TDefRec& record = types->GetDefinition(index);
+  const TKORTypeValues values = Values();
+  m_expandedPhysName = ExpandTypeTemplate(record.PhysName, values);
+  m_expandedPhysExtra = ExpandTypeTemplate(record.PhysExtra, values);
+  m_expandedPhysAutoNumber = ExpandTypeTemplate(record.PhysAutoNumber, values);
+}
+
+// ---- Messages, properties, copying ----------------------------------------------------------
+
+void TKORDataType::AddMessage(MessageKind kind, const QString& text, const TKORMessageEvent& onMessage) {
+  if (onMessage) {
+    // The user sees the column or domain, not its type.
+    auto* about = dynamic_cast<TKORNamedObject*>(Owner());
+    onMessage(this, kind, about ? about : this, text);
+  } else if (kind == MessageKind::Error) {
+    throw EKORError(text);
+  }
+}
+
+QString TKORDataType::GetPropertyValue(const QString& propertyName) const {
+  if (IsPropertyName(propertyName, QLatin1StringView("DataType"))) return m_listName;
+  if (IsPropertyName(propertyName, QLatin1StringView("Length"))) return m_length;
+  if (IsPropertyName(propertyName, QLatin1StringView("Precision"))) return QString::number(m_precision);
+  if (IsPropertyName(propertyName, QLatin1StringView("Seed"))) return QString::number(m_seed);
+  if (IsPropertyName(propertyName, QLatin1StringView("Increment"))) return QString::number(m_increment);
+  if (IsPropertyName(propertyName, QLatin1StringView("AutoNumber"))) return BoolToYesNo(m_autoNumber);
+  if (IsPropertyName(propertyName, QLatin1StringView("Items"))) return m_items;
+  if (IsPropertyName(propertyName, QLatin1StringView("Unsigned"))) return BoolToYesNo(m_unsigned);
+  if (IsPropertyName(propertyName, QLatin1StringView("ZeroFill"))) return BoolToYesNo(m_zeroFill);
+  if (IsPropertyName(propertyName, QLatin1StringView("Expression"))) return m_expression;
+  if (IsPropertyName(propertyName, QLatin1StringView("CharacterSet"))) return m_characterSet;
+  if (IsPropertyName(propertyName, QLatin1StringView("SubType"))) return m_subType;
+  if (IsPropertyName(propertyName, QLatin1StringView("SegmentSize"))) return m_segmentSize;
+  if (IsPropertyName(propertyName, QLatin1StringView("PhysName"))) return m_expandedPhysName;
+  return TKORDatabaseObject::GetPropertyValue(propertyName);
+}
+
+void TKORDataType::SetPropertyValue(const QString& propertyName, const QString& value) {
+  if (IsPropertyName(propertyName, QLatin1StringView("DataType"))) {
+    if (value == m_listName) return;
+    SetTypeName(value);
+    ApplyTypeDefaults();
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Length"))) {
+    SetLength(value);
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Precision"))) {
+    SetPrecision(LeadingInt(value));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Seed"))) {
+    SetSeed(LeadingInt(value));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Increment"))) {
+    SetIncrement(LeadingInt(value));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("AutoNumber"))) {
+    SetAutoNumber(YesNoToBool(value));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Items"))) {
+    SetItems(value);
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Unsigned"))) {
+    SetUnsigned(YesNoToBool(value));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("ZeroFill"))) {
+    SetZeroFill(YesNoToBool(value));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Expression"))) {
+    SetExpression(value);
+  } else if (IsPropertyName(propertyName, QLatin1StringView("CharacterSet"))) {
+    SetCharacterSet(value);
+  } else if (IsPropertyName(propertyName, QLatin1StringView("SubType"))) {
+    SetSubType(value);
+  } else if (IsPropertyName(propertyName, QLatin1StringView("SegmentSize"))) {
+    SetSegmentSize(value);
+  } else if (!IsPropertyName(propertyName, QLatin1StringView("PhysName"))) {
+    TKORDatabaseObject::SetPropertyValue(propertyName, value);
+  }
+}
+
+PropertyState TKORDataType::GetPropertyState(const QString& propertyName) const {
+  const TSLDatatypes* types = GetDataTypes();
+  if (!types) return PropertyState::Editable;
+  for (const CapabilityProperty& property : CapabilityProperties) {
+    if (!IsPropertyName(propertyName, property.name)) continue;
+    if (!(types->AllCapabilities() & property.capability)) return PropertyState::Hidden;
+    if (!(types->GetCapabilities(m_listName) & property.capability)) return PropertyState::ReadOnly;
+    return PropertyState::Editable;
+  }
+  return PropertyState::Editable;
+}
+
+void TKORDataType::CheckPropertyValue(const QString& propertyName, const QString& value) {
+  const TSLDatatypes* types = GetDataTypes();
+  if (!types) return;
+  const TKORTypeCapabilities capabilities = types->GetCapabilities(m_listName);
+  TDefRec record;
+  const bool known = GetDefinitionRecord(record);
+  auto error = [&](const QString& text) { AddMessage(MessageKind::Error, text.arg(m_listName), nullptr); };
+
+  if (IsPropertyName(propertyName, QLatin1StringView("Length"))) {
+    const QString length = NormalizedLength(value);
+    if (!(capabilities & KORTypeCapability::Length) || !IsDigitsOnly(length)) return;
+    if (known && record.MaxLength > 0 && LengthExceeds(length, record.MaxLength))
+      error(Tr("Length for data type \"%1\" exceeds max length."));
+    if (length.toLongLong() == 0 && LengthRequired())
+      error(Tr("Length is required for data type \"%1\"."));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Precision"))) {
+    if (!(capabilities & KORTypeCapability::Precision)) return;
+    const int precision = LeadingInt(value);
+    if (precision < 0) error(Tr("Precision may not be less than zero."));
+    if (precision == 0 && PrecisionRequired()) error(Tr("Precision is required for data type \"%1\"."));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Items"))) {
+    if ((capabilities & KORTypeCapability::Items) && known && record.TypeGroup == TypeGroupName(7) &&
+        value.trimmed().isEmpty())
+      error(Tr("At least one item is required for data type \"%1\"."));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Increment"))) {
+    if ((capabilities & KORTypeCapability::Increment) && LeadingInt(value) == 0)
+      error(Tr("Increment can not be zero for data type \"%1\"."));
+  } else if (IsPropertyName(propertyName, QLatin1StringView("DataType"))) {
+    if (types->IndexOfName(value) < 0)
+      AddMessage(MessageKind::Error,
+                 Tr("Data type \"%1\" does not exist in list of data types.").arg(value), nullptr);
+  }
+}
+
+void TKORDataType::AssignObject(const TKORNamedObject& source, bool copySymbols) {
+  TKORDatabaseObject::AssignObject(source, copySymbols);
+  const auto* other = dynamic_cast<const TKORDataType*>(&source);
+  if (!other || other == this) return;
+  m_precision = other->m_precision;
+  m_seed = other->m_seed;
+  m_increment = other->m_increment;
+  m_unsigned = other->m_unsigned;
+  m_zeroFill = other->m_zeroFill;
+  m_allowZeroLength = other->m_allowZeroLength;
+  m_autoNumber = other->m_autoNumber;
+  m_length = other->m_length;
+  m_items = other->m_items;
+  m_expression = other->m_expression;
+  m_characterSet = other->m_characterSet;
+  m_subType = other->m_subType;
+  m_segmentSize = other->m_segmentSize;
+  m_listName = other->m_listName;
+  m_expandedPhysAutoNumber = other->m_expandedPhysAutoNumber;
+  m_expandedPhysName = other->m_expandedPhysName;
+  m_expandedPhysExtra = other->m_expandedPhysExtra;
+}
+
+// ---- Check ------------------------------------------------------------------------------
+
+bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
+  const TSLDatatypes* types = GetDataTypes();
+  if (!types) return true;
+  if (types->IndexOfName(m_listName) < 0) {
+    TDefRec match;
+    QString message;
+    // A target with no type to fall back on leaves nothing to check against.
+    if (!types->FindMatchingType(0, m_listName, match, message)) return true;
+    m_listName = match.ListName;
+    Changed();
+    if (!message.isEmpty()) AddMessage(MessageKind::Warning, message, onMessage);
+  }
+  TDefRec record;
+  if (!GetDefinitionRecord(record)) return true;
+  const TKORTypeCapabilities capabilities = types->GetCapabilities(m_listName);
+  auto has = [capabilities](TKORTypeCapabilities capability) { return (capabilities & capability) != 0; };
+  auto error = [&](const QString& text) { AddMessage(MessageKind::Error, text.arg(m_listName), onMessage); };
+
+  if (has(KORTypeCapability::Items) && record.TypeGroup == TypeGroupName(7) && m_items.trimmed().isEmpty())
+    error(Tr("At least one item is required for data type \"%1\"."));
+  if (IsDigitsOnly(m_length) && has(KORTypeCapability::Length) && record.MaxLength > 0 &&
+      LengthExceeds(m_length, record.MaxLength))
+    error(Tr("Length for data type \"%1\" exceeds max length."));
+  if (has(KORTypeCapability::Precision) && m_precision < 0)
+    error(Tr("Precision may not be less than zero."));
+  if (has(KORTypeCapability::Increment) && m_autoNumber && m_increment == 0)
+    error(Tr("Increment can not be zero for data type \"%1\"."));
+  if (!has(KORTypeCapability::Unsigned) && m_unsigned) {
+    error(Tr("Unsigned not allowed for data type \"%1\". Unsigned set to false."));
+    SetUnsigned(false);
+  }
+  if (!has(KORTypeCapability::ZeroFill) && m_zeroFill) {
+    error(Tr("Zerofill not allowed for data type \"%1\". Zerofill set to false."));
+    SetZeroFill(false);
+  }
+  if (!has(KORTypeCapability::AutoNumber) && m_autoNumber) {
+    error(Tr("Identity not allowed for data type \"%1\". Identity set to false."));
+    SetAutoNumber(false);
+  }
+  if (!has(KORTypeCapability::Length) && m_length != u"0") {
+    error(Tr("No length allowed for data type \"%1\". Length set to zero."));
+    SetLength(QStringLiteral("0"));
+  }
+  if (!has(KORTypeCapability::Precision) && m_precision != 0) {
+    error(Tr("No precision allowed for data type \"%1\". Precision set to zero."));
+    SetPrecision(0);
+  }
+  if (!has(KORTypeCapability::Seed) && m_seed != 0) {
+    error(Tr("Seed not allowed for data type \"%1\". Seed set to zero."));
+    SetSeed(0);
+  }
+  if (!has(KORTypeCapability::Items) && !m_items.isEmpty()) {
+    error(Tr("No items allowed for data type \"%1\". Items deleted."));
+    SetItems(QString());
+  }
+  if (m_length == u"0" && LengthRequired()) error(Tr("Length is required for data type \"%1\"."));
+  if (m_precision == 0 && PrecisionRequired()) error(Tr("Precision is required for data type \"%1\"."));
+  return true;
+}
+
+// ---- Element text ------------------------------------------------------------------------
+
+QString TKORDataType::WriteElement(const QString&) const { return XmlBlock(QStringLiteral("DT"), WriteContent()); }
+
+QString TKORDataType::WriteContent() const {
+  QString content = XmlElement(QStringLiteral("DTLISTNAME"), m_listName);
+  if (m_length != u"0") content += XmlElement(QStringLiteral("LE"), m_length);
+  if (m_precision != 0) content += XmlElement(QStringLiteral("PR"), QString::number(m_precision));
+  content += XmlElement(QStringLiteral("SD"), QString::number(m_seed));
+  content += XmlElement(QStringLiteral("INC"), QString::number(m_increment));
+  if (m_unsigned) content += XmlElement(QStringLiteral("UNS"), QStringLiteral("1"));
+  if (m_zeroFill) content += XmlElement(QStringLiteral("ZF"), QStringLiteral("1"));
+  if (m_allowZeroLength) content += XmlElement(QStringLiteral("AZL"), QStringLiteral("1"));
+  if (!m_items.isEmpty()) content += XmlElement(QStringLiteral("ITMS"), m_items);
+  if (m_autoNumber) content += XmlElement(QStringLiteral("AN"), QStringLiteral("1"));
+  if (!m_expression.isEmpty()) content += XmlElement(QStringLiteral("EXPR"), m_expression);
+  if (!m_characterSet.isEmpty()) content += XmlElement(QStringLiteral("CHARSET"), m_characterSet);
+  if (!m_subType.isEmpty()) content += XmlElement(QStringLiteral("SUBTYPE"), m_subType);
+  if (!m_segmentSize.isEmpty()) content += XmlElement(QStringLiteral("SGSIZE"), m_segmentSize);
+  return content;
+}
+
+bool TKORDataType::ReadContent(const QString& text) {
+  auto value = [&text](const char* tag, const QString& defaultValue = QString()) {
+    return XmlReadOwnValue(QString::fromLatin1(tag), text, defaultValue);
+  };
+  m_listName = value("DTLISTNAME");
+  m_length = NormalizedLength(value("LE", QStringLiteral("0")));
+  m_precision = StrToIntSafe(value("PR", QStringLiteral("0")));
+  m_seed = StrToIntSafe(value("SD", QStringLiteral("0")));
+  m_increment = StrToIntSafe(value("INC", QStringLiteral("1")));
+  m_unsigned = OneZeroToBool(value("UNS"));
+  m_zeroFill = OneZeroToBool(value("ZF"));
+  m_allowZeroLength = OneZeroToBool(value("AZL"));
+  m_items = value("ITMS");
+  m_autoNumber = OneZeroToBool(value("AN"));
+  m_expression = value("EXPR");
+  m_characterSet = value("CHARSET");
+  m_subType = value("SUBTYPE");
+  m_segmentSize = value("SGSIZE");
+  Changed();
+  return true;
+}

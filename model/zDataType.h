@@ -1,0 +1,107 @@
+#pragma once
+
+#include "zNamedObject.h"
+
+struct TDefRec;
+struct TKORTypeValues;
+
+// The data type of a column, a domain or a package item: the target type's list
+// name with the values its templates take, and the physical type texts expanded
+// from the target's data-type file. Written inside its owner's element as "DT".
+class TKORDataType : public TKORDatabaseObject {
+public:
+  explicit TKORDataType(TKOROwner* owner);
+  std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override;
+
+  const QString& ListName() const { return m_listName; }
+  // A blank length means no length: it is stored as "0".
+  const QString& Length() const { return m_length; }
+  int Precision() const { return m_precision; }
+  int Seed() const { return m_seed; }
+  int Increment() const { return m_increment; }
+  bool Unsigned() const { return m_unsigned; }
+  bool ZeroFill() const { return m_zeroFill; }
+  bool AllowZeroLength() const { return m_allowZeroLength; }
+  bool AutoNumber() const { return m_autoNumber; }
+  const QString& Items() const { return m_items; }
+  const QString& Expression() const { return m_expression; }
+  const QString& CharacterSet() const { return m_characterSet; }
+  const QString& SubType() const { return m_subType; }
+  const QString& SegmentSize() const { return m_segmentSize; }
+  const QString& ExpandedPhysName() const { return m_expandedPhysName; }
+  const QString& ExpandedPhysExtra() const { return m_expandedPhysExtra; }
+  const QString& ExpandedPhysAutoNumber() const { return m_expandedPhysAutoNumber; }
+
+  // Each setter stores the value and runs Changed when it differs.
+  // A name the target knows as a list name or synonym becomes that list name.
+  void SetTypeName(const QString& name);
+  void SetLength(const QString& value);
+  void SetPrecision(int value);
+  void SetSeed(int value);
+  void SetIncrement(int value);
+  void SetUnsigned(bool value);
+  void SetZeroFill(bool value);
+  void SetAllowZeroLength(bool value);
+  void SetAutoNumber(bool value);
+  void SetItems(const QString& value);
+  void SetExpression(const QString& value);
+  void SetCharacterSet(const QString& value);
+  void SetSubType(const QString& value);
+  void SetSegmentSize(const QString& value);
+
+  // The type's default length and precision when the target knows it; every
+  // other value back to its default. Nothing without a data-type list.
+  void ApplyTypeDefaults();
+  QString GetTypeText() const;
+  // The index of the type's group; 0 (Unknown) without a list or for an unknown name.
+  quint8 GetTypeGroup() const;
+  bool GetDefinitionRecord(TDefRec& record) const;
+  bool LengthRequired() const;
+  bool PrecisionRequired() const;
+  // Recomputes the expanded texts after a bulk change of target.
+  void Update();
+
+  // Messages are about the owner (the attribute, domain or package item).
+  void AddMessage(MessageKind kind, const QString& text, const TKORMessageEvent& onMessage) override;
+  QString GetPropertyValue(const QString& propertyName) const override;
+  void SetPropertyValue(const QString& propertyName, const QString& value) override;
+  PropertyState GetPropertyState(const QString& propertyName) const override;
+  void CheckPropertyValue(const QString& propertyName, const QString& value) override;
+  void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
+  // Reports what the target cannot take and corrects what it can; always true.
+  bool Check(bool flag, const TKORMessageEvent& onMessage) override;
+  // Recomputes the expanded texts; a data type fires no change callback.
+  void Changed() override;
+  // Always the element "DT", holding the type's values (not the frame of a
+  // named object: a data type is part of its owner).
+  QString WriteElement(const QString& tag) const override;
+  QString WriteContent() const override;
+  bool ReadContent(const QString& text) override;
+
+protected:
+  // The target's default type with its defaults. The constructor runs it; a
+  // subclass whose data-type list is another one runs it again in its own
+  // constructor, where its GetDataTypes answers.
+  void InitFromTypeList();
+
+private:
+  TKORTypeValues Values() const;
+
+  int m_precision = 0;
+  int m_seed = 0;
+  int m_increment = 1;
+  bool m_unsigned = false;
+  bool m_zeroFill = false;
+  bool m_allowZeroLength = false;
+  bool m_autoNumber = false;
+  QString m_length = QStringLiteral("0");
+  QString m_items;
+  QString m_expression;
+  QString m_characterSet;
+  QString m_subType;
+  QString m_segmentSize;
+  QString m_listName;
+  QString m_expandedPhysAutoNumber;
+  QString m_expandedPhysName;
+  QString m_expandedPhysExtra;
+};

@@ -1,0 +1,484 @@
+#include "zNamedObject.h"
+
+#include "zDatabaseSettings.h"
+#include "zExceptions.h"
+#include "zNamedObjectsList.h"
+#include "zStrings.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+
+#include <array>
+#include <typeinfo>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Model", text); }
+
+// Integer element values that fall back to a default instead of failing (ID, AOID).
+int ElementToInt(const QString& text, int defaultValue) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  return ok ? value : defaultValue;
+}
+
+bool IsIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
+
+// Occurrences of `text` in `field` that stand as a whole word: the characters
+// next to them, if any, are not identifier characters. So "ORDER" is found in
+// "ORDER,", "(ORDER)" and after a tab, not in "ORDERS".
+int CountWholeWords(const QString& field, const QString& text, Qt::CaseSensitivity cs) {
+  int count = 0;
+  qsizetype from = 0;
+  while (true) {
+    const qsizetype at = field.indexOf(text, from, cs);
+    if (at < 0) break;
+    const qsizetype after = at + text.size();
+    const bool startsWord = at == 0 || !IsIdentifierChar(field.at(at - 1)) || !IsIdentifierChar(text.front());
+    const bool endsWord =
+        after >= field.size() || !IsIdentifierChar(field.at(after)) || !IsIdentifierChar(text.back());
+    if (startsWord && endsWord) {
+      ++count;
+      from = after;
+    } else {
+      from = at + 1;
+    }
+  }
+  return count;
+}
+
+std::array<TKORObjectMaker, 256>& ObjectMakers() {
+  static std::array<TKORObjectMaker, 256> makers;
+  return makers;
+}
+
+}  // namespace
+
+// ---- Free functions ---------------------------------------------------------------
+
+const QStringList& MessageKindNames() {
+  static const QStringList names = {QStringLiteral("Found"), QStringLiteral("Hint"), QStringLiteral("Warning"),
+                                    QStringLiteral("Error"), QStringLiteral("Info")};
+  return names;
+}
+
+QString MessageKindName(MessageKind kind) {
+  const int index = static_cast<int>(kind);
+  return index < MessageKindNames().size() ? MessageKindNames().at(index) : QString();
+}
+
+TKOROwner::~TKOROwner() = default;
+TKORObjectControl::~TKORObjectControl() = default;
+
+int StrToIntStrict(const QString& text) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  if (!ok) throw EKORError(Tr("'%1' is not a valid integer value.").arg(text));
+  return value;
+}
+
+QString StripSchemaName(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(u'.');
+  return dot < 0 ? name : name.mid(dot + 1);
+}
+
+TKOROwner* GetRootDictionary(const TKORNamedObject* object) {
+  TKOROwner* owner = object ? object->Owner() : nullptr;
+  while (const auto* named = dynamic_cast<const TKORNamedObject*>(owner)) owner = named->Owner();
+  return owner;
+}
+
+TKORModelRoot* GetModelRoot(const TKORNamedObject* object) {
+  return dynamic_cast<TKORModelRoot*>(GetRootDictionary(object));
+}
+
+void RegisterObjectClass(TKORObjectType objectType, TKORObjectMaker maker) {
+  ObjectMakers()[objectType] = std::move(maker);
+}
+
+bool IsObjectClassRegistered(TKORObjectType objectType) { return static_cast<bool>(ObjectMakers()[objectType]); }
+
+std::unique_ptr<TKORNamedObject> CreateObjectOfType(TKORObjectType objectType, TKOROwner* owner) {
+  const TKORObjectMaker& maker = ObjectMakers()[objectType];
+  if (!maker) throw EKORError(Tr("No model class is known for object type %1.").arg(objectType));
+  return maker(owner);
+}
+
+std::unique_ptr<TKORNamedObject> CreateObjectOfClass(const TKORNamedObject& like, TKOROwner* owner) {
+  std::unique_ptr<TKORNamedObject> made = like.CreateNew(owner);
+  if (!made || typeid(*made) != typeid(like))
+    throw EKORError(Tr("The model class %1 cannot create objects of its own class.")
+                        .arg(QString::fromLatin1(typeid(like).name())));
+  return made;
+}
+
+// ---- TKORNamedObject ----------------------------------------------------------------
+
+TKORNamedObject::TKORNamedObject(TKOROwner* owner) : m_owner(owner) {}
+
+TKORNamedObject::~TKORNamedObject() = default;
+
+std::unique_ptr<TKORNamedObject> TKORNamedObject::CreateNew(TKOROwner* owner) const {
+  return std::make_unique<TKORNamedObject>(owner);
+}
+
+void TKORNamedObject::SetUseTemplate(bool value) {
+  if (m_useTemplate == value) return;
+  m_useTemplate = value;
+  if (m_list) m_list->NameChangedIn(this);
+}
+
+void TKORNamedObject::SetNameTemplate(const QString& value) {
+  if (value == m_nameTemplate) return;
+  m_nameTemplate = value.trimmed();
+  NameChanged();
+  Changed();
+}
+
+void TKORNamedObject::SetOldID(int value) {
+  const int old = m_oldID;
+  m_oldID = value;
+  if (m_list && old != value) m_list->OldIdChanged(this, old);
+}
+
+void TKORNamedObject::SetAOID(int value) {
+  const int old = m_aoid;
+  m_aoid = value;
+  if (m_list && old != value) m_list->AoidChanged(this, old);
+}
+
+void TKORNamedObject::SetDeleteWhenNotParent(bool value) {
+  m_deleteWhenNotParent = value;
+  if (m_list) m_list->OrphanFlagsChanged(this);
+}
+
+void TKORNamedObject::SetDeleteWhenNotChild(bool value) {
+  m_deleteWhenNotChild = value;
+  if (m_list) m_list->OrphanFlagsChanged(this);
+}
+
+QString TKORNamedObject::GetTemplateName() const { return m_nameTemplate; }
+
+void TKORNamedObject::SetName(const QString& value) {
+  if (value == m_name) return;
+  m_name = value.trimmed();
+  NameChanged();
+  Changed();
+}
+
+void TKORNamedObject::SetNameDirect(const QString& value) {
+  m_name = value;
+  if (m_list) m_list->NameChangedIn(this);
+}
+
+QString TKORNamedObject::GetName() const { return m_useTemplate ? GetTemplateName() : m_name; }
+
+void TKORNamedObject::SetID(int value) {
+  const int old = m_id;
+  m_id = value;
+  if (m_list && old != value) m_list->IdChanged(this, old);
+}
+
+void TKORNamedObject::AddMessage(MessageKind kind, const QString& text, const TKORMessageEvent& onMessage) {
+  if (onMessage)
+    onMessage(this, kind, this, text);
+  else if (kind == MessageKind::Error)
+    throw EKORError(text);
+}
+
+QString TKORNamedObject::GetPropertyValue(const QString& propertyName) const {
+  if (IsPropertyName(propertyName, QLatin1StringView("ObjectName"))) return GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("NameTemplate"))) return m_nameTemplate;
+  if (IsPropertyName(propertyName, QLatin1StringView("PosNR"))) return QString::number(m_posNR);
+  if (IsPropertyName(propertyName, QLatin1StringView("ID"))) return QString::number(m_id);
+  if (IsPropertyName(propertyName, QLatin1StringView("ToDo"))) return m_toDo;
+  return {};
+}
+
+void TKORNamedObject::SetPropertyValue(const QString& propertyName, const QString& value) {
+  if (IsPropertyName(propertyName, QLatin1StringView("ObjectName")))
+    SetName(value);
+  else if (IsPropertyName(propertyName, QLatin1StringView("NameTemplate")))
+    SetNameTemplate(value);
+  else if (IsPropertyName(propertyName, QLatin1StringView("PosNR")))
+    m_posNR = StrToIntStrict(value);
+  else if (IsPropertyName(propertyName, QLatin1StringView("ID")))
+    SetID(StrToIntStrict(value));
+  else if (IsPropertyName(propertyName, QLatin1StringView("ToDo")))
+    m_toDo = value;
+}
+
+PropertyState TKORNamedObject::GetPropertyState(const QString&) const { return PropertyState::Editable; }
+
+void TKORNamedObject::CheckPropertyValue(const QString&, const QString&) {}
+
+QString TKORNamedObject::GetFullName() const { return GetName(); }
+
+void TKORNamedObject::FillRow(QStringList&) const {}
+
+void TKORNamedObject::AssignObject(const TKORNamedObject& source, bool copySymbols) {
+  if (&source == this) return;
+  m_name = source.m_name;
+  m_nameTemplate = source.m_nameTemplate;
+  m_posNR = source.m_posNR;
+  m_deleting = source.m_deleting;
+  SetOldID(source.m_oldID);
+  m_showOnMainDiagram = source.m_showOnMainDiagram;
+  SetID(source.m_id);
+  m_toDo = source.m_toDo;
+  m_visited = source.m_visited;
+  if (copySymbols)
+    m_controls = source.m_controls;
+  else
+    m_controls.clear();
+  SetAOID(source.m_aoid);
+  m_deleteWhenNotParent = source.m_deleteWhenNotParent;
+  m_deleteWhenNotChild = source.m_deleteWhenNotChild;
+  if (m_list) {
+    m_list->NameChangedIn(this);
+    m_list->OrphanFlagsChanged(this);
+  }
+}
+
+bool TKORNamedObject::Check(bool, const TKORMessageEvent&) { return true; }
+
+void TKORNamedObject::Changed() {
+  if (m_onChange) m_onChange(this);
+}
+
+void TKORNamedObject::NameChanged() {
+  if (m_list) m_list->NameChangedIn(this);
+  if (m_onNameChange) m_onNameChange(this);
+}
+
+void TKORNamedObject::MatchText(const QString& fieldText, const QString& prefix, const QString& text,
+                                bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) {
+  if (!onMessage || text.isEmpty()) return;
+  const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+  const int reports = wholeWords ? CountWholeWords(fieldText, text, cs) : (fieldText.contains(text, cs) ? 1 : 0);
+  const QString message = prefix + fieldText;
+  for (int i = 0; i < reports; ++i) onMessage(this, MessageKind::Found, this, message);
+}
+
+void TKORNamedObject::FindText(const QString& text, bool caseSensitive, bool wholeWords,
+                               const TKORMessageEvent& onMessage) {
+  MatchText(GetName(), Tr("Text found in name of object: "), text, caseSensitive, wholeWords,
+            onMessage);
+  MatchText(m_toDo, Tr("Text found in To Do of object: "), text, caseSensitive, wholeWords, onMessage);
+}
+
+bool TKORNamedObject::CanDelete() { return true; }
+
+QString TKORNamedObject::WriteElement(const QString& tag) const { return XmlBlock(tag, WriteContent()); }
+
+QString TKORNamedObject::WriteContent() const {
+  QString content = XmlElement(QStringLiteral("NAME"), GetName());
+  if (!m_nameTemplate.isEmpty()) content += XmlElement(QStringLiteral("NAMETEMPLATE"), m_nameTemplate);
+  content += XmlElement(QStringLiteral("ID"), QString::number(m_id));
+  if (!m_toDo.isEmpty()) content += XmlElement(QStringLiteral("TODO"), m_toDo);
+  if (m_aoid != -1) content += XmlElement(QStringLiteral("AOID"), QString::number(m_aoid));
+  content += XmlElement(QStringLiteral("POSNR"), QString::number(m_posNR));
+  return content;
+}
+
+bool TKORNamedObject::ReadContent(const QString& text) {
+  SetName(XmlReadOwnValue(QStringLiteral("NAME"), text));
+  m_nameTemplate = XmlReadOwnValue(QStringLiteral("NAMETEMPLATE"), text);
+  const int id = ElementToInt(XmlReadOwnElement(QStringLiteral("ID"), text, QStringLiteral("1")), 1);
+  SetOldID(id);
+  SetID(id);
+  m_toDo = XmlReadOwnValue(QStringLiteral("TODO"), text);
+  SetAOID(ElementToInt(XmlReadOwnElement(QStringLiteral("AOID"), text, QStringLiteral("-1")), -1));
+  m_posNR = StrToIntStrict(XmlReadOwnValue(QStringLiteral("POSNR"), text, QStringLiteral("0")));
+  // The template may be what the name is built from.
+  if (m_list) m_list->NameChangedIn(this);
+  return true;
+}
+
+// ---- TKORDatabaseObject ----------------------------------------------------------------
+
+TKORDatabaseObject::TKORDatabaseObject(TKOROwner* owner) : TKORNamedObject(owner) {}
+
+std::unique_ptr<TKORNamedObject> TKORDatabaseObject::CreateNew(TKOROwner* owner) const {
+  return std::make_unique<TKORDatabaseObject>(owner);
+}
+
+TKORDatabaseSettings* TKORDatabaseObject::GetDatabaseSettings() const {
+  const TKORModelRoot* root = GetModelRoot(this);
+  return root ? root->GetDatabaseSettings() : nullptr;
+}
+
+TSLDatatypes* TKORDatabaseObject::GetDataTypes() const {
+  const TKORModelRoot* root = GetModelRoot(this);
+  return root ? root->GetDataTypes() : nullptr;
+}
+
+TKORSettingsList* TKORDatabaseObject::GetDictionarySettings() const {
+  const TKORModelRoot* root = GetModelRoot(this);
+  return root ? root->GetDictionarySettings() : nullptr;
+}
+
+bool TKORDatabaseObject::CheckName(const QString& name, const QString& label, const TKORNamedObjectsList* list,
+                                   int maxLength, const TKORMessageEvent& onMessage, bool allowEmpty,
+                                   bool skipUnique) {
+  const bool empty = name.trimmed().isEmpty();
+  if (allowEmpty && empty) return true;
+  bool valid = true;
+  auto report = [&](const QString& text) {
+    valid = false;
+    AddMessage(MessageKind::Error, text, onMessage);
+  };
+  if (empty) report(Tr("%1 may not be empty.").arg(label));
+  if (list && !skipUnique && !list->IsNameUnique(name, this))
+    report(Tr("%1 \"%2\" is not unique.").arg(label, name));
+  const QString bareName = StripSchemaName(name);
+  if (maxLength >= 0 && bareName.size() > maxLength)
+    report(Tr("%1 \"%2\" is too long. Max length is %3.").arg(label, name, QString::number(maxLength)));
+  // The schema is a qualifier, not part of the name: "dbo.ORDER" names ORDER.
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  if (settings && settings->IsReservedWord(bareName))
+    report(Tr("%1 \"%2\" contains a reserved word.").arg(label, name));
+  if (HasInvalidChars(bareName)) report(Tr("%1 \"%2\" contains invalid characters.").arg(label, name));
+  return valid;
+}
+
+QString TKORDatabaseObject::GetBracketedName() const {
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  auto bracket = [settings](const QString& text) { return settings ? settings->BracketName(text) : text; };
+  const QString schema = m_schemaName.trimmed();
+  if (schema.isEmpty()) return bracket(GetName());
+  return bracket(schema) + u'.' + bracket(GetName());
+}
+
+QString TKORDatabaseObject::GetUnbracketedName() const {
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  return settings ? settings->UnbracketName(GetName()) : GetName();
+}
+
+bool TKORDatabaseObject::HasInvalidChars(const QString& name) const {
+  if (name.contains(u'\'') || name.contains(u'"')) return true;
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  if (!settings) return false;
+  const QString invalid = settings->invalidobjectnamechars;
+  for (QChar c : invalid)
+    if (name.contains(c)) return true;
+  return false;
+}
+
+QString TKORDatabaseObject::GetPropertyValue(const QString& propertyName) const {
+  if (IsPropertyName(propertyName, QLatin1StringView("Description"))) return m_description;
+  if (IsPropertyName(propertyName, QLatin1StringView("Pos"))) {
+    const auto* list = dynamic_cast<const TKORNamedObjectsList*>(Owner());
+    return QString::number(list ? list->IndexOf(this) : 0);
+  }
+  return TKORNamedObject::GetPropertyValue(propertyName);
+}
+
+void TKORDatabaseObject::SetPropertyValue(const QString& propertyName, const QString& value) {
+  if (IsPropertyName(propertyName, QLatin1StringView("Description"))) {
+    m_description = value;
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Pos"))) {
+    auto* list = dynamic_cast<TKORNamedObjectsList*>(Owner());
+    if (!list) return;
+    const int to = std::clamp(StrToIntStrict(value), 0, std::max(list->Count() - 1, 0));
+    const int from = list->IndexOf(this);
+    if (from >= 0) list->Move(from, to);
+  } else {
+    TKORNamedObject::SetPropertyValue(propertyName, value);
+  }
+}
+
+void TKORDatabaseObject::AssignObject(const TKORNamedObject& source, bool) {
+  // A copied model object starts without symbols.
+  TKORNamedObject::AssignObject(source, false);
+  const auto* other = dynamic_cast<const TKORDatabaseObject*>(&source);
+  if (!other || other == this) return;
+  m_objectType = other->m_objectType;
+  m_generatedMark = other->m_generatedMark;
+  m_changedMark = other->m_changedMark;
+  m_removedMark = other->m_removedMark;
+  m_addedMark = other->m_addedMark;
+  m_movedMark = other->m_movedMark;
+  m_insertedBeforeMark = other->m_insertedBeforeMark;
+  // The schema belongs to the object's identity in generated scripts: a working
+  // copy without it would create and compare unqualified objects.
+  m_schemaName = other->m_schemaName;
+  m_description = other->m_description;
+  m_descriptionMark = other->m_descriptionMark;
+}
+
+bool TKORDatabaseObject::Check(bool flag, const TKORMessageEvent& onMessage) {
+  const bool result = TKORNamedObject::Check(flag, onMessage);
+  const QString name = GetName();
+  if (HasInvalidChars(name)) AddMessage(MessageKind::Error, Tr("Name contains invalid characters."), onMessage);
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  if (settings && settings->IsReservedWord(name))
+    AddMessage(MessageKind::Error, Tr("Name \"%1\" contains a reserved word.").arg(name), onMessage);
+  return result;
+}
+
+QString TKORDatabaseObject::WriteElement(const QString& tag) const {
+  return TKORNamedObject::WriteElement(tag.isEmpty() ? ObjectTypeCode(m_objectType) : tag);
+}
+
+QString TKORDatabaseObject::WriteContent() const {
+  return TKORNamedObject::WriteContent() + XmlElement(QStringLiteral("SCHEMANAME"), m_schemaName) +
+         XmlElement(QStringLiteral("DESC"), m_description);
+}
+
+bool TKORDatabaseObject::ReadContent(const QString& text) {
+  const bool result = TKORNamedObject::ReadContent(text);
+  m_schemaName = XmlReadOwnValue(QStringLiteral("SCHEMANAME"), text);
+  m_description = XmlReadOwnValue(QStringLiteral("DESC"), text);
+  return result;
+}
+
+// ---- TKORCodeObject ----------------------------------------------------------------
+
+TKORCodeObject::TKORCodeObject(TKOROwner* owner) : TKORDatabaseObject(owner) {}
+
+std::unique_ptr<TKORNamedObject> TKORCodeObject::CreateNew(TKOROwner* owner) const {
+  return std::make_unique<TKORCodeObject>(owner);
+}
+
+QString TKORCodeObject::GetCode() const { return m_code; }
+
+QString TKORCodeObject::GetPropertyValue(const QString& propertyName) const {
+  if (IsPropertyName(propertyName, QLatin1StringView("Code"))) return GetCode();
+  return TKORDatabaseObject::GetPropertyValue(propertyName);
+}
+
+void TKORCodeObject::SetPropertyValue(const QString& propertyName, const QString& value) {
+  if (IsPropertyName(propertyName, QLatin1StringView("Code")))
+    m_code = value;
+  else
+    TKORDatabaseObject::SetPropertyValue(propertyName, value);
+}
+
+void TKORCodeObject::AssignObject(const TKORNamedObject& source, bool copySymbols) {
+  TKORDatabaseObject::AssignObject(source, copySymbols);
+  if (const auto* other = dynamic_cast<const TKORCodeObject*>(&source); other && other != this)
+    m_code = other->GetCode();
+}
+
+void TKORCodeObject::FindText(const QString& text, bool caseSensitive, bool wholeWords,
+                              const TKORMessageEvent& onMessage) {
+  TKORDatabaseObject::FindText(text, caseSensitive, wholeWords, onMessage);
+  MatchText(GetCode(), Tr("Text found in code: "), text, caseSensitive, wholeWords, onMessage);
+}
+
+QString TKORCodeObject::WriteContent() const {
+  return TKORDatabaseObject::WriteContent() + XmlElement(QStringLiteral("CODE"), GetCode());
+}
+
+bool TKORCodeObject::ReadContent(const QString& text) {
+  const bool result = TKORDatabaseObject::ReadContent(text);
+  m_code = XmlReadOwnValue(QStringLiteral("CODE"), text);
+  // Every line break as CR LF, whatever the file was saved with.
+  QString code = GetCode();
+  code.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  code.replace(u'\r', u'\n');
+  code.replace(u'\n', QStringLiteral("\r\n"));
+  m_code = code;
+  return result;
+}

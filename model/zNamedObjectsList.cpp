@@ -1,0 +1,492 @@
+#include "zNamedObjectsList.h"
+
+#include "zConnection.h"
+#include "zExceptions.h"
+#include "zStrings.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <numeric>
+#include <typeinfo>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Model", text); }
+
+}  // namespace
+
+TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner) : m_owner(owner) {}
+
+TKORNamedObjectsList::~TKORNamedObjectsList() { FreeAll(); }
+
+TKORNamedObject* TKORNamedObjectsList::GetItem(int index) const {
+  if (index < 0 || index >= Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(index));
+  return m_items[index].get();
+}
+
+int TKORNamedObjectsList::IndexOf(const TKORNamedObject* object) const {
+  if (!Contains(object)) return -1;
+  if (!m_positionsValid) {
+    m_positions.clear();
+    m_positions.reserve(Count());
+    for (int i = 0; i < Count(); ++i) m_positions.insert(m_items[i].get(), i);
+    m_positionsValid = true;
+  }
+  return m_positions.value(object, -1);
+}
+
+TKORNamedObject* TKORNamedObjectsList::Add(std::unique_ptr<TKORNamedObject> object) {
+  return Insert(Count(), std::move(object));
+}
+
+TKORNamedObject* TKORNamedObjectsList::Insert(int index, std::unique_ptr<TKORNamedObject> object) {
+  if (!object) throw EKORError(Tr("A list of model objects cannot hold an empty entry."));
+  if (index < 0 || index > Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(index));
+  TKORNamedObject* raw = object.get();
+  if (raw->m_list) throw EKORError(Tr("The object \"%1\" is already in a list.").arg(raw->GetName()));
+  m_items.insert(m_items.begin() + index, std::move(object));
+  raw->m_list = this;
+  if (m_positionsValid && index == Count() - 1)
+    m_positions.insert(raw, index);
+  else
+    InvalidatePositions();
+  IndexObject(raw);
+  return raw;
+}
+
+std::unique_ptr<TKORNamedObject> TKORNamedObjectsList::Take(TKORNamedObject* object) {
+  const int index = IndexOf(object);
+  if (index < 0) return nullptr;
+  return Remove(index);
+}
+
+std::unique_ptr<TKORNamedObject> TKORNamedObjectsList::Remove(int index) {
+  std::unique_ptr<TKORNamedObject> object = std::move(m_items[index]);
+  m_items.erase(m_items.begin() + index);
+  UnindexObject(object.get());
+  object->m_list = nullptr;
+  if (m_positionsValid && index == Count())
+    m_positions.remove(object.get());
+  else
+    InvalidatePositions();
+  return object;
+}
+
+void TKORNamedObjectsList::Move(int from, int to) {
+  if (from < 0 || from >= Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(from));
+  if (to < 0 || to >= Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(to));
+  if (from == to) return;
+  if (from < to)
+    std::rotate(m_items.begin() + from, m_items.begin() + from + 1, m_items.begin() + to + 1);
+  else
+    std::rotate(m_items.begin() + to, m_items.begin() + from, m_items.begin() + from + 1);
+  InvalidatePositions();
+}
+
+void TKORNamedObjectsList::Exchange(int index1, int index2) {
+  GetItem(index1);
+  GetItem(index2);
+  std::swap(m_items[index1], m_items[index2]);
+  if (m_positionsValid) {
+    m_positions[m_items[index1].get()] = index1;
+    m_positions[m_items[index2].get()] = index2;
+  }
+}
+
+// ---- Indexes ----------------------------------------------------------------------------
+
+void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
+  m_byID.Insert(object->ID(), object);
+  m_byOldID.Insert(object->OldID(), object);
+  m_byAOID.Insert(object->AOID(), object);
+  const QString key = FoldName(object->GetName());
+  m_byName.Insert(key, object);
+  m_nameKey.insert(object, key);
+  if (object->DeleteWhenNotParent() || object->DeleteWhenNotChild()) m_orphanCandidates.insert(object);
+  if (auto* connection = dynamic_cast<TKORConnection*>(object)) {
+    m_byParent.Insert(connection->ParentObjectID(), connection);
+    m_byChild.Insert(connection->ChildObjectID(), connection);
+  }
+}
+
+void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
+  m_byID.Remove(object->ID(), object);
+  m_byOldID.Remove(object->OldID(), object);
+  m_byAOID.Remove(object->AOID(), object);
+  m_byName.Remove(m_nameKey.take(object), object);
+  m_uniqueCounters.clear();
+  m_orphanCandidates.remove(object);
+  if (auto* connection = dynamic_cast<TKORConnection*>(object)) {
+    m_byParent.Remove(connection->ParentObjectID(), connection);
+    m_byChild.Remove(connection->ChildObjectID(), connection);
+  }
+}
+
+void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
+  m_byID.Remove(oldID, object);
+  m_byID.Insert(object->ID(), object);
+}
+
+void TKORNamedObjectsList::OldIdChanged(TKORNamedObject* object, int oldValue) {
+  m_byOldID.Remove(oldValue, object);
+  m_byOldID.Insert(object->OldID(), object);
+}
+
+void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
+  m_byAOID.Remove(oldValue, object);
+  m_byAOID.Insert(object->AOID(), object);
+}
+
+void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
+  const QString key = FoldName(object->GetName());
+  auto it = m_nameKey.find(object);
+  if (it == m_nameKey.end() || *it == key) return;
+  m_byName.Remove(*it, object);
+  m_uniqueCounters.clear();
+  *it = key;
+  m_byName.Insert(key, object);
+}
+
+void TKORNamedObjectsList::ReindexNames() {
+  m_byName.Clear();
+  m_nameKey.clear();
+  m_uniqueCounters.clear();
+  for (const auto& object : m_items) {
+    const QString key = FoldName(object->GetName());
+    m_byName.Insert(key, object.get());
+    m_nameKey.insert(object.get(), key);
+  }
+}
+
+void TKORNamedObjectsList::OrphanFlagsChanged(TKORNamedObject* object) {
+  if (object->DeleteWhenNotParent() || object->DeleteWhenNotChild())
+    m_orphanCandidates.insert(object);
+  else
+    m_orphanCandidates.remove(object);
+}
+
+void TKORNamedObjectsList::ConnectionEndsChanged(TKORConnection* connection, int oldParent, int oldChild) {
+  m_byParent.Remove(oldParent, connection);
+  m_byParent.Insert(connection->ParentObjectID(), connection);
+  m_byChild.Remove(oldChild, connection);
+  m_byChild.Insert(connection->ChildObjectID(), connection);
+}
+
+template <class T>
+QList<T*> TKORNamedObjectsList::InListOrder(QList<T*> objects) const {
+  if (objects.size() > 1)
+    std::sort(objects.begin(), objects.end(), [this](T* a, T* b) { return IndexOf(a) < IndexOf(b); });
+  return objects;
+}
+
+// ---- IDs --------------------------------------------------------------------------------
+
+int TKORNamedObjectsList::NextID() { return ++m_lastID; }
+
+void TKORNamedObjectsList::CheckLastID() {
+  for (const auto& object : m_items)
+    if (object->ID() > m_lastID) {
+      RecalcLastID();
+      return;
+    }
+}
+
+void TKORNamedObjectsList::RecalcLastID() {
+  int last = 1;
+  for (const auto& object : m_items) last = std::max(last, object->ID());
+  m_lastID = last;
+}
+
+TKORNamedObject* TKORNamedObjectsList::FindByID(int id) const {
+  if (TKORNamedObject* single = m_byID.Single(id)) return single;
+  const QList<TKORNamedObject*> found = FindAllByID(id);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+QList<TKORNamedObject*> TKORNamedObjectsList::FindAllByID(int id) const { return InListOrder(m_byID.Values(id)); }
+
+bool TKORNamedObjectsList::ContainsID(int id) const { return m_byID.Contains(id); }
+
+bool TKORNamedObjectsList::IsIDUnique(int id, const TKORNamedObject* except) const {
+  for (TKORNamedObject* object : m_byID.Values(id))
+    if (object != except) return false;
+  return true;
+}
+
+TKORNamedObject* TKORNamedObjectsList::FindByOldID(int oldID) const {
+  if (TKORNamedObject* single = m_byOldID.Single(oldID)) return single;
+  const QList<TKORNamedObject*> found = InListOrder(m_byOldID.Values(oldID));
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+void TKORNamedObjectsList::ResetOldIDs() {
+  for (const auto& object : m_items) object->SetOldID(-1);
+}
+
+// ---- Names ------------------------------------------------------------------------------
+
+QList<TKORNamedObject*> TKORNamedObjectsList::NamedLike(const QString& name) const {
+  const QString key = FoldName(name);
+  QList<TKORNamedObject*> found = m_byName.Values(key);
+  found.removeIf([&key](const TKORNamedObject* object) { return !HasNameKey(object, key); });
+  return InListOrder(found);
+}
+
+bool TKORNamedObjectsList::HasNameKey(const TKORNamedObject* object, const QString& key) {
+  // A name built from a template can change with another object; the entry is
+  // trusted only while the object still answers to it.
+  return !object->UseTemplate() || FoldName(object->GetName()) == key;
+}
+
+TKORNamedObject* TKORNamedObjectsList::FindByName(const QString& name) const {
+  const QList<TKORNamedObject*> found = NamedLike(name);
+  return found.isEmpty() ? nullptr : found.first();
+}
+
+bool TKORNamedObjectsList::NameExists(const QString& name) const { return !NamedLike(name).isEmpty(); }
+
+bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObject* except) const {
+  const QString key = FoldName(name);
+  for (const TKORNamedObject* object : m_byName.Values(key))
+    if (object != except && HasNameKey(object, key)) return false;
+  return true;
+}
+
+QString TKORNamedObjectsList::GetUniqueName(const QString& base, bool forceNumber,
+                                            const TKORNamedObject* except) const {
+  if (!forceNumber && IsNameUnique(base, except)) return base;
+  // The counters below the remembered one were taken when last tried, and no
+  // name has been given up since: naming many objects from one base stays
+  // linear. With an excepted object a taken name may count as free, so the
+  // memo is neither used nor filled.
+  const QString baseKey = FoldName(base);
+  int counter = except ? 1 : std::max(1, m_uniqueCounters.value(baseKey, 1));
+  // Ends: every taken candidate is the name of another object of the list.
+  while (!IsNameUnique(base + QString::number(counter), except)) ++counter;
+  if (!except) m_uniqueCounters.insert(baseKey, counter);
+  return base + QString::number(counter);
+}
+
+QString TKORNamedObjectsList::MakeUniqueName(const QString& base, int maxLength, bool forceNumber,
+                                             const TKORNamedObject* except) const {
+  QString result = GetUniqueName(base, forceNumber, except);
+  if (maxLength < 0) return result;
+  // Shorten the base so that the counter fits; a base is never cut to nothing,
+  // which would make names of digits alone or an empty name.
+  for (qsizetype cut = 1; result.size() > maxLength; ++cut) {
+    if (base.size() - cut < 1)
+      throw EKORNameError(Tr("No unique name of at most %1 characters can be made from \"%2\".")
+                              .arg(QString::number(maxLength), base));
+    result = GetUniqueName(base.left(base.size() - cut), forceNumber, except);
+  }
+  return result;
+}
+
+void TKORNamedObjectsList::GetNames(QStringList& names) const {
+  names.reserve(names.size() + Count());
+  for (const auto& object : m_items) names.append(object->GetName());
+}
+
+// ---- Sorting ----------------------------------------------------------------------------
+
+namespace {
+
+template <class Key, class Less>
+void SortItems(std::vector<std::unique_ptr<TKORNamedObject>>& items, const std::vector<Key>& keys, Less less) {
+  std::vector<size_t> order(items.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return less(keys[a], keys[b]); });
+  std::vector<std::unique_ptr<TKORNamedObject>> sorted;
+  sorted.reserve(items.size());
+  for (size_t index : order) sorted.push_back(std::move(items[index]));
+  items = std::move(sorted);
+}
+
+}  // namespace
+
+void TKORNamedObjectsList::SortByName() {
+  struct Key {
+    QString folded;
+    QString name;
+  };
+  std::vector<Key> keys;
+  keys.reserve(m_items.size());
+  for (const auto& object : m_items) {
+    const QString name = object->GetName();
+    keys.push_back({UpperText(name), name});
+  }
+  // Names equal but for case: the lower-case spelling first (a, A), so that a
+  // list sorts the same however often it is sorted.
+  SortItems(m_items, keys, [](const Key& a, const Key& b) {
+    const int byFolded = a.folded.compare(b.folded);
+    if (byFolded != 0) return byFolded < 0;
+    return a.name.compare(b.name) > 0;
+  });
+  InvalidatePositions();
+}
+
+void TKORNamedObjectsList::SortByPosNR() {
+  std::vector<int> keys;
+  keys.reserve(m_items.size());
+  for (const auto& object : m_items) keys.push_back(object->PosNR());
+  SortItems(m_items, keys, std::less<int>());
+  InvalidatePositions();
+}
+
+void TKORNamedObjectsList::SortByID() {
+  std::vector<int> keys;
+  keys.reserve(m_items.size());
+  for (const auto& object : m_items) keys.push_back(object->ID());
+  SortItems(m_items, keys, std::less<int>());
+  InvalidatePositions();
+}
+
+// ---- Whole-list operations -------------------------------------------------------------
+
+void TKORNamedObjectsList::ChangeNameCase(int caseMode) {
+  if (caseMode <= 0 || caseMode >= CaseModeNames().size()) return;
+  const auto mode = static_cast<TCaseMode>(caseMode);
+  // By index: a name-change callback may not free objects, but it may look them up.
+  for (int i = 0; i < Count(); ++i) {
+    TKORNamedObject* object = m_items[i].get();
+    object->SetName(ConvertCase(mode, object->GetName()));
+    object->SetNameTemplate(ConvertCase(mode, object->NameTemplate()));
+  }
+}
+
+void TKORNamedObjectsList::FindText(const QString& text, bool caseSensitive, bool wholeWords,
+                                    const TKORMessageEvent& onMessage) {
+  for (int i = 0; i < Count(); ++i) m_items[i]->FindText(text, caseSensitive, wholeWords, onMessage);
+}
+
+QString TKORNamedObjectsList::WriteCollection(const std::function<bool(const TKORNamedObject&)>& filter,
+                                              const QString& tag) const {
+  QString body;
+  for (const auto& object : m_items)
+    if (filter(*object)) body += object->WriteElement(QString());
+  return XmlBlock(tag, body);
+}
+
+// ---- Deleting ---------------------------------------------------------------------------
+
+QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByParent(int id) const {
+  return InListOrder(m_byParent.Values(id));
+}
+
+QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByChild(int id) const { return InListOrder(m_byChild.Values(id)); }
+
+QList<TKORNamedObject*> TKORNamedObjectsList::AttachedObjects(int id) const {
+  QList<TKORNamedObject*> found = m_byAOID.Values(id);
+  found.removeIf([](const TKORNamedObject* object) { return object->Deleting(); });
+  return InListOrder(found);
+}
+
+QList<TKORNamedObject*> TKORNamedObjectsList::ObjectsWithoutParentConnection() const {
+  QList<TKORNamedObject*> found;
+  for (TKORNamedObject* object : m_orphanCandidates)
+    if (!object->Deleting() && object->DeleteWhenNotParent() && !m_byParent.Contains(object->ID()))
+      found.append(object);
+  return InListOrder(found);
+}
+
+QList<TKORNamedObject*> TKORNamedObjectsList::ObjectsWithoutChildConnection() const {
+  QList<TKORNamedObject*> found;
+  for (TKORNamedObject* object : m_orphanCandidates)
+    if (!object->Deleting() && object->DeleteWhenNotChild() && !m_byChild.Contains(object->ID())) found.append(object);
+  return InListOrder(found);
+}
+
+void TKORNamedObjectsList::DeleteObject(TKORNamedObject* object) {
+  if (!Contains(object)) return;
+  object->m_deleting = true;
+  const int id = object->ID();
+
+  // Connections at the object go first. One already being deleted further up
+  // the call chain is still in the list and is left to that call.
+  auto nextConnection = [&]() -> TKORConnection* {
+    QList<TKORConnection*> connections = ConnectionsByParent(id);
+    connections.append(ConnectionsByChild(id));
+    TKORConnection* first = nullptr;
+    int firstIndex = -1;
+    for (TKORConnection* connection : connections) {
+      if (connection == object || connection->Deleting()) continue;
+      const int index = IndexOf(connection);
+      if (!first || index < firstIndex) {
+        first = connection;
+        firstIndex = index;
+      }
+    }
+    return first;
+  };
+  while (TKORConnection* connection = nextConnection()) DeleteObject(connection);
+
+  std::unique_ptr<TKORNamedObject> owned = Take(object);
+
+  auto firstOf = [](const QList<TKORNamedObject*>& objects) { return objects.isEmpty() ? nullptr : objects.first(); };
+  while (TKORNamedObject* attached = firstOf(AttachedObjects(id))) DeleteObject(attached);
+  while (TKORNamedObject* orphan = firstOf(ObjectsWithoutParentConnection())) DeleteObject(orphan);
+  while (TKORNamedObject* orphan = firstOf(ObjectsWithoutChildConnection())) DeleteObject(orphan);
+
+  ObjectDeleted(object);
+}
+
+void TKORNamedObjectsList::DeleteByID(int id) {
+  if (TKORNamedObject* object = FindByID(id)) DeleteObject(object);
+}
+
+void TKORNamedObjectsList::FreeAll() {
+  m_byID.Clear();
+  m_byOldID.Clear();
+  m_byAOID.Clear();
+  m_byName.Clear();
+  m_nameKey.clear();
+  m_uniqueCounters.clear();
+  m_byParent.Clear();
+  m_byChild.Clear();
+  m_orphanCandidates.clear();
+  m_positions.clear();
+  m_positionsValid = false;
+  // Last first: a later object may still refer to an earlier one.
+  while (!m_items.empty()) {
+    std::unique_ptr<TKORNamedObject> object = std::move(m_items.back());
+    m_items.pop_back();
+    object->m_list = nullptr;
+  }
+}
+
+void TKORNamedObjectsList::ObjectDeleted(TKORNamedObject* object) {
+  if (m_onDelete) m_onDelete(object);
+}
+
+// ---- TKORDatabaseObjectsList ----------------------------------------------------------------
+
+void TKORDatabaseObjectsList::GetObjectsOfType(TKORObjectType objectType, QList<TKORDatabaseObject*>& out) const {
+  for (TKORNamedObject* object : *this)
+    if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+        databaseObject && databaseObject->ObjectType() == objectType)
+      out.append(databaseObject);
+}
+
+TKORDatabaseObject* TKORDatabaseObjectsList::FindByTypeAndName(TKORObjectType objectType, const QString& name) const {
+  for (TKORNamedObject* object : NamedLike(name))
+    if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+        databaseObject && databaseObject->ObjectType() == objectType)
+      return databaseObject;
+  return nullptr;
+}
+
+void TKORDatabaseObjectsList::GetNamesOfType(TKORObjectType objectType, QStringList& names) const {
+  for (TKORNamedObject* object : *this)
+    if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+        databaseObject && databaseObject->ObjectType() == objectType)
+      names.append(object->GetName());
+}
+
+TKORNamedObject* TKORDatabaseObjectsList::FindCorresponding(const TKORNamedObject* object) const {
+  if (!object) return nullptr;
+  for (TKORNamedObject* candidate : FindAllByID(object->ID()))
+    if (typeid(*candidate) == typeid(*object)) return candidate;
+  return nullptr;
+}

@@ -1,0 +1,247 @@
+#pragma once
+
+#include "zNamedObject.h"
+#include "zObjectIndex.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+class TKORConnection;
+
+// An ordered, owning list of named objects: issues IDs (a new list issues 2
+// first), finds objects by ID and by name through hash indexes kept in step on
+// insert, rename and delete, makes unique names, deletes with the cascade over
+// connections and attached objects, sorts, and writes the collection block.
+class TKORNamedObjectsList : public TKOROwner {
+public:
+  class const_iterator {
+  public:
+    using Base = std::vector<std::unique_ptr<TKORNamedObject>>::const_iterator;
+    explicit const_iterator(Base it) : m_it(it) {}
+    TKORNamedObject* operator*() const { return m_it->get(); }
+    const_iterator& operator++() {
+      ++m_it;
+      return *this;
+    }
+    bool operator!=(const const_iterator& other) const { return m_it != other.m_it; }
+    bool operator==(const const_iterator& other) const { return m_it == other.m_it; }
+
+  private:
+    Base m_it;
+  };
+
+  // `owner` is the object the list belongs to, if any (an entity for its
+  // attributes); the objects' own owners are set when they are created.
+  explicit TKORNamedObjectsList(TKOROwner* owner = nullptr);
+  // Frees the objects from the last to the first: a later object may still
+  // refer to an earlier one. No OnDelete fires.
+  ~TKORNamedObjectsList() override;
+  TKORNamedObjectsList(const TKORNamedObjectsList&) = delete;
+  TKORNamedObjectsList& operator=(const TKORNamedObjectsList&) = delete;
+
+  TKOROwner* Owner() const { return m_owner; }
+
+  int Count() const { return static_cast<int>(m_items.size()); }
+  bool IsEmpty() const { return m_items.empty(); }
+  // Throws EKORIndexError for an index outside the list.
+  TKORNamedObject* GetItem(int index) const;
+  TKORNamedObject* operator[](int index) const { return GetItem(index); }
+  const_iterator begin() const { return const_iterator(m_items.begin()); }
+  const_iterator end() const { return const_iterator(m_items.end()); }
+  // -1 when the object is not in this list.
+  int IndexOf(const TKORNamedObject* object) const;
+  bool Contains(const TKORNamedObject* object) const { return object && object->OwningList() == this; }
+
+  // Takes ownership; the object keeps its ID (give it NextID first when new).
+  TKORNamedObject* Add(std::unique_ptr<TKORNamedObject> object);
+  template <class T>
+  T* Add(std::unique_ptr<T> object) {
+    T* raw = object.get();
+    Add(std::unique_ptr<TKORNamedObject>(std::move(object)));
+    return raw;
+  }
+  TKORNamedObject* Insert(int index, std::unique_ptr<TKORNamedObject> object);
+  // Removes the object without freeing it and without cascade; none when it is
+  // not in this list.
+  std::unique_ptr<TKORNamedObject> Take(TKORNamedObject* object);
+  // Moves the object at `from` to `to`; the others shift.
+  void Move(int from, int to);
+  void Exchange(int index1, int index2);
+
+  // IDs.
+  int LastID() const { return m_lastID; }
+  void SetLastID(int value) { m_lastID = value; }
+  int NextID();
+  // Raises LastID when an object has a larger ID, so IDs read are never issued again.
+  void CheckLastID();
+  // LastID := the largest ID in the list, at least 1.
+  void RecalcLastID();
+  // The first object in list order with the ID; none when there is none.
+  TKORNamedObject* FindByID(int id) const;
+  // Every object with the ID, in list order (IDs read from a damaged file may repeat).
+  QList<TKORNamedObject*> FindAllByID(int id) const;
+  bool ContainsID(int id) const;
+  bool IsIDUnique(int id, const TKORNamedObject* except) const;
+  TKORNamedObject* FindByOldID(int oldID) const;
+  void ResetOldIDs();
+
+  // Names (through GetName, ignoring case).
+  TKORNamedObject* FindByName(const QString& name) const;
+  bool NameExists(const QString& name) const;
+  template <class T>
+  T* FindByClassAndName(const QString& name) const {
+    for (TKORNamedObject* object : NamedLike(name))
+      if (T* typed = dynamic_cast<T*>(object)) return typed;
+    return nullptr;
+  }
+  virtual bool IsNameUnique(const QString& name, const TKORNamedObject* except) const;
+  // base, base1, base2, ... (forced: base1, base2, ...): the first free one.
+  QString GetUniqueName(const QString& base, bool forceNumber, const TKORNamedObject* except) const;
+  // GetUniqueName, shortening the base until the name with its counter fits in
+  // maxLength (negative: no limit). Throws EKORNameError when even a one-character
+  // base with its counter does not fit.
+  QString MakeUniqueName(const QString& base, int maxLength, bool forceNumber, const TKORNamedObject* except) const;
+  void GetNames(QStringList& names) const;
+  // Re-keys every name; for callers that changed what template-built names
+  // answer without firing NameChanged.
+  void ReindexNames();
+
+  // Classes (the class or a descendant), in list order.
+  template <class T>
+  void GetObjectsOfClass(QList<T*>& out) const {
+    for (const auto& object : m_items)
+      if (T* typed = dynamic_cast<T*>(object.get())) out.append(typed);
+  }
+  template <class T>
+  int CountOfClass() const {
+    int count = 0;
+    for (const auto& object : m_items)
+      if (dynamic_cast<T*>(object.get())) ++count;
+    return count;
+  }
+  template <class T>
+  T* FindFirstOfClass() const {
+    return FindNextOfClass<T>(0);
+  }
+  template <class T>
+  T* FindNextOfClass(int index) const {
+    for (int i = std::max(index, 0); i < Count(); ++i)
+      if (T* typed = dynamic_cast<T*>(m_items[i].get())) return typed;
+    return nullptr;
+  }
+
+  // Sorting. By name: ignoring case; of equal names the later one comes first.
+  // By PosNR and by ID: ascending, equal values keep their order.
+  void SortByName();
+  void SortByPosNR();
+  void SortByID();
+
+  // Case modes 0-4 of ConvertCase; 0 does nothing.
+  virtual void ChangeNameCase(int caseMode);
+  void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage);
+
+  // XmlBlock(tag, the elements of every object the filter takes, in list order).
+  QString WriteCollection(const std::function<bool(const TKORNamedObject&)>& filter, const QString& tag) const;
+  template <class T>
+  QString WriteCollection(const QString& tag) const {
+    return WriteCollection([](const TKORNamedObject& object) { return dynamic_cast<const T*>(&object) != nullptr; },
+                           tag);
+  }
+
+  // Deletes the object with its cascade: the connections at it, then the object
+  // leaves the list, then the objects attached to it and the objects left
+  // without a connection they need; OnDelete fires for each, innermost first,
+  // before it is freed. Nothing happens for an object not in this list.
+  void DeleteObject(TKORNamedObject* object);
+  void DeleteByID(int id);
+  // Frees every object, last first, without cascade and without OnDelete.
+  void FreeAll();
+
+  const TKORNotifyEvent& OnDelete() const { return m_onDelete; }
+  void SetOnDelete(TKORNotifyEvent event) { m_onDelete = std::move(event); }
+  virtual void ObjectDeleted(TKORNamedObject* object);
+
+  // Connection ends, for the cascade and the graph helpers (ordered by list position).
+  QList<TKORConnection*> ConnectionsByParent(int id) const;
+  QList<TKORConnection*> ConnectionsByChild(int id) const;
+  // Objects not being deleted whose AOID is the ID, in list order.
+  QList<TKORNamedObject*> AttachedObjects(int id) const;
+  // Objects not being deleted that need a connection as parent (or as child)
+  // and have none, in list order.
+  QList<TKORNamedObject*> ObjectsWithoutParentConnection() const;
+  QList<TKORNamedObject*> ObjectsWithoutChildConnection() const;
+
+protected:
+  // The objects whose name equals the name ignoring case, in list order.
+  QList<TKORNamedObject*> NamedLike(const QString& name) const;
+  // Unindexed view of the objects, for subclasses that walk them.
+  const std::vector<std::unique_ptr<TKORNamedObject>>& Items() const { return m_items; }
+
+private:
+  friend class TKORNamedObject;
+  friend class TKORConnection;
+
+  // Index upkeep, called by the objects when a keyed field changes.
+  void IdChanged(TKORNamedObject* object, int oldID);
+  void OldIdChanged(TKORNamedObject* object, int oldValue);
+  void AoidChanged(TKORNamedObject* object, int oldValue);
+  void NameChangedIn(TKORNamedObject* object);
+  void OrphanFlagsChanged(TKORNamedObject* object);
+  void ConnectionEndsChanged(TKORConnection* connection, int oldParent, int oldChild);
+
+  void IndexObject(TKORNamedObject* object);
+  void UnindexObject(TKORNamedObject* object);
+  void InvalidatePositions() const { m_positionsValid = false; }
+  template <class T>
+  QList<T*> InListOrder(QList<T*> objects) const;
+  std::unique_ptr<TKORNamedObject> Remove(int index);
+  static bool HasNameKey(const TKORNamedObject* object, const QString& key);
+
+  TKOROwner* m_owner;
+  std::vector<std::unique_ptr<TKORNamedObject>> m_items;
+  int m_lastID = 1;
+  TKORNotifyEvent m_onDelete;
+
+  TObjectIndex<int, TKORNamedObject> m_byID;
+  TObjectIndex<int, TKORNamedObject> m_byOldID;
+  TObjectIndex<int, TKORNamedObject> m_byAOID;
+  // Key: the folded name the object had when it was last indexed.
+  TObjectIndex<QString, TKORNamedObject> m_byName;
+  QHash<const TKORNamedObject*, QString> m_nameKey;
+  TObjectIndex<int, TKORConnection> m_byParent;
+  TObjectIndex<int, TKORConnection> m_byChild;
+  // Lowest counter >= 1 that GetUniqueName has not yet found taken, per folded
+  // base; forgotten whenever a name is given up.
+  mutable QHash<QString, int> m_uniqueCounters;
+  QSet<TKORNamedObject*> m_orphanCandidates;
+  mutable QHash<const TKORNamedObject*, int> m_positions;
+  mutable bool m_positionsValid = false;
+};
+
+// Adds lookups by object type and the search for the counterpart of an object
+// of another dictionary.
+class TKORDatabaseObjectsList : public TKORNamedObjectsList {
+public:
+  using TKORNamedObjectsList::TKORNamedObjectsList;
+
+  void GetObjectsOfType(TKORObjectType objectType, QList<TKORDatabaseObject*>& out) const;
+  TKORDatabaseObject* FindByTypeAndName(TKORObjectType objectType, const QString& name) const;
+  void GetNamesOfType(TKORObjectType objectType, QStringList& names) const;
+  // The first object with the same ID and exactly the same class.
+  virtual TKORNamedObject* FindCorresponding(const TKORNamedObject* object) const;
+};
+
+// What a model object needs of the data dictionary at the root of its owner
+// chain: the target's definition and data types and the dictionary settings.
+// Any of them may be absent.
+class TKORModelRoot : public TKORDatabaseObjectsList {
+public:
+  using TKORDatabaseObjectsList::TKORDatabaseObjectsList;
+
+  virtual TKORDatabaseSettings* GetDatabaseSettings() const = 0;
+  virtual TSLDatatypes* GetDataTypes() const = 0;
+  virtual TKORSettingsList* GetDictionarySettings() const = 0;
+};
