@@ -109,10 +109,13 @@ public:
 private:
   // The owner when it is a column (an attribute).
   TKORAttribute* OwnerAttribute() const;
-  // The domain whose check or default replaces this column constraint's.
-  const TKORDomainBase* OwnerDomainLink() const;
+  // The domain the owner column follows, whose own check and default then
+  // take the place of the column's.
+  const TKORDomainBase* LinkedDomain() const;
+  // The type a default value is quoted for: the owner column's or domain's.
   const TKORDataType* ValueDataType() const;
-  void CheckName(const QString& name, bool allowEmpty, const TKORMessageEvent& onMessage);
+  // The name check against the constraints in force of the owner table.
+  void CheckConstraintName(const QString& name, bool allowEmpty, const TKORMessageEvent& onMessage);
 
   mutable TKORAttributeIDs m_attributeIDs;
   QString m_value;
@@ -140,7 +143,20 @@ public:
 bool IsConstraintNameUnique(const QList<TKORConstraint*>& constraints, const QString& name,
                             const TKORNamedObject* except);
 
+// The first constraint whose owner has the ID of the other's owner, with the
+// same type and level, and then: at column level the same first attribute ID,
+// at any other level the same ID. None otherwise, also for a column constraint
+// that lists no column.
+TKORConstraint* FindCorrespondingConstraint(const QList<TKORConstraint*>& constraints, const TKORConstraint& other);
+
 // Replaces every "VALUE" (ignoring case) that stands as a whole word in the
-// check text by the column name. Letters and digits count as word characters,
-// the underscore does not; text inside string literals ('...') is left alone.
+// check text by the column name. Letters, digits and the underscore are word
+// characters, so MAX_VALUE and VALUES stay; string literals ('...') and quoted
+// identifiers ("...") are left alone.
 QString ReplaceCheckValueWord(const QString& checkText, const QString& columnName);
+
+// The string literals of a check text rewritten for a target whose literals
+// are enclosed in another character than "'" (the first character of QUOTE):
+// only literals change, identifiers in double quotes stay. A target quoting
+// with "'", or without a QUOTE, takes the text as it stands.
+QString ConvertCheckQuotes(const QString& checkText, const QString& quote);
