@@ -5,9 +5,13 @@
 #include "zStrings.h"
 #include "zXml.h"
 
+#include <QCoreApplication>
+
 #include <limits>
 
 namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("DataType", text); }
 
 // A grid cell's number: an optional sign and the digits that follow it; a text
 // without them gives 0 and a value beyond 32 bits is held at the limit. The sign
@@ -309,25 +313,25 @@ void TKORDataType::CheckPropertyValue(const QString& propertyName, const QString
     const QString length = NormalizedLength(value);
     if (!(capabilities & KORTypeCapability::Length) || !IsDigitsOnly(length)) return;
     if (known && record.MaxLength > 0 && LengthExceeds(length, record.MaxLength))
-      error(QStringLiteral("Length for data type \"%1\" exceeds max length."));
+      error(Tr("Length for data type \"%1\" exceeds max length."));
     if (length.toLongLong() == 0 && LengthRequired())
-      error(QStringLiteral("Length is required for data type \"%1\"."));
+      error(Tr("Length is required for data type \"%1\"."));
   } else if (IsPropertyName(propertyName, QLatin1StringView("Precision"))) {
     if (!(capabilities & KORTypeCapability::Precision)) return;
     const int precision = LeadingInt(value);
-    if (precision < 0) error(QStringLiteral("Precision may not be less than zero."));
-    if (precision == 0 && PrecisionRequired()) error(QStringLiteral("Precision is required for data type \"%1\"."));
+    if (precision < 0) error(Tr("Precision may not be less than zero."));
+    if (precision == 0 && PrecisionRequired()) error(Tr("Precision is required for data type \"%1\"."));
   } else if (IsPropertyName(propertyName, QLatin1StringView("Items"))) {
     if ((capabilities & KORTypeCapability::Items) && known && record.TypeGroup == TypeGroupName(7) &&
         value.trimmed().isEmpty())
-      error(QStringLiteral("At least one item is required for data type \"%1\"."));
+      error(Tr("At least one item is required for data type \"%1\"."));
   } else if (IsPropertyName(propertyName, QLatin1StringView("Increment"))) {
     if ((capabilities & KORTypeCapability::Increment) && LeadingInt(value) == 0)
-      error(QStringLiteral("Increment can not be zero for data type \"%1\"."));
+      error(Tr("Increment can not be zero for data type \"%1\"."));
   } else if (IsPropertyName(propertyName, QLatin1StringView("DataType"))) {
     if (types->IndexOfName(value) < 0)
       AddMessage(MessageKind::Error,
-                 QStringLiteral("Data type \"%1\" does not exist in list of data types.").arg(value), nullptr);
+                 Tr("Data type \"%1\" does not exist in list of data types.").arg(value), nullptr);
   }
 }
 
@@ -375,44 +379,44 @@ bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
   auto error = [&](const QString& text) { AddMessage(MessageKind::Error, text.arg(m_listName), onMessage); };
 
   if (has(KORTypeCapability::Items) && record.TypeGroup == TypeGroupName(7) && m_items.trimmed().isEmpty())
-    error(QStringLiteral("At least one item is required for data type \"%1\"."));
+    error(Tr("At least one item is required for data type \"%1\"."));
   if (IsDigitsOnly(m_length) && has(KORTypeCapability::Length) && record.MaxLength > 0 &&
       LengthExceeds(m_length, record.MaxLength))
-    error(QStringLiteral("Length for data type \"%1\" exceeds max length."));
+    error(Tr("Length for data type \"%1\" exceeds max length."));
   if (has(KORTypeCapability::Precision) && m_precision < 0)
-    error(QStringLiteral("Precision may not be less than zero."));
+    error(Tr("Precision may not be less than zero."));
   if (has(KORTypeCapability::Increment) && m_autoNumber && m_increment == 0)
-    error(QStringLiteral("Increment can not be zero for data type \"%1\"."));
+    error(Tr("Increment can not be zero for data type \"%1\"."));
   if (!has(KORTypeCapability::Unsigned) && m_unsigned) {
-    error(QStringLiteral("Unsigned not allowed for data type \"%1\". Unsigned set to false."));
+    error(Tr("Unsigned not allowed for data type \"%1\". Unsigned set to false."));
     SetUnsigned(false);
   }
   if (!has(KORTypeCapability::ZeroFill) && m_zeroFill) {
-    error(QStringLiteral("Zerofill not allowed for data type \"%1\". Zerofill set to false."));
+    error(Tr("Zerofill not allowed for data type \"%1\". Zerofill set to false."));
     SetZeroFill(false);
   }
   if (!has(KORTypeCapability::AutoNumber) && m_autoNumber) {
-    error(QStringLiteral("Identity not allowed for data type \"%1\". Identity set to false."));
+    error(Tr("Identity not allowed for data type \"%1\". Identity set to false."));
     SetAutoNumber(false);
   }
   if (!has(KORTypeCapability::Length) && m_length != u"0") {
-    error(QStringLiteral("No length allowed for data type \"%1\". Length set to zero."));
+    error(Tr("No length allowed for data type \"%1\". Length set to zero."));
     SetLength(QStringLiteral("0"));
   }
   if (!has(KORTypeCapability::Precision) && m_precision != 0) {
-    error(QStringLiteral("No precision allowed for data type \"%1\". Precision set to zero."));
+    error(Tr("No precision allowed for data type \"%1\". Precision set to zero."));
     SetPrecision(0);
   }
   if (!has(KORTypeCapability::Seed) && m_seed != 0) {
-    error(QStringLiteral("Seed not allowed for data type \"%1\". Seed set to zero."));
+    error(Tr("Seed not allowed for data type \"%1\". Seed set to zero."));
     SetSeed(0);
   }
   if (!has(KORTypeCapability::Items) && !m_items.isEmpty()) {
-    error(QStringLiteral("No items allowed for data type \"%1\". Items deleted."));
+    error(Tr("No items allowed for data type \"%1\". Items deleted."));
     SetItems(QString());
   }
-  if (m_length == u"0" && LengthRequired()) error(QStringLiteral("Length is required for data type \"%1\"."));
-  if (m_precision == 0 && PrecisionRequired()) error(QStringLiteral("Precision is required for data type \"%1\"."));
+  if (m_length == u"0" && LengthRequired()) error(Tr("Length is required for data type \"%1\"."));
+  if (m_precision == 0 && PrecisionRequired()) error(Tr("Precision is required for data type \"%1\"."));
   return true;
 }
 

@@ -6,10 +6,14 @@
 #include "zStrings.h"
 #include "zXml.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <typeinfo>
 
 namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Model", text); }
 
 // Integer element values that fall back to a default instead of failing (ID, AOID).
 int ElementToInt(const QString& text, int defaultValue) {
@@ -69,7 +73,7 @@ TKORObjectControl::~TKORObjectControl() = default;
 int StrToIntStrict(const QString& text) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
-  if (!ok) throw EKORError(QStringLiteral("'%1' is not a valid integer value.").arg(text));
+  if (!ok) throw EKORError(Tr("'%1' is not a valid integer value.").arg(text));
   return value;
 }
 
@@ -96,14 +100,14 @@ bool IsObjectClassRegistered(TKORObjectType objectType) { return static_cast<boo
 
 std::unique_ptr<TKORNamedObject> CreateObjectOfType(TKORObjectType objectType, TKOROwner* owner) {
   const TKORObjectMaker& maker = ObjectMakers()[objectType];
-  if (!maker) throw EKORError(QStringLiteral("No model class is known for object type %1.").arg(objectType));
+  if (!maker) throw EKORError(Tr("No model class is known for object type %1.").arg(objectType));
   return maker(owner);
 }
 
 std::unique_ptr<TKORNamedObject> CreateObjectOfClass(const TKORNamedObject& like, TKOROwner* owner) {
   std::unique_ptr<TKORNamedObject> made = like.CreateNew(owner);
   if (!made || typeid(*made) != typeid(like))
-    throw EKORError(QStringLiteral("The model class %1 cannot create objects of its own class.")
+    throw EKORError(Tr("The model class %1 cannot create objects of its own class.")
                         .arg(QString::fromLatin1(typeid(like).name())));
   return made;
 }
@@ -258,9 +262,9 @@ void TKORNamedObject::MatchText(const QString& fieldText, const QString& prefix,
 
 void TKORNamedObject::FindText(const QString& text, bool caseSensitive, bool wholeWords,
                                const TKORMessageEvent& onMessage) {
-  MatchText(GetName(), QStringLiteral("Text found in name of object: "), text, caseSensitive, wholeWords,
+  MatchText(GetName(), Tr("Text found in name of object: "), text, caseSensitive, wholeWords,
             onMessage);
-  MatchText(m_toDo, QStringLiteral("Text found in To Do of object: "), text, caseSensitive, wholeWords, onMessage);
+  MatchText(m_toDo, Tr("Text found in To Do of object: "), text, caseSensitive, wholeWords, onMessage);
 }
 
 bool TKORNamedObject::CanDelete() { return true; }
@@ -324,17 +328,17 @@ bool TKORDatabaseObject::CheckName(const QString& name, const QString& label, co
     valid = false;
     AddMessage(MessageKind::Error, text, onMessage);
   };
-  if (empty) report(QStringLiteral("%1 may not be empty.").arg(label));
+  if (empty) report(Tr("%1 may not be empty.").arg(label));
   if (list && !skipUnique && !list->IsNameUnique(name, this))
-    report(QStringLiteral("%1 \"%2\" is not unique.").arg(label, name));
+    report(Tr("%1 \"%2\" is not unique.").arg(label, name));
   const QString bareName = StripSchemaName(name);
   if (maxLength >= 0 && bareName.size() > maxLength)
-    report(QStringLiteral("%1 \"%2\" is too long. Max length is %3.").arg(label, name, QString::number(maxLength)));
+    report(Tr("%1 \"%2\" is too long. Max length is %3.").arg(label, name, QString::number(maxLength)));
   // The schema is a qualifier, not part of the name: "dbo.ORDER" names ORDER.
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
   if (settings && settings->IsReservedWord(bareName))
-    report(QStringLiteral("%1 \"%2\" contains a reserved word.").arg(label, name));
-  if (HasInvalidChars(bareName)) report(QStringLiteral("%1 \"%2\" contains invalid characters.").arg(label, name));
+    report(Tr("%1 \"%2\" contains a reserved word.").arg(label, name));
+  if (HasInvalidChars(bareName)) report(Tr("%1 \"%2\" contains invalid characters.").arg(label, name));
   return valid;
 }
 
@@ -406,10 +410,10 @@ void TKORDatabaseObject::AssignObject(const TKORNamedObject& source, bool) {
 bool TKORDatabaseObject::Check(bool flag, const TKORMessageEvent& onMessage) {
   const bool result = TKORNamedObject::Check(flag, onMessage);
   const QString name = GetName();
-  if (HasInvalidChars(name)) AddMessage(MessageKind::Error, QStringLiteral("Name contains invalid characters."), onMessage);
+  if (HasInvalidChars(name)) AddMessage(MessageKind::Error, Tr("Name contains invalid characters."), onMessage);
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
   if (settings && settings->IsReservedWord(name))
-    AddMessage(MessageKind::Error, QStringLiteral("Name \"%1\" contains a reserved word.").arg(name), onMessage);
+    AddMessage(MessageKind::Error, Tr("Name \"%1\" contains a reserved word.").arg(name), onMessage);
   return result;
 }
 
@@ -460,7 +464,7 @@ void TKORCodeObject::AssignObject(const TKORNamedObject& source, bool copySymbol
 void TKORCodeObject::FindText(const QString& text, bool caseSensitive, bool wholeWords,
                               const TKORMessageEvent& onMessage) {
   TKORDatabaseObject::FindText(text, caseSensitive, wholeWords, onMessage);
-  MatchText(GetCode(), QStringLiteral("Text found in code: "), text, caseSensitive, wholeWords, onMessage);
+  MatchText(GetCode(), Tr("Text found in code: "), text, caseSensitive, wholeWords, onMessage);
 }
 
 QString TKORCodeObject::WriteContent() const {

@@ -5,23 +5,15 @@
 #include "zStrings.h"
 #include "zXml.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <numeric>
 #include <typeinfo>
 
 namespace {
 
-// Keys that most objects share carry no information and would make one huge
-// hash bucket, whose upkeep is linear: new objects have OldID 0, reset ones -1,
-// and AOID and connection ends are -1 when unset. Those are not indexed; a
-// lookup of such a value walks the list instead.
-bool IsIndexedOldID(int value) { return value != 0 && value != -1; }
-bool IsIndexedReference(int value) { return value != -1; }
-
-template <class T>
-void RemoveEntry(QMultiHash<int, T*>& hash, int key, T* value) {
-  hash.remove(key, value);
-}
+QString Tr(const char* text) { return QCoreApplication::translate("Model", text); }
 
 }  // namespace
 
@@ -30,7 +22,7 @@ TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner) : m_owner(owner) {}
 TKORNamedObjectsList::~TKORNamedObjectsList() { FreeAll(); }
 
 TKORNamedObject* TKORNamedObjectsList::GetItem(int index) const {
-  if (index < 0 || index >= Count()) throw EKORIndexError(QStringLiteral("List index out of bounds (%1).").arg(index));
+  if (index < 0 || index >= Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(index));
   return m_items[index].get();
 }
 
@@ -50,10 +42,10 @@ TKORNamedObject* TKORNamedObjectsList::Add(std::unique_ptr<TKORNamedObject> obje
 }
 
 TKORNamedObject* TKORNamedObjectsList::Insert(int index, std::unique_ptr<TKORNamedObject> object) {
-  if (!object) throw EKORError(QStringLiteral("A list of model objects cannot hold an empty entry."));
-  if (index < 0 || index > Count()) throw EKORIndexError(QStringLiteral("List index out of bounds (%1).").arg(index));
+  if (!object) throw EKORError(Tr("A list of model objects cannot hold an empty entry."));
+  if (index < 0 || index > Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(index));
   TKORNamedObject* raw = object.get();
-  if (raw->m_list) throw EKORError(QStringLiteral("The object \"%1\" is already in a list.").arg(raw->GetName()));
+  if (raw->m_list) throw EKORError(Tr("The object \"%1\" is already in a list.").arg(raw->GetName()));
   m_items.insert(m_items.begin() + index, std::move(object));
   raw->m_list = this;
   if (m_positionsValid && index == Count() - 1)
@@ -83,8 +75,8 @@ std::unique_ptr<TKORNamedObject> TKORNamedObjectsList::Remove(int index) {
 }
 
 void TKORNamedObjectsList::Move(int from, int to) {
-  if (from < 0 || from >= Count()) throw EKORIndexError(QStringLiteral("List index out of bounds (%1).").arg(from));
-  if (to < 0 || to >= Count()) throw EKORIndexError(QStringLiteral("List index out of bounds (%1).").arg(to));
+  if (from < 0 || from >= Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(from));
+  if (to < 0 || to >= Count()) throw EKORIndexError(Tr("List index out of bounds (%1).").arg(to));
   if (from == to) return;
   if (from < to)
     std::rotate(m_items.begin() + from, m_items.begin() + from + 1, m_items.begin() + to + 1);
@@ -106,63 +98,64 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
 // ---- Indexes ----------------------------------------------------------------------------
 
 void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
-  m_byID.insert(object->ID(), object);
-  if (IsIndexedOldID(object->OldID())) m_byOldID.insert(object->OldID(), object);
-  if (IsIndexedReference(object->AOID())) m_byAOID.insert(object->AOID(), object);
+  m_byID.Insert(object->ID(), object);
+  m_byOldID.Insert(object->OldID(), object);
+  m_byAOID.Insert(object->AOID(), object);
   const QString key = FoldName(object->GetName());
-  m_byName.insert(key, object);
+  m_byName.Insert(key, object);
   m_nameKey.insert(object, key);
   if (object->DeleteWhenNotParent() || object->DeleteWhenNotChild()) m_orphanCandidates.insert(object);
   if (auto* connection = dynamic_cast<TKORConnection*>(object)) {
-    if (IsIndexedReference(connection->ParentObjectID())) m_byParent.insert(connection->ParentObjectID(), connection);
-    if (IsIndexedReference(connection->ChildObjectID())) m_byChild.insert(connection->ChildObjectID(), connection);
+    m_byParent.Insert(connection->ParentObjectID(), connection);
+    m_byChild.Insert(connection->ChildObjectID(), connection);
   }
 }
 
 void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
-  RemoveEntry(m_byID, object->ID(), object);
-  if (IsIndexedOldID(object->OldID())) RemoveEntry(m_byOldID, object->OldID(), object);
-  if (IsIndexedReference(object->AOID())) RemoveEntry(m_byAOID, object->AOID(), object);
-  m_byName.remove(m_nameKey.take(object), object);
+  m_byID.Remove(object->ID(), object);
+  m_byOldID.Remove(object->OldID(), object);
+  m_byAOID.Remove(object->AOID(), object);
+  m_byName.Remove(m_nameKey.take(object), object);
+  m_uniqueCounters.clear();
   m_orphanCandidates.remove(object);
   if (auto* connection = dynamic_cast<TKORConnection*>(object)) {
-    if (IsIndexedReference(connection->ParentObjectID()))
-      RemoveEntry(m_byParent, connection->ParentObjectID(), connection);
-    if (IsIndexedReference(connection->ChildObjectID()))
-      RemoveEntry(m_byChild, connection->ChildObjectID(), connection);
+    m_byParent.Remove(connection->ParentObjectID(), connection);
+    m_byChild.Remove(connection->ChildObjectID(), connection);
   }
 }
 
 void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
-  RemoveEntry(m_byID, oldID, object);
-  m_byID.insert(object->ID(), object);
+  m_byID.Remove(oldID, object);
+  m_byID.Insert(object->ID(), object);
 }
 
 void TKORNamedObjectsList::OldIdChanged(TKORNamedObject* object, int oldValue) {
-  if (IsIndexedOldID(oldValue)) RemoveEntry(m_byOldID, oldValue, object);
-  if (IsIndexedOldID(object->OldID())) m_byOldID.insert(object->OldID(), object);
+  m_byOldID.Remove(oldValue, object);
+  m_byOldID.Insert(object->OldID(), object);
 }
 
 void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
-  if (IsIndexedReference(oldValue)) RemoveEntry(m_byAOID, oldValue, object);
-  if (IsIndexedReference(object->AOID())) m_byAOID.insert(object->AOID(), object);
+  m_byAOID.Remove(oldValue, object);
+  m_byAOID.Insert(object->AOID(), object);
 }
 
 void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
   const QString key = FoldName(object->GetName());
   auto it = m_nameKey.find(object);
   if (it == m_nameKey.end() || *it == key) return;
-  m_byName.remove(*it, object);
+  m_byName.Remove(*it, object);
+  m_uniqueCounters.clear();
   *it = key;
-  m_byName.insert(key, object);
+  m_byName.Insert(key, object);
 }
 
 void TKORNamedObjectsList::ReindexNames() {
-  m_byName.clear();
+  m_byName.Clear();
   m_nameKey.clear();
+  m_uniqueCounters.clear();
   for (const auto& object : m_items) {
     const QString key = FoldName(object->GetName());
-    m_byName.insert(key, object.get());
+    m_byName.Insert(key, object.get());
     m_nameKey.insert(object.get(), key);
   }
 }
@@ -175,14 +168,10 @@ void TKORNamedObjectsList::OrphanFlagsChanged(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::ConnectionEndsChanged(TKORConnection* connection, int oldParent, int oldChild) {
-  if (oldParent != connection->ParentObjectID()) {
-    if (IsIndexedReference(oldParent)) RemoveEntry(m_byParent, oldParent, connection);
-    if (IsIndexedReference(connection->ParentObjectID())) m_byParent.insert(connection->ParentObjectID(), connection);
-  }
-  if (oldChild != connection->ChildObjectID()) {
-    if (IsIndexedReference(oldChild)) RemoveEntry(m_byChild, oldChild, connection);
-    if (IsIndexedReference(connection->ChildObjectID())) m_byChild.insert(connection->ChildObjectID(), connection);
-  }
+  m_byParent.Remove(oldParent, connection);
+  m_byParent.Insert(connection->ParentObjectID(), connection);
+  m_byChild.Remove(oldChild, connection);
+  m_byChild.Insert(connection->ChildObjectID(), connection);
 }
 
 template <class T>
@@ -211,32 +200,25 @@ void TKORNamedObjectsList::RecalcLastID() {
 }
 
 TKORNamedObject* TKORNamedObjectsList::FindByID(int id) const {
-  const auto it = m_byID.constFind(id);
-  if (it == m_byID.cend()) return nullptr;
-  const auto next = std::next(it);
-  if (next == m_byID.cend() || next.key() != id) return it.value();
-  return FindAllByID(id).first();
+  if (TKORNamedObject* single = m_byID.Single(id)) return single;
+  const QList<TKORNamedObject*> found = FindAllByID(id);
+  return found.isEmpty() ? nullptr : found.first();
 }
 
-QList<TKORNamedObject*> TKORNamedObjectsList::FindAllByID(int id) const { return InListOrder(m_byID.values(id)); }
+QList<TKORNamedObject*> TKORNamedObjectsList::FindAllByID(int id) const { return InListOrder(m_byID.Values(id)); }
 
-bool TKORNamedObjectsList::ContainsID(int id) const { return m_byID.contains(id); }
+bool TKORNamedObjectsList::ContainsID(int id) const { return m_byID.Contains(id); }
 
 bool TKORNamedObjectsList::IsIDUnique(int id, const TKORNamedObject* except) const {
-  for (auto it = m_byID.constFind(id); it != m_byID.cend() && it.key() == id; ++it)
-    if (it.value() != except) return false;
+  for (TKORNamedObject* object : m_byID.Values(id))
+    if (object != except) return false;
   return true;
 }
 
 TKORNamedObject* TKORNamedObjectsList::FindByOldID(int oldID) const {
-  if (!IsIndexedOldID(oldID)) {
-    for (const auto& object : m_items)
-      if (object->OldID() == oldID) return object.get();
-    return nullptr;
-  }
-  const QList<TKORNamedObject*> found = m_byOldID.values(oldID);
-  if (found.isEmpty()) return nullptr;
-  return found.size() == 1 ? found.first() : InListOrder(found).first();
+  if (TKORNamedObject* single = m_byOldID.Single(oldID)) return single;
+  const QList<TKORNamedObject*> found = InListOrder(m_byOldID.Values(oldID));
+  return found.isEmpty() ? nullptr : found.first();
 }
 
 void TKORNamedObjectsList::ResetOldIDs() {
@@ -247,9 +229,8 @@ void TKORNamedObjectsList::ResetOldIDs() {
 
 QList<TKORNamedObject*> TKORNamedObjectsList::NamedLike(const QString& name) const {
   const QString key = FoldName(name);
-  QList<TKORNamedObject*> found;
-  for (auto it = m_byName.constFind(key); it != m_byName.cend() && it.key() == key; ++it)
-    if (HasNameKey(it.value(), key)) found.append(it.value());
+  QList<TKORNamedObject*> found = m_byName.Values(key);
+  found.removeIf([&key](const TKORNamedObject* object) { return !HasNameKey(object, key); });
   return InListOrder(found);
 }
 
@@ -268,21 +249,24 @@ bool TKORNamedObjectsList::NameExists(const QString& name) const { return !Named
 
 bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObject* except) const {
   const QString key = FoldName(name);
-  for (auto it = m_byName.constFind(key); it != m_byName.cend() && it.key() == key; ++it)
-    if (it.value() != except && HasNameKey(it.value(), key)) return false;
+  for (const TKORNamedObject* object : m_byName.Values(key))
+    if (object != except && HasNameKey(object, key)) return false;
   return true;
 }
 
 QString TKORNamedObjectsList::GetUniqueName(const QString& base, bool forceNumber,
                                             const TKORNamedObject* except) const {
-  int counter = forceNumber ? 1 : 0;
-  QString candidate = forceNumber ? base + u'1' : base;
+  if (!forceNumber && IsNameUnique(base, except)) return base;
+  // The counters below the remembered one were taken when last tried, and no
+  // name has been given up since: naming many objects from one base stays
+  // linear. With an excepted object a taken name may count as free, so the
+  // memo is neither used nor filled.
+  const QString baseKey = FoldName(base);
+  int counter = except ? 1 : std::max(1, m_uniqueCounters.value(baseKey, 1));
   // Ends: every taken candidate is the name of another object of the list.
-  while (!IsNameUnique(candidate, except)) {
-    ++counter;
-    candidate = base + QString::number(counter);
-  }
-  return candidate;
+  while (!IsNameUnique(base + QString::number(counter), except)) ++counter;
+  if (!except) m_uniqueCounters.insert(baseKey, counter);
+  return base + QString::number(counter);
 }
 
 QString TKORNamedObjectsList::MakeUniqueName(const QString& base, int maxLength, bool forceNumber,
@@ -293,7 +277,7 @@ QString TKORNamedObjectsList::MakeUniqueName(const QString& base, int maxLength,
   // which would make names of digits alone or an empty name.
   for (qsizetype cut = 1; result.size() > maxLength; ++cut) {
     if (base.size() - cut < 1)
-      throw EKORNameError(QStringLiteral("No unique name of at most %1 characters can be made from \"%2\".")
+      throw EKORNameError(Tr("No unique name of at most %1 characters can be made from \"%2\".")
                               .arg(QString::number(maxLength), base));
     result = GetUniqueName(base.left(base.size() - cut), forceNumber, except);
   }
@@ -387,35 +371,22 @@ QString TKORNamedObjectsList::WriteCollection(const std::function<bool(const TKO
 
 // ---- Deleting ---------------------------------------------------------------------------
 
-QList<TKORConnection*> TKORNamedObjectsList::ConnectionsAt(int id, bool parentEnd) const {
-  if (IsIndexedReference(id)) return InListOrder((parentEnd ? m_byParent : m_byChild).values(id));
-  QList<TKORConnection*> found;
-  for (const auto& object : m_items)
-    if (auto* connection = dynamic_cast<TKORConnection*>(object.get()))
-      if ((parentEnd ? connection->ParentObjectID() : connection->ChildObjectID()) == id) found.append(connection);
-  return found;
+QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByParent(int id) const {
+  return InListOrder(m_byParent.Values(id));
 }
 
-QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByParent(int id) const { return ConnectionsAt(id, true); }
-
-QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByChild(int id) const { return ConnectionsAt(id, false); }
+QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByChild(int id) const { return InListOrder(m_byChild.Values(id)); }
 
 QList<TKORNamedObject*> TKORNamedObjectsList::AttachedObjects(int id) const {
-  QList<TKORNamedObject*> found;
-  if (!IsIndexedReference(id)) {
-    for (const auto& object : m_items)
-      if (!object->Deleting() && object->AOID() == id) found.append(object.get());
-    return found;
-  }
-  for (auto it = m_byAOID.constFind(id); it != m_byAOID.cend() && it.key() == id; ++it)
-    if (!it.value()->Deleting()) found.append(it.value());
+  QList<TKORNamedObject*> found = m_byAOID.Values(id);
+  found.removeIf([](const TKORNamedObject* object) { return object->Deleting(); });
   return InListOrder(found);
 }
 
 QList<TKORNamedObject*> TKORNamedObjectsList::ObjectsWithoutParentConnection() const {
   QList<TKORNamedObject*> found;
   for (TKORNamedObject* object : m_orphanCandidates)
-    if (!object->Deleting() && object->DeleteWhenNotParent() && !m_byParent.contains(object->ID()))
+    if (!object->Deleting() && object->DeleteWhenNotParent() && !m_byParent.Contains(object->ID()))
       found.append(object);
   return InListOrder(found);
 }
@@ -423,7 +394,7 @@ QList<TKORNamedObject*> TKORNamedObjectsList::ObjectsWithoutParentConnection() c
 QList<TKORNamedObject*> TKORNamedObjectsList::ObjectsWithoutChildConnection() const {
   QList<TKORNamedObject*> found;
   for (TKORNamedObject* object : m_orphanCandidates)
-    if (!object->Deleting() && object->DeleteWhenNotChild() && !m_byChild.contains(object->ID())) found.append(object);
+    if (!object->Deleting() && object->DeleteWhenNotChild() && !m_byChild.Contains(object->ID())) found.append(object);
   return InListOrder(found);
 }
 
@@ -466,13 +437,14 @@ void TKORNamedObjectsList::DeleteByID(int id) {
 }
 
 void TKORNamedObjectsList::FreeAll() {
-  m_byID.clear();
-  m_byOldID.clear();
-  m_byAOID.clear();
-  m_byName.clear();
+  m_byID.Clear();
+  m_byOldID.Clear();
+  m_byAOID.Clear();
+  m_byName.Clear();
   m_nameKey.clear();
-  m_byParent.clear();
-  m_byChild.clear();
+  m_uniqueCounters.clear();
+  m_byParent.Clear();
+  m_byChild.Clear();
   m_orphanCandidates.clear();
   m_positions.clear();
   m_positionsValid = false;

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "zNamedObject.h"
+#include "zObjectIndex.h"
 
 #include <QHash>
-#include <QMultiHash>
 #include <QSet>
 
 #include <vector>
@@ -197,7 +197,6 @@ private:
   template <class T>
   QList<T*> InListOrder(QList<T*> objects) const;
   std::unique_ptr<TKORNamedObject> Remove(int index);
-  QList<TKORConnection*> ConnectionsAt(int id, bool parentEnd) const;
   static bool HasNameKey(const TKORNamedObject* object, const QString& key);
 
   TKOROwner* m_owner;
@@ -205,14 +204,17 @@ private:
   int m_lastID = 1;
   TKORNotifyEvent m_onDelete;
 
-  QMultiHash<int, TKORNamedObject*> m_byID;
-  QMultiHash<int, TKORNamedObject*> m_byOldID;
-  QMultiHash<int, TKORNamedObject*> m_byAOID;
+  TObjectIndex<int, TKORNamedObject> m_byID;
+  TObjectIndex<int, TKORNamedObject> m_byOldID;
+  TObjectIndex<int, TKORNamedObject> m_byAOID;
   // Key: the folded name the object had when it was last indexed.
-  QMultiHash<QString, TKORNamedObject*> m_byName;
+  TObjectIndex<QString, TKORNamedObject> m_byName;
   QHash<const TKORNamedObject*, QString> m_nameKey;
-  QMultiHash<int, TKORConnection*> m_byParent;
-  QMultiHash<int, TKORConnection*> m_byChild;
+  TObjectIndex<int, TKORConnection> m_byParent;
+  TObjectIndex<int, TKORConnection> m_byChild;
+  // Lowest counter >= 1 that GetUniqueName has not yet found taken, per folded
+  // base; forgotten whenever a name is given up.
+  mutable QHash<QString, int> m_uniqueCounters;
   QSet<TKORNamedObject*> m_orphanCandidates;
   mutable QHash<const TKORNamedObject*, int> m_positions;
   mutable bool m_positionsValid = false;

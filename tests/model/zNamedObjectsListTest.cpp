@@ -145,6 +145,20 @@ TEST(NamedObjectsList, MakesUniqueNamesAndAlwaysEnds) {
     }
   }
 
+  // A name given up (deleted or renamed) is offered again.
+  TTestRoot list;
+  for (const char* name : {"Entity", "Entity1", "Entity2"}) list.New<TTestEntity>(QString::fromLatin1(name));
+  EXPECT_EQ(list.GetUniqueName(QStringLiteral("Entity"), false, nullptr), "Entity3");
+  list.DeleteObject(list.FindByName(QStringLiteral("Entity1")));
+  EXPECT_EQ(list.GetUniqueName(QStringLiteral("entity"), false, nullptr), "entity1");
+  list.New<TTestEntity>(QStringLiteral("Entity1"));
+  EXPECT_EQ(list.GetUniqueName(QStringLiteral("Entity"), true, nullptr), "Entity3");
+  TKORNamedObject* second = list.FindByName(QStringLiteral("Entity2"));
+  second->SetName(QStringLiteral("Other"));
+  EXPECT_EQ(list.GetUniqueName(QStringLiteral("Entity"), false, nullptr), "Entity2");
+  // The excepted object's own name counts as free.
+  EXPECT_EQ(list.GetUniqueName(QStringLiteral("Entity"), true, list.FindByName(QStringLiteral("Entity1"))), "Entity1");
+
   // No room for a counter: a clear error instead of an endless search.
   struct Impossible {
     const char* name;
