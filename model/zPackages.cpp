@@ -169,7 +169,7 @@ QString TKORPackageItem::WriteContent() const {
 
 bool TKORPackageItem::ReadContent(const QString& text) {
   const QString name = XmlReadOwnValue(QStringLiteral("NAME"), text);
-  if (name.trimmed().isEmpty()) throw EKORFormatError(Tr("A package item has no name."));
+  if (name.trimmed().isEmpty()) throw EKORFormatError(Tr("The element \"%1\" is missing or empty.").arg(QStringLiteral("NAME")));
   SetName(name);
   m_dataType->ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
   m_notNull = OneZeroToBool(XmlReadOwnElement(QStringLiteral("NOTNULL"), text, QStringLiteral("0")));
