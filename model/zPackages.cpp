@@ -169,7 +169,8 @@ QString TKORPackageItem::WriteContent() const {
 
 bool TKORPackageItem::ReadContent(const QString& text) {
   const QString name = XmlReadOwnValue(QStringLiteral("NAME"), text);
-  if (name.trimmed().isEmpty()) throw EKORFormatError(Tr("The element \"%1\" is missing or empty.").arg(QStringLiteral("NAME")));
+  if (name.trimmed().isEmpty())
+    throw EKORFormatError(Tr("The element \"%1\" is missing or empty.").arg(QStringLiteral("NAME")));
   SetName(name);
   m_dataType->ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
   m_notNull = OneZeroToBool(XmlReadOwnElement(QStringLiteral("NOTNULL"), text, QStringLiteral("0")));
@@ -537,8 +538,10 @@ void TKORPackages::SyncAttributes(const QStringList& newNames, const QStringList
     }
   }
 
-  for (TKORNamedObject* object : m_packageList)
-    for (TKOREntity* entity : std::as_const(entities)) static_cast<TKORPackage*>(object)->ApplyToEntity(*entity, deleteList);
+  for (TKORNamedObject* object : m_packageList) {
+    auto* package = static_cast<TKORPackage*>(object);
+    for (TKOREntity* entity : std::as_const(entities)) package->ApplyToEntity(*entity, deleteList);
+  }
 
   if (deleteList.isEmpty()) return;
   bool confirmed = false;
@@ -560,8 +563,7 @@ void TKORPackages::SyncAttributes(const QStringList& newNames, const QStringList
                   "package item.")
                    .arg(attribute->GetFullName()),
                m_onMessage);
-    if (tables[i])
-      tables[i]->Attributes().DeleteObject(attribute);
+    if (tables[i]) tables[i]->Attributes().DeleteObject(attribute);
   }
   host->PropagateKeys();
 }

@@ -100,8 +100,9 @@ protected:
     ASSERT_TRUE(m_dir.isValid());
     m_targetId = QStringLiteral("pkgtest%1").arg(QCoreApplication::applicationPid());
     for (const char* extension : {".def", ".typ"})
-      m_target.WriteProgramFile(m_targetId + QLatin1String(extension),
-                                ReadBytes(m_target.ProgramFolder() + QStringLiteral("testsql") + QLatin1String(extension)));
+      m_target.WriteProgramFile(
+          m_targetId + QLatin1String(extension),
+          ReadBytes(m_target.ProgramFolder() + QStringLiteral("testsql") + QLatin1String(extension)));
     m_savedPackagesDirectory = Options().packagesDirectory;
     Options().packagesDirectory = m_dir.filePath(QStringLiteral("user packages/"));
     // A plain dictionary root of the test is enough to load packages through.
@@ -394,9 +395,12 @@ TEST_F(PackagesTest, ItemsTakeNumberedNamesAndThePackagesTypes) {
     const char* set;
     const char* get;
   };
-  const Case cases[] = {{"NotNull", "yes", "Yes"},          {"NotNull", "No", "No"},
-                        {"CheckConstraint", "VALUE > 0", "VALUE > 0"}, {"DefaultValue", "0", "0"},
-                        {"DataType", "DECIMAL", "DECIMAL"}, {"Precision", "4", "4"},
+  const Case cases[] = {{"NotNull", "yes", "Yes"},
+                        {"NotNull", "No", "No"},
+                        {"CheckConstraint", "VALUE > 0", "VALUE > 0"},
+                        {"DefaultValue", "0", "0"},
+                        {"DataType", "DECIMAL", "DECIMAL"},
+                        {"Precision", "4", "4"},
                         {"Description", "Amount", "Amount"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.property);
@@ -495,9 +499,8 @@ TEST_F(PackagesTest, RelinkCarriesItemChangesAndNewItems) {
   EXPECT_FALSE(Column(*lines, QStringLiteral("Version"))->IsNotNull());
   EXPECT_EQ(Column(*lines, QStringLiteral("ChangedAt"))->GetDataType().GetTypeText(), QStringLiteral("DATE"));
   EXPECT_EQ(Column(*orders, QStringLiteral("Note"))->PackageItem(), 3);
-  EXPECT_EQ(messages.lines,
-            (QStringList{QStringLiteral("Info:New attribute \"Note\" created in entity \"Orders\" for package \"Audit\"."),
-                         QStringLiteral("Info:New attribute \"Note\" created in entity \"Lines\" for package \"Audit\".")}));
+  const QString created = QStringLiteral("Info:New attribute \"Note\" created in entity \"%1\" for package \"Audit\".");
+  EXPECT_EQ(messages.lines, (QStringList{created.arg(QStringLiteral("Orders")), created.arg(QStringLiteral("Lines"))}));
   EXPECT_EQ(messages.senders.value(0), package);
   EXPECT_EQ(root.propagations, 0) << "nothing deleted";
 }
