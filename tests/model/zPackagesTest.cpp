@@ -186,7 +186,7 @@ TEST_F(PackagesTest, SavedPackageReadsBackWithEveryValue) {
   other.packages.Load(m_targetId);
   ASSERT_EQ(other.packages.PackageList().Count(), 1);
   EXPECT_TRUE(other.packages.LoadMessages().isEmpty());
-  const auto* loaded = static_cast<TKORPackage*>(other.packages.PackageList().GetItem(0));
+  auto* loaded = static_cast<TKORPackage*>(other.packages.PackageList().GetItem(0));
   EXPECT_EQ(loaded->GetName(), QStringLiteral("Straße_Пакет"));
   EXPECT_EQ(loaded->FileName(), package->FileName());
   EXPECT_EQ(other.packages.GetPackagesXML(), root.packages.GetPackagesXML());
@@ -201,6 +201,8 @@ TEST_F(PackagesTest, SavedPackageReadsBackWithEveryValue) {
   EXPECT_TRUE(loaded->GetItem(0)->NotNull());
   EXPECT_FALSE(changedBy->NotNull());
   for (const TKORNamedObject* item : loaded->Items()) EXPECT_EQ(item->ID(), 0) << "items keep no ID in the file";
+  EXPECT_NO_THROW(loaded->SaveToFile()) << "a package read from its file writes it again";
+  EXPECT_EQ(ReadBytes(loaded->FileName()), bytes);
 
   const QString expected = QStringLiteral("<PACKAGE>\r\n<NAME>Straße_Пакет</NAME>\r\n<DBID>") + m_targetId +
                            QStringLiteral("</DBID>\r\n<PACKAGEITEMS>");
