@@ -103,15 +103,16 @@ public:
   // ---- Target and state -----------------------------------------------------------------
 
   // Switches the target: loads "<id>.def" and, when there is one, "<id>.typ"
-  // from the definitions folders, then the target's packages. The id must name
-  // a target of the catalogue by a plain name; anything else is refused with
-  // EKORNameError before a file is touched. A missing definition throws
-  // EKORFileError; the dictionary then keeps its former target whole. An empty
-  // id empties the definition, the data types and the packages. Objects' data
-  // types are not converted.
+  // from the definitions folders, then the target's packages. The id comes from
+  // project files: one that is not a plain name is refused with EKORNameError
+  // before a file is touched, so only files of the definitions folders are
+  // read. A missing definition throws EKORFileError. On any error the
+  // dictionary keeps its former target whole. An empty id empties the
+  // definition, the data types and the packages. Objects' data types are not
+  // converted.
   void SetTargetDBMS(const QString& id);
   QString GetTargetDBMS() const;
-  // Clear, no target, default settings; events and OldFileFormat stay.
+  // Clear, no target, default settings, LastID 1; events and OldFileFormat stay.
   void Reset();
   // Deletes every object, last first, firing OnDelete once for each top-level
   // object; linear in the size of the model.
