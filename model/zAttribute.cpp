@@ -14,13 +14,9 @@
 
 namespace {
 
-bool IsProperty(const QString& propertyName, QLatin1StringView name) {
-  return propertyName.compare(name, Qt::CaseInsensitive) == 0;
-}
-
 bool IsOneOf(const QString& propertyName, std::initializer_list<QLatin1StringView> names) {
   for (QLatin1StringView name : names)
-    if (IsProperty(propertyName, name)) return true;
+    if (IsPropertyName(propertyName, name)) return true;
   return false;
 }
 
@@ -50,16 +46,19 @@ std::unique_ptr<TKORConstraint> MakeColumnConstraint(TKOROwner* owner, Constrain
   return constraint;
 }
 
-[[maybe_unused]] const bool registered = [] {
+void RegisterClasses() {
   RegisterObjectClass(KORObjectType::Attribute,
                       [](TKOROwner* owner) { return std::make_unique<TKORAttribute>(owner); });
   for (TKORObjectType type :
        {KORObjectType::Constraint, KORObjectType::TableConstraint, KORObjectType::ColumnConstraint})
     RegisterObjectClass(type, [](TKOROwner* owner) { return std::make_unique<TKORConstraint>(owner); });
-  return true;
-}();
+}
+
+[[maybe_unused]] const bool registered = (RegisterClasses(), true);
 
 }  // namespace
+
+void RegisterColumnClasses() { RegisterClasses(); }
 
 TKORAttribute::TKORAttribute(TKOROwner* owner) : TKORDatabaseObject(owner) {
   SetObjectType(KORObjectType::Attribute);
@@ -332,27 +331,27 @@ QString TKORAttribute::GetPropertyValue(const QString& propertyName) const {
   const QString inherited = TKORDatabaseObject::GetPropertyValue(propertyName);
   if (IsOneOf(propertyName, {QLatin1StringView("PrimaryKey"), QLatin1StringView("PK")}))
     return BoolToYesNo(IsPrimaryKey());
-  if (IsProperty(propertyName, QLatin1StringView("DomainName"))) return GetDomainName();
-  if (IsProperty(propertyName, QLatin1StringView("Length"))) return m_dataType->Length();
-  if (IsProperty(propertyName, QLatin1StringView("Precision"))) return QString::number(m_dataType->Precision());
-  if (IsProperty(propertyName, QLatin1StringView("DataType")))
+  if (IsPropertyName(propertyName, QLatin1StringView("DomainName"))) return GetDomainName();
+  if (IsPropertyName(propertyName, QLatin1StringView("Length"))) return m_dataType->Length();
+  if (IsPropertyName(propertyName, QLatin1StringView("Precision"))) return QString::number(m_dataType->Precision());
+  if (IsPropertyName(propertyName, QLatin1StringView("DataType")))
     return GetDomainID() != -1 ? u'@' + GetDomainName() : m_dataType->ListName();
-  if (IsProperty(propertyName, QLatin1StringView("NotNull"))) return BoolToYesNo(IsNotNull());
-  if (IsProperty(propertyName, QLatin1StringView("NotNullConstraintName"))) return m_notNullConstraint->GetName();
-  if (IsProperty(propertyName, QLatin1StringView("CheckConstraintName"))) return m_checkConstraint->GetName();
-  if (IsProperty(propertyName, QLatin1StringView("DefaultConstraintName"))) return m_defaultConstraint->GetName();
-  if (IsProperty(propertyName, QLatin1StringView("NotNullConstraintNameTemplate")))
+  if (IsPropertyName(propertyName, QLatin1StringView("NotNull"))) return BoolToYesNo(IsNotNull());
+  if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) return m_notNullConstraint->GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) return m_checkConstraint->GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) return m_defaultConstraint->GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintNameTemplate")))
     return m_notNullConstraint->NameTemplate();
-  if (IsProperty(propertyName, QLatin1StringView("CheckConstraintNameTemplate")))
+  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintNameTemplate")))
     return m_checkConstraint->NameTemplate();
-  if (IsProperty(propertyName, QLatin1StringView("DefaultConstraintNameTemplate")))
+  if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate")))
     return m_defaultConstraint->NameTemplate();
-  if (IsProperty(propertyName, QLatin1StringView("Collate"))) return m_collate;
-  if (IsProperty(propertyName, QLatin1StringView("CheckConstraint"))) return GetCheckConstraint();
-  if (IsProperty(propertyName, QLatin1StringView("DefaultValue"))) return GetDefaultValue();
-  if (IsProperty(propertyName, QLatin1StringView("Key"))) return GetKeyText();
-  if (IsProperty(propertyName, QLatin1StringView("AttributeSequence"))) return GetSequenceName();
-  if (IsProperty(propertyName, QLatin1StringView("AutoNumberTrigger"))) return BoolToYesNo(HasAutonumberTrigger());
+  if (IsPropertyName(propertyName, QLatin1StringView("Collate"))) return m_collate;
+  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) return GetCheckConstraint();
+  if (IsPropertyName(propertyName, QLatin1StringView("DefaultValue"))) return GetDefaultValue();
+  if (IsPropertyName(propertyName, QLatin1StringView("Key"))) return GetKeyText();
+  if (IsPropertyName(propertyName, QLatin1StringView("AttributeSequence"))) return GetSequenceName();
+  if (IsPropertyName(propertyName, QLatin1StringView("AutoNumberTrigger"))) return BoolToYesNo(HasAutonumberTrigger());
   return inherited.isEmpty() ? m_dataType->GetPropertyValue(propertyName) : inherited;
 }
 
@@ -363,36 +362,36 @@ void TKORAttribute::SetPropertyValue(const QString& propertyName, const QString&
     SetPrimaryKey(YesNoToBool(value));
   } else if (IsOneOf(propertyName, {QLatin1StringView("DomainName"), QLatin1StringView("Key")})) {
     // Read-only.
-  } else if (IsProperty(propertyName, QLatin1StringView("DataType"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("DataType"))) {
     if (value.startsWith(u'@')) {
       SetDomainByName(value.mid(1));
     } else {
       SetDomainID(-1);
       m_dataType->SetPropertyValue(propertyName, value);
     }
-  } else if (IsProperty(propertyName, QLatin1StringView("NotNull"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("NotNull"))) {
     SetNotNull(YesNoToBool(value));
-  } else if (IsProperty(propertyName, QLatin1StringView("NotNullConstraintName"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) {
     m_notNullConstraint->SetName(value);
-  } else if (IsProperty(propertyName, QLatin1StringView("CheckConstraintName"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) {
     m_checkConstraint->SetName(value);
-  } else if (IsProperty(propertyName, QLatin1StringView("DefaultConstraintName"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) {
     m_defaultConstraint->SetName(value);
-  } else if (IsProperty(propertyName, QLatin1StringView("NotNullConstraintNameTemplate"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintNameTemplate"))) {
     m_notNullConstraint->SetNameTemplate(value);
-  } else if (IsProperty(propertyName, QLatin1StringView("CheckConstraintNameTemplate"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintNameTemplate"))) {
     m_checkConstraint->SetNameTemplate(value);
-  } else if (IsProperty(propertyName, QLatin1StringView("DefaultConstraintNameTemplate"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate"))) {
     m_defaultConstraint->SetNameTemplate(value);
-  } else if (IsProperty(propertyName, QLatin1StringView("Collate"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Collate"))) {
     m_collate = value;
-  } else if (IsProperty(propertyName, QLatin1StringView("CheckConstraint"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) {
     SetCheckConstraint(value);
-  } else if (IsProperty(propertyName, QLatin1StringView("DefaultValue"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultValue"))) {
     SetDefaultValue(value);
-  } else if (IsProperty(propertyName, QLatin1StringView("AttributeSequence"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("AttributeSequence"))) {
     SetSequenceByName(value);
-  } else if (IsProperty(propertyName, QLatin1StringView("AutoNumberTrigger"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("AutoNumberTrigger"))) {
     SetAutonumberTrigger(YesNoToBool(value));
   } else if (GetDomainID() == -1) {
     // Length, Precision, Seed, Items and the other data-type properties; a
@@ -416,21 +415,21 @@ PropertyState TKORAttribute::GetPropertyState(const QString& propertyName) const
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
   auto hiddenUnless = [](bool supported) { return supported ? PropertyState::Editable : PropertyState::Hidden; };
 
-  if (IsProperty(propertyName, QLatin1StringView("Key"))) return PropertyState::ReadOnly;
+  if (IsPropertyName(propertyName, QLatin1StringView("Key"))) return PropertyState::ReadOnly;
   // A key column that the target keeps not null shows its not-null flag
   // read-only. Asking never sets the flag: SetPrimaryKey and the model check
   // enforce the rule.
-  if (IsProperty(propertyName, QLatin1StringView("NotNull")))
+  if (IsPropertyName(propertyName, QLatin1StringView("NotNull")))
     return settings && settings->pkalwaysnotnull && IsPrimaryKey() ? PropertyState::ReadOnly
                                                                     : TKORDatabaseObject::GetPropertyState(propertyName);
-  if (IsProperty(propertyName, QLatin1StringView("Collate")))
+  if (IsPropertyName(propertyName, QLatin1StringView("Collate")))
     return hiddenUnless(settings && settings->enablecolumncollate);
-  if (IsProperty(propertyName, QLatin1StringView("CheckConstraint"))) {
+  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) {
     const TKORDomainBase* domain = GetDomain();
     return domain && !domain->GetCheckConstraint().trimmed().isEmpty() ? PropertyState::ReadOnly
                                                                        : PropertyState::Editable;
   }
-  if (IsProperty(propertyName, QLatin1StringView("DefaultValue"))) {
+  if (IsPropertyName(propertyName, QLatin1StringView("DefaultValue"))) {
     const TKORDomainBase* domain = GetDomain();
     return domain && !domain->GetDefaultValue().trimmed().isEmpty() ? PropertyState::ReadOnly
                                                                     : PropertyState::Editable;
@@ -446,9 +445,9 @@ PropertyState TKORAttribute::GetPropertyState(const QString& propertyName) const
 
   PropertyState state = TKORDatabaseObject::GetPropertyState(propertyName);
   const int mode = AutonumberMode();
-  if (IsProperty(propertyName, QLatin1StringView("AutoNumberTrigger"))) {
+  if (IsPropertyName(propertyName, QLatin1StringView("AutoNumberTrigger"))) {
     if (mode != 1) state = PropertyState::Hidden;
-  } else if (IsProperty(propertyName, QLatin1StringView("AttributeSequence"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("AttributeSequence"))) {
     const TSLDatatypes* dataTypes = GetDataTypes();
     if (mode != 2 && mode != 3)
       state = PropertyState::Hidden;
@@ -468,7 +467,7 @@ PropertyState TKORAttribute::GetPropertyState(const QString& propertyName) const
 }
 
 void TKORAttribute::CheckPropertyValue(const QString& propertyName, const QString& value) {
-  if (IsProperty(propertyName, QLatin1StringView("ObjectName"))) {
+  if (IsPropertyName(propertyName, QLatin1StringView("ObjectName"))) {
     const TKORTable* entity = GetEntity();
     const TKORDatabaseSettings* settings = GetDatabaseSettings();
     CheckName(value, QStringLiteral("Attribute name"), entity ? &entity->Attributes() : nullptr,
@@ -476,7 +475,7 @@ void TKORAttribute::CheckPropertyValue(const QString& propertyName, const QStrin
     return;
   }
   if (GetDomainID() != -1) return;
-  if (IsProperty(propertyName, QLatin1StringView("DataType")) && value.startsWith(u'@')) return;
+  if (IsPropertyName(propertyName, QLatin1StringView("DataType")) && value.startsWith(u'@')) return;
   m_dataType->CheckPropertyValue(propertyName, value);
 }
 

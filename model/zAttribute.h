@@ -162,3 +162,8 @@ private:
   bool m_simulatedAutonumber = false;
   QString m_importSequenceName;
 };
+
+// Registers the attribute and constraint classes with the class factory (object
+// types 10 and 16 to 18). Loading the model library does it already; calling it
+// again is harmless.
+void RegisterColumnClasses();

@@ -11,10 +11,6 @@
 
 namespace {
 
-bool IsProperty(const QString& propertyName, QLatin1StringView name) {
-  return propertyName.compare(name, Qt::CaseInsensitive) == 0;
-}
-
 bool IsWordChar(QChar c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
@@ -120,12 +116,6 @@ bool ContainsWholeIdentifier(const QString& text, const QString& name) {
     if (startOk && endOk) return true;
   }
   return false;
-}
-
-int ElementToInt(const QString& text, int defaultValue) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  return ok ? value : defaultValue;
 }
 
 }  // namespace
@@ -451,19 +441,19 @@ QString TKORConstraint::GetDefinition() const {
 QString TKORConstraint::GetName() const { return IsNameSupported() ? TKORDatabaseObject::GetName() : QString(); }
 
 QString TKORConstraint::GetPropertyValue(const QString& propertyName) const {
-  if (IsProperty(propertyName, QLatin1StringView("CheckConstraint"))) return m_value;
-  if (IsProperty(propertyName, QLatin1StringView("Type"))) return ConstraintTypeName(int(m_type));
-  if (IsProperty(propertyName, QLatin1StringView("Level"))) return ConstraintLevelName(int(m_level));
+  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) return m_value;
+  if (IsPropertyName(propertyName, QLatin1StringView("Type"))) return ConstraintTypeName(int(m_type));
+  if (IsPropertyName(propertyName, QLatin1StringView("Level"))) return ConstraintLevelName(int(m_level));
   return TKORDatabaseObject::GetPropertyValue(propertyName);
 }
 
 void TKORConstraint::SetPropertyValue(const QString& propertyName, const QString& value) {
-  if (IsProperty(propertyName, QLatin1StringView("CheckConstraint"))) {
+  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) {
     m_value = value;
-  } else if (IsProperty(propertyName, QLatin1StringView("Type"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Type"))) {
     for (size_t i = 0; i < ConstraintTypeNames.size(); ++i)
       if (value.compare(ConstraintTypeNames[i], Qt::CaseInsensitive) == 0) m_type = ConstraintType(i);
-  } else if (IsProperty(propertyName, QLatin1StringView("Level"))) {
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Level"))) {
     for (size_t i = 0; i < ConstraintLevelNames.size(); ++i)
       if (value.compare(ConstraintLevelNames[i], Qt::CaseInsensitive) == 0) m_level = ConstraintLevel(i);
   } else {
@@ -472,8 +462,8 @@ void TKORConstraint::SetPropertyValue(const QString& propertyName, const QString
 }
 
 PropertyState TKORConstraint::GetPropertyState(const QString& propertyName) const {
-  if (IsProperty(propertyName, QLatin1StringView("Type")) || IsProperty(propertyName, QLatin1StringView("Level")) ||
-      IsProperty(propertyName, QLatin1StringView("ObjectName")))
+  if (IsPropertyName(propertyName, QLatin1StringView("Type")) || IsPropertyName(propertyName, QLatin1StringView("Level")) ||
+      IsPropertyName(propertyName, QLatin1StringView("ObjectName")))
     return PropertyState::ReadOnly;
   return TKORDatabaseObject::GetPropertyState(propertyName);
 }
@@ -490,7 +480,7 @@ void TKORConstraint::CheckConstraintName(const QString& name, bool allowEmpty, c
 }
 
 void TKORConstraint::CheckPropertyValue(const QString& propertyName, const QString& value) {
-  if (!IsProperty(propertyName, QLatin1StringView("ObjectName"))) return;
+  if (!IsPropertyName(propertyName, QLatin1StringView("ObjectName"))) return;
   if (!GetOwnerTable())
     throw EKORError(QStringLiteral("The name of constraint \"%1\" cannot be checked: it belongs to no table.")
                         .arg(GetName()));
@@ -570,8 +560,8 @@ QString TKORConstraint::WriteContent() const {
 bool TKORConstraint::ReadContent(const QString& text) {
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_value = XmlReadOwnValue(QStringLiteral("VALUE"), text);
-  m_level = ConstraintLevelFromInt(ElementToInt(XmlReadOwnElement(QStringLiteral("CONLEVEL"), text), 0));
-  m_type = ConstraintTypeFromInt(ElementToInt(XmlReadOwnElement(QStringLiteral("CONTYPE"), text), 0));
+  m_level = ConstraintLevelFromInt(StrToIntSafe(XmlReadOwnElement(QStringLiteral("CONLEVEL"), text).trimmed()));
+  m_type = ConstraintTypeFromInt(StrToIntSafe(XmlReadOwnElement(QStringLiteral("CONTYPE"), text).trimmed()));
   GetAttributeIDs().ReadFromXML(XmlReadOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));
   return result;
 }

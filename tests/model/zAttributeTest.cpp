@@ -18,7 +18,7 @@ const QString CRLF = QStringLiteral("\r\n");
 class AttributeTest : public ::testing::Test {
 protected:
   AttributeTest() {
-    table = root.New<TTestTable>(QStringLiteral("ORDERS"));
+    table = root.New<TColumnTable>(QStringLiteral("ORDERS"));
     qty = table->AddAttribute(QStringLiteral("QTY"));
   }
 
@@ -36,7 +36,7 @@ protected:
   }
 
   TColumnRoot root;
-  TTestTable* table;
+  TColumnTable* table;
   TKORAttribute* qty;
 };
 
@@ -117,7 +117,7 @@ TEST_F(AttributeTest, ElementOfANewAttribute) {
 }
 
 TEST_F(AttributeTest, RoundTripThroughAFile) {
-  auto* sequence = root.New<TTestSequence>(QStringLiteral("SEQ_ORDERS"));
+  auto* sequence = root.New<TColumnSequence>(QStringLiteral("SEQ_ORDERS"));
   root.AddPackageItem(QStringLiteral("Money"), QStringLiteral("Amount"));
   root.settings.simulateautonumber = 2;
   qty->SetPropertyValue(QStringLiteral("DataType"), QStringLiteral("NUMERIC"));
@@ -354,7 +354,7 @@ TEST_F(AttributeTest, PropertiesGetAndSet) {
 }
 
 TEST_F(AttributeTest, PropertyStatesFollowTheTarget) {
-  auto* sequence = root.New<TTestSequence>(QStringLiteral("SEQ"));
+  auto* sequence = root.New<TColumnSequence>(QStringLiteral("SEQ"));
   (void)sequence;
   struct Case {
     const char* name;
@@ -460,7 +460,7 @@ TEST_F(AttributeTest, PackageItemStates) {
 }
 
 TEST_F(AttributeTest, DomainLinking) {
-  auto* domain = root.New<TTestDomain>(QStringLiteral("D_Money"));
+  auto* domain = root.New<TColumnDomain>(QStringLiteral("D_Money"));
   domain->dataType.SetTypeName(QStringLiteral("NUMERIC"));
   domain->dataType.SetLength(QStringLiteral("12"));
   domain->dataType.SetPrecision(2);
@@ -517,7 +517,7 @@ TEST_F(AttributeTest, DomainLinking) {
   EXPECT_EQ(qty->StoredDomainID(), -1);
 
   // An ID that names another kind of object is dropped.
-  auto* sequence = root.New<TTestSequence>(QStringLiteral("SEQ"));
+  auto* sequence = root.New<TColumnSequence>(QStringLiteral("SEQ"));
   qty->SetDomainID(sequence->ID());
   EXPECT_EQ(qty->StoredDomainID(), -1);
   EXPECT_EQ(qty->GetDomain(), nullptr);
@@ -550,7 +550,7 @@ TEST_F(AttributeTest, AutonumberByTrigger) {
 }
 
 TEST_F(AttributeTest, AutonumberBySequence) {
-  auto* sequence = root.New<TTestSequence>(QStringLiteral("SEQ_ORDERS"));
+  auto* sequence = root.New<TColumnSequence>(QStringLiteral("SEQ_ORDERS"));
   qty->SetPropertyValue(QStringLiteral("DataType"), QStringLiteral("INTEGER"));
 
   // Mode 2: the sequence feeds a trigger that comes and goes with it.
@@ -592,10 +592,10 @@ TEST_F(AttributeTest, AutonumberBySequence) {
 }
 
 TEST_F(AttributeTest, KeyTextsFromTheKeyAndTheRelationships) {
-  auto* product = root.New<TTestTable>(QStringLiteral("PRODUCT"));
+  auto* product = root.New<TColumnTable>(QStringLiteral("PRODUCT"));
   TKORAttribute* code = product->AddAttribute(QStringLiteral("CODE"));
   TKORAttribute* name = product->AddAttribute(QStringLiteral("NAME"));
-  auto* line = root.New<TTestTable>(QStringLiteral("LINE"));
+  auto* line = root.New<TColumnTable>(QStringLiteral("LINE"));
   TKORAttribute* lineNo = line->AddAttribute(QStringLiteral("LINE_NO"));
   TKORAttribute* productCode = table->AddAttribute(QStringLiteral("PRODUCT_CODE"));
   TKORAttribute* note = table->AddAttribute(QStringLiteral("NOTE"));
@@ -643,31 +643,31 @@ TEST_F(AttributeTest, KeyTextsFromTheKeyAndTheRelationships) {
 TEST(AttributeCheck, ModelCheckMessages) {
   struct Case {
     const char* name;
-    std::function<void(TColumnRoot&, TTestTable&, TKORAttribute&)> setup;
+    std::function<void(TColumnRoot&, TColumnTable&, TKORAttribute&)> setup;
     QStringList messages;
   };
   const Case cases[] = {
-      {"valid", [](TColumnRoot&, TTestTable&, TKORAttribute&) {}, {}},
-      {"empty name", [](TColumnRoot&, TTestTable&, TKORAttribute& a) { a.SetName(QString()); },
+      {"valid", [](TColumnRoot&, TColumnTable&, TKORAttribute&) {}, {}},
+      {"empty name", [](TColumnRoot&, TColumnTable&, TKORAttribute& a) { a.SetName(QString()); },
        {"Error:Attribute name may not be empty."}},
-      {"name taken", [](TColumnRoot&, TTestTable&, TKORAttribute& a) { a.SetName(QStringLiteral("qty")); },
+      {"name taken", [](TColumnRoot&, TColumnTable&, TKORAttribute& a) { a.SetName(QStringLiteral("qty")); },
        {"Error:Attribute name \"qty\" is not unique."}},
-      {"name too long", [](TColumnRoot&, TTestTable&, TKORAttribute& a) { a.SetName(QString(31, u'N')); },
+      {"name too long", [](TColumnRoot&, TColumnTable&, TKORAttribute& a) { a.SetName(QString(31, u'N')); },
        {"Error:Attribute name \"" + QString(31, u'N') + "\" is too long. Max length is 30."}},
       {"nullable key",
-       [](TColumnRoot& root, TTestTable& table, TKORAttribute& a) {
+       [](TColumnRoot& root, TColumnTable& table, TKORAttribute& a) {
          root.settings.pkalwaysnotnull = true;
          table.AddToPrimaryKey(a);
        },
        {"Error:Primary key attribute must be not null (required)."}},
       {"binary default",
-       [](TColumnRoot&, TTestTable&, TKORAttribute& a) {
+       [](TColumnRoot&, TColumnTable&, TKORAttribute& a) {
          a.SetPropertyValue(QStringLiteral("DataType"), QStringLiteral("BLOB"));
          a.SetDefaultValue(QStringLiteral("0"));
        },
        {"Error:Binary data type \"BLOB\" does not allow a default value."}},
       {"nullable unique column, reported once",
-       [](TColumnRoot& root, TTestTable& table, TKORAttribute& a) {
+       [](TColumnRoot& root, TColumnTable& table, TKORAttribute& a) {
          root.settings.uniquealwaysnotnull = true;
          for (const char* name : {"UQ1", "UQ2"})
            table.AddTableConstraint(ConstraintType::Unique, QString::fromLatin1(name))
@@ -676,36 +676,36 @@ TEST(AttributeCheck, ModelCheckMessages) {
        },
        {"Error:Attribute is part of one or more unique constraint(s) but is not defined as not null."}},
       {"nullable autonumber",
-       [](TColumnRoot& root, TTestTable&, TKORAttribute& a) {
+       [](TColumnRoot& root, TColumnTable&, TKORAttribute& a) {
          root.settings.autonumberalwaysnotnull = true;
          a.SetPropertyValue(QStringLiteral("DataType"), QStringLiteral("INTEGER"));
          a.SetPropertyValue(QStringLiteral("AutoNumber"), QStringLiteral("Yes"));
        },
        {"Error:Autonumber/AUTO_INCREMENT attribute must be required."}},
       {"autonumber without its own index",
-       [](TColumnRoot& root, TTestTable& table, TKORAttribute& a) {
+       [](TColumnRoot& root, TColumnTable& table, TKORAttribute& a) {
          root.settings.autonumberalwaysindexed = true;
          a.SetPropertyValue(QStringLiteral("DataType"), QStringLiteral("INTEGER"));
          a.SetPropertyValue(QStringLiteral("AutoNumber"), QStringLiteral("Yes"));
-         table.indexes.append({a.ID(), 2});
+         table.indexes.append(QList<int>{a.ID(), 2});
        },
        {"Error:Autonumber/AUTO_INCREMENT attribute must be indexed (Primary key or user defined index)."}},
       {"autonumber with its index",
-       [](TColumnRoot& root, TTestTable& table, TKORAttribute& a) {
+       [](TColumnRoot& root, TColumnTable& table, TKORAttribute& a) {
          root.settings.autonumberalwaysindexed = true;
          a.SetPropertyValue(QStringLiteral("DataType"), QStringLiteral("INTEGER"));
          a.SetPropertyValue(QStringLiteral("AutoNumber"), QStringLiteral("Yes"));
-         table.indexes.append({a.ID()});
+         table.indexes.append(QList<int>{a.ID()});
        },
        {}},
       {"data type checked",
-       [](TColumnRoot&, TTestTable&, TKORAttribute& a) {
+       [](TColumnRoot&, TColumnTable&, TKORAttribute& a) {
          a.SetPropertyValue(QStringLiteral("DataType"), QStringLiteral("INTEGER"));
          a.GetDataType().SetLength(QStringLiteral("10"));
        },
        {"Error:No length allowed for data type \"INTEGER\". Length set to zero."}},
       {"constraint names checked",
-       [](TColumnRoot&, TTestTable&, TKORAttribute& a) {
+       [](TColumnRoot&, TColumnTable&, TKORAttribute& a) {
          a.SetNotNull(true);
          a.NotNullConstraint().SetNameTemplate(QString(31, u'C'));
          a.SetCheckConstraint(QStringLiteral("VALUE > 0"));
@@ -717,7 +717,7 @@ TEST(AttributeCheck, ModelCheckMessages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TColumnRoot root;
-    auto* table = root.New<TTestTable>(QStringLiteral("ORDERS"));
+    auto* table = root.New<TColumnTable>(QStringLiteral("ORDERS"));
     table->AddAttribute(QStringLiteral("QTY"));
     TKORAttribute* attribute = table->AddAttribute(QStringLiteral("AMOUNT"));
     c.setup(root, *table, *attribute);
@@ -741,7 +741,7 @@ TEST_F(AttributeTest, NameCheckBeforeRenaming) {
 }
 
 TEST_F(AttributeTest, CopyKeepsItsOwnPackageLink) {
-  auto* other = root.New<TTestTable>(QStringLiteral("OTHER"));
+  auto* other = root.New<TColumnTable>(QStringLiteral("OTHER"));
   qty->SetPropertyValue(QStringLiteral("DataType"), QStringLiteral("NUMERIC"));
   qty->SetPropertyValue(QStringLiteral("Length"), QStringLiteral("8"));
   qty->SetNotNull(true);

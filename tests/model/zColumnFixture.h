@@ -21,17 +21,17 @@
 #include <memory>
 #include <vector>
 
-class TTestTrigger : public TKORCodeObject {
+class TColumnTrigger : public TKORCodeObject {
 public:
-  explicit TTestTrigger(TKOROwner* owner) : TKORCodeObject(owner) { SetObjectType(KORObjectType::Trigger); }
+  explicit TColumnTrigger(TKOROwner* owner) : TKORCodeObject(owner) { SetObjectType(KORObjectType::Trigger); }
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override {
-    return std::make_unique<TTestTrigger>(owner);
+    return std::make_unique<TColumnTrigger>(owner);
   }
 };
 
-class TTestTable : public TKORTable {
+class TColumnTable : public TKORTable {
 public:
-  explicit TTestTable(TKOROwner* owner)
+  explicit TColumnTable(TKOROwner* owner)
       : TKORTable(owner), m_attributes(this), m_triggers(this), m_tableConstraints(this), m_pk(this) {
     SetObjectType(KORObjectType::Entity);
     m_pk.SetID(1);
@@ -39,7 +39,7 @@ public:
     m_pk.SetLevel(ConstraintLevel::TableConstraint);
   }
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override {
-    return std::make_unique<TTestTable>(owner);
+    return std::make_unique<TColumnTable>(owner);
   }
 
   TKORDatabaseObjectsList& Attributes() override { return m_attributes; }
@@ -60,7 +60,7 @@ public:
     return indexes.contains(ids);
   }
   TKORCodeObject* AddTrigger() override {
-    auto trigger = std::make_unique<TTestTrigger>(this);
+    auto trigger = std::make_unique<TColumnTrigger>(this);
     trigger->SetID(m_triggers.NextID());
     trigger->SetName(m_triggers.MakeUniqueName(QStringLiteral("Trg_") + GetName(), -1, true, trigger.get()));
     return m_triggers.Add(std::move(trigger));
@@ -111,13 +111,13 @@ private:
   TKORConstraint m_pk;
 };
 
-class TTestDomain : public TKORDomainBase {
+class TColumnDomain : public TKORDomainBase {
 public:
-  explicit TTestDomain(TKOROwner* owner) : TKORDomainBase(owner), dataType(this) {
+  explicit TColumnDomain(TKOROwner* owner) : TKORDomainBase(owner), dataType(this) {
     SetObjectType(KORObjectType::Domain);
   }
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override {
-    return std::make_unique<TTestDomain>(owner);
+    return std::make_unique<TColumnDomain>(owner);
   }
   const TKORDataType& GetDomainDataType() const override { return dataType; }
   QString GetCheckConstraint() const override { return check; }
@@ -128,24 +128,24 @@ public:
   QString defaultValue;
 };
 
-class TTestSequence : public TKORDatabaseObject {
+class TColumnSequence : public TKORDatabaseObject {
 public:
-  explicit TTestSequence(TKOROwner* owner) : TKORDatabaseObject(owner) { SetObjectType(KORObjectType::Sequence); }
+  explicit TColumnSequence(TKOROwner* owner) : TKORDatabaseObject(owner) { SetObjectType(KORObjectType::Sequence); }
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override {
-    return std::make_unique<TTestSequence>(owner);
+    return std::make_unique<TColumnSequence>(owner);
   }
 };
 
-class TTestRelationship : public TKORKeyConnection {
+class TColumnRelationship : public TKORKeyConnection {
 public:
-  explicit TTestRelationship(TKOROwner* owner) : TKORKeyConnection(owner), foreignKey(this) {
+  explicit TColumnRelationship(TKOROwner* owner) : TKORKeyConnection(owner), foreignKey(this) {
     SetObjectType(KORObjectType::Relationship);
     foreignKey.SetID(1);
     foreignKey.SetType(ConstraintType::ForeignKey);
     foreignKey.SetLevel(ConstraintLevel::TableConstraint);
   }
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override {
-    return std::make_unique<TTestRelationship>(owner);
+    return std::make_unique<TColumnRelationship>(owner);
   }
   TKORTable* GetParentEntity() const override { return dynamic_cast<TKORTable*>(GetParentObject()); }
   TKORTable* GetChildEntity() const override { return dynamic_cast<TKORTable*>(GetChildObject()); }
@@ -222,8 +222,8 @@ public:
     object->SetName(name);
     return Add(std::move(object));
   }
-  TTestRelationship* Relate(TKORTable* parent, TKORTable* child, QList<QPair<int, int>> pairs) {
-    auto* relationship = New<TTestRelationship>(QStringLiteral("R") + QString::number(LastID() + 1));
+  TColumnRelationship* Relate(TKORTable* parent, TKORTable* child, QList<QPair<int, int>> pairs) {
+    auto* relationship = New<TColumnRelationship>(QStringLiteral("R") + QString::number(LastID() + 1));
     relationship->SetParentObjectID(parent->ID());
     relationship->SetChildObjectID(child->ID());
     relationship->pairs = std::move(pairs);

@@ -11,13 +11,13 @@ namespace {
 class ConstraintTest : public ::testing::Test {
 protected:
   ConstraintTest() {
-    table = root.New<TTestTable>(QStringLiteral("ORDERS"));
+    table = root.New<TColumnTable>(QStringLiteral("ORDERS"));
     qty = table->AddAttribute(QStringLiteral("QTY"));
     q = table->AddAttribute(QStringLiteral("Q"));
   }
 
   TColumnRoot root;
-  TTestTable* table;
+  TColumnTable* table;
   TKORAttribute* qty;
   TKORAttribute* q;
 };
@@ -67,7 +67,7 @@ TEST_F(ConstraintTest, InForceByTypeLevelValueAndDomain) {
   }
 
   // A domain's own check and default take the place of the column's.
-  auto* domain = root.New<TTestDomain>(QStringLiteral("D_QTY"));
+  auto* domain = root.New<TColumnDomain>(QStringLiteral("D_QTY"));
   domain->check = QStringLiteral("VALUE >= 0");
   qty->SetCheckConstraint(QStringLiteral("VALUE < 100"));
   qty->SetDefaultValue(QStringLiteral("1"));
@@ -138,7 +138,7 @@ TEST_F(ConstraintTest, ScriptValueOfDefaults) {
   }
 
   // A domain's default is quoted for the domain's type.
-  TTestDomain domain(&root);
+  TColumnDomain domain(&root);
   domain.dataType.SetTypeName(QStringLiteral("VARCHAR"));
   TKORConstraint domainDefault(&domain);
   domainDefault.SetType(ConstraintType::Default);
@@ -195,9 +195,9 @@ TEST_F(ConstraintTest, DefinitionsAndRows) {
   qty->SetDefaultValue(QStringLiteral("0"));
   EXPECT_EQ(qty->DefaultConstraint().GetDefinition(), QStringLiteral("DEFAULT 0"));
 
-  auto* parent = root.New<TTestTable>(QStringLiteral("PRODUCT"));
+  auto* parent = root.New<TColumnTable>(QStringLiteral("PRODUCT"));
   TKORAttribute* code = parent->AddAttribute(QStringLiteral("CODE"));
-  TTestRelationship* relationship = root.Relate(parent, table, {{code->ID(), q->ID()}});
+  TColumnRelationship* relationship = root.Relate(parent, table, {{code->ID(), q->ID()}});
   relationship->foreignKey.GetAttributeIDs().AddAttribute(*q);
   EXPECT_EQ(relationship->foreignKey.GetDefinition(), QStringLiteral("FOREIGN KEY (Q) REFERENCES PRODUCT (CODE)"));
   EXPECT_EQ(relationship->foreignKey.GetOwnerTable(), table);
@@ -372,7 +372,7 @@ TEST_F(ConstraintTest, NameCheckBeforeRenaming) {
   }
 
   // A domain's constraint has no table to be unique in: a clear error.
-  TTestDomain domain(&root);
+  TColumnDomain domain(&root);
   TKORConstraint domainCheck(&domain);
   domainCheck.SetType(ConstraintType::Check);
   EXPECT_THROW(domainCheck.CheckPropertyValue(QStringLiteral("ObjectName"), QStringLiteral("CK")), EKORError);
@@ -447,7 +447,7 @@ TEST_F(ConstraintTest, CopyTakesColumnsTypeLevelAndValue) {
   TKORConstraint* source = table->AddTableConstraint(ConstraintType::Check, QStringLiteral("CK"));
   source->SetValue(QStringLiteral("QTY > Q"));
   source->GetAttributeIDs().AddAttribute(*qty);
-  auto* other = root.New<TTestTable>(QStringLiteral("OTHER"));
+  auto* other = root.New<TColumnTable>(QStringLiteral("OTHER"));
   TKORConstraint copy(other);
   copy.AssignObject(*source, false);
   EXPECT_EQ(copy.Type(), ConstraintType::Check);
@@ -479,7 +479,7 @@ TEST_F(ConstraintTest, ListsAndCorrespondingConstraints) {
 
   // A table constraint corresponds by owner ID, type, level and ID.
   TColumnRoot otherRoot;
-  auto* otherTable = otherRoot.New<TTestTable>(QStringLiteral("ORDERS"));
+  auto* otherTable = otherRoot.New<TColumnTable>(QStringLiteral("ORDERS"));
   ASSERT_EQ(otherTable->ID(), table->ID());
   TKORConstraint same(otherTable);
   same.SetID(unique->ID());
@@ -491,8 +491,8 @@ TEST_F(ConstraintTest, ListsAndCorrespondingConstraints) {
 
   // A column constraint corresponds by its column: the not-null constraint of
   // attribute 7 matches the one whose owner is 7 and whose first ID is "7".
-  TTestTable* t1 = root.New<TTestTable>(QStringLiteral("T1"));
-  TTestTable* t2 = otherRoot.New<TTestTable>(QStringLiteral("T1"));
+  TColumnTable* t1 = root.New<TColumnTable>(QStringLiteral("T1"));
+  TColumnTable* t2 = otherRoot.New<TColumnTable>(QStringLiteral("T1"));
   TKORAttribute* a = nullptr;
   TKORAttribute* b = nullptr;
   for (int i = 0; i < 6; ++i) {
