@@ -3,6 +3,7 @@
 #include "zAttribute.h"
 #include "zDatabaseSettings.h"
 #include "zEntity.h"
+#include "zExceptions.h"
 #include "zStrings.h"
 #include "zTableServices.h"
 #include "zXml.h"

@@ -4,6 +4,7 @@
 #include "zEncoding.h"
 #include "zExceptions.h"
 #include "zModelFixture.h"
+#include "fixturetarget.h"
 #include "testsupport.h"
 
 #include <QTemporaryDir>
@@ -463,4 +464,22 @@ TEST(DatabaseObject, BracketsNamesWithTheTargetsBrackets) {
   EXPECT_EQ(entity->GetBracketedName(), "[sales].[Order Lines]");
   entity->SetName(QStringLiteral("[x]"));
   EXPECT_EQ(entity->GetUnbracketedName(), "x");
+}
+
+TEST(DatabaseObject, ChecksAgainstALoadedTargetDefinition) {
+  TestSupport::TFixtureTarget fixture;
+  TKORDatabaseSettings settings;
+  settings.ID = QString::fromLatin1(TestSupport::TFixtureTarget::kId);
+  settings.LoadFromFile();
+  TTestRoot root;
+  root.settings = &settings;
+  TTestEntity* entity = root.New<TTestEntity>(QStringLiteral("Order \"Lines\""));
+
+  // A name that would end the quoted identifier early stays inside it.
+  EXPECT_EQ(entity->GetBracketedName(), "\"Order \"\"Lines\"\"\"");
+  TMessageLog log;
+  entity->CheckName(QStringLiteral("sales.order"), QStringLiteral("Table name"), &root, 30, log.Event());
+  entity->CheckName(QStringLiteral("a`b"), QStringLiteral("Table name"), &root, 30, log.Event());
+  EXPECT_EQ(log.lines, QStringList({"Error:Table name \"sales.order\" contains a reserved word.",
+                                    "Error:Table name \"a`b\" contains invalid characters."}));
 }
