@@ -187,18 +187,24 @@ public:
 
   // The DATADICT element. The connection parameter PASSWORD is never written.
   QString SaveToXML() const;
-  // Replaces the whole model by the DATADICT content: target, settings and
-  // objects. Either the whole text is read, or the dictionary is left exactly
-  // as it was and EKORFormatError (EKORFileError for a missing target) names
-  // the element that failed.
+  // Replaces the whole model by the DATADICT content: target, settings (the
+  // defaults, then those of the text) and objects. Either the whole text is
+  // read, or the dictionary is left exactly as it was and EKORFormatError
+  // names the element that failed (EKORNameError or EKORFileError for a
+  // target that cannot be loaded). OnReadProgress fires per element while
+  // reading; once all is read, OnDelete fires for each object replaced and
+  // OnObjectAdded for each object read, so listeners never see a read that
+  // fails.
   void LoadFromXML(const QString& text);
   // Reads the object elements of the text, in the fixed order of types. In
   // import mode each object gets a unique name and a new ID (the ID read stays
   // in OldID), and connections are read only with readConnections; otherwise
   // the IDs read are kept and the list is sorted by ID. The IDs of the objects
-  // read are appended to `ids` when given. An element that fails to read
-  // removes every object this call added and throws EKORFormatError naming the
-  // element; the rest of the dictionary is untouched.
+  // read are appended to `ids` when given. OnObjectAdded fires for the objects
+  // read once all are read. An element that fails to read (also one left empty
+  // or not closed) removes every object this call added and throws
+  // EKORFormatError naming the element; the rest of the dictionary is
+  // untouched.
   void ReadObjects(const QString& text, bool importMode, TIntegersList* ids, bool readConnections);
   // Attributes of one entity sharing an ID: the later ones get new IDs.
   void FixDuplicateAttributeIDs();
