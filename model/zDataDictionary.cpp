@@ -480,16 +480,20 @@ QString TKORDataDictionary::SaveToXML() const {
     const QString name = m_ddSettings->GetName(i);
     if (!IsSecretSetting(name)) settings.StoreValue(name, m_ddSettings->GetValue(name));
   }
-  QString body = XmlElement(QStringLiteral("DBID"), GetTargetDBMS()) %
+  // One growing buffer, framed as XmlBlock frames: a model of many megabytes
+  // is not copied once per collection.
+  QString text = QStringLiteral("\r\n<DATADICT>") % XmlElement(QStringLiteral("DBID"), GetTargetDBMS()) %
                  XmlElement(QStringLiteral("LASTID"), QString::number(LastID())) %
                  settings.SaveToXML(QStringLiteral("DDSETTINGS"));
-  for (const TCollection& collection : kCollections)
-    body += WriteCollection(
-        [type = collection.type](const TKORNamedObject& object) { return TypeOf(&object) == type; },
-        QLatin1String(collection.tag));
-  return XmlBlock(QStringLiteral("DATADICT"), body);
+  for (const TCollection& collection : kCollections) {
+    text += QStringLiteral("\r\n<") % QLatin1String(collection.tag) % u'>';
+    for (const TKORNamedObject* object : *this)
+      if (TypeOf(object) == collection.type) text += object->WriteElement(QString());
+    text += QStringLiteral("\r\n</") % QLatin1String(collection.tag) % u'>';
+  }
+  text += QStringLiteral("\r\n</DATADICT>");
+  return text;
 }
-
 
 void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids,
                                          bool readConnections, QList<TKORNamedObject*>& added) {
