@@ -46,8 +46,9 @@ const TConnectionClass* FindConnectionClass(const QString& driverName) {
 std::unique_ptr<TDBConnection> CreateConnection(const QString& driverName) {
   const TConnectionClass* entry = FindConnectionClass(driverName);
   if (!entry)
-    throw EKORError(QCoreApplication::translate("DBConnection", "Invalid database driver. Database driver \"%1\" not found.")
-                        .arg(driverName));
+    throw EKORError(
+        QCoreApplication::translate("DBConnection", "Invalid database driver. Database driver \"%1\" not found.")
+            .arg(driverName));
   return entry->make();
 }
 

@@ -55,8 +55,7 @@ QString TKORLogger::SaveLogToFile(const QString& folder, const QString& baseName
   QString path;
   try {
     // The log holds every statement of the run, so only its owner may read it.
-    path = OpenUniqueFile(file, folder, name, QStringLiteral(".txt"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    path = OpenUniqueFile(file, folder, name, QStringLiteral(".txt"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   } catch (const EKORError&) {
     return {};
   }

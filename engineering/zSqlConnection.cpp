@@ -35,8 +35,7 @@ void TDBSqlDataSet::Run() {
   } else {
     ok = m_query.prepare(statement);
     if (ok) {
-      for (int i = 0; i < m_params.Count(); ++i)
-        m_query.bindValue(u':' + m_params.At(i).name, m_params.At(i).value);
+      for (int i = 0; i < m_params.Count(); ++i) m_query.bindValue(u':' + m_params.At(i).name, m_params.At(i).value);
       ok = m_query.exec();
     }
   }
@@ -134,9 +133,7 @@ QString TDBSqlConnection::GetDatabaseName() {
   return host.isEmpty() ? database : database % u" on " % host;
 }
 
-std::unique_ptr<TDBQuery> TDBSqlConnection::CreateQuery() {
-  return std::make_unique<TDBSqlQuery>(this, m_database);
-}
+std::unique_ptr<TDBQuery> TDBSqlConnection::CreateQuery() { return std::make_unique<TDBSqlQuery>(this, m_database); }
 
 QString TDBSqlConnection::ConnectOptions() const {
   if (m_qtDriverName == u"QIBASE") return QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
@@ -169,8 +166,7 @@ void TDBSqlConnection::GetTableNames(QStringList& names) {
   if (!m_database.isOpen()) throw EDatabaseError(NotConnected());
   QStringList tables = m_database.tables(QSql::Tables);
   for (QString& table : tables) table = table.trimmed();
-  std::sort(tables.begin(), tables.end(), [](const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) < 0;
-  });
+  std::sort(tables.begin(), tables.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   names = tables;
 }

@@ -29,11 +29,6 @@ QStringList TextLines(const QString& text) {
   return lines;
 }
 
-// Does `text` hold `tag` at `position`?
-bool TagAt(const QString& text, qsizetype position, const QString& tag) {
-  return position >= 0 && QStringView(text).mid(position).startsWith(tag);
-}
-
 // "%s<n>%" in a text: where it begins, where it ends (exclusive) and its number
 // text. The number runs to the next "%"; without one, to the end of the text,
 // whose last character then counts as the closing "%".
@@ -108,18 +103,29 @@ void TokenizeSQL(const QString& text, QStringList& tokens) {
     const QString* delimiter = nullptr;
     qsizetype length = 1;
     switch (data[i].unicode()) {
-      case u' ': delimiter = &blank; break;
-      case u'(': delimiter = &open; break;
-      case u')': delimiter = &close; break;
-      case u',': delimiter = &comma; break;
-      case u';': delimiter = &semicolon; break;
+      case u' ':
+        delimiter = &blank;
+        break;
+      case u'(':
+        delimiter = &open;
+        break;
+      case u')':
+        delimiter = &close;
+        break;
+      case u',':
+        delimiter = &comma;
+        break;
+      case u';':
+        delimiter = &semicolon;
+        break;
       case u'\r':
         if (i + 1 < n && data[i + 1] == u'\n') {
           delimiter = &lineBreak;
           length = 2;
         }
         break;
-      default: break;
+      default:
+        break;
     }
     if (!delimiter) continue;
     if (i > wordStart) tokens.append(text.mid(wordStart, i - wordStart));
@@ -286,7 +292,7 @@ QString RemoveComments(const QString& text, TSQLCommentStyles styles) {
 // ---- Literals -----------------------------------------------------------------------------
 
 QString ExtractLiterals(const QString& text, QChar q, QStringList& literals) {
-  auto placeholder = [&literals](QStringView section) {
+  auto placeholder = [&literals](QStringView section) -> QString {
     literals.append(section.toString());
     return QStringLiteral("%s") % QString::number(literals.size() - 1) % u'%';
   };
@@ -337,7 +343,8 @@ QString ResolveLiteralPlaceholders(const QString& text, const QStringList& liter
   auto entry = [&](int n) -> const QString& {
     std::optional<QString>& slot = resolved[static_cast<size_t>(n)];
     if (!slot)
-      slot = ReplacePlaceholders(literals.at(n), count, n, [&literals](int k) -> const QString& { return literals.at(k); });
+      slot = ReplacePlaceholders(literals.at(n), count, n,
+                                 [&literals](int k) -> const QString& { return literals.at(k); });
     return *slot;
   };
   return ReplacePlaceholders(text, count, count, entry);
