@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QHash>
-#include <QList>
+
+#include <functional>
 
 class TKORAttribute;
 class TKORNamedObjectsList;
@@ -10,11 +11,9 @@ class TKORNamedObjectsList;
 // column's own rules decide (GetDomainID, GetSequenceID), so a link to a
 // missing object, or a sequence link the target does not use, counts for none.
 
-// Clears the list, then appends the columns whose GetDomainID is the ID, table
-// by table in dictionary order, each table's columns in column order.
-void GetAttributesUsingDomain(int domainID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out);
-// The same for GetSequenceID.
-void GetAttributesUsingSequence(int sequenceID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out);
+// Calls visit for every column of every table of the dictionary, table by
+// table in dictionary order, each table's columns in column order.
+void ForEachAttribute(const TKORNamedObjectsList& dictionary, const std::function<void(TKORAttribute*)>& visit);
 
 // How many columns use each domain and each sequence, counted in one pass over
 // every column of the dictionary. A model check that asks about every domain
