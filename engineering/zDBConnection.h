@@ -243,9 +243,9 @@ public:
 
   // OnObjectAdded(object) when both are given.
   void DoObjectAdded(TKORNamedObject* object);
-  // The statement through Query: run without a result, or opened. Throws
-  // EDatabaseError for a connection without a query and for every failure of
-  // the database.
+  // The statement through Query, as its only SQL and without parameters: run
+  // without a result, or opened. Throws EDatabaseError for a connection without
+  // a query and for every failure of the database.
   void ExecSQL(const QString& statement);
   void OpenSQL(const QString& statement);
 
