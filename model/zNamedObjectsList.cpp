@@ -21,7 +21,8 @@ quint64 structureVersion = 1;
 
 quint64 ModelStructureVersion() { return structureVersion; }
 
-TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner) : m_owner(owner) {}
+TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner)
+    : m_owner(owner), m_topLevel(!dynamic_cast<TKORNamedObject*>(owner)) {}
 
 TKORNamedObjectsList::~TKORNamedObjectsList() { FreeAll(); }
 
@@ -102,7 +103,7 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
 // ---- Indexes ----------------------------------------------------------------------------
 
 void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byID.Insert(object->ID(), object);
   m_byOldID.Insert(object->OldID(), object);
   m_byAOID.Insert(object->AOID(), object);
@@ -117,7 +118,7 @@ void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byID.Remove(object->ID(), object);
   m_byOldID.Remove(object->OldID(), object);
   m_byAOID.Remove(object->AOID(), object);
@@ -131,7 +132,7 @@ void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byID.Remove(oldID, object);
   m_byID.Insert(object->ID(), object);
 }
@@ -142,7 +143,7 @@ void TKORNamedObjectsList::OldIdChanged(TKORNamedObject* object, int oldValue) {
 }
 
 void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byAOID.Remove(oldValue, object);
   m_byAOID.Insert(object->AOID(), object);
 }
@@ -176,7 +177,7 @@ void TKORNamedObjectsList::OrphanFlagsChanged(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::ConnectionEndsChanged(TKORConnection* connection, int oldParent, int oldChild) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byParent.Remove(oldParent, connection);
   m_byParent.Insert(connection->ParentObjectID(), connection);
   m_byChild.Remove(oldChild, connection);
@@ -446,7 +447,7 @@ void TKORNamedObjectsList::DeleteByID(int id) {
 }
 
 void TKORNamedObjectsList::FreeAll() {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byID.Clear();
   m_byOldID.Clear();
   m_byAOID.Clear();

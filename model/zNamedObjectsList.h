@@ -11,9 +11,12 @@
 
 class TKORConnection;
 
-// A process-wide counter that grows whenever an object enters or leaves an
-// owning list, or changes its ID, AOID or connection ends. Analyses of the
-// shape of a model (cycles of relationships) are kept while it stays the same.
+// A process-wide counter that grows whenever an object enters or leaves a list
+// of top-level objects (a list not owned by a model object: the dictionary),
+// or changes its ID, AOID or connection ends there. What is derived from the
+// shape of a model (the entities at a relationship's ends, cycles of
+// relationships) is kept while it stays the same; columns, indexes and key
+// pairs coming and going leave it alone.
 quint64 ModelStructureVersion();
 
 // An ordered, owning list of named objects: issues IDs (a new list issues 2
@@ -206,6 +209,8 @@ private:
   static bool HasNameKey(const TKORNamedObject* object, const QString& key);
 
   TKOROwner* m_owner;
+  // Not owned by a model object: changes here change the model's shape.
+  bool m_topLevel;
   std::vector<std::unique_ptr<TKORNamedObject>> m_items;
   int m_lastID = 1;
   TKORNotifyEvent m_onDelete;
