@@ -1,0 +1,81 @@
+#include "zAttributeIDs.h"
+
+#include "zAttribute.h"
+#include "zModelLinks.h"
+#include "zNamedObjectsList.h"
+#include "zXml.h"
+
+namespace {
+
+// The attribute an ID text names in the table; none for a text that is not an
+// integer or names no attribute.
+TKORAttribute* FindAttribute(const TKORTable* table, const QString& idText) {
+  if (!table) return nullptr;
+  bool ok = false;
+  const int id = idText.trimmed().toInt(&ok);
+  if (!ok) return nullptr;
+  return dynamic_cast<TKORAttribute*>(table->Attributes().FindByID(id));
+}
+
+}  // namespace
+
+TKORAttribute* TKORAttributeIDs::GetAttribute(int index) const {
+  if (index < 0 || index >= size()) return nullptr;
+  return FindAttribute(m_ownerEntity, at(index));
+}
+
+void TKORAttributeIDs::GetAttributes(QList<TKORAttribute*>& attributes) const {
+  attributes.clear();
+  attributes.reserve(size());
+  for (const QString& idText : *this)
+    if (TKORAttribute* attribute = FindAttribute(m_ownerEntity, idText)) attributes.append(attribute);
+}
+
+void TKORAttributeIDs::GetNames(QStringList& names) const {
+  names.clear();
+  names.reserve(size());
+  for (const QString& idText : *this)
+    if (const TKORAttribute* attribute = FindAttribute(m_ownerEntity, idText)) names.append(attribute->GetName());
+}
+
+QString TKORAttributeIDs::GetNamesText() const {
+  QStringList names;
+  GetNames(names);
+  return names.join(QStringLiteral(", "));
+}
+
+QString TKORAttributeIDs::GetQuotedNames(const QString& prefix, const QString& suffix) const {
+  QStringList names;
+  GetNames(names);
+  for (QString& name : names) name = prefix + name + suffix;
+  return names.join(QStringLiteral(", "));
+}
+
+QString TKORAttributeIDs::GetIDsText() const { return join(u','); }
+
+bool TKORAttributeIDs::HasUnknownIDs() const {
+  for (const QString& idText : *this)
+    if (!FindAttribute(m_ownerEntity, idText)) return true;
+  return false;
+}
+
+void TKORAttributeIDs::AddAttribute(const TKORAttribute& attribute) { append(QString::number(attribute.ID())); }
+
+void TKORAttributeIDs::RemoveAttribute(const TKORAttribute& attribute) { removeOne(QString::number(attribute.ID())); }
+
+bool TKORAttributeIDs::ContainsAttribute(const TKORAttribute& attribute) const { return ContainsID(attribute.ID()); }
+
+bool TKORAttributeIDs::ContainsID(int id) const { return contains(QString::number(id)); }
+
+QString TKORAttributeIDs::WriteToXML() const {
+  QString body;
+  for (const QString& idText : *this) body += XmlElement(QStringLiteral("ATTRIBUTEID"), idText);
+  return XmlBlock(QStringLiteral("ATTRIBUTEIDS"), body);
+}
+
+void TKORAttributeIDs::ReadFromXML(const QString& text) {
+  clear();
+  qsizetype position = 0;
+  QString value;
+  while (XmlHasElement(QStringLiteral("ATTRIBUTEID"), position, text, &value)) append(value);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TKORAttribute;
+class TKORTable;
+
+// The columns a primary key, constraint or index covers: the decimal texts of
+// the attributes' IDs in column order (duplicates are possible), bound to the
+// table whose attributes they name. An index binds its list when it is made; a
+// constraint binds it at every access (TKORConstraint::GetAttributeIDs).
+//
+// An ID that names no attribute of the table (a column deleted meanwhile, a
+// damaged file) is skipped by the lookups below: no null attribute and no empty
+// name ever reaches a caller or a script. The checks of the owners report such
+// IDs.
+class TKORAttributeIDs : public QStringList {
+public:
+  TKORTable* OwnerEntity() const { return m_ownerEntity; }
+  void SetOwnerEntity(TKORTable* table) { m_ownerEntity = table; }
+
+  // The attribute whose ID stands at the 0-based index; none when the index is
+  // outside the list, there is no table, or the ID names no attribute.
+  TKORAttribute* GetAttribute(int index) const;
+  // Empties the list, then appends the attribute of every ID in list order.
+  void GetAttributes(QList<TKORAttribute*>& attributes) const;
+  // Empties the names, then adds the GetName of the attribute of every ID.
+  void GetNames(QStringList& names) const;
+  // The names joined by ", ".
+  QString GetNamesText() const;
+  // Every name as prefix + name + suffix, joined by ", "; empty for no names.
+  QString GetQuotedNames(const QString& prefix, const QString& suffix) const;
+  // The ID texts joined by "," with no blank.
+  QString GetIDsText() const;
+  // True when some ID names no attribute of the table (or there is no table).
+  bool HasUnknownIDs() const;
+
+  // Appends the ID, duplicates allowed.
+  void AddAttribute(const TKORAttribute& attribute);
+  // Removes the first item equal to the attribute's ID, when there is one.
+  void RemoveAttribute(const TKORAttribute& attribute);
+  bool ContainsAttribute(const TKORAttribute& attribute) const;
+  bool ContainsID(int id) const;
+
+  // The block ATTRIBUTEIDS with one ATTRIBUTEID element per item, in order;
+  // an empty list still gives the opening and closing lines.
+  QString WriteToXML() const;
+  // Empties the list, then appends the raw text of each ATTRIBUTEID element of
+  // the text in order; the first missing or empty element ends the list.
+  void ReadFromXML(const QString& text);
+
+private:
+  TKORTable* m_ownerEntity = nullptr;
+};

@@ -1,0 +1,847 @@
+#include "zEntity.h"
+
+#include "zAttribute.h"
+#include "zAttributeIDs.h"
+#include "zConstraint.h"
+#include "zDataType.h"
+#include "zDatabaseSettings.h"
+#include "zExceptions.h"
+#include "zIndex.h"
+#include "zSettingsList.h"
+#include "zStrings.h"
+#include "zTableServices.h"
+#include "zTrigger.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Translate(const char* text) { return QCoreApplication::translate("Entity", text); }
+
+// A name-length limit as MakeUniqueName takes it: a definition without one
+// (zero) sets none.
+int NameLimit(int maxLength) { return maxLength > 0 ? maxLength : -1; }
+
+// The raw contents of the direct child elements with the tag, in order. Tags
+// are matched whole, so ATTR never matches ATTRIBUTES; elements nested in a
+// child are not met. An element left open ends the list.
+QStringList DirectChildElements(const QString& text, const QString& tag) {
+  QStringList elements;
+  qsizetype depth = 0;
+  qsizetype valueStart = -1;
+  for (qsizetype lt = text.indexOf(u'<'); lt >= 0;) {
+    const qsizetype gt = text.indexOf(u'>', lt + 1);
+    if (gt < 0) break;
+    const QStringView name = QStringView(text).mid(lt + 1, gt - lt - 1);
+    if (name.startsWith(u'/')) {
+      if (depth > 0) --depth;
+      if (depth == 0 && valueStart >= 0) {
+        if (name.mid(1) != tag) break;
+        elements.append(text.mid(valueStart, lt - valueStart));
+        valueStart = -1;
+      }
+    } else {
+      if (depth == 0 && name == tag) valueStart = gt + 1;
+      ++depth;
+    }
+    lt = text.indexOf(u'<', gt + 1);
+  }
+  return elements;
+}
+
+// The children of one kind: the elements with the tag inside the block that
+// holds them, or, where a text has no such block, directly in the text.
+QStringList ChildElements(const QString& text, const QString& blockTag, const QString& tag) {
+  // An empty block holds nothing, and neither does the text around it.
+  const QString block = XmlReadOwnElement(blockTag, text);
+  return DirectChildElements(block.isEmpty() ? text : block, tag);
+}
+
+// Every element with the tag anywhere in the text, for the blocks of the
+// older layout whose tags nothing else uses.
+QStringList AllElements(const QString& text, const QString& tag) {
+  QStringList elements;
+  qsizetype position = 0;
+  QString value;
+  while (XmlHasElement(tag, position, text, &value)) elements.append(value);
+  return elements;
+}
+
+QString DictionarySetting(const TKORDatabaseObject& object, const QString& name) {
+  const TKORSettingsList* settings = object.GetDictionarySettings();
+  return settings ? settings->GetValue(name) : QString();
+}
+
+int LastIDFromText(const QString& text, const char* tag) {
+  return StrToIntStrict(XmlReadOwnValue(QLatin1String(tag), text, QStringLiteral("-1")));
+}
+
+// Generation marks taken before a statement is built and put back afterwards,
+// also when building fails, so that asking for a text leaves no trace.
+class TMarkKeeper {
+public:
+  void Keep(TKORDatabaseObject* object) { m_marks.append({object, object->GeneratedMark()}); }
+  ~TMarkKeeper() {
+    for (const auto& [object, mark] : m_marks) object->SetGeneratedMark(mark);
+  }
+
+private:
+  QList<QPair<TKORDatabaseObject*, quint8>> m_marks;
+};
+
+void RegisterClasses() {
+  RegisterObjectClass(KORObjectType::Entity, [](TKOROwner* owner) { return std::make_unique<TKOREntity>(owner); });
+  RegisterObjectClass(KORObjectType::Index, [](TKOROwner* owner) { return std::make_unique<TKORIndex>(owner); });
+  RegisterObjectClass(KORObjectType::Trigger, [](TKOROwner* owner) { return std::make_unique<TKORTrigger>(owner); });
+}
+
+const bool kRegistered = (RegisterClasses(), true);
+
+}  // namespace
+
+void RegisterTableClasses() { RegisterClasses(); }
+
+// ---- Construction ---------------------------------------------------------------------
+
+TKOREntity::TKOREntity(TKOROwner* owner)
+    : TKORTable(owner),
+      m_attributes(this),
+      m_indexes(this),
+      m_triggers(this),
+      m_tableConstraints(std::make_unique<TKORConstraintsList>(this)) {
+  (void)kRegistered;
+  SetObjectType(KORObjectType::Entity);
+  m_pkConstraint = std::make_unique<TKORConstraint>(this);
+  m_pkConstraint->SetID(1);
+  FixPKConstraintKind();
+  m_pkConstraint->SetNameTemplate(DictionarySetting(*this, QStringLiteral("PKCONNAMETEMPLATE")));
+  const TKORNotifyEvent childDeleted = [this](TKORNamedObject* child) { ChildDeleted(child); };
+  m_attributes.SetOnDelete(childDeleted);
+  m_indexes.SetOnDelete(childDeleted);
+  m_triggers.SetOnDelete(childDeleted);
+}
+
+TKOREntity::~TKOREntity() {
+  m_changedPKAttributes.clear();
+  m_tableConstraints->FreeAll();
+  m_triggers.FreeAll();
+  m_indexes.FreeAll();
+  m_attributes.FreeAll();
+}
+
+std::unique_ptr<TKORNamedObject> TKOREntity::CreateNew(TKOROwner* owner) const {
+  return std::make_unique<TKOREntity>(owner);
+}
+
+void TKOREntity::SetAbbreviation(const QString& value) {
+  if (value == m_abbreviation) return;
+  m_abbreviation = value;
+  // Name templates use the abbreviation: names built from it change with it.
+  if (OnNameChange()) OnNameChange()(this);
+}
+
+void TKOREntity::FixPKConstraintKind() {
+  m_pkConstraint->SetType(ConstraintType::PrimaryKey);
+  m_pkConstraint->SetLevel(ConstraintLevel::TableConstraint);
+}
+
+// ---- Children -------------------------------------------------------------------------
+
+TKORAttribute* TKOREntity::GetAttribute(int index) const {
+  return static_cast<TKORAttribute*>(m_attributes.GetItem(index));
+}
+
+TKORIndex* TKOREntity::GetIndex(int index) const { return static_cast<TKORIndex*>(m_indexes.GetItem(index)); }
+
+TKORTrigger* TKOREntity::GetTrigger(int index) const { return static_cast<TKORTrigger*>(m_triggers.GetItem(index)); }
+
+TKORConstraint* TKOREntity::GetTableConstraint(int index) const {
+  return static_cast<TKORConstraint*>(m_tableConstraints->GetItem(index));
+}
+
+TKORAttribute* TKOREntity::FindAttribute(int id) const { return static_cast<TKORAttribute*>(m_attributes.FindByID(id)); }
+
+TKORNamedObjectsList* TKOREntity::GetChildList(const TKORNamedObject* child) {
+  if (dynamic_cast<const TKORAttribute*>(child)) return &m_attributes;
+  if (dynamic_cast<const TKORTrigger*>(child)) return &m_triggers;
+  if (dynamic_cast<const TKORIndex*>(child)) return &m_indexes;
+  if (dynamic_cast<const TKORConstraint*>(child)) return m_tableConstraints.get();
+  return nullptr;
+}
+
+void TKOREntity::HookChild(TKORNamedObject* child) {
+  child->SetOnChange([this](TKORNamedObject*) { ChildChanged(); });
+  child->SetOnNameChange([this](TKORNamedObject* renamed) { ChildNameChanged(renamed); });
+}
+
+TKORDatabaseObject* TKOREntity::AddChildOfType(TKORObjectType objectType) {
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  TKORDatabaseObject* child = nullptr;
+  switch (objectType) {
+    case KORObjectType::Attribute: {
+      auto attribute = std::make_unique<TKORAttribute>(this);
+      attribute->SetID(m_attributes.NextID());
+      attribute->SetName(m_attributes.MakeUniqueName(
+          QStringLiteral("Attribute_"), NameLimit(settings ? settings->maxcolumnnamelength : 0), true, attribute.get()));
+      child = m_attributes.Add(std::move(attribute));
+      break;
+    }
+    case KORObjectType::Index: {
+      auto index = std::make_unique<TKORIndex>(this);
+      index->SetID(m_indexes.NextID());
+      index->SetNameTemplate(DictionarySetting(*this, QStringLiteral("INDEXNAMETEMPLATE")));
+      TKORIndex* added = m_indexes.Add(std::move(index));
+      if (settings) {
+        if (!settings->IdxOrderCodeList.isEmpty()) added->SetSortOption(settings->IdxOrderCodeList.first());
+        if (!settings->IdxTypeCodeList.isEmpty()) added->SetIndexType(settings->IdxTypeCodeList.first());
+        if (!settings->IdxCaseCodeList.isEmpty()) added->SetCaseOption(settings->IdxCaseCodeList.first());
+        if (!settings->IdxCompressionCodeList.isEmpty())
+          added->SetCompression(settings->IdxCompressionCodeList.first());
+      }
+      child = added;
+      break;
+    }
+    case KORObjectType::Trigger: {
+      auto trigger = std::make_unique<TKORTrigger>(this);
+      trigger->SetID(m_triggers.NextID());
+      trigger->SetName(m_triggers.MakeUniqueName(QStringLiteral("Trg_") + GetName(),
+                                                 NameLimit(settings ? settings->maxtriggernamelength : 0), true,
+                                                 trigger.get()));
+      TKORTrigger* added = m_triggers.Add(std::move(trigger));
+      added->SetCode(QStringLiteral("CREATE TRIGGER %triggername%\r\n"));
+      child = added;
+      break;
+    }
+    case KORObjectType::Constraint:
+    case KORObjectType::TableConstraint: {
+      auto constraint = std::make_unique<TKORConstraint>(this);
+      constraint->SetID(m_tableConstraints->NextID());
+      constraint->SetName(m_tableConstraints->MakeUniqueName(
+          QStringLiteral("TabCon_"), NameLimit(settings ? settings->maxconstraintnamelength : 0), true,
+          constraint.get()));
+      child = m_tableConstraints->Add(std::move(constraint));
+      break;
+    }
+    default:
+      throw EKORError(Translate("A table has no children of the type \"%1\".").arg(ObjectTypeName(objectType)));
+  }
+  HookChild(child);
+  Changed();
+  ChildAdded(child);
+  return child;
+}
+
+template <>
+TKORAttribute* TKOREntity::AddChild<TKORAttribute>() {
+  return static_cast<TKORAttribute*>(AddChildOfType(KORObjectType::Attribute));
+}
+
+template <>
+TKORIndex* TKOREntity::AddChild<TKORIndex>() {
+  return static_cast<TKORIndex*>(AddChildOfType(KORObjectType::Index));
+}
+
+template <>
+TKORTrigger* TKOREntity::AddChild<TKORTrigger>() {
+  return static_cast<TKORTrigger*>(AddChildOfType(KORObjectType::Trigger));
+}
+
+template <>
+TKORConstraint* TKOREntity::AddChild<TKORConstraint>() {
+  return static_cast<TKORConstraint*>(AddChildOfType(KORObjectType::TableConstraint));
+}
+
+TKORCodeObject* TKOREntity::AddTrigger() { return AddChild<TKORTrigger>(); }
+
+TKORConstraint* TKOREntity::AddTableConstraint(ConstraintType type, ConstraintLevel level) {
+  TKORConstraint* constraint = AddChild<TKORConstraint>();
+  constraint->SetType(type);
+  constraint->SetLevel(level);
+  if (level == ConstraintLevel::TableConstraint)
+    constraint->SetNameTemplate(DictionarySetting(
+        *this, type == ConstraintType::Check ? QStringLiteral("TCCONNAMETEMPLATE") : QStringLiteral("TUCONNAMETEMPLATE")));
+  return constraint;
+}
+
+TKORAttribute* TKOREntity::CopyAttribute(const TKORAttribute& source) {
+  const QString content = source.WriteContent();
+  TKORAttribute* copy = AddChild<TKORAttribute>();
+  const int newID = copy->ID();
+  copy->ReadContent(content);
+  copy->SetName(m_attributes.GetUniqueName(copy->GetName(), true, copy));
+  copy->SetID(newID);
+  copy->SetPackageName(QString());
+  copy->SetPackageItem(-1);
+  Changed();
+  return copy;
+}
+
+// ---- Child events ---------------------------------------------------------------------
+
+void TKOREntity::ChildChanged() { Changed(); }
+
+void TKOREntity::ChildNameChanged(TKORNamedObject* child) {
+  if (OnNameChange()) OnNameChange()(child);
+}
+
+void TKOREntity::ChildDeleted(TKORNamedObject* child) {
+  if (auto* attribute = dynamic_cast<TKORAttribute*>(child)) {
+    m_changedPKAttributes.removeAll(attribute);
+    const QString idText = QString::number(attribute->ID());
+    for (TKORNamedObject* index : m_indexes) static_cast<TKORIndex*>(index)->AttributeIDs().removeAll(idText);
+    m_pkConstraint->GetAttributeIDs().removeAll(idText);
+    for (int i = m_tableConstraints->Count() - 1; i >= 0; --i) {
+      auto* constraint = static_cast<TKORConstraint*>(m_tableConstraints->GetItem(i));
+      TKORAttributeIDs& ids = constraint->GetAttributeIDs();
+      if (!ids.contains(idText)) continue;
+      ids.removeAll(idText);
+      if (constraint->Level() == ConstraintLevel::ColumnConstraint || ids.isEmpty())
+        m_tableConstraints->DeleteObject(constraint);
+    }
+  }
+  if (m_onChildDeleted) m_onChildDeleted(child);
+  Changed();
+}
+
+void TKOREntity::ChildAdded(TKORNamedObject* child) {
+  if (m_onChildAdded) m_onChildAdded(child);
+}
+
+// ---- Primary key ----------------------------------------------------------------------
+
+bool TKOREntity::IsInPrimaryKey(int attributeID) const {
+  return m_pkConstraint->GetAttributeIDs().ContainsID(attributeID);
+}
+
+void TKOREntity::RecordPKChange(TKORAttribute& attribute) {
+  if (m_trackPKChanges && !m_changedPKAttributes.contains(&attribute)) m_changedPKAttributes.append(&attribute);
+}
+
+void TKOREntity::AddToPrimaryKey(TKORAttribute& attribute) {
+  TKORAttributeIDs& key = m_pkConstraint->GetAttributeIDs();
+  if (key.ContainsAttribute(attribute)) return;
+  key.AddAttribute(attribute);
+  SortPrimaryKey();
+  RecordPKChange(attribute);
+}
+
+void TKOREntity::RemoveFromPrimaryKey(TKORAttribute& attribute) {
+  TKORAttributeIDs& key = m_pkConstraint->GetAttributeIDs();
+  if (!key.ContainsAttribute(attribute)) return;
+  key.RemoveAttribute(attribute);
+  RecordPKChange(attribute);
+}
+
+void TKOREntity::SortPrimaryKey() {
+  TKORAttributeIDs& key = m_pkConstraint->GetAttributeIDs();
+  QSet<int> keyIDs;
+  for (const QString& idText : std::as_const(key)) {
+    bool isNumber = false;
+    const int id = idText.toInt(&isNumber);
+    if (isNumber) keyIDs.insert(id);
+  }
+  key.clear();
+  for (TKORNamedObject* attribute : m_attributes)
+    if (keyIDs.contains(attribute->ID())) key.append(QString::number(attribute->ID()));
+}
+
+void TKOREntity::GetPrimaryKeyAttributes(QList<TKORAttribute*>& attributes) const {
+  m_pkConstraint->GetAttributeIDs().GetAttributes(attributes);
+}
+
+bool TKOREntity::IsPrimaryKeyOnTop() const {
+  const TKORAttributeIDs& key = m_pkConstraint->GetAttributeIDs();
+  if (key.size() > m_attributes.Count()) return false;
+  for (int i = 0; i < key.size(); ++i)
+    if (QString::number(m_attributes.GetItem(i)->ID()) != key.at(i)) return false;
+  return true;
+}
+
+void TKOREntity::SetTrackPKChanges(bool value) {
+  if (value == m_trackPKChanges) return;
+  m_trackPKChanges = value;
+  if (value) m_changedPKAttributes.clear();
+}
+
+void TKOREntity::AppendChangedPKAttribute(TKORAttribute& attribute) {
+  // Only a column this table owns can be guaranteed to leave the list before it is freed.
+  if (!m_attributes.Contains(&attribute))
+    throw EKORError(Translate("Attribute \"%1\" is not a column of table \"%2\".").arg(attribute.GetName(), GetName()));
+  m_changedPKAttributes.append(&attribute);
+}
+
+void TKOREntity::FreeAllAttributes() {
+  m_changedPKAttributes.clear();
+  m_attributes.FreeAll();
+}
+
+// ---- Sorting --------------------------------------------------------------------------
+
+void TKOREntity::SortAttributes(const QString& sortCode) {
+  int keyWeight = 0;
+  int requiredWeight = 0;
+  int uniqueWeight = 0;
+  static const int kWeights[] = {4, 2, 1};
+  for (int i = 0; i < std::min<qsizetype>(sortCode.size(), 3); ++i) {
+    const QChar letter = sortCode.at(i).toUpper();
+    if (letter == u'P') keyWeight = kWeights[i];
+    if (letter == u'R') requiredWeight = kWeights[i];
+    if (letter == u'U') uniqueWeight = kWeights[i];
+  }
+
+  // A column counts as unique when a unique table constraint covers it alone.
+  QSet<QString> uniqueIDs;
+  for (TKORNamedObject* object : std::as_const(*m_tableConstraints)) {
+    auto* constraint = static_cast<TKORConstraint*>(object);
+    const TKORAttributeIDs& ids = constraint->GetAttributeIDs();
+    if (constraint->Type() == ConstraintType::Unique && ids.size() == 1) uniqueIDs.insert(ids.first());
+  }
+
+  struct Weighted {
+    int weight;
+    TKORNamedObject* attribute;
+  };
+  QList<Weighted> order;
+  order.reserve(m_attributes.Count());
+  for (TKORNamedObject* object : m_attributes) {
+    const auto* attribute = static_cast<TKORAttribute*>(object);
+    int weight = 0;
+    if (IsInPrimaryKey(attribute->ID())) weight += keyWeight;
+    if (attribute->IsNotNull()) weight += requiredWeight;
+    if (uniqueIDs.contains(QString::number(attribute->ID()))) weight += uniqueWeight;
+    order.append({weight, object});
+  }
+  // Stable: columns of equal weight keep the order the user gave them.
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Weighted& a, const Weighted& b) { return a.weight > b.weight; });
+  for (int i = 0; i < order.size(); ++i) {
+    const int from = m_attributes.IndexOf(order[i].attribute);
+    if (from != i) m_attributes.Move(from, i);
+  }
+  Changed();
+}
+
+// ---- Constraints and indexes ----------------------------------------------------------
+
+QList<TKORConstraint*> TKOREntity::GetConstraints() {
+  QList<TKORConstraint*> constraints;
+  for (TKORNamedObject* object : m_attributes) {
+    auto* attribute = static_cast<TKORAttribute*>(object);
+    for (TKORConstraint* constraint :
+         {&attribute->NotNullConstraint(), &attribute->CheckConstraint(), &attribute->DefaultConstraint()}) {
+      if (!constraint->IsInForce()) continue;
+      TKORAttributeIDs& ids = constraint->GetAttributeIDs();
+      ids.clear();
+      ids.append(QString::number(attribute->ID()));
+      constraints.append(constraint);
+    }
+  }
+  if (TKORTableServices* services = GetTableServices(this)) constraints.append(services->GetForeignKeyConstraints(*this));
+  if (m_pkConstraint->IsInForce()) constraints.append(m_pkConstraint.get());
+  for (TKORNamedObject* object : std::as_const(*m_tableConstraints)) {
+    auto* constraint = static_cast<TKORConstraint*>(object);
+    if (constraint->Type() == ConstraintType::Check && constraint->Level() == ConstraintLevel::TableConstraint) {
+      QStringList columns;
+      constraint->GetCheckAttributes(constraint->Value(), columns);
+      TKORAttributeIDs& ids = constraint->GetAttributeIDs();
+      ids.clear();
+      ids.append(columns);
+    }
+    constraints.append(constraint);
+  }
+  return constraints;
+}
+
+void TKOREntity::FindIndexesByColumns(const QList<TKORAttribute*>& attributes, QList<TKORIndex*>& result) const {
+  QStringList ids;
+  ids.reserve(attributes.size());
+  for (const TKORAttribute* attribute : attributes) ids.append(QString::number(attribute->ID()));
+  for (TKORNamedObject* object : m_indexes) {
+    auto* index = static_cast<TKORIndex*>(object);
+    if (static_cast<const QStringList&>(index->AttributeIDs()) == ids) result.append(index);
+  }
+}
+
+bool TKOREntity::HasIndexOnColumns(const QList<TKORAttribute*>& attributes) const {
+  QList<TKORIndex*> found;
+  FindIndexesByColumns(attributes, found);
+  return !found.isEmpty();
+}
+
+TKORIndex* TKOREntity::FindKeyIndex(quint8 autoIndexKind, int relationshipID) const {
+  for (TKORNamedObject* object : m_indexes) {
+    auto* index = static_cast<TKORIndex*>(object);
+    if (index->AutoIndexKind() == autoIndexKind && index->RelationshipID() == relationshipID) return index;
+  }
+  return nullptr;
+}
+
+void TKOREntity::GetAttributesOfPackage(const QString& packageName, QList<TKORAttribute*>& attributes) const {
+  for (TKORNamedObject* object : m_attributes) {
+    auto* attribute = static_cast<TKORAttribute*>(object);
+    if (attribute->PackageName() == packageName) attributes.append(attribute);
+  }
+}
+
+QString TKOREntity::GetPackageAttributeNames(const QString& packageName) const {
+  QList<TKORAttribute*> attributes;
+  GetAttributesOfPackage(packageName, attributes);
+  QStringList names;
+  names.reserve(attributes.size());
+  for (const TKORAttribute* attribute : std::as_const(attributes)) names.append(attribute->GetName());
+  return names.join(QStringLiteral(", "));
+}
+
+// ---- Check and search -----------------------------------------------------------------
+
+bool TKOREntity::Check(bool flag, const TKORMessageEvent& onMessage) {
+  TKORDatabaseSettings* settings = GetDatabaseSettings();
+  const auto error = [&](const QString& text) { AddMessage(MessageKind::Error, text, onMessage); };
+  const auto warning = [&](const QString& text) { AddMessage(MessageKind::Warning, text, onMessage); };
+
+  CheckName(GetName(), QStringLiteral("Entity name"), dynamic_cast<const TKORNamedObjectsList*>(GetRootDictionary(this)),
+            settings ? settings->maxtablenamelength : -1, onMessage);
+  if (settings) {
+    if (settings->pkontop && !IsPrimaryKeyOnTop()) error(Translate("Entity's primary key attributes not on top."));
+    if (!settings->enabletableoptions && !m_tableOptions.isEmpty()) {
+      m_tableOptions.clear();
+      warning(Translate("Table options are not supported by the target DBMS. Table options made empty."));
+    }
+    if (!settings->enablebeginendtablescripts && !m_beginTableScript.isEmpty()) {
+      m_beginTableScript.clear();
+      warning(Translate("Pre table scripts are not supported by the target DBMS. Pre table scripts made empty."));
+    }
+    if (!settings->enablebeginendtablescripts && !m_endTableScript.isEmpty()) {
+      m_endTableScript.clear();
+      warning(Translate("Post table scripts are not supported by the target DBMS. Post table scripts made empty."));
+    }
+  }
+
+  const TKORAttributeIDs& key = m_pkConstraint->GetAttributeIDs();
+  if (key.isEmpty()) {
+    warning(Translate("Entity has no primary key."));
+  } else {
+    const QString keyName = m_pkConstraint->GetName();
+    if (!IsConstraintNameUnique(GetConstraints(), keyName, m_pkConstraint.get()))
+      error(Translate("%1 constraint name \"%2\" is not unique.").arg(ConstraintTypeName(3), keyName));
+    m_pkConstraint->Check(flag, onMessage);
+  }
+  if (m_attributes.IsEmpty()) warning(Translate("Entity has no attributes."));
+
+  if (settings && settings->pkimplicitunique && key.size() == 1) {
+    for (TKORNamedObject* object : std::as_const(*m_tableConstraints)) {
+      auto* constraint = static_cast<TKORConstraint*>(object);
+      const TKORAttributeIDs& ids = constraint->GetAttributeIDs();
+      if (constraint->Type() == ConstraintType::Unique && ids.size() == 1 && ids.first() == key.first())
+        error(Translate("Unique constraint \"%1\" not allowed because the constraint's attribute is the only attribute "
+                        "in the primary key. Primary key is already unique.")
+                  .arg(constraint->GetName()));
+    }
+  }
+
+  int identities = 0;
+  for (TKORNamedObject* object : m_attributes) {
+    auto* attribute = static_cast<TKORAttribute*>(object);
+    attribute->Check(flag, onMessage);
+    if (attribute->GetDataType().AutoNumber()) ++identities;
+  }
+  if (identities > 1) error(Translate("Entity has more than one identity attribute."));
+
+  for (TKORNamedObject* index : m_indexes) index->Check(flag, onMessage);
+  for (TKORNamedObject* constraint : std::as_const(*m_tableConstraints)) constraint->Check(flag, onMessage);
+
+  for (int i = m_triggers.Count() - 1; i >= 0; --i) {
+    TKORNamedObject* trigger = m_triggers.GetItem(i);
+    if (!settings || settings->enabletriggers) {
+      trigger->Check(flag, onMessage);
+    } else {
+      error(Translate("Target DBMS does not support triggers. Trigger will be removed."));
+      m_triggers.DeleteObject(trigger);
+    }
+  }
+  return true;
+}
+
+void TKOREntity::FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) {
+  TKORTable::FindText(text, caseSensitive, wholeWords, onMessage);
+  MatchText(m_tableOptions, QStringLiteral("Text found in table options of object: "), text, caseSensitive, wholeWords,
+            onMessage);
+  MatchText(m_beginTableScript, QStringLiteral("Text found in begin table script of object: "), text, caseSensitive,
+            wholeWords, onMessage);
+  MatchText(m_endTableScript, QStringLiteral("Text found in end table script of object: "), text, caseSensitive,
+            wholeWords, onMessage);
+  MatchText(m_abbreviation, QStringLiteral("Text found in abbreviation of object: "), text, caseSensitive, wholeWords,
+            onMessage);
+  for (const TKORNamedObjectsList* list :
+       {static_cast<const TKORNamedObjectsList*>(&m_attributes), static_cast<const TKORNamedObjectsList*>(&m_triggers),
+        static_cast<const TKORNamedObjectsList*>(&m_indexes),
+        static_cast<const TKORNamedObjectsList*>(m_tableConstraints.get())})
+    for (TKORNamedObject* child : *list) child->FindText(text, caseSensitive, wholeWords, onMessage);
+}
+
+// ---- Copying --------------------------------------------------------------------------
+
+void TKOREntity::AssignObject(const TKORNamedObject& source, bool copySymbols) {
+  TKORTable::AssignObject(source, copySymbols);
+  const auto* other = dynamic_cast<const TKOREntity*>(&source);
+  if (!other || other == this) return;
+  SetAbbreviation(other->m_abbreviation);
+  m_beginTableScript = other->m_beginTableScript;
+  m_endTableScript = other->m_endTableScript;
+  m_tableOptions = other->m_tableOptions;
+  m_pkConstraint->AssignObject(*other->m_pkConstraint, false);
+  m_attributes.SetLastID(other->m_attributes.LastID());
+  m_indexes.SetLastID(other->m_indexes.LastID());
+  m_triggers.SetLastID(other->m_triggers.LastID());
+  m_tableConstraints->SetLastID(other->m_tableConstraints->LastID());
+  const auto copyList = [this, copySymbols](const TKORNamedObjectsList& from, TKORNamedObjectsList& to) {
+    for (TKORNamedObject* child : from) {
+      std::unique_ptr<TKORNamedObject> copy = CreateObjectOfClass(*child, this);
+      copy->AssignObject(*child, copySymbols);
+      to.Add(std::move(copy));
+    }
+  };
+  copyList(other->m_attributes, m_attributes);
+  copyList(other->m_indexes, m_indexes);
+  copyList(other->m_triggers, m_triggers);
+  copyList(*other->m_tableConstraints, *m_tableConstraints);
+}
+
+// ---- Element text ---------------------------------------------------------------------
+
+QString TKOREntity::ChildrenText() const {
+  // The key is kept whole, also without columns, so that a cancelled edit
+  // gives back its name template too.
+  return m_pkConstraint->WriteElement(QStringLiteral("PKCON")) %
+         m_attributes.WriteCollection([](const TKORNamedObject&) { return true; }, QStringLiteral("ATTRIBUTES")) %
+         m_indexes.WriteCollection([](const TKORNamedObject&) { return true; }, QStringLiteral("INDEXES")) %
+         m_triggers.WriteCollection([](const TKORNamedObject&) { return true; }, QStringLiteral("TRIGGERS")) %
+         m_tableConstraints->WriteCollection([](const TKORNamedObject&) { return true; }, QStringLiteral("CONSTRAINTS"));
+}
+
+QString TKOREntity::WriteContent() const {
+  const auto all = [](const TKORNamedObject&) { return true; };
+  QString content = TKORTable::WriteContent();
+  const auto optional = [&content](const char* tag, const QString& value) {
+    if (!value.isEmpty()) content += XmlElement(QLatin1String(tag), value);
+  };
+  optional("ABBR", m_abbreviation);
+  optional("BEGINTABLESCR", m_beginTableScript);
+  optional("ENDTABLESCR", m_endTableScript);
+  optional("TABOPT", m_tableOptions);
+  content += XmlElement(QStringLiteral("ATTRLASTID"), QString::number(m_attributes.LastID()));
+  content += XmlElement(QStringLiteral("IDXLASTID"), QString::number(m_indexes.LastID()));
+  content += XmlElement(QStringLiteral("TRGLASTID"), QString::number(m_triggers.LastID()));
+  content += XmlElement(QStringLiteral("CONLASTID"), QString::number(m_tableConstraints->LastID()));
+  if (!m_pkConstraint->GetAttributeIDs().isEmpty()) content += m_pkConstraint->WriteElement(QStringLiteral("PKCON"));
+  content += m_attributes.WriteCollection(all, QStringLiteral("ATTRIBUTES"));
+  if (!m_indexes.IsEmpty()) content += m_indexes.WriteCollection(all, QStringLiteral("INDEXES"));
+  if (!m_triggers.IsEmpty()) content += m_triggers.WriteCollection(all, QStringLiteral("TRIGGERS"));
+  if (!m_tableConstraints->IsEmpty()) content += m_tableConstraints->WriteCollection(all, QStringLiteral("CONSTRAINTS"));
+  return content;
+}
+
+bool TKOREntity::ReadContent(const QString& text) {
+  const bool result = TKORTable::ReadContent(text);
+  for (TKORNamedObjectsList* list :
+       {static_cast<TKORNamedObjectsList*>(&m_attributes), static_cast<TKORNamedObjectsList*>(&m_indexes),
+        static_cast<TKORNamedObjectsList*>(&m_triggers), static_cast<TKORNamedObjectsList*>(m_tableConstraints.get())})
+    list->SetLastID(-1);
+  FreeAllAttributes();
+  m_indexes.FreeAll();
+  m_triggers.FreeAll();
+  m_tableConstraints->FreeAll();
+  m_pkConstraint->GetAttributeIDs().clear();
+
+  SetAbbreviation(XmlReadOwnValue(QStringLiteral("ABBR"), text));
+  m_beginTableScript = XmlReadOwnValue(QStringLiteral("BEGINTABLESCR"), text);
+  m_endTableScript = XmlReadOwnValue(QStringLiteral("ENDTABLESCR"), text);
+  m_tableOptions = XmlReadOwnValue(QStringLiteral("TABOPT"), text);
+  // A table written without a key has no PKCON: its key keeps the name
+  // template it was made with, ready for the first key column.
+  const QString keyText = XmlReadOwnElement(QStringLiteral("PKCON"), text);
+  if (!keyText.isEmpty()) m_pkConstraint->ReadContent(keyText);
+  FixPKConstraintKind();
+
+  ReadChildren(text, false);
+
+  m_attributes.SetLastID(LastIDFromText(text, "ATTRLASTID"));
+  m_indexes.SetLastID(LastIDFromText(text, "IDXLASTID"));
+  m_triggers.SetLastID(LastIDFromText(text, "TRGLASTID"));
+  m_tableConstraints->SetLastID(LastIDFromText(text, "CONLASTID"));
+  for (TKORNamedObjectsList* list :
+       {static_cast<TKORNamedObjectsList*>(&m_attributes), static_cast<TKORNamedObjectsList*>(&m_indexes),
+        static_cast<TKORNamedObjectsList*>(&m_triggers), static_cast<TKORNamedObjectsList*>(m_tableConstraints.get())}) {
+    if (list->LastID() == -1) list->RecalcLastID();
+    // A stored last ID below an ID read would issue that ID a second time.
+    list->CheckLastID();
+  }
+  if (IsReadingOldFileFormat(this)) ReadOldLayoutContent(text);
+  return result;
+}
+
+void TKOREntity::ReadChildren(const QString& text, bool keepNewIDs) {
+  struct Kind {
+    TKORObjectType type;
+    const char* block;
+  };
+  static const Kind kKinds[] = {{KORObjectType::Trigger, "TRIGGERS"},
+                                {KORObjectType::Index, "INDEXES"},
+                                {KORObjectType::Attribute, "ATTRIBUTES"},
+                                {KORObjectType::TableConstraint, "CONSTRAINTS"}};
+  for (const Kind& kind : kKinds) {
+    for (const QString& element : ChildElements(text, QLatin1String(kind.block), ObjectTypeCode(kind.type))) {
+      if (XmlTrimText(element).isEmpty()) continue;
+      TKORDatabaseObject* child = AddChildOfType(kind.type);
+      const int newID = child->ID();
+      child->ReadContent(element);
+      if (keepNewIDs) child->SetID(newID);
+    }
+  }
+  if (IsReadingOldFileFormat(this)) ReadOldLayoutChildren(text);
+  SortPrimaryKey();
+  Changed();
+}
+
+void TKOREntity::ReadOldLayoutContent(const QString& text) {
+  if (XmlReadOwnValue(QStringLiteral("USRDEFPKCONNAME"), text, QStringLiteral("0")) == QLatin1String("1"))
+    m_pkConstraint->SetNameTemplate(XmlReadOwnValue(QStringLiteral("PKCONNAME"), text));
+  else
+    m_pkConstraint->SetNameTemplate(DictionarySetting(*this, QStringLiteral("PKCONNAMETEMPLATE")));
+
+  for (const QString& element : ChildElements(text, QStringLiteral("ATTRIBUTES"), QStringLiteral("ATTR"))) {
+    if (XmlReadOwnValue(QStringLiteral("UN"), element, QStringLiteral("0")) != QLatin1String("1")) continue;
+    TKORConstraint* unique = AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
+    if (XmlReadOwnValue(QStringLiteral("USRDEFUCON"), element, QStringLiteral("0")) == QLatin1String("1"))
+      unique->SetNameTemplate(XmlReadOwnValue(QStringLiteral("UCONNAME"), element));
+    else
+      unique->SetNameTemplate(DictionarySetting(*this, QStringLiteral("UCONNAMETEMPLATE")));
+    unique->GetAttributeIDs().append(XmlReadOwnElement(QStringLiteral("ID"), element));
+  }
+  m_tableConstraints->RecalcLastID();
+}
+
+void TKOREntity::ReadOldLayoutChildren(const QString& text) {
+  for (const QString& element : AllElements(text, QStringLiteral("TABLECHECKCONSTRAINT"))) {
+    TKORConstraint* check = AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
+    check->ReadContent(element);
+    check->SetNameTemplate(XmlReadOwnValue(QStringLiteral("NAME"), element));
+    check->SetType(ConstraintType::Check);
+    check->SetLevel(ConstraintLevel::TableConstraint);
+    check->SetValue(XmlReadOwnValue(QStringLiteral("CHECKCONSTRAINT"), element));
+  }
+  for (const QString& element : AllElements(text, QStringLiteral("TABLEUNIQUECONSTRAINT"))) {
+    TKORConstraint* unique = AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
+    unique->ReadContent(element);
+    unique->SetNameTemplate(XmlReadOwnValue(QStringLiteral("NAME"), element));
+    unique->SetType(ConstraintType::Unique);
+    unique->SetLevel(ConstraintLevel::TableConstraint);
+  }
+}
+
+// ---- Undo snapshot --------------------------------------------------------------------
+
+void TKOREntity::SaveChildren() {
+  m_childrenSnapshot = ChildrenText();
+  m_savedAttributeLastID = m_attributes.LastID();
+  m_savedIndexLastID = m_indexes.LastID();
+  m_savedTriggerLastID = m_triggers.LastID();
+  m_savedConstraintLastID = m_tableConstraints->LastID();
+}
+
+void TKOREntity::RestoreChildren() {
+  // The edit is undone, so there is no key change left to propagate; and the
+  // columns the list names may be freed below.
+  m_changedPKAttributes.clear();
+  if (ChildrenText() != m_childrenSnapshot) {
+    const QString snapshot = m_childrenSnapshot;
+    const QString keyText = XmlReadOwnElement(QStringLiteral("PKCON"), snapshot);
+    if (keyText.isEmpty())
+      m_pkConstraint->GetAttributeIDs().clear();
+    else
+      m_pkConstraint->ReadContent(keyText);
+    FixPKConstraintKind();
+    FreeAllAttributes();
+    for (int i = m_indexes.Count() - 1; i >= 0; --i) m_indexes.DeleteObject(m_indexes.GetItem(i));
+    for (int i = m_triggers.Count() - 1; i >= 0; --i) m_triggers.DeleteObject(m_triggers.GetItem(i));
+    m_tableConstraints->FreeAll();
+    ReadChildren(snapshot, false);
+    m_attributes.SetLastID(m_savedAttributeLastID);
+    m_indexes.SetLastID(m_savedIndexLastID);
+    m_triggers.SetLastID(m_savedTriggerLastID);
+    m_tableConstraints->SetLastID(m_savedConstraintLastID);
+  }
+  m_childrenSnapshot.clear();
+}
+
+// ---- Statements -----------------------------------------------------------------------
+
+QString TKOREntity::GetCreateScript() {
+  TKORDatabaseSettings* settings = GetDatabaseSettings();
+  const TKORTableServices* services = GetTableServices(this);
+  if (!settings || !services) return QString();
+
+  const QList<TKORConstraint*> constraints = GetConstraints();
+  TMarkKeeper marks;
+  for (TKORConstraint* constraint : constraints) marks.Keep(constraint);
+  for (TKORNamedObject* index : m_indexes) marks.Keep(static_cast<TKORIndex*>(index));
+
+  QString script = services->FillTable(*this, settings->SQLCreateTable);
+  const auto appendPart = [&script](const QString& part) {
+    if (!part.isEmpty()) script += kCrLf % part;
+  };
+  QString part;
+  for (TKORConstraint* constraint : constraints)
+    if (constraint->Type() != ConstraintType::ForeignKey && constraint->GeneratedMark() != 2)
+      part += kCrLf % services->FillConstraintAndMark(*constraint, constraint->GetAddTemplate());
+  appendPart(part);
+  part.clear();
+  for (TKORNamedObject* object : m_indexes) {
+    auto* index = static_cast<TKORIndex*>(object);
+    if (index->GeneratedMark() != 2) part += kCrLf % services->FillIndexAndMark(*index, settings->SQLCreateIndex);
+  }
+  appendPart(part);
+  part.clear();
+  for (TKORNamedObject* object : m_triggers) {
+    auto* trigger = static_cast<TKORTrigger*>(object);
+    if (trigger->GeneratedMark() != 2) part += kCrLf % services->FillTrigger(*trigger, settings->SQLCreateTrigger);
+  }
+  appendPart(part);
+  return script;
+}
+
+QString TKOREntity::GetSqlStatement(int kind) const {
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  const QString open = settings ? settings->BRACKETBEGIN : QString();
+  const QString close = settings ? settings->BRACKETEND : QString();
+  const QString table = open % GetName() % close;
+  const QString indent = kCrLf % QStringLiteral("    ");
+  const auto lines = [&](const auto& line) -> QString {
+    QStringList parts;
+    parts.reserve(m_attributes.Count());
+    for (const TKORNamedObject* attribute : m_attributes) parts.append(indent % line(open % attribute->GetName() % close));
+    return parts.join(u',');
+  };
+  switch (kind) {
+    case 0:
+      return QStringLiteral("SELECT") % lines([](const QString& column) -> QString { return column; }) % kCrLf %
+             QStringLiteral("FROM ") % table;
+    case 1:
+      return QStringLiteral("INSERT INTO ") % table % kCrLf % u'(' %
+             lines([](const QString& column) -> QString { return column; }) % kCrLf % QStringLiteral(") VALUES") % kCrLf %
+             u'(' % lines([](const QString& column) -> QString { return u':' % column; }) % kCrLf % u')';
+    case 2:
+      return QStringLiteral("UPDATE ") % table % kCrLf % QStringLiteral("SET") %
+             lines([](const QString& column) -> QString { return column % QStringLiteral(" = :") % column; }) % kCrLf %
+             QStringLiteral("WHERE <condition>");
+    default:
+      return QString();
+  }
+}

@@ -1,0 +1,212 @@
+#include "zIndex.h"
+
+#include "zAttributeIDs.h"
+#include "zDatabaseSettings.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zStrings.h"
+#include "zTableServices.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+const QString kIndexNameLabel = QStringLiteral("Index name");
+
+QString Translate(const char* text) { return QCoreApplication::translate("Index", text); }
+
+bool ContainsCode(const QStringList& codes, const QString& code) {
+  for (const QString& candidate : codes)
+    if (SameText(candidate, code)) return true;
+  return false;
+}
+
+// A code the target does not know becomes its first code of that kind; a kind
+// without codes keeps whatever it has.
+void NormalizeCode(QString& code, const QStringList& codes) {
+  if (!codes.isEmpty() && !ContainsCode(codes, code)) code = codes.first();
+}
+
+// The stored automatic kinds; anything else was never written by the program
+// and reads as an ordinary index.
+quint8 AutoIndexKindFromInt(int value) {
+  return value >= KORAutoIndexKind::None && value <= KORAutoIndexKind::ForeignKeys ? static_cast<quint8>(value)
+                                                                                     : KORAutoIndexKind::None;
+}
+
+}  // namespace
+
+TKORIndex::TKORIndex(TKOROwner* owner)
+    : TKORDatabaseObject(owner), m_attributeIDs(std::make_unique<TKORAttributeIDs>()) {
+  SetUseTemplate(true);
+  SetObjectType(KORObjectType::Index);
+  m_attributeIDs->SetOwnerEntity(dynamic_cast<TKORTable*>(owner));
+}
+
+TKORIndex::~TKORIndex() = default;
+
+std::unique_ptr<TKORNamedObject> TKORIndex::CreateNew(TKOROwner* owner) const {
+  return std::make_unique<TKORIndex>(owner);
+}
+
+TKOREntity* TKORIndex::Entity() const { return dynamic_cast<TKOREntity*>(Owner()); }
+
+void TKORIndex::NormalizeCodes() {
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  if (!settings) return;
+  NormalizeCode(m_sortOption, settings->IdxOrderCodeList);
+  NormalizeCode(m_indexType, settings->IdxTypeCodeList);
+  NormalizeCode(m_caseOption, settings->IdxCaseCodeList);
+  NormalizeCode(m_compression, settings->IdxCompressionCodeList);
+}
+
+QString TKORIndex::GetCreateScript() {
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  const TKORTableServices* services = GetTableServices(this);
+  if (!settings || !services) return QString();
+  const quint8 mark = GeneratedMark();
+  QString script;
+  try {
+    script = services->FillIndex(*this, settings->SQLCreateIndex);
+  } catch (...) {
+    SetGeneratedMark(mark);
+    throw;
+  }
+  SetGeneratedMark(mark);
+  return script;
+}
+
+QString TKORIndex::GetTemplateName() const { return ExpandObjectNameTemplate(*this, NameTemplate()); }
+
+QString TKORIndex::GetPropertyValue(const QString& propertyName) const {
+  if (SameText(propertyName, QStringLiteral("IndexName"))) return GetName();
+  if (SameText(propertyName, QStringLiteral("IndexType"))) return m_indexType;
+  if (SameText(propertyName, QStringLiteral("IndexSortOption"))) return m_sortOption;
+  if (SameText(propertyName, QStringLiteral("CaseProp"))) return m_caseOption;
+  if (SameText(propertyName, QStringLiteral("Compression"))) return m_compression;
+  if (SameText(propertyName, QStringLiteral("IndexOptions"))) return m_indexOptions;
+  if (SameText(propertyName, QStringLiteral("IndexColumns"))) return m_attributeIDs->GetNamesText();
+  return TKORDatabaseObject::GetPropertyValue(propertyName);
+}
+
+void TKORIndex::SetPropertyValue(const QString& propertyName, const QString& value) {
+  TKORDatabaseObject::SetPropertyValue(propertyName, value);
+  if (SameText(propertyName, QStringLiteral("IndexType")))
+    m_indexType = value;
+  else if (SameText(propertyName, QStringLiteral("IndexSortOption")))
+    m_sortOption = value;
+  else if (SameText(propertyName, QStringLiteral("CaseProp")))
+    m_caseOption = value;
+  else if (SameText(propertyName, QStringLiteral("Compression")))
+    m_compression = value;
+  else if (SameText(propertyName, QStringLiteral("IndexOptions")))
+    m_indexOptions = value;
+}
+
+PropertyState TKORIndex::GetPropertyState(const QString& propertyName) const {
+  if (SameText(propertyName, QStringLiteral("IndexName"))) return PropertyState::ReadOnly;
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  if (settings) {
+    if (SameText(propertyName, QStringLiteral("CaseProp")) && settings->IdxCaseCodeList.isEmpty())
+      return PropertyState::Hidden;
+    if (SameText(propertyName, QStringLiteral("Compression")) && settings->IdxCompressionCodeList.isEmpty())
+      return PropertyState::Hidden;
+  }
+  return TKORDatabaseObject::GetPropertyState(propertyName);
+}
+
+void TKORIndex::CheckPropertyValue(const QString& propertyName, const QString& value) {
+  if (!SameText(propertyName, QStringLiteral("ObjectName"))) return;
+  const TKOREntity* entity = Entity();
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  CheckName(value, kIndexNameLabel, entity ? &entity->Indexes() : nullptr,
+            settings ? settings->maxindexnamelength : -1, TKORMessageEvent());
+}
+
+QString TKORIndex::GetFullName() const {
+  const TKOREntity* entity = Entity();
+  return entity ? entity->GetName() % u'.' % GetName() : GetName();
+}
+
+void TKORIndex::AssignObject(const TKORNamedObject& source, bool copySymbols) {
+  TKORDatabaseObject::AssignObject(source, copySymbols);
+  const auto* other = dynamic_cast<const TKORIndex*>(&source);
+  if (!other || other == this) return;
+  // The list stays bound to this index's own table.
+  static_cast<QStringList&>(*m_attributeIDs) = static_cast<const QStringList&>(*other->m_attributeIDs);
+  m_indexType = other->m_indexType;
+  m_sortOption = other->m_sortOption;
+  m_caseOption = other->m_caseOption;
+  m_compression = other->m_compression;
+  m_indexOptions = other->m_indexOptions;
+}
+
+bool TKORIndex::Check(bool, const TKORMessageEvent& onMessage) {
+  const TKOREntity* entity = Entity();
+  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+  CheckName(GetName(), kIndexNameLabel, entity ? &entity->Indexes() : nullptr,
+            settings ? settings->maxindexnamelength : -1, onMessage);
+
+  // Unknown columns go first, so that an index whose only column vanished is
+  // reported as empty by the same check. A text that is no number names no
+  // column either.
+  if (entity) {
+    for (qsizetype i = m_attributeIDs->size() - 1; i >= 0; --i) {
+      const QString idText = m_attributeIDs->at(i);
+      bool isNumber = false;
+      const int id = idText.toInt(&isNumber);
+      if (isNumber && entity->Attributes().ContainsID(id)) continue;
+      m_attributeIDs->removeAt(i);
+      AddMessage(MessageKind::Error,
+                 Translate("Unknown attribute with id \"%1\" used in index. Attribute removed from index.").arg(idText),
+                 onMessage);
+    }
+  }
+  if (m_attributeIDs->isEmpty()) AddMessage(MessageKind::Error, Translate("Index has no columns defined."), onMessage);
+
+  if (settings) {
+    if (!m_sortOption.isEmpty() && !ContainsCode(settings->IdxOrderCodeList, m_sortOption)) {
+      m_sortOption = settings->IdxOrderCodeList.value(0);
+      AddMessage(MessageKind::Error, Translate("Unknown sort option in index."), onMessage);
+    }
+    if (!m_indexType.isEmpty() && !ContainsCode(settings->IdxTypeCodeList, m_indexType)) {
+      m_indexType = settings->IdxTypeCodeList.value(0);
+      AddMessage(MessageKind::Error, Translate("Unknown index type in index."), onMessage);
+    }
+  }
+  return true;
+}
+
+QString TKORIndex::WriteContent() const {
+  QString content = TKORDatabaseObject::WriteContent();
+  const auto optional = [&content](const char* tag, const QString& value) {
+    if (!value.isEmpty()) content += XmlElement(QLatin1String(tag), value);
+  };
+  optional("INDEXTYPE", m_indexType);
+  optional("INDEXSORTOPTION", m_sortOption);
+  optional("CASE", m_caseOption);
+  optional("COMPRESSION", m_compression);
+  optional("IDXOPT", m_indexOptions);
+  content += XmlElement(QStringLiteral("RELID"), QString::number(m_relationshipID));
+  content += XmlElement(QStringLiteral("AUTOIDXTYPE"), QString::number(m_autoIndexKind));
+  content += m_attributeIDs->WriteToXML();
+  return content;
+}
+
+bool TKORIndex::ReadContent(const QString& text) {
+  const bool result = TKORDatabaseObject::ReadContent(text);
+  m_indexType = XmlReadOwnValue(QStringLiteral("INDEXTYPE"), text);
+  m_sortOption = XmlReadOwnValue(QStringLiteral("INDEXSORTOPTION"), text);
+  m_caseOption = XmlReadOwnValue(QStringLiteral("CASE"), text);
+  m_compression = XmlReadOwnValue(QStringLiteral("COMPRESSION"), text);
+  m_indexOptions = XmlReadOwnValue(QStringLiteral("IDXOPT"), text);
+  m_relationshipID = StrToIntStrict(XmlReadOwnValue(QStringLiteral("RELID"), text, QStringLiteral("0")));
+  m_autoIndexKind =
+      AutoIndexKindFromInt(StrToIntStrict(XmlReadOwnValue(QStringLiteral("AUTOIDXTYPE"), text, QStringLiteral("0"))));
+  m_attributeIDs->ReadFromXML(XmlReadOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));
+  NormalizeCodes();
+  // A file of an older version stored the name only: it becomes the template.
+  if (NameTemplate().isEmpty()) SetNameTemplate(XmlReadOwnValue(QStringLiteral("NAME"), text));
+  return result;
+}

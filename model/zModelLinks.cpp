@@ -1,0 +1,7 @@
+#include "zModelLinks.h"
+
+TKORDictionaryServices::~TKORDictionaryServices() = default;
+
+TKORDictionaryServices* GetDictionaryServices(const TKORNamedObject* object) {
+  return dynamic_cast<TKORDictionaryServices*>(GetRootDictionary(object));
+}

@@ -1,0 +1,19 @@
+#include "zTableServices.h"
+
+#include "zModelLinks.h"
+
+TKORTableServices::~TKORTableServices() = default;
+
+TKORTableServices* GetTableServices(const TKORNamedObject* object) {
+  return dynamic_cast<TKORTableServices*>(GetRootDictionary(object));
+}
+
+QString ExpandObjectNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) {
+  const TKORTableServices* services = GetTableServices(&object);
+  return services ? services->ExpandNameTemplate(object, nameTemplate) : nameTemplate;
+}
+
+bool IsReadingOldFileFormat(const TKORNamedObject* object) {
+  const TKORDictionaryServices* services = GetDictionaryServices(object);
+  return services && services->OldFileFormat();
+}
