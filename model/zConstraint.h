@@ -75,13 +75,19 @@ public:
   QString GetAddScript();
   // The dictionary setting holding the default name template of the type.
   QString GetDefaultNameTemplate() const;
-  // Whether the constraint is generated: see the definition.
+  // Whether the constraint is generated. A column check or default needs a
+  // value, not null the value "1", a key a column; a table check and a unique
+  // constraint always are. A column following a domain that has its own check
+  // (default) does not generate its own.
   bool IsInForce() const;
-  // The value as it goes into a statement.
+  // The value as it goes into a statement: a column check with VALUE replaced
+  // by the column name and its literals in the target's quotes; a default
+  // quoted for string, date and set types, unless written as [expression].
   QString GetScriptValue() const;
   // Table checks only: the IDs of the owner table's columns whose names stand
-  // in the text as whole identifiers, in table order; true when any was found.
-  // Other constraints leave the result untouched and answer false.
+  // in the text as whole identifiers outside string literals, in table order;
+  // true when any was found. Without a table the result is emptied and the
+  // answer is false; other constraints leave it untouched and answer false.
   bool GetCheckAttributes(const QString& checkText, QStringList& result) const;
   // A readable one-line form shown in lists ("UNIQUE (A, B)").
   QString GetDefinition() const;

@@ -119,7 +119,6 @@ TKOREntity::TKOREntity(TKOROwner* owner)
   (void)kRegistered;
   SetObjectType(KORObjectType::Entity);
   m_pkConstraint = std::make_unique<TKORConstraint>(this);
-  m_pkConstraint->SetID(1);
   FixPKConstraintKind();
   m_pkConstraint->SetNameTemplate(DictionarySetting(*this, QStringLiteral("PKCONNAMETEMPLATE")));
   const TKORNotifyEvent childDeleted = [this](TKORNamedObject* child) { ChildDeleted(child); };
@@ -159,6 +158,7 @@ void TKOREntity::NameChanged() {
 }
 
 void TKOREntity::FixPKConstraintKind() {
+  m_pkConstraint->SetID(1);
   m_pkConstraint->SetType(ConstraintType::PrimaryKey);
   m_pkConstraint->SetLevel(ConstraintLevel::TableConstraint);
 }
@@ -177,7 +177,9 @@ TKORConstraint* TKOREntity::GetTableConstraint(int index) const {
   return static_cast<TKORConstraint*>(m_tableConstraints->GetItem(index));
 }
 
-TKORAttribute* TKOREntity::FindAttribute(int id) const { return static_cast<TKORAttribute*>(m_attributes.FindByID(id)); }
+TKORAttribute* TKOREntity::FindAttribute(int id) const {
+  return static_cast<TKORAttribute*>(m_attributes.FindByID(id));
+}
 
 TKORNamedObjectsList* TKOREntity::GetChildList(const TKORNamedObject* child) {
   if (dynamic_cast<const TKORAttribute*>(child)) return &m_attributes;
@@ -199,8 +201,9 @@ TKORDatabaseObject* TKOREntity::AddChildOfType(TKORObjectType objectType) {
     case KORObjectType::Attribute: {
       auto attribute = std::make_unique<TKORAttribute>(this);
       attribute->SetID(m_attributes.NextID());
-      attribute->SetName(m_attributes.MakeUniqueName(
-          QStringLiteral("Attribute_"), NameLimit(settings ? settings->maxcolumnnamelength : 0), true, attribute.get()));
+      attribute->SetName(m_attributes.MakeUniqueName(QStringLiteral("Attribute_"),
+                                                     NameLimit(settings ? settings->maxcolumnnamelength : 0), true,
+                                                     attribute.get()));
       child = m_attributes.Add(std::move(attribute));
       break;
     }
@@ -276,8 +279,9 @@ TKORConstraint* TKOREntity::AddTableConstraint(ConstraintType type, ConstraintLe
   constraint->SetType(type);
   constraint->SetLevel(level);
   if (level == ConstraintLevel::TableConstraint)
-    constraint->SetNameTemplate(DictionarySetting(
-        *this, type == ConstraintType::Check ? QStringLiteral("TCCONNAMETEMPLATE") : QStringLiteral("TUCONNAMETEMPLATE")));
+    constraint->SetNameTemplate(DictionarySetting(*this, type == ConstraintType::Check
+                                                             ? QStringLiteral("TCCONNAMETEMPLATE")
+                                                             : QStringLiteral("TUCONNAMETEMPLATE")));
   return constraint;
 }
 
@@ -456,7 +460,8 @@ QList<TKORConstraint*> TKOREntity::GetConstraints() {
       constraints.append(constraint);
     }
   }
-  if (TKORTableServices* services = GetTableServices(this)) constraints.append(services->GetForeignKeyConstraints(*this));
+  if (TKORTableServices* services = GetTableServices(this))
+    constraints.append(services->GetForeignKeyConstraints(*this));
   if (m_pkConstraint->IsInForce()) constraints.append(m_pkConstraint.get());
   for (TKORNamedObject* object : std::as_const(*m_tableConstraints)) {
     auto* constraint = static_cast<TKORConstraint*>(object);
@@ -519,7 +524,8 @@ bool TKOREntity::Check(bool flag, const TKORMessageEvent& onMessage) {
   const auto error = [&](const QString& text) { AddMessage(MessageKind::Error, text, onMessage); };
   const auto warning = [&](const QString& text) { AddMessage(MessageKind::Warning, text, onMessage); };
 
-  CheckName(GetName(), QStringLiteral("Entity name"), dynamic_cast<const TKORNamedObjectsList*>(GetRootDictionary(this)),
+  CheckName(GetName(), QStringLiteral("Entity name"),
+            dynamic_cast<const TKORNamedObjectsList*>(GetRootDictionary(this)),
             settings ? settings->maxtablenamelength : -1, onMessage);
   if (settings) {
     if (settings->pkontop && !IsPrimaryKeyOnTop()) error(Translate("Entity's primary key attributes not on top."));
@@ -636,7 +642,8 @@ QString TKOREntity::ChildrenText() const {
          m_attributes.WriteCollection([](const TKORNamedObject&) { return true; }, QStringLiteral("ATTRIBUTES")) %
          m_indexes.WriteCollection([](const TKORNamedObject&) { return true; }, QStringLiteral("INDEXES")) %
          m_triggers.WriteCollection([](const TKORNamedObject&) { return true; }, QStringLiteral("TRIGGERS")) %
-         m_tableConstraints->WriteCollection([](const TKORNamedObject&) { return true; }, QStringLiteral("CONSTRAINTS"));
+         m_tableConstraints->WriteCollection([](const TKORNamedObject&) { return true; },
+                                             QStringLiteral("CONSTRAINTS"));
 }
 
 QString TKOREntity::WriteContent() const {
@@ -657,7 +664,8 @@ QString TKOREntity::WriteContent() const {
   content += m_attributes.WriteCollection(all, QStringLiteral("ATTRIBUTES"));
   if (!m_indexes.IsEmpty()) content += m_indexes.WriteCollection(all, QStringLiteral("INDEXES"));
   if (!m_triggers.IsEmpty()) content += m_triggers.WriteCollection(all, QStringLiteral("TRIGGERS"));
-  if (!m_tableConstraints->IsEmpty()) content += m_tableConstraints->WriteCollection(all, QStringLiteral("CONSTRAINTS"));
+  if (!m_tableConstraints->IsEmpty())
+    content += m_tableConstraints->WriteCollection(all, QStringLiteral("CONSTRAINTS"));
   return content;
 }
 
@@ -691,7 +699,8 @@ bool TKOREntity::ReadContent(const QString& text) {
   m_tableConstraints->SetLastID(LastIDFromText(text, "CONLASTID"));
   for (TKORNamedObjectsList* list :
        {static_cast<TKORNamedObjectsList*>(&m_attributes), static_cast<TKORNamedObjectsList*>(&m_indexes),
-        static_cast<TKORNamedObjectsList*>(&m_triggers), static_cast<TKORNamedObjectsList*>(m_tableConstraints.get())}) {
+        static_cast<TKORNamedObjectsList*>(&m_triggers),
+        static_cast<TKORNamedObjectsList*>(m_tableConstraints.get())}) {
     if (list->LastID() == -1) list->RecalcLastID();
     // A stored last ID below an ID read would issue that ID a second time.
     list->CheckLastID();
@@ -839,7 +848,8 @@ QString TKOREntity::GetSqlStatement(int kind) const {
   const auto lines = [&](const auto& line) -> QString {
     QStringList parts;
     parts.reserve(m_attributes.Count());
-    for (const TKORNamedObject* attribute : m_attributes) parts.append(indent % line(open % attribute->GetName() % close));
+    for (const TKORNamedObject* attribute : m_attributes)
+      parts.append(indent % line(open % attribute->GetName() % close));
     return parts.join(u',');
   };
   switch (kind) {
@@ -848,8 +858,8 @@ QString TKOREntity::GetSqlStatement(int kind) const {
              QStringLiteral("FROM ") % table;
     case 1:
       return QStringLiteral("INSERT INTO ") % table % kCrLf % u'(' %
-             lines([](const QString& column) -> QString { return column; }) % kCrLf % QStringLiteral(") VALUES") % kCrLf %
-             u'(' % lines([](const QString& column) -> QString { return u':' % column; }) % kCrLf % u')';
+             lines([](const QString& column) -> QString { return column; }) % kCrLf % QStringLiteral(") VALUES") %
+             kCrLf % u'(' % lines([](const QString& column) -> QString { return u':' % column; }) % kCrLf % u')';
     case 2:
       return QStringLiteral("UPDATE ") % table % kCrLf % QStringLiteral("SET") %
              lines([](const QString& column) -> QString { return column % QStringLiteral(" = :") % column; }) % kCrLf %

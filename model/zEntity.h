@@ -190,7 +190,7 @@ private:
   void RecordPKChange(TKORAttribute& attribute);
   void ReadOldLayoutContent(const QString& text);
   void ReadOldLayoutChildren(const QString& text);
-  // The constraint's type and level forced to those of a primary key.
+  // The key's ID, type and level forced to those of a primary key, whatever a text said.
   void FixPKConstraintKind();
 
   QString m_childrenSnapshot;

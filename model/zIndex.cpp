@@ -33,7 +33,7 @@ void NormalizeCode(QString& code, const QStringList& codes) {
 // and reads as an ordinary index.
 quint8 AutoIndexKindFromInt(int value) {
   return value >= KORAutoIndexKind::None && value <= KORAutoIndexKind::ForeignKeys ? static_cast<quint8>(value)
-                                                                                     : KORAutoIndexKind::None;
+                                                                                   : KORAutoIndexKind::None;
 }
 
 }  // namespace
@@ -121,8 +121,8 @@ void TKORIndex::CheckPropertyValue(const QString& propertyName, const QString& v
   if (!SameText(propertyName, QStringLiteral("ObjectName"))) return;
   const TKOREntity* entity = Entity();
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
-  CheckName(value, kIndexNameLabel, entity ? &entity->Indexes() : nullptr,
-            settings ? settings->maxindexnamelength : -1, TKORMessageEvent());
+  CheckName(value, kIndexNameLabel, entity ? &entity->Indexes() : nullptr, settings ? settings->maxindexnamelength : -1,
+            TKORMessageEvent());
 }
 
 QString TKORIndex::GetFullName() const {

@@ -4,6 +4,7 @@
 #include "zDatabaseSettings.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zSequence.h"
 #include "zStrings.h"
 #include "zTableServices.h"
 #include "zXml.h"
@@ -14,7 +15,9 @@ namespace {
 
 const QString kTriggerNameLabel = QStringLiteral("Trigger name");
 
-int MaxTriggerNameLength(const TKORDatabaseSettings* settings) { return settings ? settings->maxtriggernamelength : -1; }
+int MaxTriggerNameLength(const TKORDatabaseSettings* settings) {
+  return settings ? settings->maxtriggernamelength : -1;
+}
 
 }  // namespace
 
@@ -36,9 +39,11 @@ TKORAttribute* TKORTrigger::GetAutonumberAttribute() const {
   return nullptr;
 }
 
-const TKORNamedObject* TKORTrigger::GetSequence() const {
+const TKORSequence* TKORTrigger::GetSequence() const {
   const TKORAttribute* attribute = GetAutonumberAttribute();
-  return attribute ? attribute->GetSequence() : nullptr;
+  // A link copied from another model may name any object: the filler must
+  // never take a table for a sequence.
+  return attribute ? dynamic_cast<const TKORSequence*>(attribute->GetSequence()) : nullptr;
 }
 
 void TKORTrigger::CheckPropertyValue(const QString& propertyName, const QString& value) {
@@ -64,10 +69,11 @@ bool TKORTrigger::Check(bool, const TKORMessageEvent& onMessage) {
 
 bool TKORTrigger::CanDelete() {
   if (GetAutonumberAttribute())
-    throw EKORError(QCoreApplication::translate(
-                        "Trigger",
-                        "Unable to delete trigger \"%1\" because one or more attributes are associated with this trigger.")
-                        .arg(GetName()));
+    throw EKORError(
+        QCoreApplication::translate(
+            "Trigger",
+            "Unable to delete trigger \"%1\" because one or more attributes are associated with this trigger.")
+            .arg(GetName()));
   return true;
 }
 
@@ -88,7 +94,9 @@ QString OldLayoutTriggerHeader(const QString& targetID, int event) {
   const QString word = QLatin1String(kEventWords[event / 2]);
   const bool before = event % 2 == 0;
   const QString timing = before ? QStringLiteral("BEFORE ") : QStringLiteral("AFTER ");
-  const auto lines = [](std::initializer_list<QString> parts) { return QStringList(parts).join(QStringLiteral("\r\n")); };
+  const auto lines = [](std::initializer_list<QString> parts) {
+    return QStringList(parts).join(QStringLiteral("\r\n"));
+  };
   const auto among = [&targetID](std::initializer_list<const char*> ids) {
     for (const char* id : ids)
       if (targetID == QLatin1String(id)) return true;
@@ -99,12 +107,14 @@ QString OldLayoutTriggerHeader(const QString& targetID, int event) {
     return lines({QStringLiteral("CREATE TRIGGER %triggername%"), QStringLiteral("ON %tablename%"),
                   (before ? QStringLiteral("FOR ") : QStringLiteral("AFTER ")) % word % QStringLiteral(" AS")});
   if (among({"oracle7", "oracle8", "oracle9"}))
-    return lines({QStringLiteral("CREATE OR REPLACE TRIGGER %triggername%"),
-                  timing % word % QStringLiteral(" ON %tablename%")});
+    return lines(
+        {QStringLiteral("CREATE OR REPLACE TRIGGER %triggername%"), timing % word % QStringLiteral(" ON %tablename%")});
   if (among({"interbase4", "interbase5", "interbase6", "interbase7"}))
-    return lines({QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%"), timing % word % QStringLiteral(" AS BEGIN")});
+    return lines(
+        {QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%"), timing % word % QStringLiteral(" AS BEGIN")});
   if (among({"firebird15"}))
-    return lines({QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%"), timing % word % QStringLiteral(" AS")});
+    return lines(
+        {QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%"), timing % word % QStringLiteral(" AS")});
   if (among({"db2udb7", "db2udb8"}))
     return lines({QStringLiteral("CREATE TRIGGER %triggername%"),
                   (before ? QStringLiteral("NO CASCADE BEFORE ") : QStringLiteral("AFTER ")) % word %
@@ -112,8 +122,7 @@ QString OldLayoutTriggerHeader(const QString& targetID, int event) {
   if (among({"informix7", "informix8", "informix9"}))
     return lines({QStringLiteral("CREATE OR REPLACE TRIGGER %triggername%"),
                   timing % word % QStringLiteral(" ON %tablename%"), QStringLiteral("FOR EACH ROW")});
-  if (among({"maxdb"}))
-    return lines({QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%"), timing % word});
+  if (among({"maxdb"})) return lines({QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%"), timing % word});
   if (among({"pervasive8", "pervasive2000i", "postgresql7"}))
     return lines({QStringLiteral("CREATE TRIGGER %triggername%"), timing % word % QStringLiteral(" ON %tablename%")});
   return QString();

@@ -10,5 +10,6 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   qt6-base-dev qt6-base-dev-tools libgl-dev \
   libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-sqlite libqt6sql6-odbc \
   libgtest-dev libgmock-dev libbenchmark-dev \
+  mariadb-server mariadb-client firebird3.0-server firebird3.0-utils \
   xdg-utils shared-mime-info desktop-file-utils fonts-dejavu-core xvfb xauth \
   >/dev/null

@@ -9,4 +9,6 @@ cmake --build "$BUILD" --parallel "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
+# The MariaDB and Firebird servers the engineering tests run against.
+eval "$(bash scripts/test-servers.sh)"
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)"

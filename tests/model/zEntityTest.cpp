@@ -2,6 +2,7 @@
 
 #include "testsupport.h"
 #include "zExceptions.h"
+#include "zOptions.h"
 #include "zTableFixture.h"
 #include "zXml.h"
 
@@ -210,7 +211,7 @@ TEST(EntityTest, SortAttributesByCode) {
   const QList<Column> mixed = {
       {"A", false, false, false}, {"B", true, true, false}, {"C", false, true, false}, {"D", true, false, false}};
   const Case cases[] = {
-      {"PRU", QStringLiteral("PRU"), mixed, {"B", "D", "C", "A"}},
+      {"the option's default, PRU", TKOROptions().sortAttributes, mixed, {"B", "D", "C", "A"}},
       {"RPU", QStringLiteral("RPU"), mixed, {"B", "C", "D", "A"}},
       {"equal weights keep their order", QStringLiteral("PRU"),
        {{"A", false, false, false}, {"B", false, false, false}, {"C", false, false, false}}, {"A", "B", "C"}},
