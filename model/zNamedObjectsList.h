@@ -116,6 +116,13 @@ public:
   // Re-keys every name; for callers that changed what template-built names
   // answer without firing NameChanged.
   void ReindexNames();
+  // Set for lists whose members' template-built names may hold their position
+  // in the list (the %counter% of indexes and table constraints): inserting,
+  // removing and reordering then re-key the members whose position changed.
+  // Connections are always re-keyed with the connections into the same child,
+  // which a relationship's %counter% counts.
+  bool NamesCountPositions() const { return m_namesCountPositions; }
+  void SetNamesCountPositions(bool value) { m_namesCountPositions = value; }
 
   // Classes (the class or a descendant), in list order.
   template <class T>
@@ -202,6 +209,14 @@ private:
 
   void IndexObject(TKORNamedObject* object);
   void UnindexObject(TKORNamedObject* object);
+  // Name-index upkeep for names built from templates, which follow other
+  // objects' names and positions without a callback of their own.
+  void RekeyName(TKORNamedObject* object);
+  void RekeyConnectionsInto(int childID);
+  void RekeyConnectionsAt(int id);
+  void RekeyPositions(int from, int to);
+  void Reordered(TKORNamedObject* object);
+  void Resorted();
   void InvalidatePositions() const { m_positionsValid = false; }
   template <class T>
   QList<T*> InListOrder(QList<T*> objects) const;
@@ -213,6 +228,7 @@ private:
   bool m_topLevel;
   std::vector<std::unique_ptr<TKORNamedObject>> m_items;
   int m_lastID = 1;
+  bool m_namesCountPositions = false;
   TKORNotifyEvent m_onDelete;
 
   TObjectIndex<int, TKORNamedObject> m_byID;
