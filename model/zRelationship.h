@@ -89,7 +89,7 @@ public:
   void SetSyncMark(bool value) override { m_syncMark = value; }
 
   // The setters store the value; nothing else follows.
-  TKORRelationshipKind RelationshipType() const { return m_relationshipType; }
+  TKORRelationshipKind RelationshipType() const override { return m_relationshipType; }
   void SetRelationshipType(TKORRelationshipKind value) { m_relationshipType = value; }
   TKORCardinality Cardinality() const { return m_cardinality; }
   void SetCardinality(TKORCardinality value) { m_cardinality = value; }
