@@ -8,6 +8,7 @@
 #include "zExceptions.h"
 #include "zFolders.h"
 #include "zIndex.h"
+#include "zNameTemplate.h"
 #include "zPackages.h"
 #include "zRelationshipBase.h"
 #include "zSettingsList.h"
@@ -858,8 +859,8 @@ QList<TKORConstraint*> TKORDataDictionary::GetForeignKeyConstraints(const TKOREn
   return constraints;
 }
 
-QString TKORDataDictionary::ExpandNameTemplate(const TKORNamedObject&, const QString& nameTemplate) const {
-  return nameTemplate;
+QString TKORDataDictionary::ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) const {
+  return ::ExpandNameTemplate(object, nameTemplate);
 }
 
 namespace {
