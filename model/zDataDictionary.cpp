@@ -9,6 +9,7 @@
 #include "zFolders.h"
 #include "zIndex.h"
 #include "zKeyPropagation.h"
+#include "zNameTemplate.h"
 #include "zPackages.h"
 #include "zRelationship.h"
 #include "zRelationshipBase.h"
@@ -812,8 +813,8 @@ QList<TKORConstraint*> TKORDataDictionary::GetForeignKeyConstraints(const TKOREn
   return constraints;
 }
 
-QString TKORDataDictionary::ExpandNameTemplate(const TKORNamedObject&, const QString& nameTemplate) const {
-  return nameTemplate;
+QString TKORDataDictionary::ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) const {
+  return ::ExpandNameTemplate(object, nameTemplate);
 }
 
 namespace {

@@ -177,8 +177,14 @@ void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
 void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
   RekeyName(object);
   // Connections may build their names from their ends' names and
-  // abbreviations; an end reports a change of either here.
-  if (!dynamic_cast<const TKORConnection*>(object)) RekeyConnectionsAt(object->ID());
+  // abbreviations; an end reports a change of either here. A subcategory at a
+  // connection's end stands for the table it is attached to.
+  if (dynamic_cast<const TKORConnection*>(object)) return;
+  const int id = object->ID();
+  RekeyConnectionsAt(id);
+  // -1 is the AOID of every object attached to none.
+  if (id == -1) return;
+  for (const TKORNamedObject* attached : m_byAOID.Values(id)) RekeyConnectionsAt(attached->ID());
 }
 
 void TKORNamedObjectsList::RekeyName(TKORNamedObject* object) {

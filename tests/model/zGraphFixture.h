@@ -3,8 +3,8 @@
 // Relationships and top-level objects for the tests of name templates and of
 // the model graph, on the small dictionary of the table tests. The
 // relationship stand-in resolves its ends as the real one does (the top-level
-// tables of the dictionary) and keeps its foreign key constraint; it carries no
-// key pairs.
+// tables of the dictionary, or the table a subcategory is attached to) and
+// keeps its foreign key constraint; it carries no key pairs.
 
 #include "zConstraint.h"
 #include "zNameTemplate.h"
@@ -28,8 +28,8 @@ public:
   QString GetTemplateName() const override { return ExpandNameTemplate(*this, NameTemplate()); }
 
   TKORRelationshipKind RelationshipType() const override { return kind; }
-  TKORTable* GetParentEntity() const override { return dynamic_cast<TKORTable*>(GetParentObject()); }
-  TKORTable* GetChildEntity() const override { return dynamic_cast<TKORTable*>(GetChildObject()); }
+  TKORTable* GetParentEntity() const override { return TableAt(GetParentObject()); }
+  TKORTable* GetChildEntity() const override { return TableAt(GetChildObject()); }
   QList<QPair<int, int>> GetKeyPairIDs() const override { return {}; }
   QString GetParentKeyNames(bool) const override { return {}; }
   TKORConstraint& FKConstraint() override { return m_fk; }
@@ -45,6 +45,13 @@ public:
   TKORRelationshipKind kind = TKORRelationshipKind::Identifying;
 
 private:
+  // The end itself, or the table a subcategory at the end is attached to.
+  TKORTable* TableAt(TKORNamedObject* end) const {
+    if (auto* table = dynamic_cast<TKORTable*>(end)) return table;
+    const TKORNamedObjectsList* list = end ? end->OwningList() : nullptr;
+    return list ? dynamic_cast<TKORTable*>(list->FindByID(end->AOID())) : nullptr;
+  }
+
   TKORConstraint m_fk;
   TKORDatabaseObjectsList m_pairs;
 };

@@ -269,6 +269,15 @@ TEST_F(NameTemplateTest, NameIndexesFollowTemplateBuiltNames) {
     ExpectNamed(root, QStringLiteral("LINE_ORD_2"), third);
   }
   {
+    SCOPED_TRACE("the table behind a subcategory renamed");
+    TKORDatabaseObject* subcategory = root.NewObject(KORObjectType::SubCategory, QStringLiteral("KIND"));
+    subcategory->SetAOID(customer->ID());
+    TRelationship* fromSubcategory = root.Relate(subcategory, orders, TKORRelationshipKind::SubCategory);
+    ExpectNamed(root, QStringLiteral("CUSTOMER_ORDERS"), fromSubcategory);
+    customer->SetName(QStringLiteral("CLIENT"));
+    ExpectNamed(root, QStringLiteral("CLIENT_ORDERS"), fromSubcategory);
+  }
+  {
     SCOPED_TRACE("inserted before the others");
     auto first = std::make_unique<TRelationship>(&root);
     first->SetID(root.NextID());
