@@ -507,8 +507,12 @@ QString TKORRelationship::TakeBlockedKeyName() {
 }
 
 QString TKORRelationship::GetForeignKeyName(const TKORAttribute& parentKey) const {
-  QString name = ReplaceColumnPlaceholders(ExpandObjectNameTemplate(*this, Options().fkColumnNameTemplate),
-                                           parentKey.GetName());
+  const QString& nameTemplate = Options().fkColumnNameTemplate;
+  // The usual template names the column alone: nothing of the relationship
+  // to expand, which key propagation would otherwise do for every column.
+  const bool relationshipPlaceholders = ReplaceColumnPlaceholders(nameTemplate, QString()).contains(u'%');
+  QString name = ReplaceColumnPlaceholders(
+      relationshipPlaceholders ? ExpandObjectNameTemplate(*this, nameTemplate) : nameTemplate, parentKey.GetName());
   if (const TKOREntity* child = GetChildEntity(); child && !child->Attributes().IsNameUnique(name, nullptr))
     name = child->Attributes().GetUniqueName(name, true, nullptr);
   return name;
