@@ -86,11 +86,9 @@ bool TDBConnection::ReverseEngineer(TKORDataDictionary* dictionary, const TKORSe
 
   ConvertDataTypes(*dictionary);
   const TSLDatatypes& types = dictionary->DataTypes();
-  QList<TKORDatabaseObject*> domains;
+  QList<TKORDomain*> domains;
   dictionary->GetDomains(domains);
-  for (TKORDatabaseObject* object : domains) {
-    auto* domain = dynamic_cast<TKORDomain*>(object);
-    if (!domain) continue;
+  for (TKORDomain* domain : std::as_const(domains)) {
     TidyImportedType(domain->DataType(), types);
     const QString value = domain->GetDefaultValue();
     if (!value.isEmpty()) domain->SetDefaultValue(UnquoteDefault(value));

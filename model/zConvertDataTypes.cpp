@@ -23,10 +23,9 @@ void ConvertDataTypes(TKORDataDictionary& dictionary) {
   const TSLDatatypes& types = dictionary.DataTypes();
   if (types.Count() == 0) return;
 
-  QList<TKORDatabaseObject*> domains;
+  QList<TKORDomain*> domains;
   dictionary.GetDomains(domains);
-  for (TKORDatabaseObject* object : domains)
-    if (auto* domain = dynamic_cast<TKORDomain*>(object)) MatchType(dictionary, domain, domain->DataType());
+  for (TKORDomain* domain : std::as_const(domains)) MatchType(dictionary, domain, domain->DataType());
 
   const QString autoNumberType = types.GetAutoNumberTypeName();
   QList<TKORAttribute*> attributes;

@@ -190,10 +190,10 @@ TEST_F(ReverseEngineerTest, QuotedDefaultsLoseOnePairOfQuotes) {
     ASSERT_NE(attribute, nullptr);
     EXPECT_EQ(attribute->GetDefaultValue(), c.result);
   }
-  QList<TKORDatabaseObject*> domains;
+  QList<TKORDomain*> domains;
   m_dictionary.GetDomains(domains);
   ASSERT_EQ(domains.size(), 1);
-  EXPECT_EQ(static_cast<TKORDomain*>(domains[0])->GetDefaultValue(), QStringLiteral("it's"));
+  EXPECT_EQ(domains[0]->GetDefaultValue(), QStringLiteral("it's"));
 }
 
 TEST_F(ReverseEngineerTest, TypesAreMappedAndLoseWhatTheirTemplatesCannotTake) {
