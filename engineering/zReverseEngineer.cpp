@@ -88,7 +88,7 @@ bool TDBConnection::ReverseEngineer(TKORDataDictionary* dictionary, const TKORSe
   const TSLDatatypes& types = dictionary->DataTypes();
   QList<TKORDomain*> domains;
   dictionary->GetDomains(domains);
-  for (TKORDomain* domain : domains) {
+  for (TKORDomain* domain : std::as_const(domains)) {
     TidyImportedType(domain->DataType(), types);
     const QString value = domain->GetDefaultValue();
     if (!value.isEmpty()) domain->SetDefaultValue(UnquoteDefault(value));

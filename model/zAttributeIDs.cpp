@@ -5,6 +5,8 @@
 #include "zNamedObjectsList.h"
 #include "zXml.h"
 
+#include <charconv>
+
 namespace {
 
 // The attribute an ID text names in the table; none for a text that is not an
@@ -65,7 +67,12 @@ void TKORAttributeIDs::RemoveAttribute(const TKORAttribute& attribute) { removeO
 
 bool TKORAttributeIDs::ContainsAttribute(const TKORAttribute& attribute) const { return ContainsID(attribute.ID()); }
 
-bool TKORAttributeIDs::ContainsID(int id) const { return contains(QString::number(id)); }
+bool TKORAttributeIDs::ContainsID(int id) const {
+  // Formatted on the stack: key lookups ask this for every column they visit.
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+  return contains(QLatin1StringView(digits, end - digits));
+}
 
 QString TKORAttributeIDs::WriteToXML() const {
   QString body;

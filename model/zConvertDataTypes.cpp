@@ -25,7 +25,7 @@ void ConvertDataTypes(TKORDataDictionary& dictionary) {
 
   QList<TKORDomain*> domains;
   dictionary.GetDomains(domains);
-  for (TKORDomain* domain : domains) MatchType(dictionary, domain, domain->DataType());
+  for (TKORDomain* domain : std::as_const(domains)) MatchType(dictionary, domain, domain->DataType());
 
   const QString autoNumberType = types.GetAutoNumberTypeName();
   QList<TKORAttribute*> attributes;

@@ -53,6 +53,7 @@ public:
   TKORTable* GetChildEntity() const override { return EntityAt(GetChildObject()); }
   QList<QPair<int, int>> GetKeyPairIDs() const override { return {}; }
   QString GetParentKeyNames(bool) const override { return {}; }
+  TKORRelationshipKind RelationshipType() const override { return TKORRelationshipKind::NonIdentifying; }
   TKORConstraint& FKConstraint() override { return m_fk; }
   TKORDatabaseObjectsList& Pairs() override { return m_pairs; }
   const TKORDatabaseObjectsList& Pairs() const override { return m_pairs; }
@@ -539,11 +540,10 @@ TEST(DataDictionaryTest, ImportModeNamesAndNumbersAnew) {
   EXPECT_EQ(dictionary.GetItem(1)->OldID(), customer->ID());
   EXPECT_EQ(added, QStringList({"CUSTOMER1", "ARTICLE"}));
 
-  // Connections come only when asked for; without their class they fail the
-  // whole read, which takes back everything it added.
-  const QString before = dictionary.SaveToXML();
-  EXPECT_THROW(dictionary.ReadObjects(text, true, nullptr, true), EKORFormatError);
-  EXPECT_EQ(dictionary.SaveToXML(), before);
+  // Connections come only when asked for.
+  EXPECT_EQ(dictionary.RelationshipCount(), 0);
+  dictionary.ReadObjects(text, true, nullptr, true);
+  EXPECT_EQ(dictionary.RelationshipCount(), 1);
 }
 
 TEST(DataDictionaryTest, DuplicateAttributeIDsAreRenumberedLaterFirst) {
