@@ -1,5 +1,7 @@
 #include "zModelGraph.h"
 
+#include "zAttribute.h"
+#include "zAttributeUsage.h"
 #include "zConnection.h"
 #include "zModelLinks.h"
 #include "zRelationshipBase.h"
@@ -201,4 +203,20 @@ bool IsIdentifyingOrSubcategory(const TKORRelationshipBase& relationship) {
 
 bool JoinsTwoObjects(const TKORRelationshipBase& relationship) {
   return relationship.ParentObjectID() != relationship.ChildObjectID();
+}
+
+// ---- Domains and sequences ----------------------------------------------------------
+
+void GetAttributesUsingDomain(int domainID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out) {
+  out.clear();
+  ForEachAttribute(dictionary, [&](TKORAttribute* attribute) {
+    if (attribute->GetDomainID() == domainID) out.append(attribute);
+  });
+}
+
+void GetAttributesUsingSequence(int sequenceID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out) {
+  out.clear();
+  ForEachAttribute(dictionary, [&](TKORAttribute* attribute) {
+    if (attribute->GetSequenceID() == sequenceID) out.append(attribute);
+  });
 }
