@@ -203,7 +203,8 @@ QString ReplaceTemplateValue(const QString& text, const QString& placeholder, co
   return ReplaceTemplateValues(text, {{placeholder, value}});
 }
 
-QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values) {
+QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
+                              TTemplateSections sections) {
   // Every character of the template is live, claimed by a placeholder occurrence
   // or deleted (a dropped section or brace). Sections are found among live
   // characters only, so the value of an earlier placeholder is never scanned
@@ -238,7 +239,7 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
       if (first < 0) first = p;
       from = p + length;
     }
-    if (first < 0) continue;
+    if (first < 0 || sections == TTemplateSections::None) continue;
 
     qsizetype open = -1;
     for (qsizetype q = first - 1; q >= 0; --q) {

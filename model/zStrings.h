@@ -93,10 +93,14 @@ QString PadRight(const QString& text, QChar fill, qsizetype width);
 // is one pass over the template: a value is never searched again, so a value
 // holding a placeholder, "{", "}" or "&^" comes out literally.
 QString ReplaceTemplateValue(const QString& text, const QString& placeholder, const QString& value);
+// Whether braces in a template mark optional sections (statement templates) or
+// are plain text (name templates).
+enum class TTemplateSections : quint8 { Optional, None };
 // The same for several placeholders at once, treated in list order as if
 // ReplaceTemplateValue were called for each in turn, but without ever scanning
 // a substituted value: the form for filling a whole template.
-QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values);
+QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
+                              TTemplateSections sections = TTemplateSections::Optional);
 
 // The parts between occurrences of the delimiter (exact, any length), empty
 // parts included; a trailing delimiter gives a final empty part; "" gives none.

@@ -231,6 +231,9 @@ TEST(Strings, ReplaceTemplateValuesFillsAWholeTemplateInOnePass) {
   for (const auto& [placeholder, value] : values) stepwise = ReplaceTemplateValue(stepwise, placeholder, value);
   EXPECT_EQ(ReplaceTemplateValues(tpl, values), stepwise);
   EXPECT_EQ(stepwise, "CREATE TABLE T (%columns%) TABLESPACE S");
+  // Without sections braces are text like any other.
+  EXPECT_EQ(ReplaceTemplateValues(tpl, values, TTemplateSections::None),
+            "CREATE TABLE T (%columns%){ COMMENT ''}{ TABLESPACE S}");
 }
 
 TEST(Strings, SplittingAndCounting) {

@@ -1,0 +1,268 @@
+#pragma once
+
+#include "zModelLinks.h"
+#include "zNamedObjectsList.h"
+#include "zTableServices.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TKORAttribute;
+class TKORConstraint;
+class TKORDatabaseSettings;
+class TKOREntity;
+class TKORIndex;
+class TKORPackages;
+class TKORRelationshipBase;
+class TKORSettingsList;
+class TKORTrigger;
+class TSLDatatypes;
+class TIntegersList;
+
+// The model of one version of one project: the owning list of every top-level
+// object (entities, relationships, subcategories, subcategory connections,
+// domains, sequences, views, procedures, text areas, group boxes, stamps), the
+// target's definition and data types, its attribute packages and the
+// dictionary settings. Children belong to their parents (attributes, indexes,
+// triggers and table constraints to their entity, key pairs to their
+// relationship). It is the root of every model object's owner chain and so
+// answers TKORModelRoot, TKORDictionaryServices and TKORTableServices for them.
+//
+// Objects are looked up through the list's hash indexes (ID, folded name,
+// connection ends by parent and child); no operation scans all objects inside
+// a loop over objects.
+class TKORDataDictionary : public TKORModelRoot, public TKORDictionaryServices, public TKORTableServices {
+public:
+  // Called once per object element, before the object is made, with the
+  // length of the element's content in characters.
+  using TReadProgressEvent = std::function<void(TKORDataDictionary& sender, qint64 length)>;
+
+  // Empty, LastID 1, no target, the default settings.
+  TKORDataDictionary();
+  // Frees the owned parts, then every object from the last to the first,
+  // without events.
+  ~TKORDataDictionary() override;
+
+  // The 28 keys SetDefaultSettings stores, in order, with their defaults.
+  static const QList<QPair<QString, QString>>& DefaultSettings();
+
+  // ---- Owned parts ----------------------------------------------------------------------
+
+  TKORDatabaseSettings& DatabaseSettings() { return *m_databaseSettings; }
+  const TKORDatabaseSettings& DatabaseSettings() const { return *m_databaseSettings; }
+  TSLDatatypes& DataTypes() { return *m_dataTypes; }
+  const TSLDatatypes& DataTypes() const { return *m_dataTypes; }
+  TKORPackages& Packages() { return *m_packages; }
+  const TKORPackages& Packages() const { return *m_packages; }
+  TKORSettingsList& DDSETTINGS() { return *m_ddSettings; }
+  const TKORSettingsList& DDSETTINGS() const { return *m_ddSettings; }
+
+  // True while the generation copy is prepared: a relationship deleted then
+  // keeps its key pairs and the foreign key columns they name.
+  bool Preparing() const { return m_preparing; }
+  void SetPreparing(bool value) { m_preparing = value; }
+  // Set while a project file of the older layout is read into the dictionary.
+  bool OldFileFormat() const override { return m_oldFileFormat; }
+  void SetOldFileFormat(bool value) { m_oldFileFormat = value; }
+
+  // ---- Events ---------------------------------------------------------------------------
+
+  // An object was added: by AddNewObject, by a read (once the whole text has
+  // been read, for each top-level object in list order) and, for entities made
+  // by AddNewObject or read, a child added to them.
+  const TKORNotifyEvent& OnObjectAdded() const { return m_onObjectAdded; }
+  void SetOnObjectAdded(TKORNotifyEvent event) { m_onObjectAdded = std::move(event); }
+  // The name of an object changed; an entity's rename is followed by one for
+  // every connection at it.
+  const TKORNotifyEvent& OnObjectNameChanged() const { return m_onObjectNameChanged; }
+  void SetOnObjectNameChanged(TKORNotifyEvent event) { m_onObjectNameChanged = std::move(event); }
+  const TKORNotifyEvent& OnObjectChanged() const { return m_onObjectChanged; }
+  void SetOnObjectChanged(TKORNotifyEvent event) { m_onObjectChanged = std::move(event); }
+  // OnDelete (inherited) fires for a deleted top-level object after it left
+  // the list and before it is freed, and for a child deleted from an entity.
+  const TReadProgressEvent& OnReadProgress() const { return m_onReadProgress; }
+  void SetOnReadProgress(TReadProgressEvent event) { m_onReadProgress = std::move(event); }
+  // Messages of the model check and the data-type conversion (DoMessage).
+  const TKORMessageEvent& OnMessage() const { return m_onMessage; }
+  void SetOnMessage(TKORMessageEvent event) { m_onMessage = std::move(event); }
+  // The model check reaches an object; none when it has finished.
+  const TKORNotifyEvent& OnCheckProgress() const { return m_onCheckProgress; }
+  void SetOnCheckProgress(TKORNotifyEvent event) { m_onCheckProgress = std::move(event); }
+
+  // Passes the message to OnMessage; drops it (never throws) without one.
+  void DoMessage(TKORNamedObject* sender, MessageKind kind, TKORNamedObject* object, const QString& text) const;
+
+  // ---- Target and state -----------------------------------------------------------------
+
+  // Switches the target: loads "<id>.def" and, when there is one, "<id>.typ"
+  // from the definitions folders, then the target's packages. The id must name
+  // a target of the catalogue by a plain name; anything else is refused with
+  // EKORNameError before a file is touched. A missing definition throws
+  // EKORFileError; the dictionary then keeps its former target whole. An empty
+  // id empties the definition, the data types and the packages. Objects' data
+  // types are not converted.
+  void SetTargetDBMS(const QString& id);
+  QString GetTargetDBMS() const;
+  // Clear, no target, default settings; events and OldFileFormat stay.
+  void Reset();
+  // Deletes every object, last first, firing OnDelete once for each top-level
+  // object; linear in the size of the model.
+  void Clear();
+  // Clears DDSETTINGS and stores the defaults in order.
+  void SetDefaultSettings();
+  // Replaces the old placeholders of the name-template settings by the current ones.
+  void UpgradeNameTemplates();
+  static QString UpgradeTemplatePlaceholders(const QString& nameTemplate);
+
+  // ---- Creating objects -----------------------------------------------------------------
+
+  // A new object of the object type's class: the type's display name with the
+  // first free number ("Entity1"), the next ID, the defaults of its class from
+  // the target and the settings; appended, hooked to the events, then
+  // OnObjectAdded. Throws EKORError for a type no class is registered for.
+  TKORNamedObject* AddNewObject(TKORObjectType objectType);
+  template <class T>
+  T* AddNewObject(TKORObjectType objectType) {
+    return dynamic_cast<T*>(AddNewObject(objectType));
+  }
+  // A copy of the object (of this or another dictionary) in the object's own
+  // class, appended with the object's ID and name; not hooked, no event.
+  TKORNamedObject* AddCopy(const TKORNamedObject& object);
+
+  // ---- Finders and getters --------------------------------------------------------------
+
+  TKORNamedObject* GetObjectByID(int id) const { return FindByID(id); }
+  // The first top-level object of the type whose name equals the name,
+  // ignoring case; none when there is none.
+  TKOREntity* FindEntity(const QString& name) const;
+  TKORDatabaseObject* FindProcedure(const QString& name) const;
+  TKORDatabaseObject* FindView(const QString& name) const;
+  TKORDatabaseObject* FindSequence(const QString& name) const;
+  TKORDatabaseObject* FindDomain(const QString& name) const;
+  TKORRelationshipBase* FindRelationship(const QString& name) const;
+  int RelationshipCount() const;
+
+  // Append the top-level objects of the type, then sort the whole list by
+  // ascending ID.
+  void GetTextAreas(QList<TKORDatabaseObject*>& list) const;
+  void GetRelationships(QList<TKORRelationshipBase*>& list) const;
+  void GetEntities(QList<TKOREntity*>& list) const;
+  void GetDomains(QList<TKORDatabaseObject*>& list) const;
+  void GetViews(QList<TKORDatabaseObject*>& list) const;
+  void GetProcedures(QList<TKORDatabaseObject*>& list) const;
+  void GetSequences(QList<TKORDatabaseObject*>& list) const;
+  // For every entity by ascending ID: its attributes, triggers or indexes in
+  // list order, or its constraints in force.
+  void GetAllAttributes(QList<TKORAttribute*>& list) const;
+  void GetAllTriggers(QList<TKORTrigger*>& list) const;
+  void GetAllIndexes(QList<TKORIndex*>& list) const;
+  void GetAllConstraints(QList<TKORConstraint*>& list) const;
+  // Clears the list, then the foreign keys of GetAllConstraints; true when any.
+  bool GetAllFKConstraints(QList<TKORConstraint*>& list) const;
+  // For every relationship by ascending ID: its foreign key columns, or its pairs.
+  void GetAllForeignKeyAttributes(QList<TKORAttribute*>& list) const;
+  void GetAllPairs(QList<TKORNamedObject*>& list) const;
+  // Every top-level object in list order; each entity followed by its
+  // attributes, triggers, constraints in force and indexes.
+  void GetAllObjects(QList<TKORNamedObject*>& list) const;
+
+  // ---- Element text ---------------------------------------------------------------------
+
+  // The DATADICT element. The connection parameter PASSWORD is never written.
+  QString SaveToXML() const;
+  // Replaces the whole model by the DATADICT content: target, settings and
+  // objects. Either the whole text is read, or the dictionary is left exactly
+  // as it was and EKORFormatError (EKORFileError for a missing target) names
+  // the element that failed.
+  void LoadFromXML(const QString& text);
+  // Reads the object elements of the text, in the fixed order of types. In
+  // import mode each object gets a unique name and a new ID (the ID read stays
+  // in OldID), and connections are read only with readConnections; otherwise
+  // the IDs read are kept and the list is sorted by ID. The IDs of the objects
+  // read are appended to `ids` when given. An element that fails to read
+  // removes every object this call added and throws EKORFormatError naming the
+  // element; the rest of the dictionary is untouched.
+  void ReadObjects(const QString& text, bool importMode, TIntegersList* ids, bool readConnections);
+  // Attributes of one entity sharing an ID: the later ones get new IDs.
+  void FixDuplicateAttributeIDs();
+
+  // ---- Model operations -----------------------------------------------------------------
+
+  // Runs the key synchronisation of the relationships until none reports a
+  // change, then reports the entities whose keys changed (Changed). Stops
+  // with EKORError when the relationships keep changing each other.
+  void PropagateKeys();
+  // ApplyMandatoryParent of every relationship, then PropagateKeys.
+  void RefreshRelationships();
+  void RefreshAllAttributes() {}
+  // Reset, then a copy of the other's target, settings and objects, with
+  // their IDs and LastID. No object event fires.
+  void CopyFrom(const TKORDataDictionary& other);
+  // Copies the other's objects in under new IDs, every reference between
+  // them (connection ends, attached objects, domain and sequence links)
+  // renumbered; names clashing with this dictionary's are made unique, and a
+  // connection whose end is not among the other's objects is left out with a
+  // Warning. The other dictionary is not changed. No object event fires.
+  void InsertFromDictionary(const TKORDataDictionary& other);
+  // The counterpart here of an object of another dictionary: top-level by ID
+  // and class, children through their owner's counterpart.
+  TKORNamedObject* FindCorresponding(const TKORNamedObject* object) const override;
+  // Case modes 1-4 of ConvertCase for the names and name templates of every
+  // object and constraint of the model.
+  void ChangeNameCase(int caseMode) override;
+  // OnDelete; then, outside the preparation of a generation copy, a deleted
+  // relationship removes its pairs.
+  void ObjectDeleted(TKORNamedObject* object) override;
+
+  // ---- Services of the model's objects --------------------------------------------------
+
+  TKORDatabaseSettings* GetDatabaseSettings() const override;
+  TSLDatatypes* GetDataTypes() const override;
+  TKORSettingsList* GetDictionarySettings() const override;
+  const TKORNamedObject* FindPackageItem(const QString& packageName, int item) const override;
+  QString FillColumn(TKORAttribute& attribute, const QString& statementTemplate) const override;
+  QString FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const override;
+  QString ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) const override;
+  QList<TKORConstraint*> GetForeignKeyConstraints(const TKOREntity& child) override;
+  QString FillTable(TKOREntity& entity, const QString& statementTemplate) const override;
+  QString FillConstraintAndMark(TKORConstraint& constraint, const QString& statementTemplate) const override;
+  QString FillIndex(TKORIndex& index, const QString& statementTemplate) const override;
+  QString FillIndexAndMark(TKORIndex& index, const QString& statementTemplate) const override;
+  QString FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const override;
+
+private:
+  struct TOwnedParts;
+
+  // A new object of the type with a default name, the next ID and its class
+  // defaults, appended; not hooked, no event.
+  TKORNamedObject* CreateObject(TKORObjectType objectType);
+  void HookObject(TKORNamedObject* object);
+  void ObjectNameChanged(TKORNamedObject* object);
+  void SetTarget(TOwnedParts& parts, const QString& id) const;
+  void SwapParts(TOwnedParts& parts);
+  template <class T>
+  void GetSortedOfType(TKORObjectType objectType, QList<T*>& list) const;
+  QList<TKOREntity*> EntitiesByID() const;
+  QList<TKORRelationshipBase*> RelationshipsByID() const;
+
+  bool m_preparing = false;
+  bool m_oldFileFormat = false;
+  std::unique_ptr<TKORDatabaseSettings> m_databaseSettings;
+  std::unique_ptr<TSLDatatypes> m_dataTypes;
+  std::unique_ptr<TKORPackages> m_packages;
+  std::unique_ptr<TKORSettingsList> m_ddSettings;
+
+  TKORNotifyEvent m_onObjectAdded;
+  TKORNotifyEvent m_onObjectNameChanged;
+  TKORNotifyEvent m_onObjectChanged;
+  TReadProgressEvent m_onReadProgress;
+  TKORMessageEvent m_onMessage;
+  TKORNotifyEvent m_onCheckProgress;
+};
+
+// The dictionary at the root of the object's owner chain; none outside one.
+TKORDataDictionary* GetDataDictionary(const TKORNamedObject* object);

@@ -1,0 +1,193 @@
+#include "zNameTemplate.h"
+
+#include "zAttribute.h"
+#include "zConstraint.h"
+#include "zEntity.h"
+#include "zIndex.h"
+#include "zModelGraph.h"
+#include "zRelationshipBase.h"
+#include "zStrings.h"
+#include "zTrigger.h"
+
+#include <optional>
+
+namespace {
+
+// The objects whose templates are being expanded on this thread, innermost
+// last. A name asked for while its own template is being expanded would ask
+// for itself again; it is left out instead.
+thread_local QList<const TKORNamedObject*> t_expanding;
+
+class TExpansionGuard {
+public:
+  explicit TExpansionGuard(const TKORNamedObject* object) { t_expanding.append(object); }
+  ~TExpansionGuard() { t_expanding.removeLast(); }
+  TExpansionGuard(const TExpansionGuard&) = delete;
+  TExpansionGuard& operator=(const TExpansionGuard&) = delete;
+};
+
+// The name without the target's brackets: a bracketed name put into a template
+// would be bracketed twice when the result is quoted. None while the object's
+// own template is being expanded.
+std::optional<QString> NameOf(const TKORNamedObject* object) {
+  if (!object || t_expanding.contains(object)) return std::nullopt;
+  if (const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object))
+    return databaseObject->GetUnbracketedName();
+  return object->GetName();
+}
+
+QString AbbreviationOf(const TKORTable* table) {
+  const auto* entity = dynamic_cast<const TKOREntity*>(table);
+  return entity ? entity->Abbreviation() : QString();
+}
+
+// 1-based position in the list; 0 outside it.
+int PositionIn(const TKORNamedObjectsList& list, const TKORNamedObject* object) { return list.IndexOf(object) + 1; }
+
+// The placeholder values of one expansion, collected in the order they are
+// filled; whether the template holds a placeholder is asked of the template as
+// written, never of a value.
+class TValues {
+public:
+  explicit TValues(const QString& nameTemplate) : m_folded(UpperText(nameTemplate)) {}
+
+  bool Holds(const QString& placeholder) const { return m_folded.contains(UpperText(placeholder)); }
+  void Add(const QString& placeholder, const std::optional<QString>& value) {
+    if (value) m_values.append({placeholder, *value});
+  }
+  // The long form when the template holds it, else the short one.
+  void AddEither(const QString& longForm, const QString& shortForm, const std::optional<QString>& value) {
+    Add(Holds(longForm) ? longForm : shortForm, value);
+  }
+  const QList<QPair<QString, QString>>& Values() const { return m_values; }
+
+private:
+  QString m_folded;
+  QList<QPair<QString, QString>> m_values;
+};
+
+void AddTableValues(const TKORTable* table, TValues& values) {
+  if (!table) return;
+  const std::optional<QString> name = NameOf(table);
+  values.Add(QStringLiteral("%tablename%"), name);
+  values.Add(QStringLiteral("%table%"), name);
+  const QString abbreviation = AbbreviationOf(table);
+  values.Add(QStringLiteral("%tableabbreviation%"), abbreviation);
+  values.Add(QStringLiteral("%tableabb%"), abbreviation);
+}
+
+void AddRelationshipValues(const TKORRelationshipBase& relationship, TValues& values) {
+  values.AddEither(QStringLiteral("%relname%"), QStringLiteral("%relationshipname%"), NameOf(&relationship));
+  if (const TKORTable* parent = relationship.GetParentEntity()) {
+    values.AddEither(QStringLiteral("%parenttablename%"), QStringLiteral("%parent%"), NameOf(parent));
+    values.AddEither(QStringLiteral("%parenttableabbreviation%"), QStringLiteral("%parentabb%"),
+                     AbbreviationOf(parent));
+  }
+  if (const TKORTable* child = relationship.GetChildEntity()) {
+    values.AddEither(QStringLiteral("%childtablename%"), QStringLiteral("%child%"), NameOf(child));
+    values.AddEither(QStringLiteral("%childtableabbreviation%"), QStringLiteral("%childabb%"), AbbreviationOf(child));
+  }
+  if (values.Holds(QStringLiteral("%counter%"))) {
+    // Numbered among the relationships into the same child, in dictionary order.
+    int position = 0;
+    if (const auto* dictionary = dynamic_cast<const TKORNamedObjectsList*>(GetRootDictionary(&relationship))) {
+      QList<TKORRelationshipBase*> siblings;
+      GetRelationshipsByChild(relationship.ChildObjectID(), *dictionary, siblings);
+      position = static_cast<int>(siblings.indexOf(&relationship)) + 1;
+    }
+    values.Add(QStringLiteral("%counter%"), QString::number(position));
+  }
+}
+
+void AddAttributeValues(const TKORAttribute& attribute, TValues& values) {
+  const std::optional<QString> name = NameOf(&attribute);
+  values.Add(QStringLiteral("%columnname%"), name);
+  values.Add(QStringLiteral("%column%"), name);
+  const TKORTable* table = attribute.GetEntity();
+  AddTableValues(table, values);
+  if (table) values.Add(QStringLiteral("%counter%"), QString::number(PositionIn(table->Attributes(), &attribute)));
+}
+
+void AddConstraintValues(const TKORConstraint& constraint, TValues& values) {
+  TKOROwner* owner = constraint.Owner();
+  if (const auto* relationship = dynamic_cast<const TKORRelationshipBase*>(owner)) {
+    AddRelationshipValues(*relationship, values);
+  } else if (const auto* attribute = dynamic_cast<const TKORAttribute*>(owner)) {
+    if (constraint.Level() == ConstraintLevel::ColumnConstraint && constraint.GetAttributeIDs().size() == 1)
+      AddAttributeValues(*attribute, values);
+  } else if (const auto* table = dynamic_cast<const TKORTable*>(owner)) {
+    values.Add(QStringLiteral("%counter%"), QString::number(PositionIn(table->TableConstraints(), &constraint)));
+    AddTableValues(table, values);
+    const TKORAttributeIDs& ids = constraint.GetAttributeIDs();
+    if (constraint.Type() == ConstraintType::Unique && ids.size() == 1) {
+      // A column deleted meanwhile leaves the placeholders as they are.
+      if (const TKORAttribute* column = ids.GetAttribute(0)) {
+        const std::optional<QString> name = NameOf(column);
+        values.Add(QStringLiteral("%column%"), name);
+        values.Add(QStringLiteral("%columnname%"), name);
+      }
+    }
+  }
+}
+
+void AddObjectValues(const TKORNamedObject& object, TValues& values) {
+  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(&object);
+  const TKORObjectType type = databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
+  if (const auto* table = dynamic_cast<const TKORTable*>(&object)) {
+    AddTableValues(table, values);
+  } else if (const auto* relationship = dynamic_cast<const TKORRelationshipBase*>(&object)) {
+    AddRelationshipValues(*relationship, values);
+  } else if (const auto* trigger = dynamic_cast<const TKORTrigger*>(&object)) {
+    AddTableValues(trigger->Entity(), values);
+    const std::optional<QString> name = NameOf(trigger);
+    values.Add(QStringLiteral("%triggername%"), name);
+    values.Add(QStringLiteral("%trigger%"), name);
+  } else if (type == KORObjectType::View) {
+    const std::optional<QString> name = NameOf(&object);
+    values.Add(QStringLiteral("%viewname%"), name);
+    values.Add(QStringLiteral("%view%"), name);
+  } else if (const auto* attribute = dynamic_cast<const TKORAttribute*>(&object)) {
+    AddAttributeValues(*attribute, values);
+  } else if (const auto* index = dynamic_cast<const TKORIndex*>(&object)) {
+    const TKOREntity* entity = index->Entity();
+    AddTableValues(entity, values);
+    if (entity) values.Add(QStringLiteral("%counter%"), QString::number(PositionIn(entity->Indexes(), index)));
+  } else if (type == KORObjectType::Sequence) {
+    values.Add(QStringLiteral("%seqname%"), NameOf(&object));
+  } else if (const auto* constraint = dynamic_cast<const TKORConstraint*>(&object)) {
+    AddConstraintValues(*constraint, values);
+  }
+}
+
+}  // namespace
+
+TKORNameTemplate::TKORNameTemplate(const TKORNamedObject* target, const QString& nameTemplate)
+    : m_target(target), m_template(nameTemplate) {}
+
+void TKORNameTemplate::AddValue(const QString& placeholder, const QString& value) {
+  m_extraValues.append({placeholder, value});
+}
+
+QString TKORNameTemplate::Expand() const {
+  if (m_template.isEmpty() || !m_template.contains(u'%')) return m_template;
+  TValues values(m_template);
+  if (m_target) {
+    const TExpansionGuard guard(m_target);
+    AddObjectValues(*m_target, values);
+  }
+  for (const auto& [placeholder, value] : m_extraValues) values.Add(placeholder, value);
+  return ReplaceTemplateValues(m_template, values.Values(), TTemplateSections::None);
+}
+
+QString ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) {
+  return TKORNameTemplate(&object, nameTemplate).Expand();
+}
+
+QString ExpandForeignKeyNameTemplate(const TKORNamedObject& relationship, const QString& nameTemplate,
+                                     const TKORNamedObject& parentKeyAttribute) {
+  TKORNameTemplate expansion(&relationship, nameTemplate);
+  const QString columnName = NameOf(&parentKeyAttribute).value_or(parentKeyAttribute.GetName());
+  expansion.AddValue(QStringLiteral("%columnname%"), columnName);
+  expansion.AddValue(QStringLiteral("%column%"), columnName);
+  return expansion.Expand();
+}
