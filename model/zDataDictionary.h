@@ -2,6 +2,7 @@
 
 #include "zModelLinks.h"
 #include "zNamedObjectsList.h"
+#include "zPackages.h"
 #include "zTableServices.h"
 
 #include <QList>
@@ -16,7 +17,6 @@ class TKORConstraint;
 class TKORDatabaseSettings;
 class TKOREntity;
 class TKORIndex;
-class TKORPackages;
 class TKORRelationshipBase;
 class TKORSettingsList;
 class TKORTrigger;
@@ -30,12 +30,16 @@ class TIntegersList;
 // dictionary settings. Children belong to their parents (attributes, indexes,
 // triggers and table constraints to their entity, key pairs to their
 // relationship). It is the root of every model object's owner chain and so
-// answers TKORModelRoot, TKORDictionaryServices and TKORTableServices for them.
+// answers TKORModelRoot, TKORDictionaryServices, TKORTableServices and, for its
+// packages, TKORPackagesHost.
 //
 // Objects are looked up through the list's hash indexes (ID, folded name,
 // connection ends by parent and child); no operation scans all objects inside
 // a loop over objects.
-class TKORDataDictionary : public TKORModelRoot, public TKORDictionaryServices, public TKORTableServices {
+class TKORDataDictionary : public TKORModelRoot,
+                           public TKORDictionaryServices,
+                           public TKORTableServices,
+                           public TKORPackagesHost {
 public:
   // Called once per object element, before the object is made, with the
   // length of the element's content in characters.
@@ -157,7 +161,7 @@ public:
   void GetSequences(QList<TKORDatabaseObject*>& list) const;
   // For every entity by ascending ID: its attributes, triggers or indexes in
   // list order, or its constraints in force.
-  void GetAllAttributes(QList<TKORAttribute*>& list) const;
+  void GetAllAttributes(QList<TKORAttribute*>& list) const override;
   void GetAllTriggers(QList<TKORTrigger*>& list) const;
   void GetAllIndexes(QList<TKORIndex*>& list) const;
   void GetAllConstraints(QList<TKORConstraint*>& list) const;
@@ -195,7 +199,7 @@ public:
   // Runs the key synchronisation of the relationships until none reports a
   // change, then reports the entities whose keys changed (Changed). Stops
   // with EKORError when the relationships keep changing each other.
-  void PropagateKeys();
+  void PropagateKeys() override;
   // ApplyMandatoryParent of every relationship, then PropagateKeys.
   void RefreshRelationships();
   void RefreshAllAttributes() {}
@@ -240,6 +244,11 @@ private:
   // A new object of the type with a default name, the next ID and its class
   // defaults, appended; not hooked, no event.
   TKORNamedObject* CreateObject(TKORObjectType objectType);
+  // ReadObjects without the events: the objects read are appended to `added`.
+  void ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids, bool readConnections,
+                       QList<TKORNamedObject*>& added);
+  // Hooks the objects to the events and fires OnObjectAdded for each, in list order.
+  void AnnounceObjects(QList<TKORNamedObject*> objects);
   void HookObject(TKORNamedObject* object);
   void ObjectNameChanged(TKORNamedObject* object);
   void SetTarget(TOwnedParts& parts, const QString& id) const;
@@ -248,6 +257,7 @@ private:
   void GetSortedOfType(TKORObjectType objectType, QList<T*>& list) const;
   QList<TKOREntity*> EntitiesByID() const;
   QList<TKORRelationshipBase*> RelationshipsByID() const;
+  QList<TKORRelationshipBase*> RelationshipsInListOrder() const;
 
   bool m_preparing = false;
   bool m_oldFileFormat = false;

@@ -15,7 +15,11 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Model", text); }
 
+quint64 structureVersion = 1;
+
 }  // namespace
+
+quint64 ModelStructureVersion() { return structureVersion; }
 
 TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner) : m_owner(owner) {}
 
@@ -98,6 +102,7 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
 // ---- Indexes ----------------------------------------------------------------------------
 
 void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
+  ++structureVersion;
   m_byID.Insert(object->ID(), object);
   m_byOldID.Insert(object->OldID(), object);
   m_byAOID.Insert(object->AOID(), object);
@@ -112,6 +117,7 @@ void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
+  ++structureVersion;
   m_byID.Remove(object->ID(), object);
   m_byOldID.Remove(object->OldID(), object);
   m_byAOID.Remove(object->AOID(), object);
@@ -125,6 +131,7 @@ void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
+  ++structureVersion;
   m_byID.Remove(oldID, object);
   m_byID.Insert(object->ID(), object);
 }
@@ -135,6 +142,7 @@ void TKORNamedObjectsList::OldIdChanged(TKORNamedObject* object, int oldValue) {
 }
 
 void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
+  ++structureVersion;
   m_byAOID.Remove(oldValue, object);
   m_byAOID.Insert(object->AOID(), object);
 }
@@ -168,6 +176,7 @@ void TKORNamedObjectsList::OrphanFlagsChanged(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::ConnectionEndsChanged(TKORConnection* connection, int oldParent, int oldChild) {
+  ++structureVersion;
   m_byParent.Remove(oldParent, connection);
   m_byParent.Insert(connection->ParentObjectID(), connection);
   m_byChild.Remove(oldChild, connection);
@@ -437,6 +446,7 @@ void TKORNamedObjectsList::DeleteByID(int id) {
 }
 
 void TKORNamedObjectsList::FreeAll() {
+  ++structureVersion;
   m_byID.Clear();
   m_byOldID.Clear();
   m_byAOID.Clear();

@@ -11,6 +11,11 @@
 
 class TKORConnection;
 
+// A process-wide counter that grows whenever an object enters or leaves an
+// owning list, or changes its ID, AOID or connection ends. Analyses of the
+// shape of a model (cycles of relationships) are kept while it stays the same.
+quint64 ModelStructureVersion();
+
 // An ordered, owning list of named objects: issues IDs (a new list issues 2
 // first), finds objects by ID and by name through hash indexes kept in step on
 // insert, rename and delete, makes unique names, deletes with the cascade over

@@ -257,6 +257,8 @@ public:
 
 private:
   void FreePackages();
+  // True when the file lies in GetFolder().
+  bool IsInFolder(const QString& path) const;
   // The file in the user's folder that holds the package: its own file when it
   // was read from or written there, else "<folder><name>.apk".
   QString UserFileOf(const TKORPackage& package) const;

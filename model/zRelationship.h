@@ -1,11 +1,14 @@
 #pragma once
 
 #include "zDatabaseSettings.h"
+#include "zEntity.h"
+#include "zNamedObjectsList.h"
 #include "zObjectTypes.h"
 #include "zRelationshipBase.h"
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -13,8 +16,21 @@
 
 class TKORAttribute;
 class TKORConstraint;
-class TKOREntity;
 class TKORIndex;
+
+// The entities whose columns one key propagation changed, in the order they
+// were first touched, each once.
+struct TKORTouchedEntities {
+  QList<TKOREntity*> list;
+  QSet<TKOREntity*> set;
+
+  void Touch(TKOREntity* entity) {
+    if (entity && !set.contains(entity)) {
+      set.insert(entity);
+      list.append(entity);
+    }
+  }
+};
 
 // One key pair of a relationship: the parent key column and the child column
 // that refers to it, by their IDs. Owned by its relationship; written as "PAIR".
@@ -168,6 +184,7 @@ public:
   // the keys. Entities whose columns changed are appended to `touched` once.
   // True when something changed.
   bool SyncKeys(QList<TKOREntity*>& touched) override;
+  bool SyncKeys(TKORTouchedEntities& touched);
   // Set when CreateForeignKey refused a column because it would close a cycle
   // of identifying relationships; the parent key column it refused. Taking it
   // clears it.
@@ -220,6 +237,12 @@ private:
   // (recorded as changed), so that the change travels on to the child's own
   // children; then RemovePair.
   bool RemovePairWithKey(TKORPair* pair);
+  // The pairs whose parent column is missing or outside the parent's key, last first.
+  void RemovePairsOutsideParentKey(const TKOREntity& parent);
+  // How many pairs of the relationships into the column's table name it as
+  // their foreign key; this one's pairs are counted whether or not it is still
+  // in the dictionary's list (a relationship being deleted has left it).
+  int ForeignKeyUses(const TKORAttribute& attribute) const;
   // True when the parent key column, followed upwards through the key pairs of
   // the dictionary, comes from a column of the entity.
   bool IsDerivedFrom(const TKORAttribute& parentKey, const TKOREntity& entity) const;

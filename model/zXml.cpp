@@ -86,7 +86,21 @@ qsizetype ReadCharacterReference(QStringView text, qsizetype pos, QString& out) 
 
 QString XmlElement(const QString& name, const QString& value, bool upperCase) {
   const QString tag = TagOf(name, upperCase);
-  return QStringLiteral("\r\n<") % tag % u'>' % XmlEscape(value) % u"</" % tag % u'>';
+  // The readers drop line breaks at both ends of a value as layout; the
+  // value's own (code that ends with a line break) go as character references.
+  const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+  qsizetype begin = 0, end = value.size();
+  while (begin < end && isBreak(value[begin])) ++begin;
+  while (end > begin && isBreak(value[end - 1])) --end;
+  if (begin == 0 && end == value.size())
+    return QStringLiteral("\r\n<") % tag % u'>' % XmlEscape(value) % u"</" % tag % u'>';
+  const auto references = [](QStringView breaks) {
+    QString text;
+    for (QChar c : breaks) text += c == u'\r' ? QStringLiteral("&#13;") : QStringLiteral("&#10;");
+    return text;
+  };
+  return QStringLiteral("\r\n<") % tag % u'>' % references(QStringView(value).left(begin)) %
+         XmlEscape(value.mid(begin, end - begin)) % references(QStringView(value).mid(end)) % u"</" % tag % u'>';
 }
 
 QString XmlBlock(const QString& name, const QString& body) {

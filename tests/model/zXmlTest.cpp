@@ -62,6 +62,18 @@ TEST(Xml, ValuesSurviveTheFileEncoding) {
   EXPECT_EQ(XmlReadValue("DESC", position, DecodeWindows1252(bytes)), value);
 }
 
+TEST(Xml, LineBreaksAtTheEndsOfAValueSurviveTheReader) {
+  EXPECT_EQ(XmlElement("CODE", "\r\nA\r\nB\r\n"), "\r\n<CODE>&#13;&#10;A\r\nB&#13;&#10;</CODE>");
+  for (const QString& value : {QString("CREATE VIEW v AS\r\n"), QString("\n\nx"), QString("\r"), QString("\r\n"),
+                               QString("a\r\n\r\nb")}) {
+    SCOPED_TRACE(value.toStdString());
+    const QString block = XmlBlock("VIEW", XmlElement("CODE", value));
+    qsizetype position = 0;
+    EXPECT_EQ(XmlReadValue("CODE", position, block), value);
+    EXPECT_EQ(XmlReadOwnValue("CODE", XmlReadElement("VIEW", position = 0, block)), value);
+  }
+}
+
 TEST(Xml, ReadElementFindsTheFirstElementAndCleansLineBreaks) {
   struct Case {
     const char* name;

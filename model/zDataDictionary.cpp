@@ -1,0 +1,879 @@
+#include "zDataDictionary.h"
+
+#include "zAttribute.h"
+#include "zConstraint.h"
+#include "zDataTypesFile.h"
+#include "zDatabaseSettings.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zFolders.h"
+#include "zIndex.h"
+#include "zPackages.h"
+#include "zRelationshipBase.h"
+#include "zSettingsList.h"
+#include "zStrings.h"
+#include "zTrigger.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <set>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("DataDictionary", text); }
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The collections of the DATADICT element in the order they are written.
+struct TCollection {
+  const char* tag;
+  TKORObjectType type;
+};
+constexpr std::array<TCollection, 11> kCollections = {{
+    {"DOMAINS", KORObjectType::Domain},
+    {"ENTITIES", KORObjectType::Entity},
+    {"SUBCATEGORIES", KORObjectType::SubCategory},
+    {"TEXTAREAS", KORObjectType::TextArea},
+    {"GROUPBOXES", KORObjectType::Groupbox},
+    {"STAMPS", KORObjectType::Stamp},
+    {"SEQUENCES", KORObjectType::Sequence},
+    {"PROCEDURES", KORObjectType::Procedure},
+    {"VIEWS", KORObjectType::View},
+    {"RELATIONSHIPS", KORObjectType::Relationship},
+    {"SUBCATEGORYCONNECTIONS", KORObjectType::SubCategoryConnection},
+}};
+
+// The order objects are read in: what an object refers to is read before it
+// (domains before the entities using them, entities before connections).
+constexpr std::array<TKORObjectType, 11> kObjectReadOrder = {
+    KORObjectType::Domain,       KORObjectType::Entity,    KORObjectType::SubCategory,
+    KORObjectType::TextArea,     KORObjectType::Groupbox,  KORObjectType::Sequence,
+    KORObjectType::Procedure,    KORObjectType::View,      KORObjectType::Relationship,
+    KORObjectType::SubCategoryConnection, KORObjectType::Stamp,
+};
+
+bool IsConnectionType(TKORObjectType type) {
+  return type == KORObjectType::Relationship || type == KORObjectType::SubCategoryConnection;
+}
+
+TKORObjectType TypeOf(const TKORNamedObject* object) {
+  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
+  return databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
+}
+
+template <class T>
+void SortListByID(QList<T*>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const T* a, const T* b) { return a->ID() < b->ID(); });
+}
+
+// The name an object element holds, for messages about it; empty when it
+// cannot be read either.
+QString ElementName(const QString& content) {
+  try {
+    return XmlReadOwnValue(QStringLiteral("NAME"), content);
+  } catch (const EKORError&) {
+    return QString();
+  }
+}
+
+// The connection parameters that must never reach a file.
+bool IsSecretSetting(const QString& name) { return SameText(name, QStringLiteral("PASSWORD")); }
+
+const QList<QPair<QString, QString>> kTemplatePlaceholders = {
+    {QStringLiteral("%TAB_NAME%"), QStringLiteral("%table%")},
+    {QStringLiteral("%TAB_ABB%"), QStringLiteral("%tableabb%")},
+    {QStringLiteral("%TRIG_NAME%"), QStringLiteral("%triggername%")},
+    {QStringLiteral("%TRIG_EVENT%"), QStringLiteral("%triggerevent%")},
+    {QStringLiteral("%TRIG_WHEN%"), QStringLiteral("%triggerwhen%")},
+    {QStringLiteral("%TRIG_TYPE%"), QStringLiteral("%triggertype%")},
+    {QStringLiteral("%COUNTER%"), QStringLiteral("%counter%")},
+    {QStringLiteral("%SEQ_NAME%"), QStringLiteral("%seqname%")},
+    {QStringLiteral("%REL_NAME%"), QStringLiteral("%relname%")},
+    {QStringLiteral("%PARENT%"), QStringLiteral("%parent%")},
+    {QStringLiteral("%PARENT_ABB%"), QStringLiteral("%parentabb%")},
+    {QStringLiteral("%CHILD%"), QStringLiteral("%child%")},
+    {QStringLiteral("%CHILD_ABB%"), QStringLiteral("%childabb%")},
+    {QStringLiteral("%COL_NAME%"), QStringLiteral("%column%")},
+};
+
+const QStringList kNameTemplateKeys = {
+    QStringLiteral("PKCONNAMETEMPLATE"),      QStringLiteral("FKCONNAMETEMPLATE"),
+    QStringLiteral("CCONNAMETEMPLATE"),       QStringLiteral("UCONNAMETEMPLATE"),
+    QStringLiteral("NOTNULLCONNAMETEMPLATE"), QStringLiteral("DEFAULTCONNAMETEMPLATE"),
+    QStringLiteral("TUCONNAMETEMPLATE"),      QStringLiteral("TCCONNAMETEMPLATE"),
+    QStringLiteral("RELNAMETEMPLATE"),
+};
+
+}  // namespace
+
+// The parts that depend on the target, switched together so that a failed
+// switch leaves the former target whole.
+struct TKORDataDictionary::TOwnedParts {
+  std::unique_ptr<TKORDatabaseSettings> databaseSettings = std::make_unique<TKORDatabaseSettings>();
+  std::unique_ptr<TSLDatatypes> dataTypes = std::make_unique<TSLDatatypes>();
+  std::unique_ptr<TKORPackages> packages;
+};
+
+TKORDataDictionary* GetDataDictionary(const TKORNamedObject* object) {
+  return dynamic_cast<TKORDataDictionary*>(GetRootDictionary(object));
+}
+
+const QList<QPair<QString, QString>>& TKORDataDictionary::DefaultSettings() {
+  static const QList<QPair<QString, QString>> defaults = {
+      {QStringLiteral("PKCONNAMETEMPLATE"), QStringLiteral("PK_%table%")},
+      {QStringLiteral("FKCONNAMETEMPLATE"), QStringLiteral("%relname%")},
+      {QStringLiteral("CCONNAMETEMPLATE"), QStringLiteral("CC_%table%_%column%")},
+      {QStringLiteral("NOTNULLCONNAMETEMPLATE"), QStringLiteral("NN_%column%")},
+      {QStringLiteral("DEFAULTCONNAMETEMPLATE"), QStringLiteral("DEF_%table%_%column%")},
+      {QStringLiteral("TUCONNAMETEMPLATE"), QStringLiteral("TUC_%table%_%counter%")},
+      {QStringLiteral("TCCONNAMETEMPLATE"), QStringLiteral("TCC_%table%_%counter%")},
+      {QStringLiteral("RELNAMETEMPLATE"), QStringLiteral("%parent%_%child%")},
+      {QStringLiteral("INDEXNAMETEMPLATE"), QStringLiteral("IDX_%table%_%counter%")},
+      {QStringLiteral("DefTableOptions"), QString()},
+      {QStringLiteral("BeginDatabaseScript"), QString()},
+      {QStringLiteral("EndDatabaseScript"), QString()},
+      {QStringLiteral("GenDialogSelectedObjects"), QString()},
+      {QStringLiteral("GenTables"), QStringLiteral("1")},
+      {QStringLiteral("GenTableOptions"), QStringLiteral("1")},
+      {QStringLiteral("GenConstraints"), QStringLiteral("1")},
+      {QStringLiteral("GenIndexes"), QStringLiteral("1")},
+      {QStringLiteral("GenTriggers"), QStringLiteral("1")},
+      {QStringLiteral("GenViews"), QStringLiteral("1")},
+      {QStringLiteral("GenProcedures"), QStringLiteral("1")},
+      {QStringLiteral("GenSequences"), QStringLiteral("1")},
+      {QStringLiteral("GenRelationships"), QStringLiteral("1")},
+      {QStringLiteral("GenComments"), QStringLiteral("1")},
+      {QStringLiteral("GenBeginEndTableScripts"), QStringLiteral("1")},
+      {QStringLiteral("GenBeginEndDBScripts"), QStringLiteral("1")},
+      {QStringLiteral("GlobalPrefix"), QString()},
+      {QStringLiteral("AUTOCREATEINDEXESONKEYS"), QStringLiteral("0")},
+      {QStringLiteral("ConvertDomains"), QStringLiteral("0")},
+  };
+  return defaults;
+}
+
+// ---- Construction -----------------------------------------------------------------------
+
+TKORDataDictionary::TKORDataDictionary()
+    : m_databaseSettings(std::make_unique<TKORDatabaseSettings>()),
+      m_dataTypes(std::make_unique<TSLDatatypes>()),
+      m_packages(std::make_unique<TKORPackages>(this)),
+      m_ddSettings(std::make_unique<TKORSettingsList>()) {
+  RegisterTableClasses();
+  SetDefaultSettings();
+}
+
+TKORDataDictionary::~TKORDataDictionary() {
+  // Objects may still ask the dictionary for its target while they are freed.
+  FreeAll();
+}
+
+// ---- Events ---------------------------------------------------------------------------
+
+void TKORDataDictionary::DoMessage(TKORNamedObject* sender, MessageKind kind, TKORNamedObject* object,
+                                   const QString& text) const {
+  if (m_onMessage) m_onMessage(sender, kind, object, text);
+}
+
+void TKORDataDictionary::HookObject(TKORNamedObject* object) {
+  object->SetOnChange([this](TKORNamedObject* changed) {
+    if (m_onObjectChanged) m_onObjectChanged(changed);
+  });
+  object->SetOnNameChange([this](TKORNamedObject* renamed) { ObjectNameChanged(renamed); });
+  if (auto* entity = dynamic_cast<TKOREntity*>(object)) {
+    entity->SetOnChildAdded([this](TKORNamedObject* child) {
+      if (m_onObjectAdded) m_onObjectAdded(child);
+    });
+    entity->SetOnChildDeleted([this](TKORNamedObject* child) {
+      if (OnDelete()) OnDelete()(child);
+    });
+  }
+}
+
+void TKORDataDictionary::ObjectNameChanged(TKORNamedObject* object) {
+  if (m_onObjectNameChanged) m_onObjectNameChanged(object);
+  // A connection's name may be built from its ends' names. An entity's own
+  // children report through here too; only a top-level entity renames them.
+  if (!Contains(object) || TypeOf(object) != KORObjectType::Entity) return;
+  QList<TKORConnection*> connections = ConnectionsByParent(object->ID());
+  for (TKORConnection* connection : ConnectionsByChild(object->ID()))
+    if (!connections.contains(connection)) connections.append(connection);
+  for (TKORConnection* connection : connections) {
+    connection->NameChanged();
+    if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(connection)) relationship->FKConstraint().NameChanged();
+  }
+}
+
+// ---- Target and state -----------------------------------------------------------------
+
+void TKORDataDictionary::SetTarget(TOwnedParts& parts, const QString& id) const {
+  parts.packages = std::make_unique<TKORPackages>(const_cast<TKORDataDictionary*>(this));
+  if (id.isEmpty()) return;
+  // The id comes from project files: only a plain name can reach a file, and
+  // only in the definitions folders.
+  CheckPlainName(id, Tr("target id"));
+  parts.databaseSettings->ID = id;
+  parts.databaseSettings->LoadFromFile();
+  if (const QString typeFile = TSLDatatypes::FindFileForTarget(id); !typeFile.isEmpty())
+    parts.dataTypes->LoadFromFile(typeFile);
+  parts.packages->Load(id);
+}
+
+void TKORDataDictionary::SwapParts(TOwnedParts& parts) {
+  std::swap(m_databaseSettings, parts.databaseSettings);
+  std::swap(m_dataTypes, parts.dataTypes);
+  std::swap(m_packages, parts.packages);
+}
+
+void TKORDataDictionary::SetTargetDBMS(const QString& id) {
+  TOwnedParts parts;
+  SetTarget(parts, id);
+  SwapParts(parts);
+}
+
+QString TKORDataDictionary::GetTargetDBMS() const { return m_databaseSettings->ID; }
+
+void TKORDataDictionary::Reset() {
+  Clear();
+  SetTargetDBMS(QString());
+  SetDefaultSettings();
+  SetLastID(1);
+}
+
+void TKORDataDictionary::Clear() {
+  // Everything goes, so the cascade has nothing to find: each object leaves
+  // from the end of the list, which keeps the indexes in step in constant time.
+  while (!IsEmpty()) {
+    std::unique_ptr<TKORNamedObject> object = Take(GetItem(Count() - 1));
+    TKORModelRoot::ObjectDeleted(object.get());
+  }
+}
+
+void TKORDataDictionary::SetDefaultSettings() {
+  m_ddSettings->Clear();
+  for (const auto& [name, value] : DefaultSettings()) m_ddSettings->StoreValue(name, value);
+}
+
+QString TKORDataDictionary::UpgradeTemplatePlaceholders(const QString& nameTemplate) {
+  QString result = nameTemplate;
+  for (const auto& [oldText, newText] : kTemplatePlaceholders) result = ReplaceAll(result, oldText, newText, false);
+  return result;
+}
+
+void TKORDataDictionary::UpgradeNameTemplates() {
+  // Only keys the settings hold: adding absent ones would make a model read
+  // and written again differ from the file it came from.
+  for (const QString& key : kNameTemplateKeys)
+    if (m_ddSettings->IndexOf(key) >= 0)
+      m_ddSettings->StoreValue(key, UpgradeTemplatePlaceholders(m_ddSettings->GetValue(key)));
+}
+
+// ---- Creating objects -----------------------------------------------------------------
+
+TKORNamedObject* TKORDataDictionary::CreateObject(TKORObjectType objectType) {
+  std::unique_ptr<TKORNamedObject> object = CreateObjectOfType(objectType, this);
+  object->SetName(GetUniqueName(ObjectTypeName(objectType), true, nullptr));
+  object->SetID(NextID());
+  switch (objectType) {
+    case KORObjectType::Entity:
+      if (m_databaseSettings->enabletableoptions)
+        static_cast<TKOREntity*>(object.get())
+            ->SetTableOptions(m_ddSettings->GetValue(QStringLiteral("DefTableOptions")));
+      break;
+    case KORObjectType::Relationship:
+      object->SetNameTemplate(m_ddSettings->GetValue(QStringLiteral("RELNAMETEMPLATE")));
+      if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object.get()))
+        relationship->FKConstraint().SetNameTemplate(m_ddSettings->GetValue(QStringLiteral("FKCONNAMETEMPLATE")));
+      break;
+    case KORObjectType::Sequence:
+      if (!m_databaseSettings->SeqCycleCodeList.isEmpty())
+        object->SetPropertyValue(QStringLiteral("Cycle"), m_databaseSettings->SeqCycleCodeList.first());
+      if (!m_databaseSettings->SeqOrderCodeList.isEmpty())
+        object->SetPropertyValue(QStringLiteral("Order"), m_databaseSettings->SeqOrderCodeList.first());
+      break;
+    case KORObjectType::View:
+      if (auto* view = dynamic_cast<TKORCodeObject*>(object.get()))
+        view->SetCode(QStringLiteral("CREATE VIEW %viewname% AS") % kCrLf);
+      break;
+    case KORObjectType::Procedure:
+      if (auto* procedure = dynamic_cast<TKORCodeObject*>(object.get()))
+        procedure->SetCode(QStringLiteral("CREATE PROCEDURE %procname%") % kCrLf);
+      break;
+    default:
+      break;
+  }
+  return Add(std::move(object));
+}
+
+TKORNamedObject* TKORDataDictionary::AddNewObject(TKORObjectType objectType) {
+  TKORNamedObject* object = CreateObject(objectType);
+  HookObject(object);
+  if (m_onObjectAdded) m_onObjectAdded(object);
+  return object;
+}
+
+TKORNamedObject* TKORDataDictionary::AddCopy(const TKORNamedObject& object) {
+  std::unique_ptr<TKORNamedObject> copy = CreateObjectOfClass(object, this);
+  copy->AssignObject(object, false);
+  return Add(std::move(copy));
+}
+
+// ---- Finders and getters ----------------------------------------------------------------
+
+TKOREntity* TKORDataDictionary::FindEntity(const QString& name) const {
+  return dynamic_cast<TKOREntity*>(FindByTypeAndName(KORObjectType::Entity, name));
+}
+
+TKORDatabaseObject* TKORDataDictionary::FindProcedure(const QString& name) const {
+  return FindByTypeAndName(KORObjectType::Procedure, name);
+}
+
+TKORDatabaseObject* TKORDataDictionary::FindView(const QString& name) const {
+  return FindByTypeAndName(KORObjectType::View, name);
+}
+
+TKORDatabaseObject* TKORDataDictionary::FindSequence(const QString& name) const {
+  return FindByTypeAndName(KORObjectType::Sequence, name);
+}
+
+TKORDatabaseObject* TKORDataDictionary::FindDomain(const QString& name) const {
+  return FindByTypeAndName(KORObjectType::Domain, name);
+}
+
+TKORRelationshipBase* TKORDataDictionary::FindRelationship(const QString& name) const {
+  return dynamic_cast<TKORRelationshipBase*>(FindByTypeAndName(KORObjectType::Relationship, name));
+}
+
+int TKORDataDictionary::RelationshipCount() const {
+  int count = 0;
+  for (const TKORNamedObject* object : *this)
+    if (TypeOf(object) == KORObjectType::Relationship) ++count;
+  return count;
+}
+
+template <class T>
+void TKORDataDictionary::GetSortedOfType(TKORObjectType objectType, QList<T*>& list) const {
+  for (TKORNamedObject* object : *this)
+    if (TypeOf(object) == objectType)
+      if (T* typed = dynamic_cast<T*>(object)) list.append(typed);
+  SortListByID(list);
+}
+
+void TKORDataDictionary::GetTextAreas(QList<TKORDatabaseObject*>& list) const {
+  GetSortedOfType(KORObjectType::TextArea, list);
+}
+
+void TKORDataDictionary::GetRelationships(QList<TKORRelationshipBase*>& list) const {
+  GetSortedOfType(KORObjectType::Relationship, list);
+}
+
+void TKORDataDictionary::GetEntities(QList<TKOREntity*>& list) const { GetSortedOfType(KORObjectType::Entity, list); }
+
+void TKORDataDictionary::GetDomains(QList<TKORDatabaseObject*>& list) const {
+  GetSortedOfType(KORObjectType::Domain, list);
+}
+
+void TKORDataDictionary::GetViews(QList<TKORDatabaseObject*>& list) const { GetSortedOfType(KORObjectType::View, list); }
+
+void TKORDataDictionary::GetProcedures(QList<TKORDatabaseObject*>& list) const {
+  GetSortedOfType(KORObjectType::Procedure, list);
+}
+
+void TKORDataDictionary::GetSequences(QList<TKORDatabaseObject*>& list) const {
+  GetSortedOfType(KORObjectType::Sequence, list);
+}
+
+QList<TKOREntity*> TKORDataDictionary::EntitiesByID() const {
+  QList<TKOREntity*> entities;
+  GetEntities(entities);
+  return entities;
+}
+
+QList<TKORRelationshipBase*> TKORDataDictionary::RelationshipsByID() const {
+  QList<TKORRelationshipBase*> relationships;
+  GetRelationships(relationships);
+  return relationships;
+}
+
+void TKORDataDictionary::GetAllAttributes(QList<TKORAttribute*>& list) const {
+  for (TKOREntity* entity : EntitiesByID())
+    for (TKORNamedObject* attribute : entity->Attributes()) list.append(static_cast<TKORAttribute*>(attribute));
+}
+
+void TKORDataDictionary::GetAllTriggers(QList<TKORTrigger*>& list) const {
+  for (TKOREntity* entity : EntitiesByID())
+    for (TKORNamedObject* trigger : entity->Triggers()) list.append(static_cast<TKORTrigger*>(trigger));
+}
+
+void TKORDataDictionary::GetAllIndexes(QList<TKORIndex*>& list) const {
+  for (TKOREntity* entity : EntitiesByID())
+    for (TKORNamedObject* index : entity->Indexes()) list.append(static_cast<TKORIndex*>(index));
+}
+
+void TKORDataDictionary::GetAllConstraints(QList<TKORConstraint*>& list) const {
+  for (TKOREntity* entity : EntitiesByID()) list.append(entity->GetConstraints());
+}
+
+bool TKORDataDictionary::GetAllFKConstraints(QList<TKORConstraint*>& list) const {
+  list.clear();
+  QList<TKORConstraint*> constraints;
+  GetAllConstraints(constraints);
+  for (TKORConstraint* constraint : constraints)
+    if (constraint->Type() == ConstraintType::ForeignKey) list.append(constraint);
+  return !list.isEmpty();
+}
+
+void TKORDataDictionary::GetAllForeignKeyAttributes(QList<TKORAttribute*>& list) const {
+  for (TKORRelationshipBase* relationship : RelationshipsByID()) relationship->GetForeignKeyAttributes(list);
+}
+
+void TKORDataDictionary::GetAllPairs(QList<TKORNamedObject*>& list) const {
+  for (TKORRelationshipBase* relationship : RelationshipsByID())
+    for (TKORNamedObject* pair : relationship->Pairs()) list.append(pair);
+}
+
+void TKORDataDictionary::GetAllObjects(QList<TKORNamedObject*>& list) const {
+  for (TKORNamedObject* object : *this) {
+    list.append(object);
+    auto* entity = dynamic_cast<TKOREntity*>(object);
+    if (!entity) continue;
+    for (TKORNamedObject* attribute : entity->Attributes()) list.append(attribute);
+    for (TKORNamedObject* trigger : entity->Triggers()) list.append(trigger);
+    for (TKORConstraint* constraint : entity->GetConstraints()) list.append(constraint);
+    for (TKORNamedObject* index : entity->Indexes()) list.append(index);
+  }
+}
+
+// ---- Element text -------------------------------------------------------------------------
+
+QString TKORDataDictionary::SaveToXML() const {
+  TKORSettingsList settings;
+  for (int i = 0; i < m_ddSettings->Count(); ++i) {
+    const QString name = m_ddSettings->GetName(i);
+    if (!IsSecretSetting(name)) settings.StoreValue(name, m_ddSettings->GetValue(name));
+  }
+  QString body = XmlElement(QStringLiteral("DBID"), GetTargetDBMS()) %
+                 XmlElement(QStringLiteral("LASTID"), QString::number(LastID())) %
+                 settings.SaveToXML(QStringLiteral("DDSETTINGS"));
+  for (const TCollection& collection : kCollections)
+    body += WriteCollection(
+        [type = collection.type](const TKORNamedObject& object) { return TypeOf(&object) == type; },
+        QLatin1String(collection.tag));
+  return XmlBlock(QStringLiteral("DATADICT"), body);
+}
+
+
+void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids,
+                                         bool readConnections, QList<TKORNamedObject*>& added) {
+  CheckLastID();
+  const int lastID = LastID();
+  try {
+    for (TKORObjectType type : kObjectReadOrder) {
+      if (importMode && IsConnectionType(type) && !readConnections) continue;
+      const QString tag = ObjectTypeCode(type);
+      qsizetype position = 0;
+      QString content;
+      while (true) {
+        const qsizetype before = position;
+        if (!XmlHasElement(tag, position, text, &content)) {
+          // The search ends at the first element it cannot take; one left
+          // standing (empty, or never closed as in a cut-off file) would be
+          // lost silently.
+          if (position != before || text.indexOf(u'<' % tag % u'>', std::max<qsizetype>(before, 1) - 1) >= 0)
+            throw EKORFormatError(Tr("Error reading element \"%1\": the element is empty or not closed.").arg(tag));
+          break;
+        }
+        if (m_onReadProgress) m_onReadProgress(*this, content.size());
+        try {
+          TKORNamedObject* object = CreateObject(type);
+          added.append(object);
+          object->ReadContent(content);
+          if (importMode) {
+            object->SetName(GetUniqueName(object->GetName(), false, object));
+            object->SetID(NextID());
+          }
+          if (ids) ids->Add(object->ID());
+        } catch (const EKORError& e) {
+          throw EKORFormatError(Tr("Error reading element \"%1\" (%2 \"%3\"): %4")
+                                    .arg(tag, ObjectTypeName(type), ElementName(content), e.Message()),
+                                e.Detail());
+        }
+      }
+    }
+  } catch (...) {
+    for (qsizetype i = added.size() - 1; i >= 0; --i) Take(added[i]);
+    added.clear();
+    SetLastID(lastID);
+    throw;
+  }
+  if (!importMode) SortByID();
+}
+
+void TKORDataDictionary::AnnounceObjects(QList<TKORNamedObject*> objects) {
+  std::sort(objects.begin(), objects.end(),
+            [this](const TKORNamedObject* a, const TKORNamedObject* b) { return IndexOf(a) < IndexOf(b); });
+  for (TKORNamedObject* object : objects) {
+    HookObject(object);
+    if (m_onObjectAdded) m_onObjectAdded(object);
+  }
+}
+
+void TKORDataDictionary::ReadObjects(const QString& text, bool importMode, TIntegersList* ids,
+                                     bool readConnections) {
+  QList<TKORNamedObject*> added;
+  ReadObjectsInto(text, importMode, ids, readConnections, added);
+  AnnounceObjects(added);
+}
+
+void TKORDataDictionary::LoadFromXML(const QString& text) {
+  // The model in place stays aside, whole, until the text has been read: a
+  // failed read puts it back as it was, so a later save never writes a part
+  // of the file over the whole.
+  std::vector<std::unique_ptr<TKORNamedObject>> previous;
+  previous.reserve(Count());
+  while (!IsEmpty()) previous.push_back(Take(GetItem(Count() - 1)));
+  std::reverse(previous.begin(), previous.end());
+  const int previousLastID = LastID();
+  TKORSettingsList previousSettings;
+  previousSettings.Assign(*m_ddSettings);
+  TOwnedParts previousParts;
+  bool targetSwitched = false;
+
+  QList<TKORNamedObject*> added;
+  try {
+    SetLastID(1);
+    qsizetype position = 0;
+    const QString id = XmlReadValue(QStringLiteral("DBID"), position, text, QStringLiteral("oracle9"));
+    SetTarget(previousParts, id);
+    SwapParts(previousParts);
+    targetSwitched = true;
+
+    SetDefaultSettings();
+    position = 0;
+    try {
+      m_ddSettings->LoadFromXML(XmlReadElement(QStringLiteral("DDSETTINGS"), position, text));
+    } catch (const EKORError& e) {
+      throw EKORFormatError(Tr("Error reading element \"%1\": %2").arg(QStringLiteral("DDSETTINGS"), e.Message()));
+    }
+    UpgradeNameTemplates();
+
+    ReadObjectsInto(text, false, nullptr, true, added);
+
+    position = 0;
+    const QString lastID = XmlReadElement(QStringLiteral("LASTID"), position, text, QStringLiteral("-1"));
+    try {
+      SetLastID(StrToIntStrict(lastID));
+    } catch (const EKORError& e) {
+      throw EKORFormatError(Tr("Error reading element \"%1\": %2").arg(QStringLiteral("LASTID"), e.Message()));
+    }
+    CheckLastID();
+    FixDuplicateAttributeIDs();
+    PropagateKeys();
+  } catch (...) {
+    FreeAll();
+    if (targetSwitched) SwapParts(previousParts);
+    m_ddSettings->Assign(previousSettings);
+    SetLastID(previousLastID);
+    for (std::unique_ptr<TKORNamedObject>& object : previous) Add(std::move(object));
+    throw;
+  }
+
+  // The replaced model leaves as Clear lets it go.
+  while (!previous.empty()) {
+    std::unique_ptr<TKORNamedObject> object = std::move(previous.back());
+    previous.pop_back();
+    TKORModelRoot::ObjectDeleted(object.get());
+  }
+  AnnounceObjects(added);
+}
+
+void TKORDataDictionary::FixDuplicateAttributeIDs() {
+  for (TKORNamedObject* object : *this) {
+    auto* entity = dynamic_cast<TKOREntity*>(object);
+    if (!entity) continue;
+    TKORDatabaseObjectsList& attributes = entity->Attributes();
+    QSet<int> seen;
+    seen.reserve(attributes.Count());
+    bool duplicate = false;
+    for (const TKORNamedObject* attribute : attributes) {
+      if (seen.contains(attribute->ID())) {
+        duplicate = true;
+        break;
+      }
+      seen.insert(attribute->ID());
+    }
+    if (!duplicate) continue;
+    // From the last: of two sharing an ID the later one moves, the earlier keeps it.
+    for (int i = attributes.Count() - 1; i >= 0; --i) {
+      TKORNamedObject* attribute = attributes.GetItem(i);
+      if (!attributes.IsIDUnique(attribute->ID(), attribute)) attribute->SetID(attributes.NextID());
+    }
+  }
+}
+
+// ---- Model operations -------------------------------------------------------------------
+
+QList<TKORRelationshipBase*> TKORDataDictionary::RelationshipsInListOrder() const {
+  QList<TKORRelationshipBase*> relationships;
+  for (TKORNamedObject* object : *this)
+    if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object)) relationships.append(relationship);
+  return relationships;
+}
+
+void TKORDataDictionary::PropagateKeys() {
+  const QList<TKORRelationshipBase*> relationships = RelationshipsInListOrder();
+  QHash<const TKORConnection*, int> positions;
+  positions.reserve(relationships.size());
+  for (int i = 0; i < relationships.size(); ++i) {
+    positions.insert(relationships[i], i);
+    relationships[i]->SetSyncMark(false);
+  }
+
+  // One change at a time, always by the first relationship in list order that
+  // has one, so that foreign key columns come in the same order however the
+  // change travels. A relationship that reported no change reports none again
+  // until a table at one of its ends changes, so only those are asked again,
+  // rather than every relationship after every change.
+  std::set<int> pending;
+  for (int i = 0; i < relationships.size(); ++i) pending.insert(i);
+  const auto markAround = [&](const TKORNamedObject* entity) {
+    if (!entity) return;
+    QList<int> ends{entity->ID()};
+    // A subcategory stands for its supertype at a relationship's end.
+    for (const TKORNamedObject* attached : AttachedObjects(entity->ID())) ends.append(attached->ID());
+    for (int id : ends) {
+      for (const TKORConnection* connection : ConnectionsByParent(id))
+        if (auto it = positions.constFind(connection); it != positions.cend()) pending.insert(*it);
+      for (const TKORConnection* connection : ConnectionsByChild(id))
+        if (auto it = positions.constFind(connection); it != positions.cend()) pending.insert(*it);
+    }
+  };
+
+  // Every change moves key columns one level down; far more changes than
+  // relationships means they keep undoing each other.
+  const qint64 maxChanges = 100 * (static_cast<qint64>(relationships.size()) + 10);
+  qint64 changes = 0;
+  QList<TKOREntity*> touched;
+  while (!pending.empty()) {
+    const int index = *pending.begin();
+    TKORRelationshipBase* relationship = relationships[index];
+    const qsizetype touchedBefore = touched.size();
+    if (!relationship->SyncKeys(touched)) {
+      pending.erase(pending.begin());
+      continue;
+    }
+    if (++changes > maxChanges)
+      throw EKORError(Tr("The keys of relationship \"%1\" keep changing; the foreign keys cannot be brought in "
+                         "step. Look for a cycle of identifying relationships.")
+                          .arg(relationship->GetName()));
+    markAround(relationship->GetParentEntity());
+    markAround(relationship->GetChildEntity());
+    for (qsizetype i = touchedBefore; i < touched.size(); ++i) markAround(touched[i]);
+  }
+
+  for (TKORNamedObject* object : *this)
+    if (auto* entity = dynamic_cast<TKOREntity*>(object)) entity->ClearChangedPKAttributes();
+  for (TKOREntity* entity : touched) entity->Changed();
+}
+
+void TKORDataDictionary::RefreshRelationships() {
+  for (TKORRelationshipBase* relationship : RelationshipsInListOrder()) relationship->ApplyMandatoryParent();
+  PropagateKeys();
+}
+
+void TKORDataDictionary::ObjectDeleted(TKORNamedObject* object) {
+  TKORModelRoot::ObjectDeleted(object);
+  if (m_preparing) return;
+  if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object)) relationship->RemoveAllPairs();
+}
+
+void TKORDataDictionary::CopyFrom(const TKORDataDictionary& other) {
+  if (&other == this) return;
+  Reset();
+  SetTargetDBMS(other.GetTargetDBMS());
+  m_ddSettings->Assign(*other.m_ddSettings);
+  for (const TKORNamedObject* object : other) AddCopy(*object);
+  SetLastID(other.LastID());
+}
+
+void TKORDataDictionary::InsertFromDictionary(const TKORDataDictionary& other) {
+  // A snapshot: inserting a dictionary into itself must not meet its own copies.
+  QList<TKORNamedObject*> sources;
+  sources.reserve(other.Count());
+  for (TKORNamedObject* object : other) sources.append(object);
+  QHash<int, int> newIDs;
+  newIDs.reserve(sources.size());
+  QHash<const TKORNamedObject*, int> ownIDs;
+  ownIDs.reserve(sources.size());
+  for (const TKORNamedObject* source : sources) {
+    const int id = NextID();
+    ownIDs.insert(source, id);
+    // IDs repeated in a damaged model: references go to the first holder.
+    if (!newIDs.contains(source->ID())) newIDs.insert(source->ID(), id);
+  }
+  const auto mapped = [&newIDs](int id) { return newIDs.value(id, -1); };
+
+  QList<QPair<const TKORNamedObject*, TKORNamedObject*>> copies;
+  copies.reserve(sources.size());
+  for (const TKORNamedObject* source : sources) {
+    if (const auto* connection = dynamic_cast<const TKORConnection*>(source);
+        connection && (!newIDs.contains(connection->ParentObjectID()) || !newIDs.contains(connection->ChildObjectID()))) {
+      DoMessage(nullptr, MessageKind::Warning, nullptr,
+                Tr("\"%1\" was left out: one of the objects it connects is missing.").arg(source->GetName()));
+      continue;
+    }
+    TKORNamedObject* copy = AddCopy(*source);
+    copy->SetOldID(source->ID());
+    copy->SetID(ownIDs.value(source));
+    copies.append({source, copy});
+  }
+
+  for (const auto& [source, copy] : copies) {
+    if (auto* connection = dynamic_cast<TKORConnection*>(copy)) {
+      connection->SetParentObjectID(mapped(connection->ParentObjectID()));
+      connection->SetChildObjectID(mapped(connection->ChildObjectID()));
+    }
+    if (copy->AOID() >= 0) copy->SetAOID(mapped(copy->AOID()));
+    if (!copy->UseTemplate() && !IsNameUnique(copy->GetName(), copy)) {
+      const QString name = GetUniqueName(copy->GetName(), false, copy);
+      DoMessage(copy, MessageKind::Hint, copy,
+                Tr("\"%1\" was inserted as \"%2\": the name is taken.").arg(copy->GetName(), name));
+      copy->SetName(name);
+    }
+    auto* entity = dynamic_cast<TKOREntity*>(copy);
+    if (!entity) continue;
+    for (TKORNamedObject* object : entity->Attributes()) {
+      auto* attribute = static_cast<TKORAttribute*>(object);
+      if (attribute->StoredDomainID() > 0) attribute->SetDomainID(mapped(attribute->StoredDomainID()));
+      if (attribute->StoredSequenceID() > 0) attribute->SetSequenceID(mapped(attribute->StoredSequenceID()));
+    }
+    // The automatic key indexes name the relationship they serve.
+    const auto* sourceEntity = static_cast<const TKOREntity*>(source);
+    for (int i = 0; i < entity->Indexes().Count() && i < sourceEntity->Indexes().Count(); ++i) {
+      auto* index = static_cast<TKORIndex*>(entity->Indexes().GetItem(i));
+      const auto* sourceIndex = static_cast<const TKORIndex*>(sourceEntity->Indexes().GetItem(i));
+      index->SetAutoIndexKind(sourceIndex->AutoIndexKind());
+      index->SetRelationshipID(sourceIndex->RelationshipID() > 0 ? mapped(sourceIndex->RelationshipID())
+                                                                  : sourceIndex->RelationshipID());
+    }
+  }
+}
+
+TKORNamedObject* TKORDataDictionary::FindCorresponding(const TKORNamedObject* object) const {
+  if (!object) return nullptr;
+  if (const auto* constraint = dynamic_cast<const TKORConstraint*>(object)) {
+    const TKORTable* table = constraint->GetOwnerTable();
+    auto* counterpart = dynamic_cast<TKOREntity*>(table ? FindCorresponding(table) : nullptr);
+    return counterpart ? FindCorrespondingConstraint(counterpart->GetConstraints(), *constraint) : nullptr;
+  }
+  if (const auto* owner = dynamic_cast<const TKOREntity*>(object->Owner())) {
+    auto* counterpart = dynamic_cast<TKOREntity*>(FindCorresponding(owner));
+    if (!counterpart) return nullptr;
+    switch (TypeOf(object)) {
+      case KORObjectType::Attribute:
+        return counterpart->Attributes().FindCorresponding(object);
+      case KORObjectType::Index:
+        return counterpart->Indexes().FindCorresponding(object);
+      case KORObjectType::Trigger:
+        return counterpart->Triggers().FindCorresponding(object);
+      default:
+        return nullptr;
+    }
+  }
+  if (const auto* owner = dynamic_cast<const TKORRelationshipBase*>(object->Owner())) {
+    auto* counterpart = dynamic_cast<TKORRelationshipBase*>(FindCorresponding(owner));
+    return counterpart ? counterpart->Pairs().FindCorresponding(object) : nullptr;
+  }
+  return TKORModelRoot::FindCorresponding(object);
+}
+
+void TKORDataDictionary::ChangeNameCase(int caseMode) {
+  TKORModelRoot::ChangeNameCase(caseMode);
+  if (caseMode <= 0 || caseMode >= CaseModeNames().size()) return;
+  const auto mode = static_cast<TCaseMode>(caseMode);
+  const auto convertTemplate = [mode](TKORNamedObject& object) {
+    object.SetNameTemplate(ConvertCase(mode, object.NameTemplate()));
+  };
+  const auto convert = [&](TKORNamedObject& object) {
+    object.SetName(ConvertCase(mode, object.GetName()));
+    convertTemplate(object);
+  };
+  const QList<TKOREntity*> entities = EntitiesByID();
+  for (TKOREntity* entity : entities) {
+    entity->Attributes().ChangeNameCase(caseMode);
+    for (TKORNamedObject* object : entity->Attributes()) {
+      auto* attribute = static_cast<TKORAttribute*>(object);
+      convertTemplate(attribute->CheckConstraint());
+      convertTemplate(attribute->NotNullConstraint());
+      convertTemplate(attribute->DefaultConstraint());
+    }
+  }
+  for (TKOREntity* entity : entities) entity->Triggers().ChangeNameCase(caseMode);
+  for (TKOREntity* entity : entities) entity->Indexes().ChangeNameCase(caseMode);
+  for (TKOREntity* entity : entities)
+    for (TKORConstraint* constraint : entity->GetConstraints()) convert(*constraint);
+  for (TKOREntity* entity : entities) convertTemplate(entity->PKConstraint());
+  for (TKORRelationshipBase* relationship : RelationshipsByID()) convertTemplate(relationship->FKConstraint());
+}
+
+// ---- Services of the model's objects --------------------------------------------------------
+
+TKORDatabaseSettings* TKORDataDictionary::GetDatabaseSettings() const {
+  return GetTargetDBMS().isEmpty() ? nullptr : m_databaseSettings.get();
+}
+
+TSLDatatypes* TKORDataDictionary::GetDataTypes() const {
+  return GetTargetDBMS().isEmpty() ? nullptr : m_dataTypes.get();
+}
+
+TKORSettingsList* TKORDataDictionary::GetDictionarySettings() const { return m_ddSettings.get(); }
+
+const TKORNamedObject* TKORDataDictionary::FindPackageItem(const QString& packageName, int item) const {
+  return m_packages->FindPackageItem(packageName, item);
+}
+
+QList<TKORConstraint*> TKORDataDictionary::GetForeignKeyConstraints(const TKOREntity& child) {
+  QList<TKORConnection*> connections = ConnectionsByChild(child.ID());
+  for (const TKORNamedObject* attached : AttachedObjects(child.ID()))
+    connections.append(ConnectionsByChild(attached->ID()));
+  std::sort(connections.begin(), connections.end(),
+            [this](const TKORConnection* a, const TKORConnection* b) { return IndexOf(a) < IndexOf(b); });
+  QList<TKORConstraint*> constraints;
+  for (TKORConnection* connection : connections) {
+    auto* relationship = dynamic_cast<TKORRelationshipBase*>(connection);
+    if (!relationship || relationship->Pairs().IsEmpty() || relationship->GetChildEntity() != &child) continue;
+    QList<TKORAttribute*> columns;
+    relationship->GetForeignKeyAttributes(columns);
+    TKORConstraint& constraint = relationship->FKConstraint();
+    TKORAttributeIDs& ids = constraint.GetAttributeIDs();
+    ids.clear();
+    for (const TKORAttribute* column : columns) ids.append(QString::number(column->ID()));
+    constraints.append(&constraint);
+  }
+  return constraints;
+}
+
+QString TKORDataDictionary::ExpandNameTemplate(const TKORNamedObject&, const QString& nameTemplate) const {
+  return nameTemplate;
+}
+
+namespace {
+
+[[noreturn]] void NoStatementFiller() {
+  throw EKORError(Tr("No statement can be made: the template filler of the target is not available."));
+}
+
+}  // namespace
+
+QString TKORDataDictionary::FillColumn(TKORAttribute&, const QString&) const { NoStatementFiller(); }
+QString TKORDataDictionary::FillConstraint(TKORConstraint&, const QString&) const { NoStatementFiller(); }
+QString TKORDataDictionary::FillTable(TKOREntity&, const QString&) const { NoStatementFiller(); }
+QString TKORDataDictionary::FillConstraintAndMark(TKORConstraint&, const QString&) const { NoStatementFiller(); }
+QString TKORDataDictionary::FillIndex(TKORIndex&, const QString&) const { NoStatementFiller(); }
+QString TKORDataDictionary::FillIndexAndMark(TKORIndex&, const QString&) const { NoStatementFiller(); }
+QString TKORDataDictionary::FillTrigger(TKORTrigger&, const QString&) const { NoStatementFiller(); }
