@@ -3,12 +3,18 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+
 class TKORAttribute;
 class TKORNamedObjectsList;
 
 // Which columns of a dictionary's tables use a domain or a sequence. The
 // column's own rules decide (GetDomainID, GetSequenceID), so a link to a
 // missing object, or a sequence link the target does not use, counts for none.
+
+// Calls visit for every column of every table of the dictionary, table by
+// table in dictionary order, each table's columns in column order.
+void ForEachAttribute(const TKORNamedObjectsList& dictionary, const std::function<void(TKORAttribute*)>& visit);
 
 // Clears the list, then appends the columns whose GetDomainID is the ID, table
 // by table in dictionary order, each table's columns in column order.

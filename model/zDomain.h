@@ -43,7 +43,8 @@ public:
 
   // CheckConstraint, DefaultValue and Collate are the domain's own; any other
   // name is the inherited property or, when that is empty, the data type's.
-  // Setting one the data type knows also sets it on the data type.
+  // Setting any name other than the domain's own also passes it on to the
+  // data type.
   QString GetPropertyValue(const QString& propertyName) const override;
   void SetPropertyValue(const QString& propertyName, const QString& value) override;
   // Collate is hidden unless the target has column collations; the data

@@ -294,6 +294,14 @@ private:
 using TKORObjectMaker = std::function<std::unique_ptr<TKORNamedObject>(TKOROwner* owner)>;
 void RegisterObjectClass(TKORObjectType objectType, TKORObjectMaker maker);
 bool IsObjectClassRegistered(TKORObjectType objectType);
+// Registers T as the class of the object type. Returns true, so that a unit
+// can register its class while its static data is initialised.
+template <class T>
+bool RegisterObjectClassOf(TKORObjectType objectType) {
+  RegisterObjectClass(objectType,
+                      [](TKOROwner* owner) -> std::unique_ptr<TKORNamedObject> { return std::make_unique<T>(owner); });
+  return true;
+}
 // Throws EKORError for a type no class is registered for.
 std::unique_ptr<TKORNamedObject> CreateObjectOfType(TKORObjectType objectType, TKOROwner* owner);
 

@@ -6,6 +6,7 @@
 
 class TKORAttributeUsage;
 class TKORDomain;
+class TKORNamedObjectsList;
 class TKORSequence;
 
 // What domains and sequences ask of the data dictionary beyond TKORModelRoot:
@@ -28,6 +29,11 @@ public:
 // The services of the dictionary at the root of the object's owner chain; none
 // outside a dictionary or when the root offers none.
 TKORSchemaObjectServices* GetSchemaObjectServices(const TKORNamedObject* object);
+
+// The list of top-level objects at the root of the object's owner chain (the
+// data dictionary): the scope in which domain, sequence and view names are
+// unique. None outside a dictionary.
+TKORNamedObjectsList* GetDictionaryList(const TKORNamedObject* object);
 
 // The columns of the object's dictionary that use the domain or the sequence
 // with the ID: from the usage of the running check when there is one, else

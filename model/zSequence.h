@@ -36,6 +36,12 @@ public:
   QString GetCreateScript();
   // The columns of the dictionary whose autonumber values come from it.
   int CountUsingAttributes() const;
+  // Clears the sequence link of every column that holds this sequence's ID,
+  // whether the target uses the link or not (a column whose trigger reads the
+  // sequence loses that trigger too). The dictionary calls it when it deletes
+  // the sequence, so that no column keeps an ID that a later merge of models
+  // could give to another object. Returns how many columns were unlinked.
+  int UnlinkAttributes();
 
   // Increment and Seed take decimal integers (anything else throws EKORError);
   // the other fields take the text as given.

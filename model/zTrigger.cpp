@@ -4,6 +4,7 @@
 #include "zDatabaseSettings.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zSequence.h"
 #include "zStrings.h"
 #include "zTableServices.h"
 #include "zXml.h"
@@ -38,9 +39,11 @@ TKORAttribute* TKORTrigger::GetAutonumberAttribute() const {
   return nullptr;
 }
 
-const TKORNamedObject* TKORTrigger::GetSequence() const {
+const TKORSequence* TKORTrigger::GetSequence() const {
   const TKORAttribute* attribute = GetAutonumberAttribute();
-  return attribute ? attribute->GetSequence() : nullptr;
+  // A link copied from another model may name any object: the filler must
+  // never take a table for a sequence.
+  return attribute ? dynamic_cast<const TKORSequence*>(attribute->GetSequence()) : nullptr;
 }
 
 void TKORTrigger::CheckPropertyValue(const QString& propertyName, const QString& value) {

@@ -8,6 +8,7 @@
 
 class TKOREntity;
 class TKORAttribute;
+class TKORSequence;
 
 // A trigger of one table: a code object whose body is the whole statement
 // with the placeholders of the target's trigger template. Owned by its table's
@@ -22,8 +23,9 @@ public:
   // The first column of the table, in column order, whose autonumber trigger
   // is this one; none when there is none.
   TKORAttribute* GetAutonumberAttribute() const;
-  // The sequence of that column; none without one.
-  const TKORNamedObject* GetSequence() const;
+  // The sequence of that column; none without one, and none when the column's
+  // sequence link names an object that is not a sequence.
+  const TKORSequence* GetSequence() const;
 
   // "ObjectName": a valid name unique among the table's triggers, or EKORError.
   void CheckPropertyValue(const QString& propertyName, const QString& value) override;
