@@ -44,6 +44,7 @@ public:
   TKORTable* GetChildEntity() const override { return EntityAt(GetChildObject()); }
   QList<QPair<int, int>> GetKeyPairIDs() const override { return {}; }
   QString GetParentKeyNames(bool) const override { return {}; }
+  TKORRelationshipKind RelationshipType() const override { return TKORRelationshipKind::NonIdentifying; }
   TKORConstraint& FKConstraint() override { return m_fk; }
   TKORDatabaseObjectsList& Pairs() override { return m_pairs; }
   const TKORDatabaseObjectsList& Pairs() const override { return m_pairs; }
