@@ -79,7 +79,8 @@ public:
   // The column statements (SQLCreateColumn, SQLAddColumn, SQLDropColumn,
   // SQLModify..., SQLRenameColumn, SQLModifyColumnComment, ...). The column's
   // default, check and not-null constraints are marked when the template
-  // emits them.
+  // emits them. A column that follows a domain has the domain's bracketed name
+  // for %datatype%.
   QString FillColumn(TKORAttribute& attribute, const QString& statementTemplate) const;
   // The data-type placeholders alone (%physicaldatatype%, %length%, ...); no
   // %terminator%, and the template's "#13#10", "<#" and "#>" stay as written.
@@ -129,9 +130,12 @@ private:
   static QString Fill(const QString& statementTemplate, const TTemplateValues& values);
   void AddColumnValues(TKORAttribute& attribute, const QStringList& texts, TTemplateValues& values) const;
   void AddSequenceValues(const TKORSequence& sequence, const QStringList& texts, TTemplateValues& values) const;
-  // %old...name%: present in a text and an old model set.
-  bool WantsOldName(const QStringList& texts, const QString& placeholder) const;
-  QString OldBracketedName(const TKORNamedObject& object) const;
+  // The "when present" steps of the old names (only with an old model) and of
+  // descriptions (which mark the object).
+  void AddOldName(TTemplateValues& values, const QStringList& texts, const QString& placeholder,
+                  const TKORNamedObject& object) const;
+  void AddDescription(TTemplateValues& values, const QStringList& texts, const QString& placeholder,
+                      TKORDatabaseObject& object) const;
 
   const TKORDatabaseSettings* m_databaseSettings = nullptr;
   const TKORDatabaseObjectsList* m_oldDictionary = nullptr;
@@ -156,6 +160,6 @@ QString ProtectBracesAndLineBreaks(const QString& text);
 QString RestoreTemplateText(const QString& text);
 
 // The text with every whole word "value" (any case) outside string literals,
-// quoted and bracketed identifiers made "@value", as a SQL Server rule names
-// the value it checks. "evaluate", "@value" and 'value' stay.
+// quoted and bracketed identifiers written "@value", as a SQL Server rule names
+// the value it checks. "evaluate", "@value", 'value' and [value] stay.
 QString MsSqlRuleValueText(const QString& checkText);
