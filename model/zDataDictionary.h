@@ -3,6 +3,7 @@
 #include "zModelLinks.h"
 #include "zNamedObjectsList.h"
 #include "zPackages.h"
+#include "zSchemaObjectServices.h"
 #include "zTableServices.h"
 
 #include <QList>
@@ -39,6 +40,7 @@ class TIntegersList;
 class TKORDataDictionary : public TKORModelRoot,
                            public TKORDictionaryServices,
                            public TKORTableServices,
+                           public TKORSchemaObjectServices,
                            public TKORPackagesHost {
 public:
   // Called once per object element, before the object is made, with the
@@ -237,6 +239,10 @@ public:
   QString FillIndex(TKORIndex& index, const QString& statementTemplate) const override;
   QString FillIndexAndMark(TKORIndex& index, const QString& statementTemplate) const override;
   QString FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const override;
+  QString FillDomain(TKORDomain& domain, const QString& statementTemplate) const override;
+  QString FillSequence(TKORSequence& sequence, const QString& statementTemplate) const override;
+  // None: no model check keeps a count of the column usage yet.
+  const TKORAttributeUsage* CurrentAttributeUsage() const override { return nullptr; }
 
 private:
   struct TOwnedParts;
