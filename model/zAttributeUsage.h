@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHash>
-#include <QList>
 
 #include <functional>
 
@@ -15,12 +14,6 @@ class TKORNamedObjectsList;
 // Calls visit for every column of every table of the dictionary, table by
 // table in dictionary order, each table's columns in column order.
 void ForEachAttribute(const TKORNamedObjectsList& dictionary, const std::function<void(TKORAttribute*)>& visit);
-
-// Clears the list, then appends the columns whose GetDomainID is the ID, table
-// by table in dictionary order, each table's columns in column order.
-void GetAttributesUsingDomain(int domainID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out);
-// The same for GetSequenceID.
-void GetAttributesUsingSequence(int sequenceID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out);
 
 // How many columns use each domain and each sequence, counted in one pass over
 // every column of the dictionary. A model check that asks about every domain

@@ -4,16 +4,25 @@
 #include "zConstraint.h"
 #include "zDataTypesFile.h"
 #include "zDatabaseSettings.h"
+#include "zDomain.h"
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zFolders.h"
+#include "zGroupbox.h"
 #include "zIndex.h"
 #include "zPackages.h"
+#include "zProcedure.h"
 #include "zRelationshipBase.h"
+#include "zSequence.h"
 #include "zSettingsList.h"
+#include "zStamp.h"
 #include "zStrings.h"
+#include "zSubCategory.h"
+#include "zSubCategoryConnection.h"
 #include "zTemplateFiller.h"
+#include "zTextArea.h"
 #include "zTrigger.h"
+#include "zView.h"
 #include "zXml.h"
 
 #include <QCoreApplication>
@@ -165,7 +174,19 @@ TKORDataDictionary::TKORDataDictionary()
       m_dataTypes(std::make_unique<TSLDatatypes>()),
       m_packages(std::make_unique<TKORPackages>(this)),
       m_ddSettings(std::make_unique<TKORSettingsList>()) {
+  // The reader makes the class of each element's type; the registrations of a
+  // static library run only when their unit is linked, so they are made here.
+  RegisterColumnClasses();
   RegisterTableClasses();
+  RegisterDomainClass();
+  RegisterSequenceClass();
+  RegisterViewClass();
+  RegisterProcedureClass();
+  RegisterTextAreaClass();
+  RegisterGroupboxClass();
+  RegisterStampClass();
+  RegisterSubCategoryClass();
+  RegisterSubCategoryConnectionClass();
   SetDefaultSettings();
 }
 
@@ -292,17 +313,19 @@ TKORNamedObject* TKORDataDictionary::CreateObject(TKORObjectType objectType) {
         relationship->FKConstraint().SetNameTemplate(m_ddSettings->GetValue(QStringLiteral("FKCONNAMETEMPLATE")));
       break;
     case KORObjectType::Sequence:
-      if (!m_databaseSettings->SeqCycleCodeList.isEmpty())
-        object->SetPropertyValue(QStringLiteral("Cycle"), m_databaseSettings->SeqCycleCodeList.first());
-      if (!m_databaseSettings->SeqOrderCodeList.isEmpty())
-        object->SetPropertyValue(QStringLiteral("Order"), m_databaseSettings->SeqOrderCodeList.first());
+      if (auto* sequence = dynamic_cast<TKORSequence*>(object.get())) {
+        if (!m_databaseSettings->SeqCycleCodeList.isEmpty())
+          sequence->SetCycle(m_databaseSettings->SeqCycleCodeList.first());
+        if (!m_databaseSettings->SeqOrderCodeList.isEmpty())
+          sequence->SetOrder(m_databaseSettings->SeqOrderCodeList.first());
+      }
       break;
     case KORObjectType::View:
-      if (auto* view = dynamic_cast<TKORCodeObject*>(object.get()))
+      if (auto* view = dynamic_cast<TKORView*>(object.get()))
         view->SetCode(QStringLiteral("CREATE VIEW %viewname% AS") % kCrLf);
       break;
     case KORObjectType::Procedure:
-      if (auto* procedure = dynamic_cast<TKORCodeObject*>(object.get()))
+      if (auto* procedure = dynamic_cast<TKORProcedure*>(object.get()))
         procedure->SetCode(QStringLiteral("CREATE PROCEDURE %procname%") % kCrLf);
       break;
     default:
@@ -330,20 +353,20 @@ TKOREntity* TKORDataDictionary::FindEntity(const QString& name) const {
   return dynamic_cast<TKOREntity*>(FindByTypeAndName(KORObjectType::Entity, name));
 }
 
-TKORDatabaseObject* TKORDataDictionary::FindProcedure(const QString& name) const {
-  return FindByTypeAndName(KORObjectType::Procedure, name);
+TKORProcedure* TKORDataDictionary::FindProcedure(const QString& name) const {
+  return dynamic_cast<TKORProcedure*>(FindByTypeAndName(KORObjectType::Procedure, name));
 }
 
-TKORDatabaseObject* TKORDataDictionary::FindView(const QString& name) const {
-  return FindByTypeAndName(KORObjectType::View, name);
+TKORView* TKORDataDictionary::FindView(const QString& name) const {
+  return dynamic_cast<TKORView*>(FindByTypeAndName(KORObjectType::View, name));
 }
 
-TKORDatabaseObject* TKORDataDictionary::FindSequence(const QString& name) const {
-  return FindByTypeAndName(KORObjectType::Sequence, name);
+TKORSequence* TKORDataDictionary::FindSequence(const QString& name) const {
+  return dynamic_cast<TKORSequence*>(FindByTypeAndName(KORObjectType::Sequence, name));
 }
 
-TKORDatabaseObject* TKORDataDictionary::FindDomain(const QString& name) const {
-  return FindByTypeAndName(KORObjectType::Domain, name);
+TKORDomain* TKORDataDictionary::FindDomain(const QString& name) const {
+  return dynamic_cast<TKORDomain*>(FindByTypeAndName(KORObjectType::Domain, name));
 }
 
 TKORRelationshipBase* TKORDataDictionary::FindRelationship(const QString& name) const {
@@ -365,7 +388,7 @@ void TKORDataDictionary::GetSortedOfType(TKORObjectType objectType, QList<T*>& l
   SortListByID(list);
 }
 
-void TKORDataDictionary::GetTextAreas(QList<TKORDatabaseObject*>& list) const {
+void TKORDataDictionary::GetTextAreas(QList<TKORTextArea*>& list) const {
   GetSortedOfType(KORObjectType::TextArea, list);
 }
 
@@ -375,17 +398,17 @@ void TKORDataDictionary::GetRelationships(QList<TKORRelationshipBase*>& list) co
 
 void TKORDataDictionary::GetEntities(QList<TKOREntity*>& list) const { GetSortedOfType(KORObjectType::Entity, list); }
 
-void TKORDataDictionary::GetDomains(QList<TKORDatabaseObject*>& list) const {
+void TKORDataDictionary::GetDomains(QList<TKORDomain*>& list) const {
   GetSortedOfType(KORObjectType::Domain, list);
 }
 
-void TKORDataDictionary::GetViews(QList<TKORDatabaseObject*>& list) const { GetSortedOfType(KORObjectType::View, list); }
+void TKORDataDictionary::GetViews(QList<TKORView*>& list) const { GetSortedOfType(KORObjectType::View, list); }
 
-void TKORDataDictionary::GetProcedures(QList<TKORDatabaseObject*>& list) const {
+void TKORDataDictionary::GetProcedures(QList<TKORProcedure*>& list) const {
   GetSortedOfType(KORObjectType::Procedure, list);
 }
 
-void TKORDataDictionary::GetSequences(QList<TKORDatabaseObject*>& list) const {
+void TKORDataDictionary::GetSequences(QList<TKORSequence*>& list) const {
   GetSortedOfType(KORObjectType::Sequence, list);
 }
 
@@ -458,16 +481,20 @@ QString TKORDataDictionary::SaveToXML() const {
     const QString name = m_ddSettings->GetName(i);
     if (!IsSecretSetting(name)) settings.StoreValue(name, m_ddSettings->GetValue(name));
   }
-  QString body = XmlElement(QStringLiteral("DBID"), GetTargetDBMS()) %
+  // One growing buffer, framed as XmlBlock frames: a model of many megabytes
+  // is not copied once per collection.
+  QString text = QStringLiteral("\r\n<DATADICT>") % XmlElement(QStringLiteral("DBID"), GetTargetDBMS()) %
                  XmlElement(QStringLiteral("LASTID"), QString::number(LastID())) %
                  settings.SaveToXML(QStringLiteral("DDSETTINGS"));
-  for (const TCollection& collection : kCollections)
-    body += WriteCollection(
-        [type = collection.type](const TKORNamedObject& object) { return TypeOf(&object) == type; },
-        QLatin1String(collection.tag));
-  return XmlBlock(QStringLiteral("DATADICT"), body);
+  for (const TCollection& collection : kCollections) {
+    text += QStringLiteral("\r\n<") % QLatin1String(collection.tag) % u'>';
+    for (const TKORNamedObject* object : *this)
+      if (TypeOf(object) == collection.type) text += object->WriteElement(QString());
+    text += QStringLiteral("\r\n</") % QLatin1String(collection.tag) % u'>';
+  }
+  text += QStringLiteral("\r\n</DATADICT>");
+  return text;
 }
-
 
 void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids,
                                          bool readConnections, QList<TKORNamedObject*>& added) {

@@ -14,13 +14,19 @@
 #include <memory>
 
 class TKORAttribute;
+class TKORAttributeUsage;
 class TKORConstraint;
 class TKORDatabaseSettings;
+class TKORDomain;
 class TKOREntity;
 class TKORIndex;
+class TKORProcedure;
 class TKORRelationshipBase;
+class TKORSequence;
 class TKORSettingsList;
+class TKORTextArea;
 class TKORTrigger;
+class TKORView;
 class TSLDatatypes;
 class TIntegersList;
 
@@ -31,8 +37,8 @@ class TIntegersList;
 // dictionary settings. Children belong to their parents (attributes, indexes,
 // triggers and table constraints to their entity, key pairs to their
 // relationship). It is the root of every model object's owner chain and so
-// answers TKORModelRoot, TKORDictionaryServices, TKORTableServices and, for its
-// packages, TKORPackagesHost.
+// answers TKORModelRoot, TKORDictionaryServices, TKORTableServices,
+// TKORSchemaObjectServices and, for its packages, TKORPackagesHost.
 //
 // Objects are looked up through the list's hash indexes (ID, folded name,
 // connection ends by parent and child); no operation scans all objects inside
@@ -105,15 +111,16 @@ public:
   // ---- Target and state -----------------------------------------------------------------
 
   // Switches the target: loads "<id>.def" and, when there is one, "<id>.typ"
-  // from the definitions folders, then the target's packages. The id must name
-  // a target of the catalogue by a plain name; anything else is refused with
-  // EKORNameError before a file is touched. A missing definition throws
-  // EKORFileError; the dictionary then keeps its former target whole. An empty
-  // id empties the definition, the data types and the packages. Objects' data
-  // types are not converted.
+  // from the definitions folders, then the target's packages. The id comes from
+  // project files: one that is not a plain name is refused with EKORNameError
+  // before a file is touched, so only files of the definitions folders are
+  // read. A missing definition throws EKORFileError. On any error the
+  // dictionary keeps its former target whole. An empty id empties the
+  // definition, the data types and the packages. Objects' data types are not
+  // converted.
   void SetTargetDBMS(const QString& id);
   QString GetTargetDBMS() const;
-  // Clear, no target, default settings; events and OldFileFormat stay.
+  // Clear, no target, default settings, LastID 1; events and OldFileFormat stay.
   void Reset();
   // Deletes every object, last first, firing OnDelete once for each top-level
   // object; linear in the size of the model.
@@ -145,22 +152,22 @@ public:
   // The first top-level object of the type whose name equals the name,
   // ignoring case; none when there is none.
   TKOREntity* FindEntity(const QString& name) const;
-  TKORDatabaseObject* FindProcedure(const QString& name) const;
-  TKORDatabaseObject* FindView(const QString& name) const;
-  TKORDatabaseObject* FindSequence(const QString& name) const;
-  TKORDatabaseObject* FindDomain(const QString& name) const;
+  TKORProcedure* FindProcedure(const QString& name) const;
+  TKORView* FindView(const QString& name) const;
+  TKORSequence* FindSequence(const QString& name) const;
+  TKORDomain* FindDomain(const QString& name) const;
   TKORRelationshipBase* FindRelationship(const QString& name) const;
   int RelationshipCount() const;
 
   // Append the top-level objects of the type, then sort the whole list by
   // ascending ID.
-  void GetTextAreas(QList<TKORDatabaseObject*>& list) const;
+  void GetTextAreas(QList<TKORTextArea*>& list) const;
   void GetRelationships(QList<TKORRelationshipBase*>& list) const;
   void GetEntities(QList<TKOREntity*>& list) const;
-  void GetDomains(QList<TKORDatabaseObject*>& list) const;
-  void GetViews(QList<TKORDatabaseObject*>& list) const;
-  void GetProcedures(QList<TKORDatabaseObject*>& list) const;
-  void GetSequences(QList<TKORDatabaseObject*>& list) const;
+  void GetDomains(QList<TKORDomain*>& list) const;
+  void GetViews(QList<TKORView*>& list) const;
+  void GetProcedures(QList<TKORProcedure*>& list) const;
+  void GetSequences(QList<TKORSequence*>& list) const;
   // For every entity by ascending ID: its attributes, triggers or indexes in
   // list order, or its constraints in force.
   void GetAllAttributes(QList<TKORAttribute*>& list) const override;
@@ -180,18 +187,24 @@ public:
 
   // The DATADICT element. The connection parameter PASSWORD is never written.
   QString SaveToXML() const;
-  // Replaces the whole model by the DATADICT content: target, settings and
-  // objects. Either the whole text is read, or the dictionary is left exactly
-  // as it was and EKORFormatError (EKORFileError for a missing target) names
-  // the element that failed.
+  // Replaces the whole model by the DATADICT content: target, settings (the
+  // defaults, then those of the text) and objects. Either the whole text is
+  // read, or the dictionary is left exactly as it was and EKORFormatError
+  // names the element that failed (EKORNameError or EKORFileError for a
+  // target that cannot be loaded). OnReadProgress fires per element while
+  // reading; once all is read, OnDelete fires for each object replaced and
+  // OnObjectAdded for each object read, so listeners never see a read that
+  // fails.
   void LoadFromXML(const QString& text);
   // Reads the object elements of the text, in the fixed order of types. In
   // import mode each object gets a unique name and a new ID (the ID read stays
   // in OldID), and connections are read only with readConnections; otherwise
   // the IDs read are kept and the list is sorted by ID. The IDs of the objects
-  // read are appended to `ids` when given. An element that fails to read
-  // removes every object this call added and throws EKORFormatError naming the
-  // element; the rest of the dictionary is untouched.
+  // read are appended to `ids` when given. OnObjectAdded fires for the objects
+  // read once all are read. An element that fails to read (also one left empty
+  // or not closed) removes every object this call added and throws
+  // EKORFormatError naming the element; the rest of the dictionary is
+  // untouched.
   void ReadObjects(const QString& text, bool importMode, TIntegersList* ids, bool readConnections);
   // Attributes of one entity sharing an ID: the later ones get new IDs.
   void FixDuplicateAttributeIDs();
@@ -241,8 +254,10 @@ public:
   QString FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const override;
   QString FillDomain(TKORDomain& domain, const QString& statementTemplate) const override;
   QString FillSequence(TKORSequence& sequence, const QString& statementTemplate) const override;
-  // None: no model check keeps a count of the column usage yet.
-  const TKORAttributeUsage* CurrentAttributeUsage() const override { return nullptr; }
+  // The column usage a running model check counted; it sets it for its run
+  // and clears it at the end (the usage is not owned).
+  const TKORAttributeUsage* CurrentAttributeUsage() const override { return m_attributeUsage; }
+  void SetCurrentAttributeUsage(const TKORAttributeUsage* usage) { m_attributeUsage = usage; }
 
 private:
   struct TOwnedParts;
@@ -271,6 +286,7 @@ private:
   std::unique_ptr<TSLDatatypes> m_dataTypes;
   std::unique_ptr<TKORPackages> m_packages;
   std::unique_ptr<TKORSettingsList> m_ddSettings;
+  const TKORAttributeUsage* m_attributeUsage = nullptr;
 
   TKORNotifyEvent m_onObjectAdded;
   TKORNotifyEvent m_onObjectNameChanged;

@@ -4,6 +4,8 @@
 #include "zAttributeUsage.h"
 #include "zNamedObjectsList.h"
 
+#include <functional>
+
 TKORSchemaObjectServices::~TKORSchemaObjectServices() = default;
 
 TKORSchemaObjectServices* GetSchemaObjectServices(const TKORNamedObject* object) {
@@ -21,22 +23,27 @@ const TKORAttributeUsage* RunningUsage(const TKORNamedObject& object) {
   return services ? services->CurrentAttributeUsage() : nullptr;
 }
 
+// The columns of the object's dictionary that the test takes.
+int CountAttributes(const TKORNamedObject& object, const std::function<bool(const TKORAttribute&)>& test) {
+  const TKORNamedObjectsList* dictionary = GetDictionaryList(&object);
+  int count = 0;
+  if (dictionary)
+    ForEachAttribute(*dictionary, [&](const TKORAttribute* attribute) {
+      if (test(*attribute)) ++count;
+    });
+  return count;
+}
+
 }  // namespace
 
 int CountAttributesUsingDomain(const TKORNamedObject& object, int domainID) {
   if (const TKORAttributeUsage* usage = RunningUsage(object)) return usage->CountUsingDomain(domainID);
-  const TKORNamedObjectsList* dictionary = GetDictionaryList(&object);
-  if (!dictionary) return 0;
-  QList<TKORAttribute*> attributes;
-  GetAttributesUsingDomain(domainID, *dictionary, attributes);
-  return static_cast<int>(attributes.size());
+  return CountAttributes(object,
+                         [domainID](const TKORAttribute& attribute) { return attribute.GetDomainID() == domainID; });
 }
 
 int CountAttributesUsingSequence(const TKORNamedObject& object, int sequenceID) {
   if (const TKORAttributeUsage* usage = RunningUsage(object)) return usage->CountUsingSequence(sequenceID);
-  const TKORNamedObjectsList* dictionary = GetDictionaryList(&object);
-  if (!dictionary) return 0;
-  QList<TKORAttribute*> attributes;
-  GetAttributesUsingSequence(sequenceID, *dictionary, attributes);
-  return static_cast<int>(attributes.size());
+  return CountAttributes(
+      object, [sequenceID](const TKORAttribute& attribute) { return attribute.GetSequenceID() == sequenceID; });
 }

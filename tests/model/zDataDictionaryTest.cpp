@@ -6,13 +6,22 @@
 #include "zConstraint.h"
 #include "zDataTypesFile.h"
 #include "zDatabaseSettings.h"
+#include "zDomain.h"
 #include "zEncoding.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zGroupbox.h"
 #include "zIndex.h"
+#include "zProcedure.h"
 #include "zRelationshipBase.h"
+#include "zSequence.h"
 #include "zSettingsList.h"
+#include "zStamp.h"
+#include "zSubCategory.h"
+#include "zSubCategoryConnection.h"
+#include "zTextArea.h"
 #include "zTrigger.h"
+#include "zView.h"
 #include "zXml.h"
 
 #include <QHash>
@@ -81,22 +90,6 @@ private:
   bool m_syncMark = true;
 };
 
-class TDictDomain : public TKORDomainBase {
-public:
-  explicit TDictDomain(TKOROwner* owner) : TKORDomainBase(owner), m_dataType(this) {
-    SetObjectType(KORObjectType::Domain);
-  }
-  std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override {
-    return std::make_unique<TDictDomain>(owner);
-  }
-  const TKORDataType& GetDomainDataType() const override { return m_dataType; }
-  QString GetCheckConstraint() const override { return {}; }
-  QString GetDefaultValue() const override { return {}; }
-
-private:
-  TKORDataType m_dataType;
-};
-
 // A top-level object of a kind whose class the test needs nothing of.
 class TDictPlain : public TKORDatabaseObject {
 public:
@@ -137,13 +130,29 @@ TKORAttribute* NewColumn(TKOREntity& entity, const QString& name, const QString&
   return attribute;
 }
 
-// Entities with columns, keys, indexes, triggers and table constraints, and
-// texts that need escapes and character references.
+template <class T>
+T* NewObject(TKORDataDictionary& dictionary, TKORObjectType type, const QString& name) {
+  auto* object = dictionary.AddNewObject<T>(type);
+  object->SetName(name);
+  return object;
+}
+
+// Every kind of top-level object the model has: entities with columns, keys,
+// indexes, triggers and table constraints, a domain and a sequence the columns
+// use, a procedure, views, notes, a group box, a stamp, a subcategory with its
+// connections; texts that need escapes, character references and line breaks.
 void BuildModel(TKORDataDictionary& dictionary) {
   dictionary.DDSETTINGS().StoreValue(QStringLiteral("SQLCREATEFILE"), QStringLiteral("C:/out/create.sql"));
+  dictionary.DDSETTINGS().StoreValue(QStringLiteral("BeginDatabaseScript"), QStringLiteral("-- begin\r\n"));
+  auto* money = NewObject<TKORDomain>(dictionary, KORObjectType::Domain, QStringLiteral("MONEY"));
+  money->DataType().SetTypeName(QStringLiteral("NUMERIC"));
+  money->DataType().SetLength(QStringLiteral("12"));
+  money->SetCheckConstraint(QStringLiteral("VALUE >= 0"));
+  money->SetDescription(QStringLiteral("Betr\u00E4ge in \u20AC"));
+
   TKOREntity* customer = NewEntity(dictionary, QStringLiteral("CUSTOMER"));
   customer->SetDescription(QStringLiteral("Kunden & Lieferanten <alle>\r\nzweite Zeile \u20AC"));
-  customer->SetToDo(QStringLiteral("Prüfen: \u65E5\u672C \"quoted\""));
+  customer->SetToDo(QStringLiteral("Pr\u00FCfen: \u65E5\u672C \"quoted\""));
   customer->SetAbbreviation(QStringLiteral("CUS"));
   TKORAttribute* id = NewColumn(*customer, QStringLiteral("ID"));
   id->SetPrimaryKey(true);
@@ -153,6 +162,7 @@ void BuildModel(TKORDataDictionary& dictionary) {
   name->SetDescription(QStringLiteral("Name \u0141\u00F3d\u017A"));
   name->SetDefaultValue(QStringLiteral("'n/a'"));
   name->SetCheckConstraint(QStringLiteral("NAME <> ''"));
+  NewColumn(*customer, QStringLiteral("BALANCE"))->SetDomainID(money->ID());
   TKORIndex* index = customer->AddChild<TKORIndex>();
   index->AttributeIDs() << QString::number(name->ID());
   index->SetIndexType(QStringLiteral("UNIQUE"));
@@ -162,12 +172,37 @@ void BuildModel(TKORDataDictionary& dictionary) {
       customer->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
   check->SetValue(QStringLiteral("ID > 0 AND NAME <> 'x'"));
 
+  auto* numbers = NewObject<TKORSequence>(dictionary, KORObjectType::Sequence, QStringLiteral("ORDER_NO"));
+  numbers->SetSeed(1000);
+  numbers->SetMax(QStringLiteral("999999"));
   TKOREntity* orders = NewEntity(dictionary, QStringLiteral("ORDERS"));
-  NewColumn(*orders, QStringLiteral("ORDER_ID"))->SetPrimaryKey(true);
+  TKORAttribute* orderID = NewColumn(*orders, QStringLiteral("ORDER_ID"));
+  orderID->SetPrimaryKey(true);
+  orderID->SetSequenceID(numbers->ID());
   NewColumn(*orders, QStringLiteral("CUSTOMER_ID"))->SetToDo(QStringLiteral("foreign key"));
   // A new trigger's code ends with a line break.
   orders->AddChild<TKORTrigger>();
   NewEntity(dictionary, QStringLiteral("EMPTY"));
+
+  auto* procedure = NewObject<TKORProcedure>(dictionary, KORObjectType::Procedure, QStringLiteral("CLEAN_UP"));
+  procedure->SetCode(procedure->Code() + QStringLiteral("AS\r\nBEGIN\r\n  DELETE FROM ORDERS WHERE 1 < 0;\r\nEND"));
+  NewObject<TKORView>(dictionary, KORObjectType::View, QStringLiteral("NEW_VIEW"));
+  auto* view = NewObject<TKORView>(dictionary, KORObjectType::View, QStringLiteral("RICH"));
+  view->SetCode(QStringLiteral("CREATE VIEW %viewname% AS\r\nSELECT * FROM CUSTOMER WHERE NAME > '\u00C6'\r\n"));
+  auto* note = NewObject<TKORTextArea>(dictionary, KORObjectType::TextArea, QStringLiteral("NOTE"));
+  note->SetText(QStringLiteral("\r\nKeep <ORDERS> & CUSTOMER in step.\r\n\u201Cquoted\u201D\r\n"));
+  NewObject<TKORGroupbox>(dictionary, KORObjectType::Groupbox, QStringLiteral("SALES"));
+  auto* stamp = NewObject<TKORStamp>(dictionary, KORObjectType::Stamp, QStringLiteral("STAMP"));
+  stamp->SetProjectName(QStringLiteral("Caf\u00E9 \u00DCbersicht"));
+  stamp->SetAuthor(QStringLiteral("J. D\u00F8e"));
+  stamp->Properties() = QStringList({QStringLiteral("A;B"), QString(), QStringLiteral("C")});
+  auto* kind = NewObject<TKORSubCategory>(dictionary, KORObjectType::SubCategory, QStringLiteral("KIND"));
+  kind->SetAOID(customer->ID());
+  for (const auto& [parent, child] : {std::pair<TKORNamedObject*, TKORNamedObject*>{customer, kind}, {kind, orders}}) {
+    auto* connection = dictionary.AddNewObject<TKORSubCategoryConnection>(KORObjectType::SubCategoryConnection);
+    connection->SetParentObjectID(parent->ID());
+    connection->SetChildObjectID(child->ID());
+  }
 }
 
 QString DataDictContent(const QString& saved) {
@@ -356,28 +391,37 @@ TEST(DataDictionaryTest, ModelSurvivesWriteReadWriteByteForByte) {
     ++progress;
   });
   loaded.LoadFromXML(DataDictContent(WriteAndReadBack(folder, saved, QStringLiteral("first.qtr"))));
-  EXPECT_EQ(progress, 3);
+  EXPECT_EQ(progress, 14);
   const QString again = loaded.SaveToXML();
   EXPECT_EQ(again, saved);
   EXPECT_EQ(EncodeLatin1WithCharRefs(again), firstBytes);
 
   EXPECT_EQ(loaded.GetTargetDBMS(), QStringLiteral("testsql"));
   EXPECT_EQ(loaded.LastID(), source.LastID());
-  EXPECT_EQ(Names(loaded), QStringList({"CUSTOMER", "ORDERS", "EMPTY"}));
+  EXPECT_EQ(Names(loaded), Names(source));
   const TKOREntity* customer = loaded.FindEntity(QStringLiteral("customer"));
   ASSERT_NE(customer, nullptr);
-  EXPECT_EQ(customer->ToDo(), QStringLiteral("Prüfen: \u65E5\u672C \"quoted\""));
+  EXPECT_EQ(customer->ToDo(), QStringLiteral("Pr\u00FCfen: \u65E5\u672C \"quoted\""));
   EXPECT_EQ(customer->Description(), source.FindEntity(QStringLiteral("CUSTOMER"))->Description());
+  EXPECT_EQ(customer->GetAttribute(2)->GetDomainID(), loaded.FindDomain(QStringLiteral("money"))->ID());
+  EXPECT_EQ(loaded.FindView(QStringLiteral("NEW_VIEW"))->Code(), QStringLiteral("CREATE VIEW %viewname% AS\r\n"));
+  EXPECT_EQ(static_cast<TKORTextArea*>(loaded.FindByName(QStringLiteral("NOTE")))->Text(),
+            QStringLiteral("\r\nKeep <ORDERS> & CUSTOMER in step.\r\n\u201Cquoted\u201D\r\n"));
+  EXPECT_EQ(static_cast<TKORStamp*>(loaded.FindByName(QStringLiteral("STAMP")))->Properties(),
+            QStringList({"A;B", "", "C"}));
   EXPECT_EQ(loaded.DDSETTINGS().GetValue(QStringLiteral("SQLCREATEFILE")), QStringLiteral("C:/out/create.sql"));
+  EXPECT_EQ(loaded.DDSETTINGS().GetValue(QStringLiteral("BeginDatabaseScript")), QStringLiteral("-- begin\r\n"));
 }
 
 TEST(DataDictionaryTest, ObjectsAreSortedByIDWhateverTheOrderOfTheText) {
   TKORDataDictionary source;
   BuildModel(source);
-  source.Move(2, 0);
+  const QStringList byID = Names(source);
+  source.Move(3, 0);
+  source.Move(source.Count() - 1, 1);
   TKORDataDictionary loaded;
   loaded.LoadFromXML(DataDictContent(source.SaveToXML()));
-  EXPECT_EQ(Names(loaded), QStringList({"CUSTOMER", "ORDERS", "EMPTY"}));
+  EXPECT_EQ(Names(loaded), byID);
   QList<TKOREntity*> entities;
   source.GetEntities(entities);
   ASSERT_EQ(entities.size(), 3);
@@ -407,11 +451,14 @@ TEST(DataDictionaryTest, FailedReadLeavesTheModelAsItWas) {
   outside.replace(QStringLiteral("<DBID>testsql<"), QStringLiteral("<DBID>../testsql<"));
   QString missing = good;
   missing.replace(QStringLiteral("<DBID>testsql<"), QStringLiteral("<DBID>nosuch<"));
-  QString badSetting = good;
-  badSetting.replace(QStringLiteral("<GLOBALPREFIX>"), QStringLiteral("<GLOBAL-PREFIX>"));
+  QString badIncrement = good;
+  badIncrement.replace(QStringLiteral("<INCREMENT>1</INCREMENT>"), QStringLiteral("<INCREMENT>one</INCREMENT>"));
   const Case cases[] = {
       {"an element that fails", badPosition,
        QStringLiteral("Error reading element \"ENT\" (Entity \"ORDERS\"): 'x' is not a valid integer value.")},
+      {"a sequence element", badIncrement,
+       QStringLiteral("Error reading element \"SEQUENCE\" (Sequence \"ORDER_NO\"): Error reading element "
+                      "\"INCREMENT\" from XML: 'one' is not a valid integer value.")},
       {"a cut-off file", good.left(orders),
        QStringLiteral("Error reading element \"ENT\": the element is empty or not closed.")},
       {"an empty element", good + QStringLiteral("<ENT></ENT>"),
@@ -462,7 +509,9 @@ TEST(DataDictionaryTest, ReadReplacesTheModelInPlace) {
   dictionary.SetOnDelete([&log](TKORNamedObject* object) { log.append("deleted:" + object->GetName()); });
   dictionary.SetOnObjectChanged([&log](TKORNamedObject* object) { log.append("changed:" + object->GetName()); });
   dictionary.LoadFromXML(DataDictContent(source.SaveToXML()));
-  EXPECT_EQ(log, QStringList({"deleted:OLD", "added:CUSTOMER", "added:ORDERS", "added:EMPTY"}));
+  QStringList expected{"deleted:OLD"};
+  for (const QString& name : Names(source)) expected.append("added:" + name);
+  EXPECT_EQ(log, expected);
   EXPECT_EQ(dictionary.SaveToXML(), source.SaveToXML()) << "no setting of the replaced model stays";
 
   // The objects read are hooked to the events.
@@ -623,10 +672,11 @@ TEST(DataDictionaryTest, CopyIsIndependentOfItsSource) {
 
 TEST(DataDictionaryTest, InsertFromDictionaryRenumbersEveryReference) {
   TKORDataDictionary other;
-  auto* domain = AddPlain<TDictDomain>(other, QStringLiteral("MONEY"));
+  auto* domain = NewObject<TKORDomain>(other, KORObjectType::Domain, QStringLiteral("MONEY"));
+  domain->DataType().SetTypeName(QStringLiteral("NUMERIC"));
   TKOREntity* customer = NewEntity(other, QStringLiteral("CUSTOMER"));
   TKOREntity* orders = NewEntity(other, QStringLiteral("ORDERS"));
-  TKORDatabaseObject* sequence = AddPlain<TDictPlain>(other, QStringLiteral("SEQ"), KORObjectType::Sequence);
+  auto* sequence = NewObject<TKORSequence>(other, KORObjectType::Sequence, QStringLiteral("SEQ"));
   TKORAttribute* balance = NewColumn(*customer, QStringLiteral("BALANCE"));
   balance->SetDomainID(domain->ID());
   balance->SetSequenceID(sequence->ID());
@@ -636,7 +686,7 @@ TEST(DataDictionaryTest, InsertFromDictionaryRenumbersEveryReference) {
   keyIndex->SetAutoIndexKind(1);
   TDictLink* broken = Link(other, *customer, *orders, QStringLiteral("BROKEN"));
   broken->SetParentObjectID(99);
-  TKORDatabaseObject* subcategory = AddPlain<TDictPlain>(other, QStringLiteral("SUB"), KORObjectType::SubCategory);
+  auto* subcategory = NewObject<TKORSubCategory>(other, KORObjectType::SubCategory, QStringLiteral("SUB"));
   subcategory->SetAOID(customer->ID());
   const QString otherBefore = other.SaveToXML();
 
@@ -905,4 +955,42 @@ TEST(DataDictionaryTest, PropagateKeysStopsWhenRelationshipsKeepChanging) {
   ExpectError([&] { dictionary.PropagateKeys(); },
               QStringLiteral("The keys of relationship \"A_B\" keep changing; the foreign keys cannot be brought in "
                              "step. Look for a cycle of identifying relationships."));
+}
+
+TEST(DataDictionaryTest, NewSchemaObjectsTakeTheTargetsCodes) {
+  TFixtureTarget target;
+  TKORDataDictionary dictionary;
+  dictionary.SetTargetDBMS(QStringLiteral("testsql"));
+  struct Case {
+    const char* name;
+    TKORObjectType type;
+    QString name1;
+  };
+  const Case cases[] = {
+      {"domain", KORObjectType::Domain, QStringLiteral("Domain1")},
+      {"sequence", KORObjectType::Sequence, QStringLiteral("Sequence1")},
+      {"view", KORObjectType::View, QStringLiteral("View1")},
+      {"procedure", KORObjectType::Procedure, QStringLiteral("Procedure1")},
+      {"text area", KORObjectType::TextArea, QStringLiteral("Text Area1")},
+      {"group box", KORObjectType::Groupbox, QStringLiteral("Groupbox1")},
+      {"stamp", KORObjectType::Stamp, QStringLiteral("Stamp1")},
+      {"subcategory", KORObjectType::SubCategory, QStringLiteral("SubCategory1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* object = dynamic_cast<TKORDatabaseObject*>(dictionary.AddNewObject(c.type));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->ObjectType(), c.type);
+    EXPECT_EQ(object->GetName(), c.name1);
+  }
+  // The first of the target's cycle codes; no order codes, so none.
+  const TKORSequence* sequence = dictionary.FindSequence(QStringLiteral("sequence1"));
+  EXPECT_EQ(sequence->Cycle(), dictionary.DatabaseSettings().SeqCycleCodeList.first());
+  EXPECT_TRUE(sequence->Order().isEmpty());
+  EXPECT_EQ(dictionary.FindView(QStringLiteral("View1"))->Code(), QStringLiteral("CREATE VIEW %viewname% AS\r\n"));
+  EXPECT_EQ(dictionary.FindProcedure(QStringLiteral("Procedure1"))->Code(),
+            QStringLiteral("CREATE PROCEDURE %procname%\r\n"));
+  QList<TKORView*> views;
+  dictionary.GetViews(views);
+  EXPECT_EQ(views.size(), 1);
 }

@@ -188,11 +188,7 @@ TEST_F(DomainTest, UsageComesFromTheRunningCheckWhenThereIsOne) {
   for (const char* name : {"A", "B"}) root.AddColumn(*entity, QLatin1String(name))->SetDomainID(domain->ID());
   root.AddColumn(*entity, QStringLiteral("C"))->SetDomainID(other->ID());
 
-  QList<TKORAttribute*> users;
-  GetAttributesUsingDomain(domain->ID(), root, users);
-  ASSERT_EQ(users.size(), 2);
-  EXPECT_EQ(users.at(0)->GetName(), "A");
-  EXPECT_EQ(users.at(1)->GetName(), "B");
+  EXPECT_EQ(CountAttributesUsingDomain(*domain, domain->ID()), 2);
   EXPECT_EQ(CountAttributesUsingDomain(*domain, other->ID()), 1);
 
   // A check counts once for all domains; the domain asks that count.
