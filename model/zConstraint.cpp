@@ -5,6 +5,7 @@
 #include "zDatabaseSettings.h"
 #include "zExceptions.h"
 #include "zModelLinks.h"
+#include "zNameTemplate.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
 #include "zXml.h"
@@ -437,6 +438,8 @@ QString TKORConstraint::GetDefinition() const {
   }
   return {};
 }
+
+QString TKORConstraint::GetTemplateName() const { return ExpandNameTemplate(*this, NameTemplate()); }
 
 QString TKORConstraint::GetName() const { return IsNameSupported() ? TKORDatabaseObject::GetName() : QString(); }
 

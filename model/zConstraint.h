@@ -92,6 +92,9 @@ public:
   // A readable one-line form shown in lists ("UNIQUE (A, B)").
   QString GetDefinition() const;
 
+  // The name template expanded for this constraint (its table's, column's or
+  // relationship's names).
+  QString GetTemplateName() const override;
   // Empty when the target supports no name for the kind; else the inherited name.
   QString GetName() const override;
   QString GetPropertyValue(const QString& propertyName) const override;

@@ -10,8 +10,11 @@
 #include "zFolders.h"
 #include "zGroupbox.h"
 #include "zIndex.h"
+#include "zKeyPropagation.h"
+#include "zNameTemplate.h"
 #include "zPackages.h"
 #include "zProcedure.h"
+#include "zRelationship.h"
 #include "zRelationshipBase.h"
 #include "zSequence.h"
 #include "zSettingsList.h"
@@ -187,6 +190,7 @@ TKORDataDictionary::TKORDataDictionary()
   RegisterStampClass();
   RegisterSubCategoryClass();
   RegisterSubCategoryConnectionClass();
+  RegisterRelationshipClass();
   SetDefaultSettings();
 }
 
@@ -654,59 +658,10 @@ QList<TKORRelationshipBase*> TKORDataDictionary::RelationshipsInListOrder() cons
 }
 
 void TKORDataDictionary::PropagateKeys() {
-  const QList<TKORRelationshipBase*> relationships = RelationshipsInListOrder();
-  QHash<const TKORConnection*, int> positions;
-  positions.reserve(relationships.size());
-  for (int i = 0; i < relationships.size(); ++i) {
-    positions.insert(relationships[i], i);
-    relationships[i]->SetSyncMark(false);
-  }
-
-  // One change at a time, always by the first relationship in list order that
-  // has one, so that foreign key columns come in the same order however the
-  // change travels. A relationship that reported no change reports none again
-  // until a table at one of its ends changes, so only those are asked again,
-  // rather than every relationship after every change.
-  std::set<int> pending;
-  for (int i = 0; i < relationships.size(); ++i) pending.insert(i);
-  const auto markAround = [&](const TKORNamedObject* entity) {
-    if (!entity) return;
-    QList<int> ends{entity->ID()};
-    // A subcategory stands for its supertype at a relationship's end.
-    for (const TKORNamedObject* attached : AttachedObjects(entity->ID())) ends.append(attached->ID());
-    for (int id : ends) {
-      for (const TKORConnection* connection : ConnectionsByParent(id))
-        if (auto it = positions.constFind(connection); it != positions.cend()) pending.insert(*it);
-      for (const TKORConnection* connection : ConnectionsByChild(id))
-        if (auto it = positions.constFind(connection); it != positions.cend()) pending.insert(*it);
-    }
-  };
-
-  // Every change moves key columns one level down; far more changes than
-  // relationships means they keep undoing each other.
-  const qint64 maxChanges = 100 * (static_cast<qint64>(relationships.size()) + 10);
-  qint64 changes = 0;
-  QList<TKOREntity*> touched;
-  while (!pending.empty()) {
-    const int index = *pending.begin();
-    TKORRelationshipBase* relationship = relationships[index];
-    const qsizetype touchedBefore = touched.size();
-    if (!relationship->SyncKeys(touched)) {
-      pending.erase(pending.begin());
-      continue;
-    }
-    if (++changes > maxChanges)
-      throw EKORError(Tr("The keys of relationship \"%1\" keep changing; the foreign keys cannot be brought in "
-                         "step. Look for a cycle of identifying relationships.")
-                          .arg(relationship->GetName()));
-    markAround(relationship->GetParentEntity());
-    markAround(relationship->GetChildEntity());
-    for (qsizetype i = touchedBefore; i < touched.size(); ++i) markAround(touched[i]);
-  }
-
-  for (TKORNamedObject* object : *this)
-    if (auto* entity = dynamic_cast<TKOREntity*>(object)) entity->ClearChangedPKAttributes();
-  for (TKOREntity* entity : touched) entity->Changed();
+  // A relationship refusing a key that would run round a cycle is reported
+  // like any model message.
+  PropagateRelationshipKeys(*this, [this](TKORNamedObject* sender, MessageKind kind, TKORNamedObject* object,
+                                          const QString& text) { DoMessage(sender, kind, object, text); });
 }
 
 void TKORDataDictionary::RefreshRelationships() {
@@ -886,8 +841,8 @@ QList<TKORConstraint*> TKORDataDictionary::GetForeignKeyConstraints(const TKOREn
   return constraints;
 }
 
-QString TKORDataDictionary::ExpandNameTemplate(const TKORNamedObject&, const QString& nameTemplate) const {
-  return nameTemplate;
+QString TKORDataDictionary::ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) const {
+  return ::ExpandNameTemplate(object, nameTemplate);
 }
 
 // Each statement comes from a filler bound to the dictionary's target; a

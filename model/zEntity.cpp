@@ -125,6 +125,9 @@ TKOREntity::TKOREntity(TKOROwner* owner)
   m_attributes.SetOnDelete(childDeleted);
   m_indexes.SetOnDelete(childDeleted);
   m_triggers.SetOnDelete(childDeleted);
+  // Index and table-constraint names may hold their positions (%counter%).
+  m_indexes.SetNamesCountPositions(true);
+  m_tableConstraints->SetNamesCountPositions(true);
 }
 
 TKOREntity::~TKOREntity() {
@@ -143,7 +146,15 @@ void TKOREntity::SetAbbreviation(const QString& value) {
   if (value == m_abbreviation) return;
   m_abbreviation = value;
   // Name templates use the abbreviation: names built from it change with it.
-  if (OnNameChange()) OnNameChange()(this);
+  NameChanged();
+}
+
+void TKOREntity::NameChanged() {
+  // The names of the indexes and constraints are built from the table's name
+  // and abbreviation; their lists are keyed by what they were.
+  m_indexes.ReindexNames();
+  m_tableConstraints->ReindexNames();
+  TKORTable::NameChanged();
 }
 
 void TKOREntity::FixPKConstraintKind() {
@@ -292,6 +303,8 @@ TKORAttribute* TKOREntity::CopyAttribute(const TKORAttribute& source) {
 void TKOREntity::ChildChanged() { Changed(); }
 
 void TKOREntity::ChildNameChanged(TKORNamedObject* child) {
+  // A unique constraint on one column is named after the column.
+  if (dynamic_cast<const TKORAttribute*>(child)) m_tableConstraints->ReindexNames();
   if (OnNameChange()) OnNameChange()(child);
 }
 

@@ -29,8 +29,8 @@ public:
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override;
 
   const QString& Abbreviation() const { return m_abbreviation; }
-  // Stores a different text (exact comparison) and fires OnNameChange with the
-  // entity; no Changed.
+  // Stores a different text (exact comparison) and runs NameChanged, since
+  // name templates use it; no Changed.
   void SetAbbreviation(const QString& value);
   const QString& BeginTableScript() const { return m_beginTableScript; }
   void SetBeginTableScript(const QString& value) { m_beginTableScript = value; }
@@ -173,6 +173,9 @@ public:
   // Copies the fields, the key and a copy of every child (not hooked to this
   // entity's callbacks); children already present stay.
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
+  // Also re-keys the names of the indexes and table constraints, which
+  // templates build from the table's name.
+  void NameChanged() override;
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
   void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) override;
   QString WriteContent() const override;

@@ -4,6 +4,7 @@
 #include "zDatabaseSettings.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zNameTemplate.h"
 #include "zStrings.h"
 #include "zTableServices.h"
 #include "zXml.h"
@@ -77,7 +78,7 @@ QString TKORIndex::GetCreateScript() {
   return script;
 }
 
-QString TKORIndex::GetTemplateName() const { return ExpandObjectNameTemplate(*this, NameTemplate()); }
+QString TKORIndex::GetTemplateName() const { return ExpandNameTemplate(*this, NameTemplate()); }
 
 QString TKORIndex::GetPropertyValue(const QString& propertyName) const {
   if (SameText(propertyName, QStringLiteral("IndexName"))) return GetName();

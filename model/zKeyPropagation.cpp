@@ -19,8 +19,12 @@ QString Tr(const char* text) { return QCoreApplication::translate("Relationship"
 
 void PropagateRelationshipKeys(TKORModelRoot& dictionary, const TKORMessageEvent& onMessage) {
   QList<TKORRelationshipBase*> relationships;
+  QList<TKORRelationship*> full;
   for (TKORNamedObject* object : dictionary)
-    if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object)) relationships.append(relationship);
+    if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object)) {
+      relationships.append(relationship);
+      full.append(dynamic_cast<TKORRelationship*>(relationship));
+    }
   QHash<const TKORConnection*, int> positions;
   positions.reserve(relationships.size());
   for (int i = 0; i < relationships.size(); ++i) {
@@ -73,19 +77,19 @@ void PropagateRelationshipKeys(TKORModelRoot& dictionary, const TKORMessageEvent
   while (!pending.empty()) {
     const int index = *pending.begin();
     TKORRelationshipBase* relationship = relationships[index];
-    auto* full = dynamic_cast<TKORRelationship*>(relationship);
+    TKORRelationship* own = full[index];
     const qsizetype touchedBefore = touched.list.size();
     bool changed = false;
-    if (full) {
-      changed = full->SyncKeys(touched);
-      if (full->KeyCycleBlocked()) {
-        reportCycle(*full);
+    if (own) {
+      changed = own->SyncKeys(touched);
+      if (own->KeyCycleBlocked()) {
+        reportCycle(*own);
         // The refusal left a parent key column without its pair, which may
         // have made the relationship non-identifying: then the column comes
         // in as an ordinary foreign key column on the next turn.
-        if (!changed && full->RelationshipType() == TKORRelationshipKind::NonIdentifying) {
-          changed = full->SyncKeys(touched);
-          if (full->KeyCycleBlocked()) full->TakeBlockedKeyName();
+        if (!changed && own->RelationshipType() == TKORRelationshipKind::NonIdentifying) {
+          changed = own->SyncKeys(touched);
+          if (own->KeyCycleBlocked()) own->TakeBlockedKeyName();
         }
       }
     } else {
@@ -101,7 +105,9 @@ void PropagateRelationshipKeys(TKORModelRoot& dictionary, const TKORMessageEvent
       throw EKORError(Tr("The keys of relationship \"%1\" keep changing; the foreign keys cannot be brought in "
                          "step. Look for a cycle of identifying relationships.")
                           .arg(relationship->GetName()));
-    markAround(relationship->GetParentEntity());
+    // A synchronisation changes only the child's columns and key (the parent
+    // is marked touched, never changed), so the relationships at the child
+    // are the ones to ask again.
     markAround(relationship->GetChildEntity());
     for (qsizetype i = touchedBefore; i < touched.list.size(); ++i) markAround(touched.list[i]);
   }

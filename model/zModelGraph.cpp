@@ -1,6 +1,5 @@
 #include "zModelGraph.h"
 
-#include "zAttribute.h"
 #include "zConnection.h"
 #include "zModelLinks.h"
 #include "zRelationshipBase.h"
@@ -202,32 +201,4 @@ bool IsIdentifyingOrSubcategory(const TKORRelationshipBase& relationship) {
 
 bool JoinsTwoObjects(const TKORRelationshipBase& relationship) {
   return relationship.ParentObjectID() != relationship.ChildObjectID();
-}
-
-// ---- Domains and sequences ----------------------------------------------------------
-
-namespace {
-
-void GetAttributesWhere(const TKORNamedObjectsList& dictionary, const std::function<bool(const TKORAttribute&)>& take,
-                        QList<TKORAttribute*>& out) {
-  out.clear();
-  for (const TKORNamedObject* object : dictionary) {
-    const auto* table = dynamic_cast<const TKORTable*>(object);
-    if (!table) continue;
-    for (TKORNamedObject* child : table->Attributes())
-      if (auto* attribute = dynamic_cast<TKORAttribute*>(child); attribute && take(*attribute)) out.append(attribute);
-  }
-}
-
-}  // namespace
-
-void GetAttributesUsingDomain(int domainID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out) {
-  GetAttributesWhere(dictionary, [domainID](const TKORAttribute& attribute) { return attribute.GetDomainID() == domainID; },
-                     out);
-}
-
-void GetAttributesUsingSequence(int sequenceID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out) {
-  GetAttributesWhere(
-      dictionary, [sequenceID](const TKORAttribute& attribute) { return attribute.GetSequenceID() == sequenceID; },
-      out);
 }

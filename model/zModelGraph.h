@@ -10,10 +10,12 @@
 //
 // "List" is an owning list, usually the data dictionary, whose top-level
 // objects are searched; "out" is the caller's result list, appended to in the
-// list's order (only the domain and sequence queries clear theirs first).
+// list's order. The columns using a domain or a sequence are found by
+// GetAttributesUsingDomain and GetAttributesUsingSequence (zAttributeUsage.h).
 // "Connection" is any TKORConnection (relationships and subcategory
 // connections); "relationship" is a TKORRelationshipBase.
 
+#include "zAttributeUsage.h"
 #include "zNamedObject.h"
 #include "zNamedObjectsList.h"
 
@@ -24,7 +26,6 @@
 #include <algorithm>
 #include <functional>
 
-class TKORAttribute;
 class TKORConnection;
 class TKORRelationshipBase;
 class TKORTable;
@@ -120,11 +121,3 @@ QSet<const TKORTable*> GetEntitiesInCycles(const TKORNamedObjectsList& list, con
 // non-identifying; every relationship whose two ends differ.
 bool IsIdentifyingOrSubcategory(const TKORRelationshipBase& relationship);
 bool JoinsTwoObjects(const TKORRelationshipBase& relationship);
-
-// ---- Domains and sequences ----------------------------------------------------------
-
-// Clear out, then the columns whose domain (GetDomainID) or sequence
-// (GetSequenceID) is the ID, table by table in list order, each table's columns
-// in order.
-void GetAttributesUsingDomain(int domainID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out);
-void GetAttributesUsingSequence(int sequenceID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out);

@@ -13,24 +13,32 @@
 
 namespace {
 
-// The objects whose templates are being expanded on this thread, innermost
-// last. A name asked for while its own template is being expanded would ask
-// for itself again; it is left out instead.
-thread_local QList<const TKORNamedObject*> t_expanding;
+// The objects whose own name templates are being expanded on this thread,
+// innermost last. A name asked for while it is being built from its template
+// would ask for itself again; it is left out instead. Other templates of the
+// object (a foreign key column's) may use its name.
+thread_local QList<const TKORNamedObject*> t_naming;
 
 class TExpansionGuard {
 public:
-  explicit TExpansionGuard(const TKORNamedObject* object) { t_expanding.append(object); }
-  ~TExpansionGuard() { t_expanding.removeLast(); }
+  TExpansionGuard(const TKORNamedObject* object, bool ownName) : m_active(ownName) {
+    if (m_active) t_naming.append(object);
+  }
+  ~TExpansionGuard() {
+    if (m_active) t_naming.removeLast();
+  }
   TExpansionGuard(const TExpansionGuard&) = delete;
   TExpansionGuard& operator=(const TExpansionGuard&) = delete;
+
+private:
+  bool m_active;
 };
 
 // The name without the target's brackets: a bracketed name put into a template
-// would be bracketed twice when the result is quoted. None while the object's
-// own template is being expanded.
+// would be bracketed twice when the result is quoted. None for a name being
+// built from its template.
 std::optional<QString> NameOf(const TKORNamedObject* object) {
-  if (!object || t_expanding.contains(object)) return std::nullopt;
+  if (!object || (object->UseTemplate() && t_naming.contains(object))) return std::nullopt;
   if (const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object))
     return databaseObject->GetUnbracketedName();
   return object->GetName();
@@ -172,7 +180,7 @@ QString TKORNameTemplate::Expand() const {
   if (m_template.isEmpty() || !m_template.contains(u'%')) return m_template;
   TValues values(m_template);
   if (m_target) {
-    const TExpansionGuard guard(m_target);
+    const TExpansionGuard guard(m_target, m_template == m_target->NameTemplate());
     AddObjectValues(*m_target, values);
   }
   for (const auto& [placeholder, value] : m_extraValues) values.Add(placeholder, value);

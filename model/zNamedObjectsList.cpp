@@ -21,7 +21,8 @@ quint64 structureVersion = 1;
 
 quint64 ModelStructureVersion() { return structureVersion; }
 
-TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner) : m_owner(owner) {}
+TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner)
+    : m_owner(owner), m_topLevel(!dynamic_cast<TKORNamedObject*>(owner)) {}
 
 TKORNamedObjectsList::~TKORNamedObjectsList() { FreeAll(); }
 
@@ -52,11 +53,18 @@ TKORNamedObject* TKORNamedObjectsList::Insert(int index, std::unique_ptr<TKORNam
   if (raw->m_list) throw EKORError(Tr("The object \"%1\" is already in a list.").arg(raw->GetName()));
   m_items.insert(m_items.begin() + index, std::move(object));
   raw->m_list = this;
-  if (m_positionsValid && index == Count() - 1)
+  const bool appended = index == Count() - 1;
+  if (m_positionsValid && appended)
     m_positions.insert(raw, index);
   else
     InvalidatePositions();
   IndexObject(raw);
+  // An object put before others moves them up one place.
+  if (!appended) {
+    if (const auto* connection = dynamic_cast<const TKORConnection*>(raw))
+      RekeyConnectionsInto(connection->ChildObjectID());
+    RekeyPositions(index + 1, Count() - 1);
+  }
   return raw;
 }
 
@@ -71,10 +79,17 @@ std::unique_ptr<TKORNamedObject> TKORNamedObjectsList::Remove(int index) {
   m_items.erase(m_items.begin() + index);
   UnindexObject(object.get());
   object->m_list = nullptr;
-  if (m_positionsValid && index == Count())
+  const bool wasLast = index == Count();
+  if (m_positionsValid && wasLast)
     m_positions.remove(object.get());
   else
     InvalidatePositions();
+  // The objects after it move down one place.
+  if (!wasLast) {
+    if (const auto* connection = dynamic_cast<const TKORConnection*>(object.get()))
+      RekeyConnectionsInto(connection->ChildObjectID());
+    RekeyPositions(index, Count() - 1);
+  }
   return object;
 }
 
@@ -87,6 +102,8 @@ void TKORNamedObjectsList::Move(int from, int to) {
   else
     std::rotate(m_items.begin() + to, m_items.begin() + from, m_items.begin() + from + 1);
   InvalidatePositions();
+  Reordered(m_items[to].get());
+  RekeyPositions(std::min(from, to), std::max(from, to));
 }
 
 void TKORNamedObjectsList::Exchange(int index1, int index2) {
@@ -97,27 +114,33 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
     m_positions[m_items[index1].get()] = index1;
     m_positions[m_items[index2].get()] = index2;
   }
+  Reordered(m_items[index1].get());
+  Reordered(m_items[index2].get());
+  RekeyPositions(index1, index1);
+  RekeyPositions(index2, index2);
 }
 
 // ---- Indexes ----------------------------------------------------------------------------
 
 void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byID.Insert(object->ID(), object);
   m_byOldID.Insert(object->OldID(), object);
   m_byAOID.Insert(object->AOID(), object);
-  const QString key = FoldName(object->GetName());
-  m_byName.Insert(key, object);
-  m_nameKey.insert(object, key);
   if (object->DeleteWhenNotParent() || object->DeleteWhenNotChild()) m_orphanCandidates.insert(object);
+  // Ends before the name: a connection's name may count the connections into
+  // its child, itself among them.
   if (auto* connection = dynamic_cast<TKORConnection*>(object)) {
     m_byParent.Insert(connection->ParentObjectID(), connection);
     m_byChild.Insert(connection->ChildObjectID(), connection);
   }
+  const QString key = FoldName(object->GetName());
+  m_byName.Insert(key, object);
+  m_nameKey.insert(object, key);
 }
 
 void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byID.Remove(object->ID(), object);
   m_byOldID.Remove(object->OldID(), object);
   m_byAOID.Remove(object->AOID(), object);
@@ -131,9 +154,13 @@ void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byID.Remove(oldID, object);
   m_byID.Insert(object->ID(), object);
+  // Connections find their ends by ID: those at the old and the new ID now
+  // name other objects.
+  RekeyConnectionsAt(oldID);
+  RekeyConnectionsAt(object->ID());
 }
 
 void TKORNamedObjectsList::OldIdChanged(TKORNamedObject* object, int oldValue) {
@@ -142,12 +169,25 @@ void TKORNamedObjectsList::OldIdChanged(TKORNamedObject* object, int oldValue) {
 }
 
 void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byAOID.Remove(oldValue, object);
   m_byAOID.Insert(object->AOID(), object);
 }
 
 void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
+  RekeyName(object);
+  // Connections may build their names from their ends' names and
+  // abbreviations; an end reports a change of either here. A subcategory at a
+  // connection's end stands for the table it is attached to.
+  if (dynamic_cast<const TKORConnection*>(object)) return;
+  const int id = object->ID();
+  RekeyConnectionsAt(id);
+  // -1 is the AOID of every object attached to none.
+  if (id == -1) return;
+  for (const TKORNamedObject* attached : m_byAOID.Values(id)) RekeyConnectionsAt(attached->ID());
+}
+
+void TKORNamedObjectsList::RekeyName(TKORNamedObject* object) {
   const QString key = FoldName(object->GetName());
   auto it = m_nameKey.find(object);
   if (it == m_nameKey.end() || *it == key) return;
@@ -176,11 +216,38 @@ void TKORNamedObjectsList::OrphanFlagsChanged(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::ConnectionEndsChanged(TKORConnection* connection, int oldParent, int oldChild) {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byParent.Remove(oldParent, connection);
   m_byParent.Insert(connection->ParentObjectID(), connection);
   m_byChild.Remove(oldChild, connection);
   m_byChild.Insert(connection->ChildObjectID(), connection);
+  if (connection->UseTemplate()) RekeyName(connection);
+  if (oldChild != connection->ChildObjectID()) {
+    RekeyConnectionsInto(oldChild);
+    RekeyConnectionsInto(connection->ChildObjectID());
+  }
+}
+
+void TKORNamedObjectsList::RekeyConnectionsInto(int childID) {
+  for (TKORConnection* connection : m_byChild.Values(childID))
+    if (connection->UseTemplate()) RekeyName(connection);
+}
+
+void TKORNamedObjectsList::RekeyConnectionsAt(int id) {
+  for (TKORConnection* connection : m_byParent.Values(id))
+    if (connection->UseTemplate()) RekeyName(connection);
+  RekeyConnectionsInto(id);
+}
+
+void TKORNamedObjectsList::RekeyPositions(int from, int to) {
+  if (!m_namesCountPositions) return;
+  for (int i = std::max(from, 0); i <= to && i < Count(); ++i)
+    if (m_items[i]->UseTemplate()) RekeyName(m_items[i].get());
+}
+
+void TKORNamedObjectsList::Reordered(TKORNamedObject* object) {
+  if (const auto* connection = dynamic_cast<const TKORConnection*>(object))
+    RekeyConnectionsInto(connection->ChildObjectID());
 }
 
 template <class T>
@@ -333,7 +400,7 @@ void TKORNamedObjectsList::SortByName() {
     if (byFolded != 0) return byFolded < 0;
     return a.name.compare(b.name) > 0;
   });
-  InvalidatePositions();
+  Resorted();
 }
 
 void TKORNamedObjectsList::SortByPosNR() {
@@ -341,7 +408,7 @@ void TKORNamedObjectsList::SortByPosNR() {
   keys.reserve(m_items.size());
   for (const auto& object : m_items) keys.push_back(object->PosNR());
   SortItems(m_items, keys, std::less<int>());
-  InvalidatePositions();
+  Resorted();
 }
 
 void TKORNamedObjectsList::SortByID() {
@@ -349,7 +416,15 @@ void TKORNamedObjectsList::SortByID() {
   keys.reserve(m_items.size());
   for (const auto& object : m_items) keys.push_back(object->ID());
   SortItems(m_items, keys, std::less<int>());
+  Resorted();
+}
+
+void TKORNamedObjectsList::Resorted() {
   InvalidatePositions();
+  // Any name built from a position may have moved.
+  for (const auto& object : m_items)
+    if (object->UseTemplate() && (m_namesCountPositions || dynamic_cast<const TKORConnection*>(object.get())))
+      RekeyName(object.get());
 }
 
 // ---- Whole-list operations -------------------------------------------------------------
@@ -446,7 +521,7 @@ void TKORNamedObjectsList::DeleteByID(int id) {
 }
 
 void TKORNamedObjectsList::FreeAll() {
-  ++structureVersion;
+  if (m_topLevel) ++structureVersion;
   m_byID.Clear();
   m_byOldID.Clear();
   m_byAOID.Clear();

@@ -11,9 +11,12 @@
 
 class TKORConnection;
 
-// A process-wide counter that grows whenever an object enters or leaves an
-// owning list, or changes its ID, AOID or connection ends. Analyses of the
-// shape of a model (cycles of relationships) are kept while it stays the same.
+// A process-wide counter that grows whenever an object enters or leaves a list
+// of top-level objects (a list not owned by a model object: the dictionary),
+// or changes its ID, AOID or connection ends there. What is derived from the
+// shape of a model (the entities at a relationship's ends, cycles of
+// relationships) is kept while it stays the same; columns, indexes and key
+// pairs coming and going leave it alone.
 quint64 ModelStructureVersion();
 
 // An ordered, owning list of named objects: issues IDs (a new list issues 2
@@ -113,6 +116,13 @@ public:
   // Re-keys every name; for callers that changed what template-built names
   // answer without firing NameChanged.
   void ReindexNames();
+  // Set for lists whose members' template-built names may hold their position
+  // in the list (the %counter% of indexes and table constraints): inserting,
+  // removing and reordering then re-key the members whose position changed.
+  // Connections are always re-keyed with the connections into the same child,
+  // which a relationship's %counter% counts.
+  bool NamesCountPositions() const { return m_namesCountPositions; }
+  void SetNamesCountPositions(bool value) { m_namesCountPositions = value; }
 
   // Classes (the class or a descendant), in list order.
   template <class T>
@@ -199,6 +209,14 @@ private:
 
   void IndexObject(TKORNamedObject* object);
   void UnindexObject(TKORNamedObject* object);
+  // Name-index upkeep for names built from templates, which follow other
+  // objects' names and positions without a callback of their own.
+  void RekeyName(TKORNamedObject* object);
+  void RekeyConnectionsInto(int childID);
+  void RekeyConnectionsAt(int id);
+  void RekeyPositions(int from, int to);
+  void Reordered(TKORNamedObject* object);
+  void Resorted();
   void InvalidatePositions() const { m_positionsValid = false; }
   template <class T>
   QList<T*> InListOrder(QList<T*> objects) const;
@@ -206,8 +224,11 @@ private:
   static bool HasNameKey(const TKORNamedObject* object, const QString& key);
 
   TKOROwner* m_owner;
+  // Not owned by a model object: changes here change the model's shape.
+  bool m_topLevel;
   std::vector<std::unique_ptr<TKORNamedObject>> m_items;
   int m_lastID = 1;
+  bool m_namesCountPositions = false;
   TKORNotifyEvent m_onDelete;
 
   TObjectIndex<int, TKORNamedObject> m_byID;

@@ -59,6 +59,27 @@ void ForEachKeyConnectionInto(const TKORNamedObjectsList* root, const TKOREntity
     if (attached->ID() != entity.ID()) visitAll(attached->ID());
 }
 
+// An ID as the key lists hold it: plain decimal digits, which are read here
+// without the locale machinery of QString::toInt; anything else goes to it.
+int ParseID(const QString& text) {
+  int value = 0;
+  for (QChar c : text) {
+    const char16_t digit = c.unicode() - u'0';
+    if (digit > 9 || value > 214748363) return text.toInt();
+    value = value * 10 + digit;
+  }
+  return text.isEmpty() ? 0 : value;
+}
+
+// The IDs of the entity's key columns, in key order.
+QList<int> KeyIDs(const TKOREntity& entity) {
+  const QStringList& ids = entity.PKConstraint().GetAttributeIDs();
+  QList<int> keys;
+  keys.reserve(ids.size());
+  for (const QString& id : ids) keys.append(ParseID(id));
+  return keys;
+}
+
 int ParseByte(const QString& raw, int count) {
   const int value = StrToIntSafe(raw.trimmed());
   return value >= 0 && value < count ? value : 0;
@@ -253,9 +274,36 @@ TKORPair* TKORRelationship::GetPair(int index) const { return static_cast<TKORPa
 
 // ---- Ends and pairs ---------------------------------------------------------------------
 
-TKOREntity* TKORRelationship::GetParentEntity() const { return EntityOf(RootList(this), GetParentObject()); }
+TKORNamedObjectsList* TKORRelationship::Root() const {
+  // The owner chain of a model object never changes.
+  if (!m_rootKnown) {
+    m_root = RootList(this);
+    m_rootKnown = true;
+  }
+  return m_root;
+}
 
-TKOREntity* TKORRelationship::GetChildEntity() const { return EntityOf(RootList(this), GetChildObject()); }
+void TKORRelationship::ResolveEnds() const {
+  const quint64 version = ModelStructureVersion();
+  if (m_endsVersion == version && m_resolvedParentID == ParentObjectID() && m_resolvedChildID == ChildObjectID())
+    return;
+  const TKORNamedObjectsList* root = Root();
+  m_parentEntity = root ? EntityOf(root, root->FindByID(ParentObjectID())) : nullptr;
+  m_childEntity = root ? EntityOf(root, root->FindByID(ChildObjectID())) : nullptr;
+  m_endsVersion = version;
+  m_resolvedParentID = ParentObjectID();
+  m_resolvedChildID = ChildObjectID();
+}
+
+TKOREntity* TKORRelationship::GetParentEntity() const {
+  ResolveEnds();
+  return m_parentEntity;
+}
+
+TKOREntity* TKORRelationship::GetChildEntity() const {
+  ResolveEnds();
+  return m_childEntity;
+}
 
 QList<QPair<int, int>> TKORRelationship::GetKeyPairIDs() const {
   QList<QPair<int, int>> ids;
@@ -352,7 +400,7 @@ int TKORRelationship::ForeignKeyUses(const TKORAttribute& attribute) const {
   if (GetChildEntity() == entity)
     for (TKORNamedObject* object : m_pairs)
       if (static_cast<TKORPair*>(object)->ForeignKeyID() == attribute.ID()) ++uses;
-  ForEachKeyConnectionInto(RootList(this), *entity, [&](const TKORKeyConnection& connection) {
+  ForEachKeyConnectionInto(Root(), *entity, [&](const TKORKeyConnection& connection) {
     if (&connection == this) return;
     for (const auto& pair : connection.GetKeyPairIDs())
       if (pair.second == attribute.ID()) ++uses;
@@ -391,7 +439,7 @@ void TKORRelationship::CreateForeignKeys() {
 }
 
 bool TKORRelationship::IsDerivedFrom(const TKORAttribute& parentKey, const TKOREntity& entity) const {
-  const TKORNamedObjectsList* root = RootList(this);
+  const TKORNamedObjectsList* root = Root();
   QList<const TKORAttribute*> pending{&parentKey};
   QSet<const TKORAttribute*> seen{&parentKey};
   while (!pending.isEmpty()) {
@@ -494,19 +542,22 @@ bool TKORRelationship::CopyForeignKeyType(const TKORAttribute& parentKey, TKORAt
 
 // ---- Relationship type ------------------------------------------------------------------
 
-bool TKORRelationship::HasIdentifyingKeys() const {
-  const TKOREntity* parent = GetParentEntity();
-  const TKOREntity* child = GetChildEntity();
+bool TKORRelationship::HasIdentifyingKeys() const { return HasIdentifyingKeys(GetParentEntity(), GetChildEntity()); }
+
+bool TKORRelationship::HasIdentifyingKeys(const TKOREntity* parent, const TKOREntity* child) const {
   if (!parent || !child || parent == child || !m_mandatoryParent) return false;
-  for (TKORNamedObject* object : m_pairs)
-    if (!parent->IsInPrimaryKey(static_cast<TKORPair*>(object)->KeyID()) ||
-        !parent->FindAttribute(static_cast<TKORPair*>(object)->KeyID()))
-      return false;
-  QList<TKORAttribute*> keys;
-  parent->GetPrimaryKeyAttributes(keys);
-  for (const TKORAttribute* key : std::as_const(keys)) {
-    const TKORPair* pair = FindPairByParentKey(key->ID());
-    if (!pair || !child->FindAttribute(pair->ForeignKeyID()) || !child->IsInPrimaryKey(pair->ForeignKeyID()))
+  // The keys' ID texts are read once (the synchronisation asks this of every
+  // relationship it visits); keys are short, so plain lists serve.
+  const QList<int> parentKey = KeyIDs(*parent);
+  const QList<int> childKey = KeyIDs(*child);
+  for (TKORNamedObject* object : m_pairs) {
+    const int keyID = static_cast<const TKORPair*>(object)->KeyID();
+    if (!parentKey.contains(keyID) || !parent->FindAttribute(keyID)) return false;
+  }
+  for (int keyID : parentKey) {
+    if (!parent->FindAttribute(keyID)) continue;
+    const TKORPair* pair = FindPairByParentKey(keyID);
+    if (!pair || !childKey.contains(pair->ForeignKeyID()) || !child->FindAttribute(pair->ForeignKeyID()))
       return false;
   }
   return true;
@@ -648,7 +699,7 @@ bool TKORRelationship::SyncKeys(TKORTouchedEntities& touched) {
 
   if (m_relationshipType != TKORRelationshipKind::SubCategory)
     m_relationshipType =
-        HasIdentifyingKeys() ? TKORRelationshipKind::Identifying : TKORRelationshipKind::NonIdentifying;
+        HasIdentifyingKeys(parent, child) ? TKORRelationshipKind::Identifying : TKORRelationshipKind::NonIdentifying;
   if (m_relationshipType == TKORRelationshipKind::NonIdentifying) {
     QList<TKORAttribute*> foreignKeys;
     GetForeignKeyAttributes(foreignKeys);

@@ -89,7 +89,7 @@ public:
   void SetSyncMark(bool value) override { m_syncMark = value; }
 
   // The setters store the value; nothing else follows.
-  TKORRelationshipKind RelationshipType() const { return m_relationshipType; }
+  TKORRelationshipKind RelationshipType() const override { return m_relationshipType; }
   void SetRelationshipType(TKORRelationshipKind value) { m_relationshipType = value; }
   TKORCardinality Cardinality() const { return m_cardinality; }
   void SetCardinality(TKORCardinality value) { m_cardinality = value; }
@@ -237,6 +237,7 @@ private:
   // (recorded as changed), so that the change travels on to the child's own
   // children; then RemovePair.
   bool RemovePairWithKey(TKORPair* pair);
+  bool HasIdentifyingKeys(const TKOREntity* parent, const TKOREntity* child) const;
   // The pairs whose parent column is missing or outside the parent's key, last first.
   void RemovePairsOutsideParentKey(const TKOREntity& parent);
   // How many pairs of the relationships into the column's table name it as
@@ -247,6 +248,12 @@ private:
   // the dictionary, comes from a column of the entity.
   bool IsDerivedFrom(const TKORAttribute& parentKey, const TKOREntity& entity) const;
   void ReadPairs(const QString& text);
+  // Resolves both ends, or takes them from the last resolution while the
+  // model's shape and the end IDs are unchanged: the synchronisation asks for
+  // them at every step.
+  void ResolveEnds() const;
+  // The dictionary at the root of the owner chain, looked up once.
+  TKORNamedObjectsList* Root() const;
 
   std::unique_ptr<TKORConstraint> m_fkConstraint;
   bool m_syncMark = false;
@@ -259,6 +266,13 @@ private:
   TKORReferentialAction m_updateRule = TKORReferentialAction::None;
   TKORReferentialAction m_deleteRule = TKORReferentialAction::None;
   QString m_blockedKeyName;
+  mutable TKORNamedObjectsList* m_root = nullptr;
+  mutable bool m_rootKnown = false;
+  mutable quint64 m_endsVersion = 0;
+  mutable int m_resolvedParentID = -1;
+  mutable int m_resolvedChildID = -1;
+  mutable TKOREntity* m_parentEntity = nullptr;
+  mutable TKOREntity* m_childEntity = nullptr;
 };
 
 // The action of that name in ReferentialActionNames (exact comparison); None

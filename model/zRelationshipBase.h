@@ -16,8 +16,9 @@ public:
   using TKORKeyConnection::TKORKeyConnection;
 
   // Identifying, non-identifying or subcategory (element RELTYPE): which
-  // relationships the ancestor walks and the cycle tests follow.
-  virtual TKORRelationshipKind RelationshipType() const = 0;
+  // relationships the ancestor walks and the cycle tests follow. Identifying,
+  // as a new relationship is, unless the class stores another.
+  virtual TKORRelationshipKind RelationshipType() const { return TKORRelationshipKind::Identifying; }
   // The foreign key constraint: type foreign key, table level, ID 1.
   virtual TKORConstraint& FKConstraint() = 0;
   // The key pairs in key order (owned).

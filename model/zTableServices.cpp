@@ -1,6 +1,7 @@
 #include "zTableServices.h"
 
 #include "zModelLinks.h"
+#include "zNameTemplate.h"
 
 TKORTableServices::~TKORTableServices() = default;
 
@@ -9,8 +10,7 @@ TKORTableServices* GetTableServices(const TKORNamedObject* object) {
 }
 
 QString ExpandObjectNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) {
-  const TKORTableServices* services = GetTableServices(&object);
-  return services ? services->ExpandNameTemplate(object, nameTemplate) : nameTemplate;
+  return ExpandNameTemplate(object, nameTemplate);
 }
 
 bool IsReadingOldFileFormat(const TKORNamedObject* object) {

@@ -41,7 +41,7 @@ public:
 // outside a dictionary or when the root offers none.
 TKORTableServices* GetTableServices(const TKORNamedObject* object);
 
-// The template expanded by the dictionary; the template itself outside one.
+// ExpandNameTemplate (zNameTemplate.h): the same expansion inside a dictionary or outside one.
 QString ExpandObjectNameTemplate(const TKORNamedObject& object, const QString& nameTemplate);
 // Set while the dictionary at the root reads a file of the older layout.
 bool IsReadingOldFileFormat(const TKORNamedObject* object);

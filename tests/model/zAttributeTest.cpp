@@ -327,7 +327,7 @@ TEST_F(AttributeTest, PropertiesGetAndSet) {
       {"Collate", "latin1_bin", "latin1_bin", nullptr},
       {"CheckConstraint", "VALUE > 0", "VALUE > 0", nullptr},
       {"DefaultValue", "5", "5", nullptr},
-      {"CheckConstraintNameTemplate", "CK_%columnname%", "CK_%columnname%", "CheckConstraintName"},
+      {"CheckConstraintNameTemplate", "CK_%columnname%", "CK_QTY", "CheckConstraintName"},
       {"DefaultConstraintNameTemplate", "DF_X", "DF_X", nullptr},
       {"NotNullConstraintNameTemplate", "NN_X", "NN_X", "NotNullConstraintName"},
       {"DataType", "INTEGER", "INTEGER", nullptr},

@@ -540,11 +540,10 @@ TEST(DataDictionaryTest, ImportModeNamesAndNumbersAnew) {
   EXPECT_EQ(dictionary.GetItem(1)->OldID(), customer->ID());
   EXPECT_EQ(added, QStringList({"CUSTOMER1", "ARTICLE"}));
 
-  // Connections come only when asked for; without their class they fail the
-  // whole read, which takes back everything it added.
-  const QString before = dictionary.SaveToXML();
-  EXPECT_THROW(dictionary.ReadObjects(text, true, nullptr, true), EKORFormatError);
-  EXPECT_EQ(dictionary.SaveToXML(), before);
+  // Connections come only when asked for.
+  EXPECT_EQ(dictionary.RelationshipCount(), 0);
+  dictionary.ReadObjects(text, true, nullptr, true);
+  EXPECT_EQ(dictionary.RelationshipCount(), 1);
 }
 
 TEST(DataDictionaryTest, DuplicateAttributeIDsAreRenumberedLaterFirst) {

@@ -93,7 +93,7 @@ TEST_F(RelationshipTest, ForeignKeyColumnNamesFollowTheOptions) {
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    root = std::make_unique<TRoot>();
+    root = NewDictionary();
     Options().nameConflictResolution = c.mode;
     Options().fkColumnNameTemplate = c.fkTemplate;
     TKOREntity* customer = Entity(QStringLiteral("Customer"));
@@ -112,12 +112,12 @@ TEST_F(RelationshipTest, ForeignKeyColumnNamesFollowTheOptions) {
 }
 
 TEST_F(RelationshipTest, ForeignKeyTypesOfAutonumberKeys) {
-  TDefRec counter = root->dataTypes.GetDefinitionByName(QStringLiteral("IDENTITY"));
+  TDefRec counter = root->DataTypes().GetDefinitionByName(QStringLiteral("IDENTITY"));
   counter.ListName = QStringLiteral("COUNTER");
   counter.Synonyms.clear();
   counter.DefinitionID = 51;
   counter.FKPhysName = QStringLiteral("NOSUCHTYPE");
-  root->dataTypes.Add(counter);
+  root->DataTypes().Add(counter);
 
   TKOREntity* parent = Entity(QStringLiteral("Parent"));
   TKORAttribute* identity = Key(*parent, QStringLiteral("A"), QStringLiteral("IDENTITY"));
@@ -223,9 +223,9 @@ TEST_F(RelationshipTest, KeyPropagationAroundACycleEndsAndIsReported) {
   };
   for (const CycleCase& c : cases) {
     SCOPED_TRACE(c.name);
-    root = std::make_unique<TRoot>();
+    root = NewDictionary();
     TMessages messages;
-    root->onMessage = messages.Event();
+    root->SetOnMessage(messages.Event());
     Options().nameConflictResolution = c.mode;
     Options().fkColumnNameTemplate = c.fkTemplate;
     QList<TKOREntity*> ring;
@@ -446,9 +446,9 @@ TEST_F(RelationshipTest, KeyIndexesFollowTheTargetsAutomaticIndexes) {
                         {"both", true, true, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    root = std::make_unique<TRoot>();
-    root->settings.pkautoindexed = c.pkAuto;
-    root->settings.fkautoindexed = c.fkAuto;
+    root = NewDictionary();
+    root->DatabaseSettings().pkautoindexed = c.pkAuto;
+    root->DatabaseSettings().fkautoindexed = c.fkAuto;
     TKOREntity* parent = Entity(QStringLiteral("P"));
     Key(*parent, QStringLiteral("ID"));
     TKOREntity* child = Entity(QStringLiteral("C"));
@@ -501,10 +501,10 @@ TEST_F(RelationshipTest, CheckReportsAndRepairs) {
   relationship->SetMandatoryParent(true);
   relationship->SetDeleteRule(TKORReferentialAction::SetDefault);
   relationship->SetUpdateRule(TKORReferentialAction::SetNull);
-  root->settings.fkonlytopk = true;
-  root->settings.indexesonkeysrequired = true;
-  root->settings.pkautoindexed = false;
-  root->settings.enablefkconstraintnames = false;
+  root->DatabaseSettings().fkonlytopk = true;
+  root->DatabaseSettings().indexesonkeysrequired = true;
+  root->DatabaseSettings().pkautoindexed = false;
+  root->DatabaseSettings().enablefkconstraintnames = false;
 
   TMessages messages;
   EXPECT_FALSE(relationship->Check(false, messages.Event()));
@@ -529,8 +529,8 @@ TEST_F(RelationshipTest, CheckReportsAndRepairs) {
 
   // Without referential integrity the rules go with a warning each; a parent
   // key that is not the whole primary key is an error where the target asks.
-  root->settings.enablerefint = false;
-  root->settings.indexesonkeysrequired = false;
+  root->DatabaseSettings().enablerefint = false;
+  root->DatabaseSettings().indexesonkeysrequired = false;
   relationship->SetMandatoryParent(false);
   relationship->SetUpdateRule(TKORReferentialAction::Cascade);
   relationship->RemovePair(relationship->GetPair(1));
@@ -625,7 +625,7 @@ TEST_F(RelationshipTest, ReadingSkipsDamagedPairsAndReadsTheOlderLayout) {
       pair(QStringLiteral("<KEYID>x</KEYID><FOREIGNKEYID>5</FOREIGNKEYID>")) +
       pair(QStringLiteral("<KEYID>6</KEYID><FOREIGNKEYID>7</FOREIGNKEYID>")) + QStringLiteral("</PAIRS>");
 
-  root->oldFileFormat = true;
+  root->SetOldFileFormat(true);
   TKORRelationship relationship(root.get());
   relationship.ReadContent(content);
   EXPECT_EQ(relationship.NameTemplate(), QStringLiteral("CustOrd"));
