@@ -173,16 +173,23 @@ QString UniqueFileName(const QString& folder, const QString& name, const QString
   }
 }
 
-QString CreateUniqueFile(const QString& folder, const QString& name, const QString& extension) {
+QString OpenUniqueFile(QFile& file, const QString& folder, const QString& name, const QString& extension,
+                       QFileDevice::Permissions permissions) {
   const QString prefix = UniqueFileFolder(folder, name, extension) + name;
   for (int n = 1;; ++n) {
     QString candidate = prefix + QString::number(n) + extension;
-    QFile file(candidate);
+    file.setFileName(candidate);
     // NewOnly creates exclusively (O_EXCL): it neither reuses a name someone
     // took in the meantime nor follows a planted link.
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return candidate;
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly;
+    if (permissions ? file.open(mode, permissions) : file.open(mode)) return candidate;
     if (!NameTaken(candidate)) throw WriteError(candidate, file.errorString());
   }
+}
+
+QString CreateUniqueFile(const QString& folder, const QString& name, const QString& extension) {
+  QFile file;
+  return OpenUniqueFile(file, folder, name, extension);
 }
 
 QString GetTempFolder() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,13 @@ QString FileNameWithoutExt(const QString& path);
 // dot. Throws EKORFileError for an empty folder (no silent fallback to the
 // filesystem root or the working folder).
 QString UniqueFileName(const QString& folder, const QString& name, const QString& extension);
+
+// Like UniqueFileName, but creates the file exclusively (no one else can claim
+// or plant the name in between) and leaves it open for writing in `file`;
+// returns its path. Permissions, when given, are those of the new file. Throws
+// EKORFileError when a free name cannot be created.
+QString OpenUniqueFile(QFile& file, const QString& folder, const QString& name, const QString& extension,
+                       QFileDevice::Permissions permissions = {});
 
 // Like UniqueFileName, but creates the file (exclusively, so no one else can
 // claim or plant the name in between) and returns its path.

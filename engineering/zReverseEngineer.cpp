@@ -1,0 +1,110 @@
+// The reverse engineering of a connection: the import steps in their fixed
+// order, then the tidying of what they read.
+
+#include "zDBConnection.h"
+
+#include "zAttribute.h"
+#include "zConvertDataTypes.h"
+#include "zDataDictionary.h"
+#include "zDataType.h"
+#include "zDataTypesFile.h"
+#include "zDatabaseSettings.h"
+#include "zDomain.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zSettingsList.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("DBConnection", text); }
+
+// A default read from a catalogue loses one pair of enclosing quotes; the
+// quote doubled inside becomes single again, so that quoting it for a script
+// later gives back the server's text and not a doubled-again one.
+QString UnquoteDefault(const QString& value) {
+  for (const QChar quote : {QChar(u'"'), QChar(u'\'')}) {
+    if (value.isEmpty() || value.front() != quote || value.back() != quote) continue;
+    QString inner = value.size() < 2 ? QString() : value.mid(1, value.size() - 2);
+    inner.replace(QString(2, quote), QString(quote));
+    return inner;
+  }
+  return value;
+}
+
+// Length and precision of a type whose template has no place for them carry
+// nothing the model can generate.
+void TidyImportedType(TKORDataType& dataType, const TSLDatatypes& types) {
+  const bool known = types.IndexOfName(dataType.ListName()) >= 0;
+  if (!known) return;
+  const TKORTypeCapabilities capabilities = types.GetCapabilities(dataType.ListName());
+  if (dataType.Length() != u"0" && !(capabilities & KORTypeCapability::Length)) dataType.SetLength(QStringLiteral("0"));
+  if (dataType.Precision() != 0 && !(capabilities & KORTypeCapability::Precision)) dataType.SetPrecision(0);
+}
+
+}  // namespace
+
+bool TDBConnection::ReverseEngineer(TKORDataDictionary* dictionary, const TKORSettingsList* options) {
+  if (m_dbid.isEmpty()) throw EKORError(Tr("Please set DBID first before calling this procedure."));
+  if (!dictionary) return false;
+  Log(MessageKind::Info, nullptr, Tr("Reverse engineer/import ") % m_databaseSettings->dbmsname % Tr(" database."));
+  Log(MessageKind::Info, nullptr,
+      Tr("Date/time: ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+
+  auto wanted = [options](const char* key) { return !options || options->GetValue(QLatin1StringView(key)) != u"0"; };
+  // One failing kind of object does not cost the others: its failure is
+  // logged and the import goes on with the next kind.
+  struct TStep {
+    void (TDBConnection::*import)(TKORDataDictionary&);
+    bool run;
+    const char* failure;
+  };
+  const TStep steps[] = {
+      {&TDBConnection::ImportSequences, wanted("RevEngSequences"),
+       QT_TRANSLATE_NOOP("DBConnection", "Error while importing sequences. ")},
+      {&TDBConnection::ImportDomains, true, QT_TRANSLATE_NOOP("DBConnection", "Error while importing domains. ")},
+      {&TDBConnection::ImportTables, true, QT_TRANSLATE_NOOP("DBConnection", "Error while importing tables. ")},
+      {&TDBConnection::ImportTriggers, wanted("RevEngTriggers"),
+       QT_TRANSLATE_NOOP("DBConnection", "Error while importing triggers. ")},
+      {&TDBConnection::ImportProcedures, wanted("RevEngProcedures"),
+       QT_TRANSLATE_NOOP("DBConnection", "Error while importing procedures. ")},
+      {&TDBConnection::ImportViews, wanted("RevEngViews"),
+       QT_TRANSLATE_NOOP("DBConnection", "Error while importing views. ")},
+      {&TDBConnection::ImportRelationships, wanted("RevEngRelationships"),
+       QT_TRANSLATE_NOOP("DBConnection", "Error while importing relationships. ")},
+  };
+  for (const TStep& step : steps) {
+    if (!step.run) continue;
+    try {
+      (this->*step.import)(*dictionary);
+    } catch (const EKORError& error) {
+      Log(MessageKind::Error, nullptr, Tr(step.failure) + error.Message());
+    }
+  }
+
+  ConvertDataTypes(*dictionary);
+  const TSLDatatypes& types = dictionary->DataTypes();
+  QList<TKORDatabaseObject*> domains;
+  dictionary->GetDomains(domains);
+  for (TKORDatabaseObject* object : domains) {
+    auto* domain = dynamic_cast<TKORDomain*>(object);
+    if (!domain) continue;
+    TidyImportedType(domain->DataType(), types);
+    const QString value = domain->GetDefaultValue();
+    if (!value.isEmpty()) domain->SetDefaultValue(UnquoteDefault(value));
+  }
+  QList<TKOREntity*> entities;
+  dictionary->GetEntities(entities);
+  for (TKOREntity* entity : entities) {
+    for (TKORNamedObject* object : entity->Attributes()) {
+      auto* attribute = dynamic_cast<TKORAttribute*>(object);
+      if (!attribute) continue;
+      TidyImportedType(attribute->GetDataType(), types);
+      const QString value = attribute->GetDefaultValue();
+      if (!value.isEmpty()) attribute->SetDefaultValue(UnquoteDefault(value));
+    }
+  }
+  return true;
+}

@@ -1,0 +1,446 @@
+#include "zSqlText.h"
+
+#include "zDataType.h"
+#include "zStrings.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool SameWord(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The lines of a text as a string list reads them: CR LF, CR and LF each end a
+// line, and a line break at the very end starts no further line.
+QStringList TextLines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
+    if (c != u'\r' && c != u'\n') continue;
+    lines.append(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) lines.append(text.mid(start));
+  return lines;
+}
+
+// "%s<n>%" in a text: where it begins, where it ends (exclusive) and its number
+// text. The number runs to the next "%"; without one, to the end of the text,
+// whose last character then counts as the closing "%".
+struct TPlaceholder {
+  qsizetype begin = -1;
+  qsizetype end = -1;
+  QStringView number;
+};
+
+TPlaceholder FindPlaceholder(const QString& text, qsizetype from) {
+  TPlaceholder found;
+  for (qsizetype i = text.indexOf(u'%', from); i >= 0 && i + 1 < text.size(); i = text.indexOf(u'%', i + 1)) {
+    const QChar s = text.at(i + 1);
+    if (s != u's' && s != u'S') continue;
+    found.begin = i;
+    const qsizetype close = text.indexOf(u'%', i + 2);
+    if (close >= 0) {
+      found.number = QStringView(text).mid(i + 2, close - i - 2);
+      found.end = close + 1;
+    } else {
+      found.number = QStringView(text).mid(i + 2, qMax<qsizetype>(0, text.size() - i - 3));
+      found.end = text.size();
+    }
+    return found;
+  }
+  return found;
+}
+
+// Replaces the placeholders of `text` in one pass: each number below `limit`
+// that indexes `values` gives values[n] (inserted as it is); any other valid
+// index at or above the limit stays as written; a number that is no index is
+// removed.
+template <class ValueOf>
+QString ReplacePlaceholders(const QString& text, qsizetype count, qsizetype limit, ValueOf valueOf) {
+  QString result;
+  qsizetype pos = 0;
+  for (TPlaceholder p = FindPlaceholder(text, 0); p.begin >= 0; p = FindPlaceholder(text, pos)) {
+    result += QStringView(text).mid(pos, p.begin - pos);
+    bool ok = false;
+    const int n = p.number.toInt(&ok);
+    if (ok && n >= 0 && n < count) {
+      if (n < limit)
+        result += valueOf(n);
+      else
+        result += QStringView(text).mid(p.begin, p.end - p.begin);
+    }
+    pos = p.end;
+  }
+  if (pos == 0) return text;
+  result += QStringView(text).mid(pos);
+  return result;
+}
+
+}  // namespace
+
+// ---- Tokens -------------------------------------------------------------------------------
+
+void TokenizeSQL(const QString& text, QStringList& tokens) {
+  // One shared text per delimiter: a token list of a large script holds
+  // millions of them.
+  static const QString blank = QStringLiteral(" ");
+  static const QString open = QStringLiteral("(");
+  static const QString close = QStringLiteral(")");
+  static const QString comma = QStringLiteral(",");
+  static const QString semicolon = QStringLiteral(";");
+  static const QString lineBreak;
+
+  const qsizetype n = text.size();
+  const QChar* data = text.constData();
+  qsizetype wordStart = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const QString* delimiter = nullptr;
+    qsizetype length = 1;
+    switch (data[i].unicode()) {
+      case u' ':
+        delimiter = &blank;
+        break;
+      case u'(':
+        delimiter = &open;
+        break;
+      case u')':
+        delimiter = &close;
+        break;
+      case u',':
+        delimiter = &comma;
+        break;
+      case u';':
+        delimiter = &semicolon;
+        break;
+      case u'\r':
+        if (i + 1 < n && data[i + 1] == u'\n') {
+          delimiter = &lineBreak;
+          length = 2;
+        }
+        break;
+      default:
+        break;
+    }
+    if (!delimiter) continue;
+    if (i > wordStart) tokens.append(text.mid(wordStart, i - wordStart));
+    tokens.append(*delimiter);
+    i += length - 1;
+    wordStart = i + 1;
+  }
+  if (wordStart < n) {
+    tokens.append(text.mid(wordStart));
+    tokens.append(lineBreak);
+  }
+  tokens.append(lineBreak);
+}
+
+QStringList TokenizeSQL(const QString& text) {
+  QStringList tokens;
+  TokenizeSQL(text, tokens);
+  return tokens;
+}
+
+bool IsBlankToken(const QString& token) { return token.isEmpty() || token == u' '; }
+
+int FindToken(const QString& word, int start, const QStringList& tokens) {
+  for (qsizetype i = qMax(start, 0); i < tokens.size(); ++i)
+    if (SameWord(tokens.at(i), word)) return static_cast<int>(i);
+  return -1;
+}
+
+int NextNonBlank(int position, const QStringList& tokens) {
+  for (qsizetype i = qMax(position, 0); i < tokens.size(); ++i)
+    if (!IsBlankToken(tokens.at(i))) return static_cast<int>(i);
+  return -1;
+}
+
+int NextNonBlankAfter(int position, const QStringList& tokens) { return NextNonBlank(position + 1, tokens); }
+
+int FindTokenNext(const QString& word, int start, const QStringList& tokens) {
+  const int found = FindToken(word, start, tokens);
+  return found < 0 ? -1 : NextNonBlankAfter(found, tokens);
+}
+
+QString NextTokenText(int position, const QStringList& tokens) {
+  const int next = NextNonBlankAfter(position, tokens);
+  return next < 0 ? QString() : tokens.at(next);
+}
+
+bool FirstWordIs(const QString& word, const QStringList& tokens) {
+  const int first = NextNonBlank(0, tokens);
+  return first >= 0 && SameWord(tokens.at(first), word);
+}
+
+int CollectUntil(const QString& word, int start, const QStringList& tokens, QStringList& out) {
+  int depth = 0;
+  for (qsizetype i = qMax(start, 0); i < tokens.size(); ++i) {
+    const QString& token = tokens.at(i);
+    if (depth == 0 && SameWord(token, word)) return static_cast<int>(i);
+    out.append(token);
+    if (token == u'(')
+      ++depth;
+    else if (token == u')')
+      --depth;
+  }
+  out.clear();
+  return -1;
+}
+
+// ---- Comments -----------------------------------------------------------------------------
+
+QString RemoveTaggedSections(const QString& startTag, const QString& endTag, const QString& text) {
+  if (startTag.isEmpty() || endTag.isEmpty()) return text;
+  // The text is copied once. Removing a section can join the text before it
+  // and after it into a new start tag ("a//*x*/*b*/"), which is then a section
+  // of its own, as if the search began again at the start.
+  QString out;
+  qsizetype pos = 0;
+  bool removed = false;
+  for (;;) {
+    qsizetype start = -1;  // in `out` when inJunction, else in `text`
+    bool inJunction = false;
+    if (removed) {
+      const qsizetype keep = qMin<qsizetype>(startTag.size() - 1, out.size());
+      const QString joined = out.right(keep) + QStringView(text).mid(pos, startTag.size());
+      const qsizetype at = joined.indexOf(startTag);
+      if (at >= 0 && at < keep) {
+        start = out.size() - keep + at;
+        inJunction = true;
+      }
+    }
+    if (!inJunction) start = text.indexOf(startTag, pos);
+    if (start < 0) break;
+
+    qsizetype end = -1;  // position in `text` just after the end tag
+    if (inJunction) {
+      // The end tag may begin inside the part of the start tag left in `out`.
+      const qsizetype inOut = out.size() - start;
+      const QString joined = out.mid(start) + QStringView(text).mid(pos, endTag.size());
+      const qsizetype at = joined.indexOf(endTag);
+      if (at >= 0 && at < inOut) {
+        end = pos + at + endTag.size() - inOut;
+      } else {
+        const qsizetype later = text.indexOf(endTag, pos);
+        if (later >= 0) end = later + endTag.size();
+      }
+    } else {
+      const qsizetype later = text.indexOf(endTag, start);
+      if (later >= 0) end = later + endTag.size();
+    }
+    if (end < 0) break;
+    if (inJunction) {
+      out.truncate(start);
+    } else {
+      if (out.isEmpty()) out.reserve(text.size());
+      out += QStringView(text).mid(pos, start - pos);
+    }
+    pos = end;
+    removed = true;
+  }
+  if (!removed) return text;
+  out += QStringView(text).mid(pos);
+  return out;
+}
+
+QString RemoveComments(const QString& text, TSQLCommentStyles styles) {
+  const QStringList lines = TextLines(RemoveTaggedSections(QStringLiteral("/*"), QStringLiteral("*/"), text));
+  QString result;
+  result.reserve(text.size() + 2 * lines.size());
+  for (const QString& line : lines) {
+    // Comment words count at the start of a line only: anywhere else they are
+    // part of names and code (LOREM, #temp, a URL).
+    if (line.startsWith(QLatin1StringView("--")) || line.startsWith(u'#') || line.startsWith(QLatin1StringView("//")) ||
+        line.left(4).compare(QLatin1StringView("REM "), Qt::CaseInsensitive) == 0)
+      continue;
+    qsizetype cut = line.indexOf(QLatin1StringView("-- "));
+    if (styles & SQLCommentStyle::HashAfterBlank) {
+      for (qsizetype i = line.indexOf(u'#', 1); i > 0 && (cut < 0 || i < cut); i = line.indexOf(u'#', i + 1)) {
+        const QChar before = line.at(i - 1);
+        if (before == u' ' || before == u'\t') {
+          cut = i;
+          break;
+        }
+      }
+    }
+    result += cut < 0 ? QStringView(line) : QStringView(line).left(cut);
+    result += kCrLf;
+  }
+  if (!(styles & SQLCommentStyle::Braces)) return result;
+
+  // A brace section ends at the first "}" after it; a "}" before the first "{"
+  // ends the removal.
+  QString out;
+  qsizetype pos = 0;
+  for (;;) {
+    const qsizetype open = result.indexOf(u'{', pos);
+    const qsizetype close = result.indexOf(u'}', pos);
+    if (open < 0 || close < 0 || close < open) break;
+    out += QStringView(result).mid(pos, open - pos);
+    pos = close + 1;
+  }
+  if (pos == 0) return result;
+  out += QStringView(result).mid(pos);
+  return out;
+}
+
+// ---- Literals -----------------------------------------------------------------------------
+
+QString ExtractLiterals(const QString& text, QChar q, QStringList& literals) {
+  auto placeholder = [&literals](QStringView section) -> QString {
+    literals.append(section.toString());
+    return QStringLiteral("%s") % QString::number(literals.size() - 1) % u'%';
+  };
+
+  QString quoted;
+  qsizetype pos = 0;
+  for (;;) {
+    const qsizetype open = text.indexOf(q, pos);
+    if (open < 0) break;
+    qsizetype close = -1;
+    for (qsizetype j = open + 1; j < text.size(); ++j) {
+      if (text.at(j) != q) continue;
+      if (j + 1 < text.size() && text.at(j + 1) == q) {
+        ++j;  // a doubled quote stays inside the section
+        continue;
+      }
+      close = j;
+      break;
+    }
+    if (close < 0) break;
+    quoted += QStringView(text).mid(pos, open - pos);
+    quoted += placeholder(QStringView(text).mid(open, close - open + 1));
+    pos = close + 1;
+  }
+  quoted += QStringView(text).mid(pos);
+
+  QString result;
+  pos = 0;
+  for (;;) {
+    const qsizetype open = quoted.indexOf(u'[', pos);
+    if (open < 0) break;
+    const qsizetype close = quoted.indexOf(u']', open + 1);
+    if (close < 0) break;
+    result += QStringView(quoted).mid(pos, open - pos);
+    result += placeholder(QStringView(quoted).mid(open, close - open + 1));
+    pos = close + 1;
+  }
+  result += QStringView(quoted).mid(pos);
+  return result;
+}
+
+QString ResolveLiteralPlaceholders(const QString& text, const QStringList& literals) {
+  // A bracketed entry holds the placeholders of quoted entries taken out before
+  // it; those are put back once. Nothing inserted is searched again, so a
+  // literal that reads "%s0%" cannot expand itself.
+  const qsizetype count = literals.size();
+  std::vector<std::optional<QString>> resolved(static_cast<size_t>(count));
+  auto entry = [&](int n) -> const QString& {
+    std::optional<QString>& slot = resolved[static_cast<size_t>(n)];
+    if (!slot)
+      slot = ReplacePlaceholders(literals.at(n), count, n,
+                                 [&literals](int k) -> const QString& { return literals.at(k); });
+    return *slot;
+  };
+  return ReplacePlaceholders(text, count, count, entry);
+}
+
+QString UnquoteTypeName(const QString& text) {
+  QString result = text;
+  auto enclosedIn = [&result](QChar first, QChar last) {
+    return result.size() >= 2 && result.front() == first && result.back() == last;
+  };
+  if (enclosedIn(u'"', u'"')) result = result.mid(1, result.size() - 2);
+  if (enclosedIn(u'\'', u'\'')) result = result.mid(1, result.size() - 2);
+  if (enclosedIn(u'[', u']')) {
+    result = result.mid(1, result.size() - 2);
+    result.remove(u'[');
+    result.remove(u']');
+  }
+  result.remove(QStringLiteral("\".\""));
+  result.remove(QStringLiteral("'.'"));
+  return result;
+}
+
+// ---- Column types -------------------------------------------------------------------------
+
+void ParseColumnType(const QString& typeText, TKORDataType& dataType) {
+  QStringList literals;
+  QStringList tokens = TokenizeSQL(ExtractLiterals(typeText.trimmed(), u'\'', literals));
+  for (QString& token : tokens) token = ResolveLiteralPlaceholders(token, literals);
+  const int first = NextNonBlank(0, tokens);
+  if (first < 0) return;
+
+  const QString name = UnquoteTypeName(UpperText(tokens.at(first)));
+  QString length = QStringLiteral("0");
+  int precision = 0;
+  QStringList items;
+  const int open = NextNonBlankAfter(first, tokens);
+  if (open >= 0 && tokens.at(open) == u'(') {
+    if (name == u"ENUM" || name == u"SET") {
+      for (int i = NextNonBlankAfter(open, tokens); i >= 0 && tokens.at(i) != u')'; i = NextNonBlankAfter(i, tokens))
+        if (tokens.at(i) != u',') items.append(tokens.at(i));
+    } else if (const int value = NextNonBlankAfter(open, tokens); value >= 0) {
+      length = tokens.at(value);
+      if (NextTokenText(value, tokens) == u',') {
+        const int scale = NextNonBlankAfter(NextNonBlankAfter(value, tokens), tokens);
+        if (scale >= 0) precision = tokens.at(scale).toInt();
+      }
+    }
+  }
+
+  bool autoNumber = FindToken(QStringLiteral("AUTO_INCREMENT"), 0, tokens) >= 0;
+  int seed = 0;
+  int increment = 1;
+  if (!autoNumber) {
+    const int identity = FindToken(QStringLiteral("IDENTITY"), 0, tokens);
+    autoNumber = identity >= 0;
+    if (autoNumber && NextTokenText(identity, tokens) == u'(') {
+      const int seedAt = NextNonBlankAfter(NextNonBlankAfter(identity, tokens), tokens);
+      bool ok = false;
+      if (seedAt >= 0) {
+        const int value = tokens.at(seedAt).toInt(&ok);
+        if (ok) seed = value;
+        if (NextTokenText(seedAt, tokens) == u',') {
+          const int incrementAt = NextNonBlankAfter(NextNonBlankAfter(seedAt, tokens), tokens);
+          const int step = incrementAt >= 0 ? tokens.at(incrementAt).toInt(&ok) : 0;
+          if (incrementAt >= 0 && ok) increment = step;
+        }
+      }
+    }
+  }
+
+  dataType.SetTypeName(name);
+  dataType.SetLength(length);
+  dataType.SetPrecision(precision);
+  dataType.SetAutoNumber(autoNumber);
+  dataType.SetZeroFill(FindToken(QStringLiteral("ZEROFILL"), 0, tokens) >= 0);
+  dataType.SetUnsigned(FindToken(QStringLiteral("UNSIGNED"), 0, tokens) >= 0);
+  dataType.SetItems(items.join(u','));
+  if (autoNumber) {
+    dataType.SetSeed(seed);
+    dataType.SetIncrement(increment);
+  }
+}
+
+// ---- Script comments ----------------------------------------------------------------------
+
+QString CommentBlock(const QString& text, const QString& commentBegin, const QString& commentEnd) {
+  if (text.isEmpty()) return {};
+  constexpr qsizetype kWidth = 70;
+  const QString rule = commentBegin % u' ' % QString(kWidth, u'-') % u' ' % commentEnd;
+  QString block = kCrLf % rule % kCrLf;
+  for (const QString& line : TextLines(text))
+    block += commentBegin % u' ' % PadRight(line, u' ', kWidth) % u' ' % commentEnd % kCrLf;
+  block += rule;
+  return block;
+}
+
+QString CommentLine(const QString& text, const QString& commentBegin, const QString& commentEnd) {
+  return kCrLf % commentBegin % u' ' % text % u' ' % commentEnd;
+}

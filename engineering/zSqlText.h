@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TKORDataType;
+
+// Helpers on SQL text shared by the SQL script importer, the MySQL connection
+// and the restructure engine: a tokenizer with searches over its token list,
+// comment removal, literal placeholders, column-type parsing and the comment
+// forms written into scripts.
+//
+// A token list holds words and delimiters. The delimiters are the blank, "(",
+// ")", ",", ";" and the pair CR LF; each delimiter is a token of its own, a line
+// break being the empty token. A token is blank when it is empty or " ". A lone
+// CR, a lone LF and a tab are no delimiters: they stay inside words. Words are
+// compared without regard to case; token positions are 0-based and -1 means
+// "none".
+
+// Appends the tokens of the text: each word, each delimiter, then one empty
+// token; when the text does not end with a delimiter a further empty token
+// closes its last word. Linear in the length of the text.
+void TokenizeSQL(const QString& text, QStringList& tokens);
+QStringList TokenizeSQL(const QString& text);
+
+// True for the empty token (a line break) and " ".
+bool IsBlankToken(const QString& token);
+
+// Position of the first token at or after `start` equal to the word; -1 when
+// none. A negative start counts as 0.
+int FindToken(const QString& word, int start, const QStringList& tokens);
+// Position of the first non-blank token at or after the position; -1 when none.
+int NextNonBlank(int position, const QStringList& tokens);
+// NextNonBlank(position + 1).
+int NextNonBlankAfter(int position, const QStringList& tokens);
+// The first non-blank token after the first token at or after `start` equal to
+// the word; -1 when either is missing.
+int FindTokenNext(const QString& word, int start, const QStringList& tokens);
+// The text of NextNonBlankAfter(position); empty when none.
+QString NextTokenText(int position, const QStringList& tokens);
+// True when the first non-blank token equals the word.
+bool FirstWordIs(const QString& word, const QStringList& tokens);
+// Appends the tokens from `start` on to `out` until a token equal to the word
+// while as many ")" as "(" have been passed, and returns that token's position
+// (the token is not appended). When there is none, `out` is emptied and -1
+// returned. This cuts a statement at its terminator, not at one inside
+// parentheses.
+int CollectUntil(const QString& word, int start, const QStringList& tokens, QStringList& out);
+
+// Every section from the start tag through the next end tag (searched from the
+// start tag's own position, so "/*/" is a whole comment) removed; an unclosed
+// start tag leaves the rest as it is. Tags are found exactly.
+QString RemoveTaggedSections(const QString& startTag, const QString& endTag, const QString& text);
+
+// Comment forms that depend on the script's dialect, beyond the common ones.
+using TSQLCommentStyles = quint8;
+namespace SQLCommentStyle {
+// "#" after a blank or tab starts a comment as well as at the start of a line
+// (the MySQL family).
+constexpr TSQLCommentStyles HashAfterBlank = 1;
+// "{" ... "}" are comments (Pascal-like dialects).
+constexpr TSQLCommentStyles Braces = 2;
+}  // namespace SQLCommentStyle
+
+// The text without comments: "/*" ... "*/" sections; lines that begin with
+// "--", "#", "//" or "REM " (any case); the rest of a line from "-- " on; and
+// the dialect's forms of `styles`. Lines are rejoined with CR LF after each.
+// Words that merely contain REM, "#" or "//" stay whole. String literals are not
+// protected: a caller that must keep them takes them out first
+// (ExtractLiterals).
+QString RemoveComments(const QString& text, TSQLCommentStyles styles = 0);
+
+// Takes the quoted sections (quote character q; a doubled q stays inside) and
+// then the "[...]" sections out of the text into `literals` and puts
+// "%s<index>%" in their place. A quote without a partner stays in the text.
+QString ExtractLiterals(const QString& text, QChar q, QStringList& literals);
+// Puts the literals back for their "%s<n>%" placeholders ("%S" as well); a
+// placeholder whose number is no index of the list is removed. An entry's own
+// placeholders are resolved once, and only those of entries taken out before
+// it, so no text can make the result grow without bound or loop.
+QString ResolveLiteralPlaceholders(const QString& text, const QStringList& literals);
+
+// The text without enclosing double quotes, single quotes or brackets (inner
+// brackets dropped too), and without the sequences "." and '.' between quoted
+// parts.
+QString UnquoteTypeName(const QString& text);
+
+// Reads a column type such as varchar(20), decimal(10,2), enum('a','b') or
+// int(11) unsigned zerofill auto_increment into the data type: type name
+// (upper-cased), length as written, precision, items, auto-number with seed
+// and increment (AUTO_INCREMENT or IDENTITY(seed, increment)), zero-fill and
+// unsigned. An empty text leaves the data type unchanged.
+void ParseColumnType(const QString& typeText, TKORDataType& dataType);
+
+// A framed comment block for scripts: CR LF, a rule, each line of the text
+// padded to 70 characters, a rule; each line between the comment marks. Empty
+// for an empty text; no line break after the closing rule.
+QString CommentBlock(const QString& text, const QString& commentBegin, const QString& commentEnd);
+// CR LF, then the text between the comment marks on one line.
+QString CommentLine(const QString& text, const QString& commentBegin, const QString& commentEnd);
