@@ -22,6 +22,7 @@
 #include "zStrings.h"
 #include "zSubCategory.h"
 #include "zSubCategoryConnection.h"
+#include "zTemplateFiller.h"
 #include "zTextArea.h"
 #include "zTrigger.h"
 #include "zView.h"
@@ -844,20 +845,32 @@ QString TKORDataDictionary::ExpandNameTemplate(const TKORNamedObject& object, co
   return ::ExpandNameTemplate(object, nameTemplate);
 }
 
-namespace {
-
-[[noreturn]] void NoStatementFiller() {
-  throw EKORError(Tr("No statement can be made: the template filler of the target is not available."));
+// Each statement comes from a filler bound to the dictionary's target; a
+// filler holds nothing between fills, so one per statement costs nothing.
+QString TKORDataDictionary::FillColumn(TKORAttribute& attribute, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillColumn(attribute, statementTemplate);
 }
-
-}  // namespace
-
-QString TKORDataDictionary::FillColumn(TKORAttribute&, const QString&) const { NoStatementFiller(); }
-QString TKORDataDictionary::FillConstraint(TKORConstraint&, const QString&) const { NoStatementFiller(); }
-QString TKORDataDictionary::FillTable(TKOREntity&, const QString&) const { NoStatementFiller(); }
-QString TKORDataDictionary::FillConstraintAndMark(TKORConstraint&, const QString&) const { NoStatementFiller(); }
-QString TKORDataDictionary::FillIndex(TKORIndex&, const QString&) const { NoStatementFiller(); }
-QString TKORDataDictionary::FillIndexAndMark(TKORIndex&, const QString&) const { NoStatementFiller(); }
-QString TKORDataDictionary::FillTrigger(TKORTrigger&, const QString&) const { NoStatementFiller(); }
-QString TKORDataDictionary::FillDomain(TKORDomain&, const QString&) const { NoStatementFiller(); }
-QString TKORDataDictionary::FillSequence(TKORSequence&, const QString&) const { NoStatementFiller(); }
+QString TKORDataDictionary::FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillConstraint(constraint, statementTemplate);
+}
+QString TKORDataDictionary::FillTable(TKOREntity& entity, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillTable(entity, statementTemplate);
+}
+QString TKORDataDictionary::FillConstraintAndMark(TKORConstraint& constraint, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillConstraintAndMark(constraint, statementTemplate);
+}
+QString TKORDataDictionary::FillIndex(TKORIndex& index, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillIndex(index, statementTemplate);
+}
+QString TKORDataDictionary::FillIndexAndMark(TKORIndex& index, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillIndexAndMark(index, statementTemplate);
+}
+QString TKORDataDictionary::FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillTrigger(trigger, statementTemplate);
+}
+QString TKORDataDictionary::FillDomain(TKORDomain& domain, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillDomain(domain, statementTemplate);
+}
+QString TKORDataDictionary::FillSequence(TKORSequence& sequence, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillSequence(sequence, statementTemplate);
+}

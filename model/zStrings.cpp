@@ -205,6 +205,11 @@ QString ReplaceTemplateValue(const QString& text, const QString& placeholder, co
 
 QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
                               TTemplateSections sections) {
+  return ReplaceTemplateValues(text, values, {}, sections);
+}
+
+QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
+                              const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
   // Every character of the template is live, claimed by a placeholder occurrence
   // or deleted (a dropped section or brace). Sections are found among live
   // characters only, so the value of an earlier placeholder is never scanned
@@ -213,7 +218,7 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   struct Hit {
     qsizetype pos;
     qsizetype length;
-    int value;
+    qsizetype value;
   };
   const qsizetype n = text.size();
   std::vector<std::uint8_t> state(static_cast<size_t>(n), Live);
@@ -221,8 +226,13 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   const QString folded = UpperText(text);
   qsizetype valuesLength = 0;
 
-  for (int v = 0; v < values.size(); ++v) {
-    const QString pattern = UpperText(values[v].first);
+  // Entries past the placeholders are the plain replacements.
+  const auto entry = [&](qsizetype v) -> const QPair<QString, QString>& {
+    return v < values.size() ? values[v] : plainValues[v - values.size()];
+  };
+  const qsizetype entries = values.size() + plainValues.size();
+  for (qsizetype v = 0; v < entries; ++v) {
+    const QString pattern = UpperText(entry(v).first);
     const qsizetype length = pattern.size();
     if (length == 0) continue;
     qsizetype first = -1;
@@ -235,11 +245,11 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
       }
       std::fill(begin, begin + length, Claimed);
       hits.push_back({p, length, v});
-      valuesLength += values[v].second.size();
+      valuesLength += entry(v).second.size();
       if (first < 0) first = p;
       from = p + length;
     }
-    if (first < 0 || sections == TTemplateSections::None) continue;
+    if (first < 0 || v >= values.size() || sections == TTemplateSections::None) continue;
 
     qsizetype open = -1;
     for (qsizetype q = first - 1; q >= 0; --q) {
@@ -255,7 +265,7 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
       if (text[q] == u'{' || text[q] == u'}') break;
     }
     if (close < 0) continue;
-    if (values[v].second.isEmpty())
+    if (entry(v).second.isEmpty())
       std::fill(state.begin() + open, state.begin() + close + 1, Deleted);
     else
       state[open] = state[close] = Deleted;
@@ -268,7 +278,7 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   for (qsizetype i = 0; i < n;) {
     while (hit != hits.cend() && hit->pos < i) ++hit;
     if (state[i] == Claimed && hit != hits.cend() && hit->pos == i) {
-      result += values[hit->value].second;
+      result += entry(hit->value).second;
       i += hit->length;
     } else {
       if (state[i] == Live) result += text[i];

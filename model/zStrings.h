@@ -101,6 +101,13 @@ enum class TTemplateSections : quint8 { Optional, None };
 // a substituted value: the form for filling a whole template.
 QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
                               TTemplateSections sections = TTemplateSections::Optional);
+// The same, with plain replacements in the same pass: every occurrence
+// (ignoring case) of each plain text among the characters of the template that
+// no placeholder took is replaced, with no section rule. Templates write the
+// characters they cannot hold this way ("#13#10" for a line break), and what
+// the plain replacements put in is no more scanned than a value is.
+QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
+                              const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections);
 
 // The parts between occurrences of the delimiter (exact, any length), empty
 // parts included; a trailing delimiter gives a final empty part; "" gives none.

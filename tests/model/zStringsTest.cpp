@@ -236,6 +236,29 @@ TEST(Strings, ReplaceTemplateValuesFillsAWholeTemplateInOnePass) {
             "CREATE TABLE T (%columns%){ COMMENT ''}{ TABLESPACE S}");
 }
 
+TEST(Strings, ReplaceTemplateValuesWithPlainReplacements) {
+  const QList<QPair<QString, QString>> escapes = {{"#13#10", "\r\n"}, {"<#", "{"}, {"#>", "}"}};
+  struct Case {
+    const char* name;
+    QString text, value, out;
+  };
+  const Case cases[] = {
+      {"escapes in the template", "A%a%#13#10<#B#>", "1", "A1\r\n{B}"},
+      // An escape is not a brace: it neither opens a section nor is dropped with one's braces.
+      {"section kept", "X{ <#%a%#>}#13#10", "1", "X {1}\r\n"},
+      {"section dropped with its escapes", "X{ #13#10%a%}Y", "", "XY"},
+      {"escape around an empty placeholder is no section", "X<#%a%#>Y", "", "X{}Y"},
+      // What goes in is never scanned: neither the value nor an escape's text.
+      {"value holding escapes", "%a%#13#10", "#13#10<#{%a%}", "#13#10<#{%a%}\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ReplaceTemplateValues(c.text, {{"%a%", c.value}}, escapes, TTemplateSections::Optional), c.out);
+  }
+  EXPECT_EQ(ReplaceTemplateValues("{%a%}", {{"%a%", ""}}, escapes, TTemplateSections::None), "{}");
+  EXPECT_EQ(ReplaceTemplateValues("%a%", {}, {{"%A%", "x"}}, TTemplateSections::Optional), "x");
+}
+
 TEST(Strings, SplittingAndCounting) {
   struct Case {
     const char* name;
