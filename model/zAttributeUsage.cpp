@@ -13,20 +13,6 @@ void ForEachAttribute(const TKORNamedObjectsList& dictionary, const std::functio
   }
 }
 
-void GetAttributesUsingDomain(int domainID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out) {
-  out.clear();
-  ForEachAttribute(dictionary, [&](TKORAttribute* attribute) {
-    if (attribute->GetDomainID() == domainID) out.append(attribute);
-  });
-}
-
-void GetAttributesUsingSequence(int sequenceID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out) {
-  out.clear();
-  ForEachAttribute(dictionary, [&](TKORAttribute* attribute) {
-    if (attribute->GetSequenceID() == sequenceID) out.append(attribute);
-  });
-}
-
 TKORAttributeUsage::TKORAttributeUsage(const TKORNamedObjectsList& dictionary) {
   ForEachAttribute(dictionary, [this](const TKORAttribute* attribute) {
     if (const int domainID = attribute->GetDomainID(); domainID != -1) ++m_byDomain[domainID];

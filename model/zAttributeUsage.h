@@ -16,12 +16,6 @@ class TKORNamedObjectsList;
 // table in dictionary order, each table's columns in column order.
 void ForEachAttribute(const TKORNamedObjectsList& dictionary, const std::function<void(TKORAttribute*)>& visit);
 
-// Clears the list, then appends the columns whose GetDomainID (GetSequenceID)
-// is the ID, table by table in dictionary order, each table's columns in
-// column order.
-void GetAttributesUsingDomain(int domainID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out);
-void GetAttributesUsingSequence(int sequenceID, const TKORNamedObjectsList& dictionary, QList<TKORAttribute*>& out);
-
 // How many columns use each domain and each sequence, counted in one pass over
 // every column of the dictionary. A model check that asks about every domain
 // builds one and keeps it for its run, instead of scanning every column once
