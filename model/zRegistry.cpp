@@ -206,7 +206,7 @@ constexpr QLatin1String kDesktopFileName("korvanta-quintor4.desktop");
 
 QString XdgDataHome() {
   const QString fromEnvironment = qEnvironmentVariable("XDG_DATA_HOME");
-  // The base directory specification ignores a relative path.
+  // The XDG base directory rules ignore a relative path.
   if (!fromEnvironment.isEmpty() && QDir::isAbsolutePath(fromEnvironment)) return QDir::cleanPath(fromEnvironment);
   return QDir::homePath() + QLatin1String("/.local/share");
 }
