@@ -841,15 +841,16 @@ QString TKOREntity::GetCreateScript() {
 
 QString TKOREntity::GetSqlStatement(int kind) const {
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
-  const QString open = settings ? settings->BRACKETBEGIN : QString();
-  const QString close = settings ? settings->BRACKETEND : QString();
-  const QString table = open % GetName() % close;
+  // Names go through the target's quoting, so a bracket inside a name cannot end
+  // the identifier early.
+  const auto quoted = [settings](const QString& name) { return settings ? settings->BracketName(name) : name; };
+  const QString table = quoted(GetName());
   const QString indent = kCrLf % QStringLiteral("    ");
   const auto lines = [&](const auto& line) -> QString {
     QStringList parts;
     parts.reserve(m_attributes.Count());
     for (const TKORNamedObject* attribute : m_attributes)
-      parts.append(indent % line(open % attribute->GetName() % close));
+      parts.append(indent % line(quoted(attribute->GetName())));
     return parts.join(u',');
   };
   switch (kind) {

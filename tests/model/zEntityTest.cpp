@@ -653,6 +653,10 @@ TEST(EntityTest, ExampleStatements) {
   EXPECT_EQ(entity->GetSqlStatement(2),
             QStringLiteral("UPDATE [T]\r\nSET\r\n    [ID] = :[ID],\r\n    [Name] = :[Name]\r\nWHERE <condition>"));
   EXPECT_TRUE(entity->GetSqlStatement(3).isEmpty());
+  // A closing bracket inside a name is doubled, never ends the identifier.
+  AddColumn(*entity, QStringLiteral("a]b"));
+  EXPECT_EQ(entity->GetSqlStatement(0),
+            QStringLiteral("SELECT\r\n    [ID],\r\n    [Name],\r\n    [a]]b]\r\nFROM [T]"));
 }
 
 TEST(EntityTest, CreateScriptLeavesTheGenerationMarks) {
