@@ -11,7 +11,6 @@
 #include "zGroupbox.h"
 #include "zIndex.h"
 #include "zKeyPropagation.h"
-#include "zNameTemplate.h"
 #include "zPackages.h"
 #include "zProcedure.h"
 #include "zRelationship.h"
@@ -839,10 +838,6 @@ QList<TKORConstraint*> TKORDataDictionary::GetForeignKeyConstraints(const TKOREn
     constraints.append(&constraint);
   }
   return constraints;
-}
-
-QString TKORDataDictionary::ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) const {
-  return ::ExpandNameTemplate(object, nameTemplate);
 }
 
 // Each statement comes from a filler bound to the dictionary's target; a

@@ -245,7 +245,6 @@ public:
   const TKORNamedObject* FindPackageItem(const QString& packageName, int item) const override;
   QString FillColumn(TKORAttribute& attribute, const QString& statementTemplate) const override;
   QString FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const override;
-  QString ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) const override;
   QList<TKORConstraint*> GetForeignKeyConstraints(const TKOREntity& child) override;
   QString FillTable(TKOREntity& entity, const QString& statementTemplate) const override;
   QString FillConstraintAndMark(TKORConstraint& constraint, const QString& statementTemplate) const override;

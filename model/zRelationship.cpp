@@ -8,6 +8,7 @@
 #include "zExceptions.h"
 #include "zIndex.h"
 #include "zModelLinks.h"
+#include "zNameTemplate.h"
 #include "zNamedObjectsList.h"
 #include "zOptions.h"
 #include "zSettingsList.h"
@@ -512,7 +513,7 @@ QString TKORRelationship::GetForeignKeyName(const TKORAttribute& parentKey) cons
   // to expand, which key propagation would otherwise do for every column.
   const bool relationshipPlaceholders = ReplaceColumnPlaceholders(nameTemplate, QString()).contains(u'%');
   QString name = ReplaceColumnPlaceholders(
-      relationshipPlaceholders ? ExpandObjectNameTemplate(*this, nameTemplate) : nameTemplate, parentKey.GetName());
+      relationshipPlaceholders ? ExpandNameTemplate(*this, nameTemplate) : nameTemplate, parentKey.GetName());
   if (const TKOREntity* child = GetChildEntity(); child && !child->Attributes().IsNameUnique(name, nullptr))
     name = child->Attributes().GetUniqueName(name, true, nullptr);
   return name;
@@ -847,7 +848,7 @@ void TKORRelationship::UpdateKeyIndexes(QList<TKORIndex*>& created, int& dropped
 
 // ---- Named object protocol ----------------------------------------------------------------
 
-QString TKORRelationship::GetTemplateName() const { return ExpandObjectNameTemplate(*this, NameTemplate()); }
+QString TKORRelationship::GetTemplateName() const { return ExpandNameTemplate(*this, NameTemplate()); }
 
 void TKORRelationship::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORConnection::AssignObject(source, copySymbols);

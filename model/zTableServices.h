@@ -20,8 +20,6 @@ class TKORTableServices {
 public:
   virtual ~TKORTableServices();
 
-  // The name an object's name template gives (indexes, constraints).
-  virtual QString ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) const = 0;
   // The foreign key constraints of the relationships whose child is the table,
   // in dictionary order, only those with at least one key pair; each lists the
   // relationship's foreign key columns in pair order and is bound to the table.
@@ -41,7 +39,5 @@ public:
 // outside a dictionary or when the root offers none.
 TKORTableServices* GetTableServices(const TKORNamedObject* object);
 
-// ExpandNameTemplate (zNameTemplate.h): the same expansion inside a dictionary or outside one.
-QString ExpandObjectNameTemplate(const TKORNamedObject& object, const QString& nameTemplate);
 // Set while the dictionary at the root reads a file of the older layout.
 bool IsReadingOldFileFormat(const TKORNamedObject* object);

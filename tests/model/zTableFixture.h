@@ -71,13 +71,7 @@ public:
     return statementTemplate + u' ' + constraint.GetName();
   }
 
-  // Table services. Templates expand %tablename% to the owning table's name.
-  QString ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTemplate) const override {
-    const auto* child = dynamic_cast<const TKORDatabaseObject*>(&object);
-    const auto* table = child ? dynamic_cast<const TKOREntity*>(child->Owner()) : nullptr;
-    QString name = nameTemplate;
-    return table ? name.replace(QStringLiteral("%tablename%"), table->GetName()) : name;
-  }
+  // Table services.
   QList<TKORConstraint*> GetForeignKeyConstraints(const TKOREntity& child) override {
     return foreignKeys.value(&child);
   }
