@@ -1,6 +1,7 @@
 // Connections to the real MariaDB and Firebird servers that the test script
 // starts (scripts/test-servers.sh prints their environment).
 
+#include "scratchdatabase.h"
 #include "testsupport.h"
 #include "zConnectionClasses.h"
 #include "zDatabaseSettings.h"
@@ -207,6 +208,33 @@ TEST_P(LiveServerTest, ASessionEndedByTheServerGivesAnError) {
   } catch (const EDatabaseError& error) {
     EXPECT_FALSE(error.Message().isEmpty());
   }
+}
+
+// Every live test that creates schema objects works in a database of its own.
+TEST_P(LiveServerTest, ScratchDatabasesAreFreshAndPrivate) {
+  const auto kind = IsMySQL() ? TestSupport::TServerKind::MariaDB : TestSupport::TServerKind::Firebird;
+  const TestSupport::TServerAccess shared{Access().host, Access().port, Access().user, Access().password,
+                                          Access().database};
+  TestSupport::TScratchDatabase first(kind, shared);
+  TestSupport::TScratchDatabase second(kind, shared);
+  ASSERT_NE(first.Access().database, second.Access().database);
+
+  auto connect = [this](const TestSupport::TServerAccess& access) {
+    const TServerAccess mine{access.host, access.port, access.user, access.password, access.database};
+    std::unique_ptr<TDBConnection> connection = ::NewConnection(GetParam(), mine);
+    connection->Connect();
+    return connection;
+  };
+  std::unique_ptr<TDBConnection> a = connect(first.Access());
+  a->ExecSQL(QStringLiteral("CREATE TABLE SCRATCH_ONLY (ID INTEGER)"));
+  QStringList tables;
+  a->GetTableNames(tables);
+  EXPECT_TRUE(tables.contains(QStringLiteral("SCRATCH_ONLY"), Qt::CaseInsensitive));
+
+  std::unique_ptr<TDBConnection> b = connect(second.Access());
+  tables.clear();
+  b->GetTableNames(tables);
+  EXPECT_FALSE(tables.contains(QStringLiteral("SCRATCH_ONLY"), Qt::CaseInsensitive)) << tables.join(u',').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LiveServerTest, ::testing::ValuesIn(kServers),
