@@ -59,7 +59,6 @@ const Key kKeys[] = {
     {"scriptelements", "TERMINATOR", KeyKind::Text, &S::TERMINATOR, ";"},
     {"scriptelements", "BLOCKTERMINATOR", KeyKind::Text, &S::BLOCKTERMINATOR, ";"},
     {"scriptelements", "commit", KeyKind::Text, &S::commit, ""},
-    {"scriptelements", "BACKSLASHESCAPE", KeyKind::Bool, &S::BACKSLASHESCAPE, "0"},
     {"scriptelements", "InternalTextFormat", KeyKind::CaseMode, &S::internaltextformat, "Mixed case"},
 
     {"prefixes", "applyprefixto", KeyKind::PrefixSet, &S::applyprefixto, "Entity"},
@@ -537,8 +536,6 @@ QString TKORDatabaseSettings::QuoteLiteral(const QString& text) const {
       (inner.front() == QLatin1Char('\'') || inner.front() == QLatin1Char('"')))
     inner = inner.mid(1, inner.size() - 2);
   const QChar quote = QUOTE.isEmpty() ? QLatin1Char('\'') : QUOTE.front();
-  // First, so that the doubled quotes are not touched again.
-  if (BACKSLASHESCAPE) inner.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   inner.replace(quote, QString(2, quote));
   return quote + inner + quote;
 }

@@ -81,8 +81,8 @@ public:
   QString UnbracketName(const QString& name) const;
   // The text as a string literal: a text enclosed in single or double quotes
   // loses them first; the rest is enclosed in the first character of QUOTE ("'"
-  // when QUOTE is empty), every occurrence of that character inside doubled,
-  // and every backslash doubled when BACKSLASHESCAPE is set. Empty stays empty.
+  // when QUOTE is empty), every occurrence of that character inside doubled.
+  // Empty stays empty.
   QString QuoteLiteral(const QString& text) const;
 
   // The target type named by `targettype` ("SQL" when unknown).
@@ -127,9 +127,6 @@ public:
   QString TERMINATOR;
   QString BLOCKTERMINATOR;
   QString commit;
-  // The target reads a backslash in a string literal as an escape character
-  // (MySQL and MariaDB by default), so a literal doubles it.
-  bool BACKSLASHESCAPE = false;
   TCaseMode internaltextformat = TCaseMode::Mixed;
 
   // Section prefixes.

@@ -53,7 +53,6 @@ TEST(DatabaseSettings, AnEmptyDefinitionFileLoadsEveryDefault) {
   EXPECT_EQ(settings.TERMINATOR, ";");
   EXPECT_EQ(settings.BLOCKTERMINATOR, ";");
   EXPECT_EQ(settings.commit, "");
-  EXPECT_FALSE(settings.BACKSLASHESCAPE);
   EXPECT_EQ(settings.internaltextformat, TCaseMode::Mixed);
   EXPECT_EQ(settings.applyprefixto, ObjectTypeBit(KORObjectType::Entity));
   EXPECT_FALSE(settings.renativeimporteravailable);
@@ -366,45 +365,24 @@ TEST(DatabaseSettings, BracketNameEscapesTheClosingBracket) {
 TEST(DatabaseSettings, QuoteLiteralDoublesTheQuoteCharacter) {
   struct Case {
     const char* quote;
-    bool backslashEscape;
     QString in, out;
   };
   const Case cases[] = {
-      {"\"", false, "'abc'", "\"abc\""},
-      {"'", false, "it's", "'it''s'"},
-      {"'", false, "'it's'", "'it''s'"},
-      {"'", false, "x'; DROP TABLE t; --", "'x''; DROP TABLE t; --'"},
-      {"'", false, "\"a\"", "'a'"},
-      {"'", false, "'", "''''"},
-      {"", false, "it's", "'it''s'"},  // no QUOTE: the standard quote
-      {"'", false, "", ""},
-      {"'", false, "C:\\temp\\", "'C:\\temp\\'"},
-      // Where the backslash escapes, "\'" would otherwise end the literal early.
-      {"'", true, "C:\\temp\\", "'C:\\\\temp\\\\'"},
-      {"'", true, "x\\'; DROP TABLE t; --", "'x\\\\''; DROP TABLE t; --'"},
-      {"'", true, "\\", "'\\\\'"},
+      {"\"", "'abc'", "\"abc\""},
+      {"'", "it's", "'it''s'"},
+      {"'", "'it's'", "'it''s'"},
+      {"'", "x'; DROP TABLE t; --", "'x''; DROP TABLE t; --'"},
+      {"'", "\"a\"", "'a'"},
+      {"'", "'", "''''"},
+      {"", "it's", "'it''s'"},  // no QUOTE: the standard quote
+      {"'", "", ""},
   };
   TKORDatabaseSettings settings;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in.toStdString());
     settings.QUOTE = c.quote;
-    settings.BACKSLASHESCAPE = c.backslashEscape;
     EXPECT_EQ(settings.QuoteLiteral(c.in), c.out);
   }
-}
-
-TEST(DatabaseSettings, BackslashEscapeComesFromTheDefinition) {
-  TFixtureTarget fixture;
-  fixture.WriteProgramFile("escaping.def", "[scriptelements]\r\nQUOTE='\r\nBACKSLASHESCAPE=1\r\n");
-  TKORDatabaseSettings settings;
-  Load(settings, "escaping");
-  EXPECT_TRUE(settings.BACKSLASHESCAPE);
-  EXPECT_EQ(settings.QuoteLiteral("a\\b"), "'a\\\\b'");
-  // Written back as it was read.
-  settings.SaveToFile();
-  TKORDatabaseSettings again;
-  Load(again, "escaping");
-  EXPECT_TRUE(again.BACKSLASHESCAPE);
 }
 
 TEST(DatabaseSettings, ParameterKeysAndCaptions) {
