@@ -51,8 +51,13 @@ void TKORDataDictionary::ModelCheck() {
 
   // Without a target there is nothing to hold the model against: nothing is removed.
   const TKORDatabaseSettings* target = GetDatabaseSettings();
-  const auto removeUnsupported = [this](TKORNamedObject* object, const QString& message) {
-    DoMessage(nullptr, MessageKind::Error, nullptr, message);
+  // A kind the target cannot hold goes, with an Error that says so.
+  const auto checkOrRemove = [&](TKORNamedObject* object, bool supported, const char* message) {
+    if (!target || supported) {
+      object->Check(false, relay);
+      return;
+    }
+    DoMessage(nullptr, MessageKind::Error, nullptr, Tr(message));
     DeleteObject(object);
   };
   // From the last to the first, so that deleting keeps the walk valid; a
@@ -67,23 +72,18 @@ void TKORDataDictionary::ModelCheck() {
         object->Check(false, relay);
         break;
       case KORObjectType::Sequence:
-        if (!target || target->enablesequences)
-          object->Check(false, relay);
-        else
-          removeUnsupported(object, Tr("Target DBMS does not support sequences/generators. "
-                                       "Sequence/generator will be removed."));
+        checkOrRemove(object, target && target->enablesequences,
+                      QT_TRANSLATE_NOOP("ModelCheck", "Target DBMS does not support sequences/generators. "
+                                                      "Sequence/generator will be removed."));
         break;
       case KORObjectType::Procedure:
-        if (!target || target->enableprocedures)
-          object->Check(false, relay);
-        else
-          removeUnsupported(object, Tr("Target DBMS does not support procedures. Procedure will be removed."));
+        checkOrRemove(object, target && target->enableprocedures,
+                      QT_TRANSLATE_NOOP("ModelCheck",
+                                        "Target DBMS does not support procedures. Procedure will be removed."));
         break;
       case KORObjectType::View:
-        if (!target || target->enableviews)
-          object->Check(false, relay);
-        else
-          removeUnsupported(object, Tr("Target DBMS does not support views. View will be removed."));
+        checkOrRemove(object, target && target->enableviews,
+                      QT_TRANSLATE_NOOP("ModelCheck", "Target DBMS does not support views. View will be removed."));
         break;
       default:
         break;
