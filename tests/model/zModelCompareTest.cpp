@@ -176,6 +176,9 @@ TEST_F(ModelCompareTest, ComparingLeavesTheGenerationMarksAsTheyWere) {
   EXPECT_TRUE(orders->ChangedMark());
   EXPECT_EQ(orders->GetIndex(0)->GeneratedMark(), 1);
   EXPECT_EQ(model.index->GeneratedMark(), 0);
+  // The foreign keys were filled to compare the relationships, not created.
+  EXPECT_EQ(newModel.FindRelationship(QStringLiteral("CUSTOMER_ORDERS"))->FKConstraint().GeneratedMark(), 0);
+  EXPECT_EQ(model.customerOrders->FKConstraint().GeneratedMark(), 0);
   // A generation run after the comparison still writes every comment.
   EXPECT_EQ(orders->DescriptionMark(), 0);
   EXPECT_EQ(model.orders->DescriptionMark(), 0);
