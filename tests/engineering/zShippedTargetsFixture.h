@@ -42,6 +42,7 @@ constexpr int LongText = 25;
 constexpr int Date = 30;
 constexpr int DateTime = 31;
 constexpr int Blob = 40;
+constexpr int VarBinary = 42;
 constexpr int AutoNumber = 50;
 constexpr int Boolean = 60;
 }  // namespace Concept
@@ -101,9 +102,16 @@ inline TCodeTexts CodeTexts(const TKORDatabaseSettings& settings) {
 //              check TC_QTY, unique TU_NOTE, index IDX_STATUS, trigger TRG_ORDERS
 //   FK_ORDERS_CUSTOMER on delete cascade where the target allows it
 //   V_OPEN view, P_CLOSE procedure
+//
+// The types come from the dictionary's current target; which object kinds the
+// model holds follows `features`, the target the model is meant for (the
+// dictionary's own when none is given).
 class TSampleModel {
 public:
-  explicit TSampleModel(TKORDataDictionary& dictionary) : m_dictionary(dictionary) { Build(); }
+  explicit TSampleModel(TKORDataDictionary& dictionary, const TKORDatabaseSettings* features = nullptr)
+      : m_dictionary(dictionary), m_features(features ? *features : dictionary.DatabaseSettings()) {
+    Build();
+  }
 
   TKORDataDictionary& Dictionary() { return m_dictionary; }
   TKOREntity* customer = nullptr;
@@ -111,7 +119,7 @@ public:
 
 private:
   void Build() {
-    const TKORDatabaseSettings& settings = m_dictionary.DatabaseSettings();
+    const TKORDatabaseSettings& settings = m_features;
     const TSLDatatypes& types = m_dictionary.DataTypes();
     const TCodeTexts code = CodeTexts(settings);
 
@@ -136,7 +144,7 @@ private:
 
     customer = NewEntity(QStringLiteral("CUSTOMER"));
     customer->SetDescription(QStringLiteral("Customers' table"));
-    Column(*customer, QStringLiteral("CUST_ID"), {Concept::Integer})->SetPrimaryKey(true);
+    Column(*customer, QStringLiteral("CUST_ID"), {Concept::Integer, Concept::Decimal})->SetPrimaryKey(true);
     TKORAttribute* name = Column(*customer, QStringLiteral("NAME"), {Concept::Varchar}, QStringLiteral("40"));
     name->SetNotNull(true);
     name->SetDefaultValue(kNameDefault);
@@ -144,15 +152,18 @@ private:
     Column(*customer, QStringLiteral("ACTIVE"), {Concept::Boolean, Concept::Integer});
     Column(*customer, QStringLiteral("BORN"), {Concept::Date, Concept::DateTime});
     Column(*customer, QStringLiteral("NOTES"), {Concept::LongText, Concept::Varchar});
-    Column(*customer, QStringLiteral("PHOTO"), {Concept::Blob});
+    Column(*customer, QStringLiteral("PHOTO"), {Concept::Blob, Concept::VarBinary, Concept::LongText});
 
     orders = NewEntity(QStringLiteral("ORDERS"));
     const QString autoNumberType = TypeOfConcept(types, {Concept::AutoNumber});
     TKORAttribute* orderId =
-        Column(*orders, QStringLiteral("ORDER_ID"), {Concept::AutoNumber, Concept::Integer});
+        Column(*orders, QStringLiteral("ORDER_ID"), {Concept::AutoNumber, Concept::Integer, Concept::Decimal});
     orderId->SetPrimaryKey(true);
-    if (autoNumberType.isEmpty() && types.GetCapabilities(orderId->GetDataType().ListName()) &
-                                        KORTypeCapability::AutoNumber) {
+    orderId->GetDataType().SetSeed(1);
+    orderId->GetDataType().SetIncrement(1);
+    if (!autoNumberType.isEmpty()) {
+      orderId->GetDataType().SetAutoNumber(true);
+    } else if (types.GetCapabilities(orderId->GetDataType().ListName()) & KORTypeCapability::AutoNumber) {
       if (settings.simulateautonumber == 0) orderId->GetDataType().SetAutoNumber(true);
       else if (settings.simulateautonumber == 2 && sequence) orderId->SetSequenceID(sequence->ID());
     }
@@ -239,6 +250,7 @@ private:
   }
 
   TKORDataDictionary& m_dictionary;
+  const TKORDatabaseSettings& m_features;
 };
 
 }  // namespace ShippedTargets
