@@ -10,6 +10,7 @@
 // would delete it.
 
 #include "zAttribute.h"
+#include "zConnectionClasses.h"
 #include "zConstraint.h"
 #include "zDataDictionary.h"
 #include "zDataType.h"
@@ -19,6 +20,7 @@
 #include "zEntity.h"
 #include "zIndex.h"
 #include "zProcedure.h"
+#include "zRestructure.h"
 #include "zRelationship.h"
 #include "zSequence.h"
 #include "zTrigger.h"
@@ -252,5 +254,43 @@ private:
   TKORDataDictionary& m_dictionary;
   const TKORDatabaseSettings& m_features;
 };
+
+// One statement with what it is for (its first line).
+struct TStatement {
+  QString object;
+  QString text;
+};
+
+// The statements of a script the restructure engine wrote: the blocks between
+// empty lines that are not comments of the target. Holds for the model here,
+// whose code has no empty lines.
+inline QList<TStatement> ScriptStatements(const QString& script, const TKORDatabaseSettings& settings) {
+  QList<TStatement> statements;
+  for (const QString& block : script.split(QStringLiteral("\r\n\r\n"))) {
+    const QString text = block.trimmed();
+    if (text.isEmpty()) continue;
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    bool comment = true;
+    for (const QString& line : lines)
+      comment = comment && line.startsWith(settings.BLOCKCOMMENTBEGIN) && line.endsWith(settings.BLOCKCOMMENTEND);
+    if (!comment) statements.append({lines.first(), text});
+  }
+  return statements;
+}
+
+// The creation script and the drop script of the model on its target, as the
+// generate command writes them, cut into statements.
+inline QList<TStatement> CreationStatements(TKORDataDictionary& dictionary) {
+  TSQLConnection connection;
+  connection.SetDBID(dictionary.GetTargetDBMS());
+  connection.Restructure()->BuildDatabase(&dictionary, true);
+  return ScriptStatements(connection.Restructure()->ScriptText(), connection.DatabaseSettings());
+}
+inline QList<TStatement> DropStatements(TKORDataDictionary& dictionary) {
+  TSQLConnection connection;
+  connection.SetDBID(dictionary.GetTargetDBMS());
+  connection.Restructure()->GenerateDropScript(&dictionary);
+  return ScriptStatements(connection.Restructure()->ScriptText(), connection.DatabaseSettings());
+}
 
 }  // namespace ShippedTargets

@@ -73,22 +73,6 @@ private:
   QString m_name;
 };
 
-// The statements of a script the engine wrote: the blocks between empty lines
-// that are not comments. Holds for the model here, whose code has no empty
-// lines.
-QStringList ScriptStatements(const QString& script) {
-  QStringList statements;
-  for (const QString& block : script.split(QStringLiteral("\r\n\r\n"))) {
-    const QString text = block.trimmed();
-    if (text.isEmpty()) continue;
-    bool comment = true;
-    for (const QString& line : text.split(QStringLiteral("\r\n")))
-      comment = comment && line.startsWith(QStringLiteral("/*")) && line.endsWith(QStringLiteral("*/"));
-    if (!comment) statements.append(text);
-  }
-  return statements;
-}
-
 QStringList Sorted(QStringList list) {
   list.sort();
   return list;
@@ -258,11 +242,11 @@ TEST_P(ShippedTargetsLiveTest, EveryObjectKindIsCreatedLiveAndTheDropScriptRemov
   std::unique_ptr<TDBConnection> dropper = NewConnection();
   dropper->Connect();
   QStringList failures;
-  for (const QString& statement : ScriptStatements(restructure.ScriptText())) {
+  for (const TStatement& statement : ScriptStatements(restructure.ScriptText(), dropper->DatabaseSettings())) {
     try {
-      dropper->ExecSQL(statement);
+      dropper->ExecSQL(statement.text);
     } catch (const EKORError& error) {
-      failures.append(error.Message() + QStringLiteral("\n") + statement);
+      failures.append(error.Message() + QStringLiteral("\n") + statement.text);
     }
   }
   dropper->Disconnect();
