@@ -1,8 +1,7 @@
 #pragma once
 
 // A model with every object kind, built on the shipped target a dictionary is
-// set to, and the statements that create and drop it, filled through the
-// target's templates in the order a database is built and dropped.
+// set to, and the scripts the restructure engine makes to create and drop it.
 //
 // Column types are named by their concept (DefinitionID, shared by every
 // data-type file): the model takes the target's type of that concept, so the
@@ -11,6 +10,7 @@
 // would delete it.
 
 #include "zAttribute.h"
+#include "zConnectionClasses.h"
 #include "zConstraint.h"
 #include "zDataDictionary.h"
 #include "zDataType.h"
@@ -21,6 +21,7 @@
 #include "zIndex.h"
 #include "zProcedure.h"
 #include "zRelationship.h"
+#include "zRestructure.h"
 #include "zSequence.h"
 #include "zTemplateFiller.h"
 #include "zTrigger.h"
@@ -255,123 +256,62 @@ private:
   const TKORDatabaseSettings& m_features;
 };
 
-// GeneratedMark and DescriptionMark cleared on every object, as a run starts.
-inline void ClearMarks(TKORDataDictionary& dictionary) {
-  QList<TKORNamedObject*> objects;
-  dictionary.GetAllObjects(objects);
-  for (TKORNamedObject* object : objects)
-    if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) {
-      databaseObject->SetGeneratedMark(0);
-      databaseObject->SetDescriptionMark(0);
-    }
-}
-
-// One statement with what it is for.
+// One statement of a script with the line it begins with.
 struct TStatement {
-  QString object;  // "table ORDERS" and the like
+  QString object;  // the statement's first line, to name it in messages
   QString text;
 };
 
-// The creation statements in the order a database is built: domains,
-// sequences, every table with its indexes, constraints and descriptions,
-// foreign keys, views, procedures, triggers. Empty statements (a template the
-// target does not have) are left out; embedded constraints are not repeated.
-inline QList<TStatement> CreationStatements(TKORDataDictionary& dictionary) {
-  ClearMarks(dictionary);
-  const TKORDatabaseSettings& s = dictionary.DatabaseSettings();
-  TKORTemplateFiller filler(&s);
+// The statements of a script the restructure engine wrote: it puts an empty
+// line before every statement, and its headings are lines framed by the
+// target's block-comment marks.
+inline QList<TStatement> ScriptStatements(const QString& script, const TKORDatabaseSettings& settings) {
   QList<TStatement> result;
-  const auto add = [&result](const TKORNamedObject& object, const QString& text) {
-    if (!text.trimmed().isEmpty()) result.append({object.GetFullName(), text});
+  QStringList lines;
+  const auto flush = [&]() {
+    const QString text = lines.join(QStringLiteral("\r\n")).trimmed();
+    if (!text.isEmpty()) result.append({text.section(u'\n', 0, 0).trimmed(), text});
+    lines.clear();
   };
-  const auto addConstraint = [&](TKORConstraint& constraint) {
-    if (constraint.GeneratedMark() == 2) return;
-    const QString* statementTemplate = nullptr;
-    switch (constraint.Type()) {
-      case ConstraintType::Check: statementTemplate = &s.SQLAddCheckConstraint; break;
-      case ConstraintType::Unique: statementTemplate = &s.SQLAddUniqueConstraint; break;
-      case ConstraintType::PrimaryKey: statementTemplate = &s.SQLAddPKConstraint; break;
-      case ConstraintType::ForeignKey: statementTemplate = &s.SQLAddFKConstraint; break;
-      case ConstraintType::NotNull: statementTemplate = &s.SQLAddNotNullConstraint; break;
-      case ConstraintType::Default: statementTemplate = &s.SQLAddDefaultConstraint; break;
-      default: return;
-    }
-    add(constraint, filler.FillConstraintAndMark(constraint, *statementTemplate));
-  };
-
-  QList<TKORDomain*> domains;
-  dictionary.GetDomains(domains);
-  for (TKORDomain* domain : domains) add(*domain, filler.FillDomain(*domain, s.SQLCreateDomain));
-  QList<TKORSequence*> sequences;
-  dictionary.GetSequences(sequences);
-  for (TKORSequence* sequence : sequences) add(*sequence, filler.FillSequence(*sequence, s.SQLCreateSequence));
-  QList<TKOREntity*> entities;
-  dictionary.GetEntities(entities);
-  for (TKOREntity* entity : entities) {
-    add(*entity, filler.FillTable(*entity, s.SQLCreateTable));
-    for (TKORNamedObject* object : entity->Indexes()) {
-      auto& index = static_cast<TKORIndex&>(*object);
-      if (index.GeneratedMark() != 2) add(index, filler.FillIndexAndMark(index, s.SQLCreateIndex));
-    }
-    for (TKORConstraint* constraint : entity->GetConstraints())
-      if (constraint->Type() != ConstraintType::ForeignKey) addConstraint(*constraint);
-    if (s.enablecomments) {
-      if (entity->DescriptionMark() != 2 && !entity->Description().trimmed().isEmpty())
-        add(*entity, filler.FillTable(*entity, s.SQLModifyTableComment));
-      for (TKORNamedObject* object : entity->Attributes()) {
-        auto& attribute = static_cast<TKORAttribute&>(*object);
-        if (attribute.DescriptionMark() != 2 && !attribute.Description().trimmed().isEmpty())
-          add(attribute, filler.FillColumn(attribute, s.SQLModifyColumnComment));
-      }
+  for (const QString& line : script.split(QStringLiteral("\r\n"))) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty()) {
+      flush();
+    } else if (!settings.BLOCKCOMMENTBEGIN.isEmpty() && trimmed.startsWith(settings.BLOCKCOMMENTBEGIN) &&
+               trimmed.endsWith(settings.BLOCKCOMMENTEND)) {
+      flush();
+    } else {
+      lines.append(line);
     }
   }
-  QList<TKORConstraint*> foreignKeys;
-  dictionary.GetAllFKConstraints(foreignKeys);
-  for (TKORConstraint* constraint : foreignKeys) addConstraint(*constraint);
-  QList<TKORView*> views;
-  dictionary.GetViews(views);
-  for (TKORView* view : views) add(*view, filler.FillView(*view, s.SQLCreateView));
-  QList<TKORProcedure*> procedures;
-  dictionary.GetProcedures(procedures);
-  for (TKORProcedure* procedure : procedures) add(*procedure, filler.FillProcedure(*procedure, s.SQLCreateProcedure));
-  QList<TKORTrigger*> triggers;
-  dictionary.GetAllTriggers(triggers);
-  for (TKORTrigger* trigger : triggers) add(*trigger, filler.FillTrigger(*trigger, s.SQLCreateTrigger));
+  flush();
   return result;
 }
 
-// The drop statements in the order a drop script takes: triggers, procedures,
-// views, sequences, foreign keys, tables, domains.
-inline QList<TStatement> DropStatements(TKORDataDictionary& dictionary) {
-  ClearMarks(dictionary);
-  const TKORDatabaseSettings& s = dictionary.DatabaseSettings();
-  TKORTemplateFiller filler(&s);
-  QList<TStatement> result;
-  const auto add = [&result](const TKORNamedObject& object, const QString& text) {
-    if (!text.trimmed().isEmpty()) result.append({object.GetFullName(), text});
+// The creation and drop scripts of a model, made as the generate command makes
+// them: a generation copy of the model, BuildDatabase in script mode, then
+// GenerateDropScript, each run by a restructure of its own.
+struct TScripts {
+  QString creation;
+  QString drop;
+  QStringList errors;  // the Error lines of both runs' logs
+};
+
+inline TScripts GenerateScripts(const TKORDataDictionary& dictionary) {
+  std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false);
+  TScripts scripts;
+  const auto run = [&](const std::function<bool(TDBRestructure&)>& step, QString& script) {
+    std::unique_ptr<TDBConnection> connection = CreateConnection(QStringLiteral("sql"));
+    connection->SetDBID(copy->GetTargetDBMS());
+    TDBRestructure& restructure = *connection->Restructure();
+    if (!step(restructure))
+      for (const QString& line : restructure.Lines())
+        if (line.startsWith(QStringLiteral("Error"))) scripts.errors.append(line);
+    script = restructure.ScriptText();
   };
-  QList<TKORTrigger*> triggers;
-  dictionary.GetAllTriggers(triggers);
-  for (TKORTrigger* trigger : triggers) add(*trigger, filler.FillTrigger(*trigger, s.SQLDropTrigger));
-  QList<TKORProcedure*> procedures;
-  dictionary.GetProcedures(procedures);
-  for (TKORProcedure* procedure : procedures) add(*procedure, filler.FillProcedure(*procedure, s.SQLDropProcedure));
-  QList<TKORView*> views;
-  dictionary.GetViews(views);
-  for (TKORView* view : views) add(*view, filler.FillView(*view, s.SQLDropView));
-  QList<TKORSequence*> sequences;
-  dictionary.GetSequences(sequences);
-  for (TKORSequence* sequence : sequences) add(*sequence, filler.FillSequence(*sequence, s.SQLDropSequence));
-  QList<TKORConstraint*> foreignKeys;
-  dictionary.GetAllFKConstraints(foreignKeys);
-  for (TKORConstraint* constraint : foreignKeys) add(*constraint, filler.FillConstraint(*constraint, s.SQLDropFKConstraint));
-  QList<TKOREntity*> entities;
-  dictionary.GetEntities(entities);
-  for (TKOREntity* entity : entities) add(*entity, filler.FillTable(*entity, s.SQLDropTable));
-  QList<TKORDomain*> domains;
-  dictionary.GetDomains(domains);
-  for (TKORDomain* domain : domains) add(*domain, filler.FillDomain(*domain, s.SQLDropDomain));
-  return result;
+  run([&](TDBRestructure& r) { return r.BuildDatabase(copy.get(), true); }, scripts.creation);
+  run([&](TDBRestructure& r) { return r.GenerateDropScript(copy.get()); }, scripts.drop);
+  return scripts;
 }
 
 }  // namespace ShippedTargets

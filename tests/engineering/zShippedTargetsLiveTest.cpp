@@ -1,12 +1,13 @@
-// The shipped MySQL and InterBase targets on the real servers: a model with
-// every object kind is created from the targets' own statements in a fresh
-// database, the catalogue is checked, and the drop statements remove it again.
+// The shipped MySQL and InterBase targets on the real servers: the restructure
+// engine creates a model with every object kind live in a fresh database, the
+// catalogue is checked, and the statements of the drop script remove it again.
 
 #include "scratchdatabase.h"
 #include "zConnectionClasses.h"
 #include "zDBConnection.h"
 #include "zExceptions.h"
 #include "zOptions.h"
+#include "zRestructure.h"
 #include "zShippedTargetsFixture.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,20 @@ protected:
   }
   void TearDown() override { Options().Reset(); }
 
+  // A connection to the scratch database through the target's driver.
+  static std::unique_ptr<TDBConnection> NewConnection(const TKORDataDictionary& dictionary,
+                                                      const TestSupport::TServerAccess& access) {
+    std::unique_ptr<TDBConnection> connection = CreateConnection(dictionary.DatabaseSettings().drivername);
+    connection->SetDBID(dictionary.GetTargetDBMS());
+    TKORSettingsList& params = connection->Params();
+    params.StoreValue(QStringLiteral("HOST"), access.host);
+    params.StoreValue(QStringLiteral("PORT"), access.port);
+    params.StoreValue(QStringLiteral("DATABASENAME"), access.database);
+    params.StoreValue(QStringLiteral("USERNAME"), access.user);
+    params.StoreValue(QStringLiteral("PASSWORD"), access.password);
+    return connection;
+  }
+
   // Runs every statement; the failures as "object: message" lines.
   static QStringList Run(TDBConnection& connection, const QList<TStatement>& statements) {
     QStringList failures;
@@ -95,21 +110,16 @@ TEST_P(ShippedTargetsLiveTest, EveryObjectKindIsCreatedAndDroppedAgain) {
       << dictionary.DatabaseSettings().LoadMessages().join(u'\n').toStdString();
   TSampleModel model(dictionary);
 
-  std::unique_ptr<TDBConnection> connection = CreateConnection(dictionary.DatabaseSettings().drivername);
-  connection->SetDBID(dictionary.GetTargetDBMS());
   const TestSupport::TServerAccess& access = scratch.Access();
-  TKORSettingsList& params = connection->Params();
-  params.StoreValue(QStringLiteral("HOST"), access.host);
-  params.StoreValue(QStringLiteral("PORT"), access.port);
-  params.StoreValue(QStringLiteral("DATABASENAME"), access.database);
-  params.StoreValue(QStringLiteral("USERNAME"), access.user);
-  params.StoreValue(QStringLiteral("PASSWORD"), access.password);
+  std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false);
+  {
+    std::unique_ptr<TDBConnection> builder = NewConnection(dictionary, access);
+    TDBRestructure& restructure = *builder->Restructure();
+    EXPECT_TRUE(restructure.BuildDatabase(copy.get(), false)) << restructure.Lines().join(u'\n').toStdString();
+  }
+
+  std::unique_ptr<TDBConnection> connection = NewConnection(dictionary, access);
   connection->Connect();
-
-  const QList<TStatement> creation = CreationStatements(dictionary);
-  const QStringList failures = Run(*connection, creation);
-  EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n\n")).toStdString();
-
   {
     TCatalogue catalogue(GetParam().server, access);
     const QString tables = mysql ? QStringLiteral("SELECT UPPER(table_name) FROM information_schema.tables "
@@ -147,7 +157,10 @@ TEST_P(ShippedTargetsLiveTest, EveryObjectKindIsCreatedAndDroppedAgain) {
     connection->ExecSQL(QStringLiteral("DELETE FROM CUSTOMER"));
   }
 
-  const QStringList dropFailures = Run(*connection, DropStatements(dictionary));
+  std::unique_ptr<TDBConnection> dropper = NewConnection(dictionary, access);
+  EXPECT_TRUE(dropper->Restructure()->GenerateDropScript(copy.get()));
+  const QList<TStatement> drop = ScriptStatements(dropper->Restructure()->ScriptText(), dictionary.DatabaseSettings());
+  const QStringList dropFailures = Run(*connection, drop);
   EXPECT_TRUE(dropFailures.isEmpty()) << dropFailures.join(QStringLiteral("\n\n")).toStdString();
   {
     TCatalogue catalogue(GetParam().server, access);
