@@ -1,7 +1,7 @@
 #pragma once
 
 // A model with every object kind, built on the shipped target a dictionary is
-// set to.
+// set to, and the scripts the restructure engine makes to create and drop it.
 //
 // Column types are named by their concept (DefinitionID, shared by every
 // data-type file): the model takes the target's type of that concept, so the
@@ -20,9 +20,10 @@
 #include "zEntity.h"
 #include "zIndex.h"
 #include "zProcedure.h"
-#include "zRestructure.h"
 #include "zRelationship.h"
+#include "zRestructure.h"
 #include "zSequence.h"
+#include "zTemplateFiller.h"
 #include "zTrigger.h"
 #include "zView.h"
 
@@ -255,42 +256,62 @@ private:
   const TKORDatabaseSettings& m_features;
 };
 
-// One statement with what it is for (its first line).
+// One statement of a script with the line it begins with.
 struct TStatement {
-  QString object;
+  QString object;  // the statement's first line, to name it in messages
   QString text;
 };
 
-// The statements of a script the restructure engine wrote: the blocks between
-// empty lines that are not comments of the target. Holds for the model here,
-// whose code has no empty lines.
+// The statements of a script the restructure engine wrote: it puts an empty
+// line before every statement, and its headings are lines framed by the
+// target's block-comment marks.
 inline QList<TStatement> ScriptStatements(const QString& script, const TKORDatabaseSettings& settings) {
-  QList<TStatement> statements;
-  for (const QString& block : script.split(QStringLiteral("\r\n\r\n"))) {
-    const QString text = block.trimmed();
-    if (text.isEmpty()) continue;
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
-    bool comment = true;
-    for (const QString& line : lines)
-      comment = comment && line.startsWith(settings.BLOCKCOMMENTBEGIN) && line.endsWith(settings.BLOCKCOMMENTEND);
-    if (!comment) statements.append({lines.first(), text});
+  QList<TStatement> result;
+  QStringList lines;
+  const auto flush = [&]() {
+    const QString text = lines.join(QStringLiteral("\r\n")).trimmed();
+    if (!text.isEmpty()) result.append({text.section(u'\n', 0, 0).trimmed(), text});
+    lines.clear();
+  };
+  for (const QString& line : script.split(QStringLiteral("\r\n"))) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty()) {
+      flush();
+    } else if (!settings.BLOCKCOMMENTBEGIN.isEmpty() && trimmed.startsWith(settings.BLOCKCOMMENTBEGIN) &&
+               trimmed.endsWith(settings.BLOCKCOMMENTEND)) {
+      flush();
+    } else {
+      lines.append(line);
+    }
   }
-  return statements;
+  flush();
+  return result;
 }
 
-// The creation script and the drop script of the model on its target, as the
-// generate command writes them, cut into statements.
-inline QList<TStatement> CreationStatements(TKORDataDictionary& dictionary) {
-  TSQLConnection connection;
-  connection.SetDBID(dictionary.GetTargetDBMS());
-  connection.Restructure()->BuildDatabase(&dictionary, true);
-  return ScriptStatements(connection.Restructure()->ScriptText(), connection.DatabaseSettings());
-}
-inline QList<TStatement> DropStatements(TKORDataDictionary& dictionary) {
-  TSQLConnection connection;
-  connection.SetDBID(dictionary.GetTargetDBMS());
-  connection.Restructure()->GenerateDropScript(&dictionary);
-  return ScriptStatements(connection.Restructure()->ScriptText(), connection.DatabaseSettings());
+// The creation and drop scripts of a model, made as the generate command makes
+// them: a generation copy of the model, BuildDatabase in script mode, then
+// GenerateDropScript, each run by a restructure of its own.
+struct TScripts {
+  QString creation;
+  QString drop;
+  QStringList errors;  // the Error lines of both runs' logs
+};
+
+inline TScripts GenerateScripts(const TKORDataDictionary& dictionary) {
+  std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false);
+  TScripts scripts;
+  const auto run = [&](const std::function<bool(TDBRestructure&)>& step, QString& script) {
+    std::unique_ptr<TDBConnection> connection = CreateConnection(QStringLiteral("sql"));
+    connection->SetDBID(copy->GetTargetDBMS());
+    TDBRestructure& restructure = *connection->Restructure();
+    if (!step(restructure))
+      for (const QString& line : restructure.Lines())
+        if (line.startsWith(QStringLiteral("Error"))) scripts.errors.append(line);
+    script = restructure.ScriptText();
+  };
+  run([&](TDBRestructure& r) { return r.BuildDatabase(copy.get(), true); }, scripts.creation);
+  run([&](TDBRestructure& r) { return r.GenerateDropScript(copy.get()); }, scripts.drop);
+  return scripts;
 }
 
 }  // namespace ShippedTargets

@@ -234,6 +234,16 @@ TEST_P(ShippedTargetsLiveTest, EveryObjectKindIsCreatedLiveAndTheDropScriptRemov
     // A row takes the defaults: the quote and the backslash arrive as written.
     catalogue.Exec(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID) VALUES (1)"));
     EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT NAME FROM CUSTOMER")), QStringList({kNameDefault}));
+    catalogue.Exec(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (2, 'a', 1)"));
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT ORDER_ID FROM ORDERS")), QStringList({"1"}))
+        << "the order number comes from the target's autonumber";
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT STATUS FROM ORDERS")), QStringList({"N"}));
+    // The check constraints hold.
+    EXPECT_THROW(catalogue.Exec(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (-1, 'b', 1)")),
+                 std::runtime_error);
+    EXPECT_THROW(catalogue.Exec(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (2000, 'c', 1)")),
+                 std::runtime_error);
+    catalogue.Exec(QStringLiteral("DELETE FROM ORDERS"));
     catalogue.Exec(QStringLiteral("DELETE FROM CUSTOMER"));
   }
 
