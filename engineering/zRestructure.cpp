@@ -479,7 +479,18 @@ bool TDBRestructure::AddTable(TKOREntity& entity) {
 
 bool TDBRestructure::DropTableWithParts(TKOREntity& entity) {
   WriteHeading(Tr("Drop table ") % Quoted(entity.GetName()));
-  DropObjects(AsObjects(entity.GetConstraints()), KORObjectType::Constraint, false, Tr("Drop constraints"));
+  // The primary key and the constraints of columns go with the table: while
+  // it stands, the servers refuse them (a key column cannot lose NOT NULL,
+  // MySQL keeps the key of an auto-increment column), and nothing else can
+  // depend on them once the foreign keys are gone.
+  QList<TKORNamedObject*> constraints;
+  for (TKORConstraint* constraint : entity.GetConstraints()) {
+    if (constraint->Type() == ConstraintType::PrimaryKey || constraint->Level() == ConstraintLevel::ColumnConstraint)
+      constraint->SetGeneratedMark(1);
+    else
+      constraints.append(constraint);
+  }
+  DropObjects(constraints, KORObjectType::Constraint, false, Tr("Drop constraints"));
   QList<TKORNamedObject*> indexes;
   for (TKORNamedObject* index : entity.Indexes()) indexes.append(index);
   DropObjects(indexes, KORObjectType::Index, false, Tr("Drop indexes"));
@@ -535,27 +546,13 @@ QString TDBRestructure::PrepareDatabaseScript(const QString& settingKey) const {
       ReplaceTemplateValue(ProtectBraces(script), QStringLiteral("%terminator%"), Settings().TERMINATOR));
 }
 
-namespace {
-
-void ClearMarks(const TKORDataDictionary& dictionary) {
-  QList<TKORNamedObject*> objects;
-  dictionary.GetAllObjects(objects);
-  for (TKORNamedObject* object : objects)
-    if (auto* item = dynamic_cast<TKORDatabaseObject*>(object)) {
-      item->SetGeneratedMark(0);
-      item->SetDescriptionMark(0);
-    }
-}
-
-}  // namespace
-
 bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOnly) {
   if (!dictionary) return false;
   m_newDictionary = dictionary;
   m_oldDictionary = nullptr;
   m_scriptOnly = scriptOnly;
   m_templateFiller.SetOldDictionary(nullptr);
-  ClearMarks(*dictionary);
+  dictionary->ClearGeneratedMarks();
 
   Log(MessageKind::Info, nullptr, Tr("Generate a ") % Settings().dbmsname % Tr(" database."));
   Log(MessageKind::Info, nullptr, Tr("Date/time: ") % Stamp(Now()));
@@ -605,7 +602,7 @@ bool TDBRestructure::GenerateDropScript(TKORDataDictionary* dictionary) {
   m_oldDictionary = nullptr;
   m_scriptOnly = true;
   m_templateFiller.SetOldDictionary(nullptr);
-  ClearMarks(*dictionary);
+  dictionary->ClearGeneratedMarks();
 
   WriteScriptHeader(QString::fromLatin1(kDropScriptType));
   QList<TKORNamedObject*> objects;

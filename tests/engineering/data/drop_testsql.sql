@@ -43,14 +43,6 @@ ALTER TABLE "ORDERS" DROP CONSTRAINT "FK_ORDERS_CUSTOMER";
 /* Drop table "CUSTOMER"                                                  */
 /* ---------------------------------------------------------------------- */
 
-/* Drop constraints */
-
-ALTER TABLE "CUSTOMER" ALTER COLUMN "CUST_ID" DROP NOT NULL;
-
-ALTER TABLE "CUSTOMER" ALTER COLUMN "NAME" DROP NOT NULL;
-
-ALTER TABLE "CUSTOMER" DROP CONSTRAINT "PK_CUSTOMER";
-
 /* Drop table */
 
 DROP TABLE "CUSTOMER";
@@ -60,14 +52,6 @@ DROP TABLE "CUSTOMER";
 /* ---------------------------------------------------------------------- */
 
 /* Drop constraints */
-
-ALTER TABLE "ORDERS" ALTER COLUMN "ORDER_ID" DROP NOT NULL;
-
-ALTER TABLE "ORDERS" ALTER COLUMN "STATUS" DROP NOT NULL;
-
-ALTER TABLE "ORDERS" ALTER COLUMN "STATUS" DROP DEFAULT;
-
-ALTER TABLE "ORDERS" DROP CONSTRAINT "PK_ORDERS";
 
 ALTER TABLE "ORDERS" DROP CONSTRAINT "TC_QTY";
 
