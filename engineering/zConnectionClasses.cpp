@@ -1,6 +1,7 @@
 #include "zConnectionClasses.h"
 
 #include "zExceptions.h"
+#include "zRestructure.h"
 #include "zSqlConnection.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,8 @@ const TConnectionClass* FindConnectionClass(const QString& driverName) {
 }
 
 }  // namespace
+
+TSQLConnection::TSQLConnection() { SetRestructure(std::make_unique<TDBRestructure>(this)); }
 
 std::unique_ptr<TDBConnection> CreateConnection(const QString& driverName) {
   const TConnectionClass* entry = FindConnectionClass(driverName);
