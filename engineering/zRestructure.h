@@ -232,7 +232,7 @@ private:
   bool CopyHoldsAllRows(const QString& copyName, const QString& originalName);
   // The column constraint's template filled and executed; a constraint set
   // this way counts as created in this run.
-  bool SetColumnConstraint(TKORConstraint& constraint, const QString& templateKey);
+  bool SetColumnConstraint(TKORConstraint& constraint, const QString& statementTemplate);
 
   bool m_scriptOnly = false;
   TKORTemplateFiller m_templateFiller;

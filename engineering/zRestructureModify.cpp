@@ -67,6 +67,8 @@ private:
   QString m_name;
 };
 
+bool IsBlankTemplate(const QString& statementTemplate) { return statementTemplate.trimmed().isEmpty(); }
+
 bool ListsAnyOf(const TKORAttributeIDs& ids, const QSet<int>& attributeIDs) {
   for (const QString& id : ids)
     if (attributeIDs.contains(id.toInt())) return true;
@@ -86,9 +88,7 @@ bool TDBRestructure::ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataD
   newDictionary->ClearGeneratedMarks();
   oldDictionary->ClearGeneratedMarks();
 
-  const TKORDatabaseSettings* settings = GetSettings();
-  Log(MessageKind::Info, nullptr,
-      QStringLiteral("Modify ") + (settings ? settings->dbmsname : QString()) + QStringLiteral(" database."));
+  Log(MessageKind::Info, nullptr, QStringLiteral("Modify ") + Settings().dbmsname + QStringLiteral(" database."));
   Log(MessageKind::Info, nullptr, QStringLiteral("Date/time: ") + Now().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
 
   if (scriptOnly)
@@ -297,7 +297,15 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
   WarnUndroppedConstraints(constraintsToDrop);
   DropObjectList(removedColumns);
 
-  if (oldEntity.GetName() != entity->GetName()) RenameObject(entity);
+  if (oldEntity.GetName() != entity->GetName()) {
+    if (IsBlankTemplate(Settings().SQLRenameTable))
+      // Every later statement would name a table the database does not have.
+      Log(MessageKind::Error, entity,
+          QStringLiteral("Table ") + Quoted(oldEntity.GetName()) + QStringLiteral(" cannot be renamed to ") +
+              Quoted(entity->GetName()) + QStringLiteral(": the target has no statement to rename a table."));
+    else
+      RenameObject(entity);
+  }
 
   QList<TKORNamedObject*> addedColumns;
   for (TKORNamedObject* column : entity->Attributes())
@@ -380,17 +388,17 @@ void TDBRestructure::WarnUndroppedConstraints(const QList<TKORNamedObject*>& con
 QString TDBRestructure::DropConstraintTemplate(const TKORConstraint& constraint) const {
   switch (constraint.Type()) {
     case ConstraintType::Check:
-      return Template(QStringLiteral("SQLDropCheckConstraint"));
+      return Settings().SQLDropCheckConstraint;
     case ConstraintType::Unique:
-      return Template(QStringLiteral("SQLDropUniqueConstraint"));
+      return Settings().SQLDropUniqueConstraint;
     case ConstraintType::PrimaryKey:
-      return Template(QStringLiteral("SQLDropPKConstraint"));
+      return Settings().SQLDropPKConstraint;
     case ConstraintType::ForeignKey:
-      return Template(QStringLiteral("SQLDropFKConstraint"));
+      return Settings().SQLDropFKConstraint;
     case ConstraintType::NotNull:
-      return Template(QStringLiteral("SQLDropNotNullConstraint"));
+      return Settings().SQLDropNotNullConstraint;
     case ConstraintType::Default:
-      return Template(QStringLiteral("SQLDropDefaultConstraint"));
+      return Settings().SQLDropDefaultConstraint;
     default:
       return {};
   }
@@ -428,7 +436,7 @@ bool TDBRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity)
   {
     TTemporaryName temporary(newEntity, temporaryName);
     const bool created =
-        ExecuteStatement(TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCreateTempTable"))));
+        ExecuteStatement(TemplateFiller().FillTable(newEntity, Settings().SQLCreateTempTable));
     if (!created || failed()) {
       Log(MessageKind::Error, &oldEntity,
           QStringLiteral("Table ") + Quoted(oldName) +
@@ -448,7 +456,7 @@ bool TDBRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity)
       selectFields.append(TemplateFiller().BracketedName(*oldColumn));
     }
     const QString copyStatement = ReplaceTemplateValues(
-        TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCopyData"))),
+        TemplateFiller().FillTable(newEntity, Settings().SQLCopyData),
         {{QStringLiteral("%intofields%"), intoFields.join(u',')},
          {QStringLiteral("%selectfields%"), selectFields.join(u',')}},
         TTemplateSections::None);
@@ -570,25 +578,25 @@ void TDBRestructure::RenameObject(TKORNamedObject* object) {
 }
 
 bool TDBRestructure::ModifyColumnSetDefault(TKORConstraint& constraint) {
-  return SetColumnConstraint(constraint, QStringLiteral("SQLModifyColumnSetDefault"));
+  return SetColumnConstraint(constraint, Settings().SQLModifyColumnSetDefault);
 }
 
 bool TDBRestructure::ModifyColumnDropDefault(TKORConstraint& constraint) {
   return ExecuteStatement(
-      TemplateFiller().FillConstraint(constraint, Template(QStringLiteral("SQLModifyColumnDropDefault"))));
+      TemplateFiller().FillConstraint(constraint, Settings().SQLModifyColumnDropDefault));
 }
 
 bool TDBRestructure::ModifyColumnSetNotNull(TKORConstraint& constraint) {
-  return SetColumnConstraint(constraint, QStringLiteral("SQLModifyColumnSetNotNull"));
+  return SetColumnConstraint(constraint, Settings().SQLModifyColumnSetNotNull);
 }
 
 bool TDBRestructure::ModifyColumnDropNotNull(TKORConstraint& constraint) {
   return ExecuteStatement(
-      TemplateFiller().FillConstraint(constraint, Template(QStringLiteral("SQLModifyColumnDropNotNull"))));
+      TemplateFiller().FillConstraint(constraint, Settings().SQLModifyColumnDropNotNull));
 }
 
-bool TDBRestructure::SetColumnConstraint(TKORConstraint& constraint, const QString& templateKey) {
-  const bool done = ExecuteStatement(TemplateFiller().FillConstraint(constraint, Template(templateKey)));
+bool TDBRestructure::SetColumnConstraint(TKORConstraint& constraint, const QString& statementTemplate) {
+  const bool done = ExecuteStatement(TemplateFiller().FillConstraint(constraint, statementTemplate));
   // Set here, the constraint is not added a second time by the steps that add
   // the table's new constraints.
   if (done) constraint.SetGeneratedMark(2);
@@ -604,14 +612,14 @@ bool TDBRestructure::ModifyDomain(TKORDomain& oldDomain) {
   WriteHeading(QStringLiteral("Modify domain ") + Quoted(oldDomain.GetName()));
   TKORTemplateFiller& filler = TemplateFiller();
   if (!oldDomain.GetDefaultValue().isEmpty())
-    ExecuteStatement(filler.FillDomain(oldDomain, Template(QStringLiteral("SQLModifyDomainDropDefault"))));
+    ExecuteStatement(filler.FillDomain(oldDomain, Settings().SQLModifyDomainDropDefault));
   if (!oldDomain.GetCheckConstraint().isEmpty())
-    ExecuteStatement(filler.FillDomain(oldDomain, Template(QStringLiteral("SQLModifyDomainDropCheck"))));
+    ExecuteStatement(filler.FillDomain(oldDomain, Settings().SQLModifyDomainDropCheck));
 
   bool renamed = oldDomain.GetName() == domain->GetName();
   if (!renamed) {
-    const QString renameTemplate = Template(QStringLiteral("SQLRenameDomain"));
-    if (renameTemplate.trimmed().isEmpty()) {
+    const QString renameTemplate = Settings().SQLRenameDomain;
+    if (IsBlankTemplate(renameTemplate)) {
       // The later statements and the columns would name a domain the database
       // does not have.
       Log(MessageKind::Error, domain,
@@ -630,10 +638,10 @@ bool TDBRestructure::ModifyDomain(TKORDomain& oldDomain) {
   std::optional<TTemporaryName> databaseName;
   if (!renamed) databaseName.emplace(*domain, oldDomain.GetName());
   if (oldDomain.DataType().GetTypeText() != domain->DataType().GetTypeText())
-    ExecuteStatement(filler.FillDomain(*domain, Template(QStringLiteral("SQLModifyDomainDataType"))));
+    ExecuteStatement(filler.FillDomain(*domain, Settings().SQLModifyDomainDataType));
   if (!domain->GetCheckConstraint().isEmpty())
-    ExecuteStatement(filler.FillDomain(*domain, Template(QStringLiteral("SQLModifyDomainAddCheck"))));
+    ExecuteStatement(filler.FillDomain(*domain, Settings().SQLModifyDomainAddCheck));
   if (!domain->GetDefaultValue().isEmpty())
-    ExecuteStatement(filler.FillDomain(*domain, Template(QStringLiteral("SQLModifyDomainSetDefault"))));
+    ExecuteStatement(filler.FillDomain(*domain, Settings().SQLModifyDomainSetDefault));
   return true;
 }

@@ -4,6 +4,8 @@
 #include "zRestructure.h"
 
 #include "fixturetarget.h"
+#include "zConnectionClasses.h"
+#include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zModifyModel.h"
 #include "zOptions.h"
@@ -31,6 +33,7 @@ class RestructureModifyTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Options().Reset();
+    connection.SetDBID(QString::fromLatin1(TestSupport::TFixtureTarget::kId));
     for (TKORDataDictionary* dictionary : {&newModel, &oldModel})
       dictionary->SetTargetDBMS(QString::fromLatin1(TestSupport::TFixtureTarget::kId));
     Build(newModel);
@@ -56,7 +59,6 @@ protected:
   QString Alter(const std::function<void(TKORDataDictionary&)>& edit, TDBRestructure* engine = nullptr) {
     if (edit) edit(newModel);
     TDBRestructure& used = engine ? *engine : restructure;
-    used.SetSettings(&newModel.DatabaseSettings());
     result = used.ModifyDatabase(&newModel, &oldModel, true);
     return used.ScriptText();
   }
@@ -64,7 +66,8 @@ protected:
   TestSupport::TFixtureTarget target;
   TKORDataDictionary newModel;
   TKORDataDictionary oldModel;
-  TDBRestructure restructure{nullptr};
+  TSQLConnection connection;
+  TDBRestructure restructure{&connection};
   bool result = false;
 };
 
@@ -215,7 +218,7 @@ TEST_F(RestructureModifyTest, AlterScripts) {
     newModel.Clear();
     oldModel.Clear();
     SetUp();
-    TDBRestructure engine(nullptr);
+    TDBRestructure engine(&connection);
     const QString script = Alter(scenario.edit, &engine);
     EXPECT_TRUE(result) << engine.Lines().join(u'\n').toStdString();
     EXPECT_TRUE(script.contains(QStringLiteral("Alter database script")));
@@ -233,7 +236,7 @@ TEST_F(RestructureModifyTest, ChangedSequenceWarnsThatItStartsAgain) {
 }
 
 TEST_F(RestructureModifyTest, DomainRenameWithoutTemplateIsAnError) {
-  newModel.DatabaseSettings().SQLRenameDomain.clear();
+  connection.DatabaseSettings().SQLRenameDomain.clear();
   const QString script = Alter([](TKORDataDictionary& m) {
     TKORDomain* domain = m.FindDomain("D_CODE");
     domain->SetName(QStringLiteral("D_KEY"));
@@ -246,8 +249,16 @@ TEST_F(RestructureModifyTest, DomainRenameWithoutTemplateIsAnError) {
   EXPECT_TRUE(script.contains(QStringLiteral("ALTER DOMAIN \"D_CODE\" TYPE VARCHAR(20);"))) << script.toStdString();
 }
 
+TEST_F(RestructureModifyTest, TableRenameWithoutTemplateIsAnError) {
+  connection.DatabaseSettings().SQLRenameTable.clear();
+  Alter([](TKORDataDictionary& m) { Table(m, "CUSTOMER")->SetName(QStringLiteral("CLIENT")); });
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(restructure.Lines().join(u'\n').contains(
+      QStringLiteral("Table \"CUSTOMER\" cannot be renamed to \"CLIENT\": the target has no statement to rename a table.")));
+}
+
 TEST_F(RestructureModifyTest, RecreatedTableCopiesCommonColumnsAndComesBackWhole) {
-  TRecreatingRestructure engine(nullptr);
+  TRecreatingRestructure engine(&connection);
   const QString script = Alter(
       [](TKORDataDictionary& m) {
         Table(m, "ORDERS")->Attributes().DeleteObject(Column(m, "ORDERS", "NOTE"));
@@ -272,8 +283,8 @@ TEST_F(RestructureModifyTest, RecreatedTableCopiesCommonColumnsAndComesBackWhole
 }
 
 TEST_F(RestructureModifyTest, RecreateWithoutTemporaryTableKeepsTheOldTable) {
-  newModel.DatabaseSettings().SQLCreateTempTable.clear();
-  TRecreatingRestructure engine(nullptr);
+  connection.DatabaseSettings().SQLCreateTempTable.clear();
+  TRecreatingRestructure engine(&connection);
   const QString script =
       Alter([](TKORDataDictionary& m) { NewColumn(*Table(m, "ORDERS"), "SHIPPED", "INTEGER"); }, &engine);
   EXPECT_FALSE(result);
