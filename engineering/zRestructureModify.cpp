@@ -287,8 +287,11 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
   for (TKORConstraint* constraint : oldConstraints) {
     if (constraint->Type() == ConstraintType::ForeignKey) continue;
     const TKORConstraint* counterpart = FindCorrespondingConstraint(newConstraints, *constraint);
+    // A key or unique constraint that only gained or lost a column differs in
+    // its column list alone; kept, the database would keep the old key.
     if (ListsAnyOf(constraint->GetAttributeIDs(), touchedIDs) || !counterpart ||
-        constraint->Value() != counterpart->Value() || constraint->GetName() != counterpart->GetName())
+        constraint->Value() != counterpart->Value() || constraint->GetName() != counterpart->GetName() ||
+        constraint->GetAttributeIDs() != counterpart->GetAttributeIDs())
       constraintsToDrop.append(constraint);
   }
 

@@ -215,6 +215,27 @@ TEST_P(RestructureModifyLiveTest, ColumnsKeysIndexesAndConstraintsChangeAndEvery
   EXPECT_EQ(Values(QStringLiteral("SELECT QTY FROM ORDERS WHERE ORDER_ID = 4")), QStringList({"7"}));
 }
 
+TEST_P(RestructureModifyLiveTest, PrimaryKeyGainsAColumn) {
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  TKORAttribute* line =
+      NewColumn(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("LINE_NO"), QStringLiteral("INTEGER"));
+  line->SetNotNull(true);
+  line->SetDefaultValue(QStringLiteral("1"));
+  line->SetPrimaryKey(true);
+
+  ASSERT_TRUE(Alter()) << m_log.toStdString();
+  const QString keyColumns =
+      IsMySQL() ? QStringLiteral("SELECT UPPER(column_name) FROM information_schema.key_column_usage WHERE "
+                                 "table_schema = DATABASE() AND table_name = 'ORDERS' AND constraint_name = "
+                                 "'PRIMARY' ORDER BY ordinal_position")
+                : QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S "
+                                 "ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$RELATION_NAME = 'ORDERS' AND "
+                                 "C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION");
+  EXPECT_EQ(Values(keyColumns), QStringList({"ORDER_ID", "LINE_NO"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList({"3"}));
+}
+
 TEST_P(RestructureModifyLiveTest, AddedAndRenamedTables) {
   CreateOldDatabase();
   if (HasFatalFailure()) return;
