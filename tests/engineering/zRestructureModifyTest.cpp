@@ -257,6 +257,24 @@ TEST_F(RestructureModifyTest, TableRenameWithoutTemplateIsAnError) {
       QStringLiteral("Table \"CUSTOMER\" cannot be renamed to \"CLIENT\": the target has no statement to rename a table.")));
 }
 
+TEST_F(RestructureModifyTest, UnnamedConstraintThatCannotBeDroppedIsAWarning) {
+  for (TKORDataDictionary* model : {&newModel, &oldModel}) {
+    TKOREntity* orders = Table(*model, QStringLiteral("ORDERS"));
+    TKORConstraint* unique = orders->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
+    unique->SetNameTemplate(QString());
+    unique->GetAttributeIDs().AddAttribute(*Column(*model, QStringLiteral("ORDERS"), QStringLiteral("NOTE")));
+  }
+  const QString script = Alter([](TKORDataDictionary& m) {
+    auto* unique = static_cast<TKORConstraint*>(Table(m, "ORDERS")->TableConstraints().GetItem(1));
+    unique->GetAttributeIDs().AddAttribute(*Column(m, "ORDERS", "QTY"));
+  });
+  EXPECT_TRUE(result);
+  EXPECT_FALSE(script.contains(QStringLiteral("UNIQUE"))) << script.toStdString();
+  EXPECT_TRUE(restructure.Lines().join(u'\n').contains(QStringLiteral(
+      "has no name and cannot be dropped; it keeps its old definition. Name the constraint and alter the database again.")))
+      << restructure.Lines().join(u'\n').toStdString();
+}
+
 TEST_F(RestructureModifyTest, RecreatedTableCopiesCommonColumnsAndComesBackWhole) {
   TRecreatingRestructure engine(&connection);
   const QString script = Alter(
