@@ -220,6 +220,20 @@ protected:
   void AppendScript(const QString& text);
 
 private:
+  // Steps 4 to 14 of ModifyDatabase, between connecting and disconnecting.
+  void ModifySteps();
+  // A Warning for each constraint of the list that was not dropped because it
+  // has no name the drop statement could name.
+  void WarnUndroppedConstraints(const QList<TKORNamedObject*>& constraints);
+  // The drop template of the constraint's kind; empty for an unknown kind.
+  QString DropConstraintTemplate(const TKORConstraint& constraint) const;
+  // Live: whether the copy holds as many rows as the original (an Error when
+  // not, or when they cannot be counted). Always true in script mode.
+  bool CopyHoldsAllRows(const QString& copyName, const QString& originalName);
+  // The column constraint's template filled and executed; a constraint set
+  // this way counts as created in this run.
+  bool SetColumnConstraint(TKORConstraint& constraint, const QString& statementTemplate);
+
   bool m_scriptOnly = false;
   TKORTemplateFiller m_templateFiller;
   QString m_script;

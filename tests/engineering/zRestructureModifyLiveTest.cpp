@@ -1,0 +1,310 @@
+// Altering live databases on the MariaDB and Firebird servers of the test
+// script: a model is created, filled with rows, changed and altered, and the
+// catalogue must then match the new model with every row still there.
+
+#include "zRestructure.h"
+
+#include "scratchdatabase.h"
+#include "zConnectionClasses.h"
+#include "zDatabaseSettings.h"
+#include "zExceptions.h"
+#include "zModifyModel.h"
+#include "zOptions.h"
+#include "zSettingsList.h"
+#include "zTrigger.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <typeinfo>
+
+using namespace ModifyModel;
+using TestSupport::TServerKind;
+
+namespace {
+
+struct TLiveTarget {
+  const char* name;
+  TServerKind server;
+  const char* id;
+};
+
+void PrintTo(const TLiveTarget& target, std::ostream* os) { *os << target.name; }
+
+const TLiveTarget kLiveTargets[] = {
+    {"MariaDB", TServerKind::MariaDB, "mysql5"},
+    {"Firebird", TServerKind::Firebird, "interbase6"},
+};
+
+class TRecreatingRestructure : public TDBRestructure {
+public:
+  using TDBRestructure::TDBRestructure;
+  bool NeedsRecreate(TKOREntity&, TKOREntity&) override { return true; }
+};
+
+class RestructureModifyLiveTest : public ::testing::TestWithParam<TLiveTarget> {
+protected:
+  void SetUp() override {
+    Options().Reset();
+    m_access = TestSupport::ServerAccess(GetParam().server);
+    if (!m_access) GTEST_SKIP() << TestSupport::SkipHint(GetParam().server);
+    m_scratch.emplace(GetParam().server, *m_access);
+    for (TKORDataDictionary* dictionary : {&newModel, &oldModel})
+      dictionary->SetTargetDBMS(QLatin1String(GetParam().id));
+    Build(oldModel);
+  }
+  void TearDown() override {
+    m_connections.clear();
+    m_scratch.reset();
+    Options().Reset();
+  }
+
+  bool IsMySQL() const { return GetParam().server == TServerKind::MariaDB; }
+
+  TDBConnection& NewConnection() {
+    std::unique_ptr<TDBConnection> connection = CreateConnection(oldModel.DatabaseSettings().drivername);
+    connection->SetDBID(oldModel.GetTargetDBMS());
+    const TestSupport::TServerAccess& access = m_scratch->Access();
+    TKORSettingsList& params = connection->Params();
+    params.StoreValue(QStringLiteral("HOST"), access.host);
+    params.StoreValue(QStringLiteral("PORT"), access.port);
+    params.StoreValue(QStringLiteral("DATABASENAME"), access.database);
+    params.StoreValue(QStringLiteral("USERNAME"), access.user);
+    params.StoreValue(QStringLiteral("PASSWORD"), access.password);
+    m_connections.push_back(std::move(connection));
+    return *m_connections.back();
+  }
+
+  // Creates the old model live and fills both tables with rows.
+  void CreateOldDatabase() {
+    TDBConnection& connection = NewConnection();
+    TDBRestructure restructure(&connection);
+    ASSERT_TRUE(restructure.BuildDatabase(&oldModel, false)) << restructure.Lines().join(u'\n').toStdString();
+    connection.Connect();
+    for (int i = 1; i <= 3; ++i) {
+      connection.ExecSQL(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID, NAME, CITY) VALUES (%1, 'name %1', 'city %1')")
+                             .arg(i));
+      connection.ExecSQL(QStringLiteral("INSERT INTO ORDERS (ORDER_ID, QTY, NOTE, CUST_ID) VALUES (%1, %1, 'note %1', %1)")
+                             .arg(i));
+    }
+    connection.Disconnect();
+    newModel.CopyFrom(oldModel);
+  }
+
+  // Alters the database from the old model to the new one with the
+  // connection's own engine, or `engine` when given.
+  bool Alter(TDBRestructure* engine = nullptr) {
+    TDBConnection& connection = NewConnection();
+    std::optional<TDBRestructure> plain;
+    TDBRestructure* restructure = engine ? engine : connection.Restructure();
+    if (!restructure) restructure = &plain.emplace(&connection);
+    const bool result = restructure->ModifyDatabase(&newModel, &oldModel, false);
+    m_log = restructure->Lines().join(u'\n');
+    return result;
+  }
+
+  // The first column of every row, trimmed (Firebird pads CHAR columns).
+  QStringList Values(const QString& statement) {
+    TDBConnection& connection = NewConnection();
+    connection.Connect();
+    std::unique_ptr<TDBQuery> query = connection.CreateQuery();
+    *query->GetSQL() = QStringList{statement};
+    query->OpenQuery();
+    QStringList values;
+    for (; !query->Eof(); query->Next()) values.append(query->Fields().first().AsString().trimmed());
+    query->Close();
+    connection.Disconnect();
+    return values;
+  }
+
+  QStringList Columns(const QString& table) {
+    return Values(IsMySQL() ? QStringLiteral("SELECT UPPER(column_name) FROM information_schema.columns WHERE "
+                                             "table_schema = DATABASE() AND table_name = '%1' ORDER BY ordinal_position")
+                                  .arg(table)
+                            : QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
+                                             "RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
+                                  .arg(table));
+  }
+
+  QStringList Tables() {
+    return Values(IsMySQL() ? QStringLiteral("SELECT UPPER(table_name) FROM information_schema.tables WHERE "
+                                             "table_schema = DATABASE() ORDER BY 1")
+                            : QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
+                                             "ORDER BY 1"));
+  }
+
+  QStringList Indexes(const QString& table) {
+    return Values(IsMySQL() ? QStringLiteral("SELECT DISTINCT UPPER(index_name) FROM information_schema.statistics "
+                                             "WHERE table_schema = DATABASE() AND table_name = '%1' AND "
+                                             "index_name LIKE 'IDX%' ORDER BY 1")
+                                  .arg(table)
+                            : QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = '%1' "
+                                             "AND RDB$INDEX_NAME STARTING WITH 'IDX' ORDER BY 1")
+                                  .arg(table));
+  }
+
+  QStringList Constraints(const QString& kind) {
+    return Values(IsMySQL() ? QStringLiteral("SELECT UPPER(constraint_name) FROM information_schema.table_constraints "
+                                             "WHERE table_schema = DATABASE() AND constraint_type = '%1' ORDER BY 1")
+                                  .arg(kind)
+                            : QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                             "RDB$CONSTRAINT_TYPE = '%1' AND RDB$CONSTRAINT_NAME NOT STARTING "
+                                             "WITH 'RDB$' ORDER BY 1")
+                                  .arg(kind));
+  }
+
+  TKORDataDictionary newModel;
+  TKORDataDictionary oldModel;
+  QString m_log;
+
+private:
+  std::optional<TestSupport::TServerAccess> m_access;
+  std::optional<TestSupport::TScratchDatabase> m_scratch;
+  std::vector<std::unique_ptr<TDBConnection>> m_connections;
+};
+
+TEST_P(RestructureModifyLiveTest, ColumnsKeysIndexesAndConstraintsChangeAndEveryRowStays) {
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+
+  TKOREntity* customer = Table(newModel, QStringLiteral("CUSTOMER"));
+  Column(newModel, QStringLiteral("CUSTOMER"), QStringLiteral("CITY"))->SetName(QStringLiteral("TOWN"));
+  TKORAttribute* email = NewColumn(*customer, QStringLiteral("EMAIL"), QStringLiteral("VARCHAR"), QStringLiteral("60"));
+  customer->Attributes().Move(customer->Attributes().IndexOf(email), 2);
+  TKOREntity* orders = Table(newModel, QStringLiteral("ORDERS"));
+  Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("NOTE"))->GetDataType().SetLength(QStringLiteral("200"));
+  TKORAttribute* qty = Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("QTY"));
+  qty->SetDefaultValue(QStringLiteral("7"));
+  NewColumn(*orders, QStringLiteral("SHIPPED"), QStringLiteral("INTEGER"));
+  static_cast<TKORConstraint*>(orders->TableConstraints().GetItem(0))->SetValue(QStringLiteral("QTY < 5000"));
+  TKORConstraint* unique = orders->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
+  unique->SetNameTemplate(QStringLiteral("TU_ORDERS_NOTE"));
+  unique->GetAttributeIDs().AddAttribute(*Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("NOTE")));
+  TKORIndex* index = static_cast<TKORIndex*>(orders->Indexes().GetItem(0));
+  index->AttributeIDs().AddAttribute(*Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("ORDER_ID")));
+  NewIndex(*customer, QStringLiteral("IDX_CUSTOMER_NAME"),
+           {Column(newModel, QStringLiteral("CUSTOMER"), QStringLiteral("NAME"))});
+
+  ASSERT_TRUE(Alter()) << m_log.toStdString();
+
+  if (IsMySQL())
+    EXPECT_EQ(Columns(QStringLiteral("CUSTOMER")), QStringList({"CUST_ID", "NAME", "EMAIL", "TOWN"}));
+  else  // The target moves no column: a new one comes last.
+    EXPECT_EQ(Columns(QStringLiteral("CUSTOMER")), QStringList({"CUST_ID", "NAME", "TOWN", "EMAIL"}));
+  EXPECT_EQ(Columns(QStringLiteral("ORDERS")), QStringList({"ORDER_ID", "QTY", "NOTE", "CUST_ID", "SHIPPED"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT TOWN FROM CUSTOMER ORDER BY CUST_ID")),
+            QStringList({"city 1", "city 2", "city 3"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT NOTE FROM ORDERS ORDER BY ORDER_ID")),
+            QStringList({"note 1", "note 2", "note 3"}));
+  EXPECT_EQ(Indexes(QStringLiteral("CUSTOMER")), QStringList({"IDX_CUSTOMER_NAME"}));
+  EXPECT_EQ(Indexes(QStringLiteral("ORDERS")), QStringList({"IDX_ORDERS_QTY"}));
+  EXPECT_EQ(Constraints(QStringLiteral("FOREIGN KEY")), QStringList({"FK_ORDERS_CUSTOMER"}));
+  EXPECT_EQ(Constraints(QStringLiteral("UNIQUE")), QStringList({"TU_ORDERS_NOTE"}));
+
+  // The new rules hold: the default, the wider column, the new check.
+  TDBConnection& connection = NewConnection();
+  connection.Connect();
+  EXPECT_NO_THROW(connection.ExecSQL(
+      QStringLiteral("INSERT INTO ORDERS (ORDER_ID, NOTE, CUST_ID) VALUES (4, '%1', 1)").arg(QString(150, u'x'))));
+  EXPECT_NO_THROW(connection.ExecSQL(QStringLiteral("INSERT INTO ORDERS (ORDER_ID, QTY, CUST_ID) VALUES (5, 2000, 1)")));
+  EXPECT_THROW(connection.ExecSQL(QStringLiteral("INSERT INTO ORDERS (ORDER_ID, QTY, CUST_ID) VALUES (6, 6000, 1)")),
+               EKORError);
+  EXPECT_THROW(connection.ExecSQL(QStringLiteral("INSERT INTO ORDERS (ORDER_ID, QTY, CUST_ID) VALUES (7, 1, 99)")),
+               EKORError);
+  connection.Disconnect();
+  EXPECT_EQ(Values(QStringLiteral("SELECT QTY FROM ORDERS WHERE ORDER_ID = 4")), QStringList({"7"}));
+}
+
+TEST_P(RestructureModifyLiveTest, PrimaryKeyGainsAColumn) {
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  TKORAttribute* line =
+      NewColumn(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("LINE_NO"), QStringLiteral("INTEGER"));
+  line->SetNotNull(true);
+  line->SetDefaultValue(QStringLiteral("1"));
+  line->SetPrimaryKey(true);
+
+  ASSERT_TRUE(Alter()) << m_log.toStdString();
+  const QString keyColumns =
+      IsMySQL() ? QStringLiteral("SELECT UPPER(column_name) FROM information_schema.key_column_usage WHERE "
+                                 "table_schema = DATABASE() AND table_name = 'ORDERS' AND constraint_name = "
+                                 "'PRIMARY' ORDER BY ordinal_position")
+                : QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C JOIN RDB$INDEX_SEGMENTS S "
+                                 "ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$RELATION_NAME = 'ORDERS' AND "
+                                 "C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION");
+  EXPECT_EQ(Values(keyColumns), QStringList({"ORDER_ID", "LINE_NO"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList({"3"}));
+}
+
+TEST_P(RestructureModifyLiveTest, AddedAndRenamedTables) {
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  TKOREntity* product = NewTable(newModel, QStringLiteral("PRODUCT"));
+  NewColumn(*product, QStringLiteral("PRODUCT_ID"), QStringLiteral("INTEGER"))->SetPrimaryKey(true);
+  NewIndex(*product, QStringLiteral("IDX_PRODUCT_TITLE"),
+           {NewColumn(*product, QStringLiteral("TITLE"), QStringLiteral("VARCHAR"), QStringLiteral("60"))});
+  Table(newModel, QStringLiteral("CUSTOMER"))->SetName(QStringLiteral("CLIENT"));
+
+  // Firebird renames no table: its own engine builds the table anew.
+  TDBRestructure* engine = NewConnection().Restructure();
+  if (!IsMySQL() && (!engine || typeid(*engine) == typeid(TDBRestructure)))
+    GTEST_SKIP() << "this connection has no engine that can rename a table";
+  ASSERT_TRUE(Alter()) << m_log.toStdString();
+
+  EXPECT_EQ(Tables(), QStringList({"CLIENT", "ORDERS", "PRODUCT"}));
+  EXPECT_EQ(Indexes(QStringLiteral("PRODUCT")), QStringList({"IDX_PRODUCT_TITLE"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT NAME FROM CLIENT ORDER BY CUST_ID")),
+            QStringList({"name 1", "name 2", "name 3"}));
+  EXPECT_EQ(Constraints(QStringLiteral("FOREIGN KEY")), QStringList({"FK_ORDERS_CUSTOMER"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList({"3"}));
+}
+
+TEST_P(RestructureModifyLiveTest, RecreatedTableKeepsItsRowsIndexesAndConstraints) {
+  if (!IsMySQL()) GTEST_SKIP() << "the target rebuilds only renamed tables";
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("NOTE"))->SetName(QStringLiteral("REMARK"));
+  NewColumn(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("SHIPPED"), QStringLiteral("INTEGER"));
+  Table(newModel, QStringLiteral("ORDERS"))->SetDescription(QStringLiteral("Orders of customers"));
+
+  TDBConnection& connection = NewConnection();
+  TRecreatingRestructure engine(&connection);
+  ASSERT_TRUE(Alter(&engine)) << m_log.toStdString();
+
+  EXPECT_EQ(Tables(), QStringList({"CUSTOMER", "ORDERS"}));
+  EXPECT_EQ(Columns(QStringLiteral("ORDERS")), QStringList({"ORDER_ID", "QTY", "REMARK", "CUST_ID", "SHIPPED"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT REMARK FROM ORDERS ORDER BY ORDER_ID")),
+            QStringList({"note 1", "note 2", "note 3"}));
+  EXPECT_EQ(Indexes(QStringLiteral("ORDERS")), QStringList({"IDX_ORDERS_QTY"}));
+  EXPECT_EQ(Constraints(QStringLiteral("FOREIGN KEY")), QStringList({"FK_ORDERS_CUSTOMER"}));
+  EXPECT_EQ(Constraints(QStringLiteral("PRIMARY KEY")).size(), 2);
+  EXPECT_EQ(Values(QStringLiteral("SELECT UPPER(table_comment) FROM information_schema.tables WHERE "
+                                  "table_schema = DATABASE() AND table_name = 'ORDERS'")),
+            QStringList({"ORDERS OF CUSTOMERS"}));
+}
+
+TEST_P(RestructureModifyLiveTest, FailedCopyLeavesTheOldTableAndItsRows) {
+  if (!IsMySQL()) GTEST_SKIP() << "the target rebuilds only renamed tables";
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  // A new required column without a default: the old rows cannot be copied.
+  NewColumn(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("SHIPPED"), QStringLiteral("INTEGER"))
+      ->SetNotNull(true);
+
+  TDBConnection& connection = NewConnection();
+  TRecreatingRestructure engine(&connection);
+  EXPECT_FALSE(Alter(&engine));
+  EXPECT_TRUE(m_log.contains(QStringLiteral("Table \"ORDERS\" was not recreated: copying its rows into the new "
+                                            "table failed. The table and its rows are left as they were.")))
+      << m_log.toStdString();
+
+  EXPECT_EQ(Tables(), QStringList({"CUSTOMER", "ORDERS"}));
+  EXPECT_EQ(Columns(QStringLiteral("ORDERS")), QStringList({"ORDER_ID", "QTY", "NOTE", "CUST_ID"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT NOTE FROM ORDERS ORDER BY ORDER_ID")),
+            QStringList({"note 1", "note 2", "note 3"}));
+  EXPECT_EQ(Indexes(QStringLiteral("ORDERS")), QStringList({"IDX_ORDERS_QTY"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RestructureModifyLiveTest, ::testing::ValuesIn(kLiveTargets));
+
+}  // namespace
