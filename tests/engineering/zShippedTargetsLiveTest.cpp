@@ -73,22 +73,6 @@ private:
   QString m_name;
 };
 
-// The statements of a script the engine wrote: the blocks between empty lines
-// that are not comments. Holds for the model here, whose code has no empty
-// lines.
-QStringList ScriptStatements(const QString& script) {
-  QStringList statements;
-  for (const QString& block : script.split(QStringLiteral("\r\n\r\n"))) {
-    const QString text = block.trimmed();
-    if (text.isEmpty()) continue;
-    bool comment = true;
-    for (const QString& line : text.split(QStringLiteral("\r\n")))
-      comment = comment && line.startsWith(QStringLiteral("/*")) && line.endsWith(QStringLiteral("*/"));
-    if (!comment) statements.append(text);
-  }
-  return statements;
-}
-
 QStringList Sorted(QStringList list) {
   list.sort();
   return list;
@@ -250,6 +234,16 @@ TEST_P(ShippedTargetsLiveTest, EveryObjectKindIsCreatedLiveAndTheDropScriptRemov
     // A row takes the defaults: the quote and the backslash arrive as written.
     catalogue.Exec(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID) VALUES (1)"));
     EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT NAME FROM CUSTOMER")), QStringList({kNameDefault}));
+    catalogue.Exec(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (2, 'a', 1)"));
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT ORDER_ID FROM ORDERS")), QStringList({"1"}))
+        << "the order number comes from the target's autonumber";
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT STATUS FROM ORDERS")), QStringList({"N"}));
+    // The check constraints hold.
+    EXPECT_THROW(catalogue.Exec(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (-1, 'b', 1)")),
+                 std::runtime_error);
+    EXPECT_THROW(catalogue.Exec(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (2000, 'c', 1)")),
+                 std::runtime_error);
+    catalogue.Exec(QStringLiteral("DELETE FROM ORDERS"));
     catalogue.Exec(QStringLiteral("DELETE FROM CUSTOMER"));
   }
 
@@ -258,11 +252,11 @@ TEST_P(ShippedTargetsLiveTest, EveryObjectKindIsCreatedLiveAndTheDropScriptRemov
   std::unique_ptr<TDBConnection> dropper = NewConnection();
   dropper->Connect();
   QStringList failures;
-  for (const QString& statement : ScriptStatements(restructure.ScriptText())) {
+  for (const TStatement& statement : ScriptStatements(restructure.ScriptText(), dropper->DatabaseSettings())) {
     try {
-      dropper->ExecSQL(statement);
+      dropper->ExecSQL(statement.text);
     } catch (const EKORError& error) {
-      failures.append(error.Message() + QStringLiteral("\n") + statement);
+      failures.append(error.Message() + QStringLiteral("\n") + statement.text);
     }
   }
   dropper->Disconnect();
