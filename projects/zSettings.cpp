@@ -1,0 +1,74 @@
+#include "zSettings.h"
+
+#include "zExceptions.h"
+#include "zStrings.h"
+#include "zXml.h"
+
+TKORSettings::TKORSettings(QString elementName) : m_elementName(std::move(elementName)) {}
+
+void TKORSettings::SetDefaults() {
+  m_entries.clear();
+  m_indexByName.clear();
+}
+
+void TKORSettings::AddEntry(const QString& name, const QString& value) {
+  m_indexByName.insert(FoldName(name), static_cast<int>(m_entries.size()));
+  m_entries.append({name, value});
+}
+
+void TKORSettings::CheckValue(const QString&, const QString&) const {}
+
+void TKORSettings::Assign(const TKORSettings& source) {
+  if (&source == this) return;
+  m_elementName = source.m_elementName;
+  m_entries = source.m_entries;
+  m_indexByName = source.m_indexByName;
+}
+
+QString TKORSettings::GetName(int index) const {
+  return index >= 0 && index < m_entries.size() ? m_entries[index].first : QString();
+}
+
+QString TKORSettings::GetValue(const QString& name) const {
+  const int index = m_indexByName.value(FoldName(name), -1);
+  return index < 0 ? QString() : m_entries[index].second;
+}
+
+void TKORSettings::SetValue(const QString& name, const QString& value) {
+  const int index = m_indexByName.value(FoldName(name), -1);
+  if (index < 0) return;
+  CheckValue(m_entries[index].first, value);
+  m_entries[index] = {name, value};
+  if (m_onChange) m_onChange(*this);
+}
+
+QString TKORSettings::WriteXML() const {
+  QString body;
+  for (const auto& [name, value] : m_entries) body += XmlElement(name, value);
+  return XmlBlock(m_elementName, body);
+}
+
+void TKORSettings::ReadXML(const QString& text) {
+  qsizetype position = 0;
+  // The block, when there is one, bounds the search: an element of the same
+  // name elsewhere in a version text is not a setting.
+  const QString block = m_elementName.isEmpty()
+                            ? QString()
+                            : XmlReadElement(m_elementName, position, text, QString(), false);
+  const QString& source = position > 0 ? block : text;
+
+  QList<QPair<QString, QString>> saved = m_entries;
+  QHash<QString, int> savedIndex = m_indexByName;
+  try {
+    SetDefaults();
+    for (auto& [name, value] : m_entries) {
+      qsizetype from = 0;
+      value = XmlReadValue(name, from, source, value);
+      CheckValue(name, value);
+    }
+  } catch (...) {
+    m_entries = std::move(saved);
+    m_indexByName = std::move(savedIndex);
+    throw;
+  }
+}
