@@ -272,6 +272,7 @@ void TKORProject::LoadVersionDictionary(const QString& number, TKORDataDictionar
     dictionary.CopyFrom(*m_dictionary);
   else
     ReadVersionXML(nullptr, nullptr, &dictionary, m_versions->GetVersionText(number), nullptr);
+  dictionary.AdjustGenerationOptions();
 }
 
 QString TKORProject::GetVersionLabel(const QString& number) const {

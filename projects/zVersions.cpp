@@ -442,3 +442,8 @@ QString FileFormatOfText(const QString& text) {
 }
 
 QString GetFileFormatVersion(const QString& fileName) { return FileFormatOfText(ReadProjectFileText(fileName)); }
+
+void CompareDictionaries(TKORDataDictionary& a, TKORDataDictionary& b, TKORDataDictionary* copy) {
+  a.MarkDifferences(b);
+  if (copy) copy->CopyFrom(a);
+}

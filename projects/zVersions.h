@@ -176,3 +176,7 @@ QString GetFileFormatVersion(const QString& fileName);
 // Reads a whole project file as text (Windows-1252). Throws EKORFileError for
 // a missing or unreadable file.
 QString ReadProjectFileText(const QString& fileName);
+
+// Marks the differences of A (the newer) against B on both: changed, added and
+// removed marks. When a third dictionary is given it becomes a copy of A.
+void CompareDictionaries(TKORDataDictionary& a, TKORDataDictionary& b, TKORDataDictionary* copy);

@@ -265,6 +265,7 @@ TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {
   EXPECT_EQ(first, QStringLiteral("1"));
   EXPECT_FALSE(project.Versions().HasDiagrams(first));
   model.orders->SetName(QStringLiteral("PURCHASES"));
+  project.DataDictionary().AddNewObject<TKOREntity>(KORObjectType::Entity)->SetName(QStringLiteral("REFUNDS"));
   project.Diagrams().DeleteDiagram(model.sub);
 
   TKORDataDictionary archived;
@@ -274,6 +275,14 @@ TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {
   TKORDataDictionary current;
   project.LoadVersionDictionary(QString(), current);
   EXPECT_NE(current.FindEntity(QStringLiteral("PURCHASES")), nullptr);
+  // The versions compared: a table renamed since is changed, one added is new.
+  TKORDataDictionary copy;
+  CompareDictionaries(current, archived, &copy);
+  EXPECT_TRUE(current.FindEntity(QStringLiteral("PURCHASES"))->ChangedMark());
+  EXPECT_TRUE(archived.FindEntity(QStringLiteral("ORDERS"))->ChangedMark());
+  EXPECT_TRUE(current.FindEntity(QStringLiteral("REFUNDS"))->AddedMark());
+  EXPECT_FALSE(current.FindEntity(QStringLiteral("CUSTOMER"))->ChangedMark());
+  EXPECT_NE(copy.FindEntity(QStringLiteral("REFUNDS")), nullptr);
 
   // A whole version (with diagrams) comes back as the current one.
   std::unique_ptr<TKORVersionInfo> entry = project.Versions().NewVersionInfo();
