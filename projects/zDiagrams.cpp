@@ -4,6 +4,8 @@
 #include "zExceptions.h"
 #include "zQuintorXMLUtils.h"
 #include "zStrings.h"
+#include "zNamedObject.h"
+#include "zObjectTypes.h"
 #include "zXml.h"
 
 #include <QCoreApplication>
@@ -37,6 +39,12 @@ const QList<QPair<QString, QString>>& SymbolGroups() {
       {QStringLiteral("SUBCATEGORYCONNECTORS"), QStringLiteral("SUBCATEGORYCONNECTOR")},
   };
   return groups;
+}
+
+QString SymbolElement(const TKORStoredSymbol& symbol, int diagramID) {
+  return XmlBlock(symbol.tag, XmlElement(QStringLiteral("ID"), QString::number(symbol.objectID)) %
+                                  XmlElement(QStringLiteral("DIAGRAMID"), QString::number(diagramID)) %
+                                  (symbol.body.isEmpty() ? QString() : QStringLiteral("\r\n") % symbol.body));
 }
 
 TKORDiagrams::TKORDiagrams(TKORProject* project) : m_project(project) {}
@@ -198,12 +206,8 @@ QString TKORDiagrams::SaveToXML() const {
   for (const auto& [group, tag] : SymbolGroups()) {
     text += QStringLiteral("\r\n<") % group % u'>';
     for (const auto& diagram : m_diagrams) {
-      const QString diagramID = XmlElement(QStringLiteral("DIAGRAMID"), QString::number(diagram->ID()));
-      for (const TKORStoredSymbol& symbol : diagram->Symbols()) {
-        if (symbol.tag != tag) continue;
-        text += XmlBlock(tag, XmlElement(QStringLiteral("ID"), QString::number(symbol.objectID)) % diagramID %
-                                  (symbol.body.isEmpty() ? QString() : QStringLiteral("\r\n") % symbol.body));
-      }
+      for (const TKORStoredSymbol& symbol : diagram->Symbols())
+        if (symbol.tag == tag) text += SymbolElement(symbol, diagram->ID());
     }
     text += QStringLiteral("\r\n</") % group % u'>';
   }
@@ -211,22 +215,10 @@ QString TKORDiagrams::SaveToXML() const {
   return text;
 }
 
-std::unique_ptr<TKORDiagrams::TStaged> TKORDiagrams::StageXML(const QString& text) const {
-  auto staged = std::make_unique<TStaged>();
-  staged->preferences.ReadXML(text);
-
-  qsizetype position = 0;
-  while (true) {
-    const qsizetype before = position;
-    const QString content = XmlReadElement(QStringLiteral("DIAGRAM"), position, text);
-    if (position == before || XmlTrimText(content).isEmpty()) break;
-    auto diagram = std::make_unique<TKORDiagram>();
-    diagram->LoadFromXML(content);
-    staged->diagrams.push_back(std::move(diagram));
-  }
-
+QList<TKORDiagrams::TStagedSymbol> TKORDiagrams::StageSymbols(const QString& text) {
+  QList<TStagedSymbol> symbols;
   for (const QString& tag : LoadOrder()) {
-    position = 0;
+    qsizetype position = 0;
     while (true) {
       const qsizetype before = position;
       QString body = XmlReadElement(tag, position, text);
@@ -250,9 +242,27 @@ std::unique_ptr<TKORDiagrams::TStaged> TKORDiagrams::StageXML(const QString& tex
         if (!ok) symbol.diagramID = -1;
       }
       symbol.symbol.body = XmlTrimText(body);
-      staged->symbols.append(std::move(symbol));
+      symbols.append(std::move(symbol));
     }
   }
+  return symbols;
+}
+
+std::unique_ptr<TKORDiagrams::TStaged> TKORDiagrams::StageXML(const QString& text) const {
+  auto staged = std::make_unique<TStaged>();
+  staged->preferences.ReadXML(text);
+
+  qsizetype position = 0;
+  while (true) {
+    const qsizetype before = position;
+    const QString content = XmlReadElement(QStringLiteral("DIAGRAM"), position, text);
+    if (position == before || XmlTrimText(content).isEmpty()) break;
+    auto diagram = std::make_unique<TKORDiagram>();
+    diagram->LoadFromXML(content);
+    staged->diagrams.push_back(std::move(diagram));
+  }
+
+  staged->symbols = StageSymbols(text);
   return staged;
 }
 
@@ -265,17 +275,43 @@ void TKORDiagrams::ApplyStaged(TStaged& staged) {
     SetActiveDiagram(added);
   }
   staged.diagrams.clear();
-  for (TStagedSymbol& staged : staged.symbols) {
+  ApplySymbols(staged.symbols, nullptr);
+}
+
+void TKORDiagrams::ApplySymbols(QList<TStagedSymbol>& symbols, TKORDiagram* diagram) {
+  for (TStagedSymbol& staged : symbols) {
     if (m_onReadProgress) m_onReadProgress(*this, staged.length);
     if (staged.symbol.objectID == 0 || !m_dictionary) continue;
     TKORNamedObject* object = m_dictionary->FindByOldID(staged.symbol.objectID);
     if (!object) continue;
-    TKORDiagram* diagram = FindByID(staged.diagramID);
-    if (!diagram) continue;
+    TKORDiagram* target = diagram ? diagram : FindByID(staged.diagramID);
+    if (!target) continue;
     staged.symbol.objectID = object->ID();
-    diagram->AddSymbol(std::move(staged.symbol));
+    target->AddSymbol(std::move(staged.symbol));
   }
-  staged.symbols.clear();
+  symbols.clear();
+}
+
+void TKORDiagrams::LoadControls(const QString& text, TKORDiagram* diagram) {
+  QList<TStagedSymbol> symbols = StageSymbols(text);
+  ApplySymbols(symbols, diagram);
+}
+
+bool TKORDiagrams::CreateObjectControl(const TKORNamedObject* object, TKORDiagram* diagram, const QString& body) {
+  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
+  if (!databaseObject || !diagram) return false;
+  const QString tag = ObjectTypeControlCode(databaseObject->ObjectType());
+  if (tag.isEmpty()) return false;
+  return diagram->AddSymbol({tag, object->ID(), body});
+}
+
+bool TKORDiagrams::CopyControlToMainDiagram(const TKORNamedObject* object, const TKORDiagram* from) {
+  TKORDiagram* main = GetMainDiagram();
+  if (!object || !from || !main || main == from || !object->ShowOnMainDiagram() || main->HasObject(object->ID()))
+    return false;
+  for (const TKORStoredSymbol& symbol : from->Symbols())
+    if (symbol.objectID == object->ID()) return main->AddSymbol(symbol);
+  return false;
 }
 
 void TKORDiagrams::LoadFromXML(const QString& text) {

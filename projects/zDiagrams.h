@@ -86,6 +86,20 @@ public:
   int RemoveSymbolsOf(int objectID);
   // True when the model object has a symbol on any diagram.
   bool HasSymbolOnAnyDiagram(int objectID) const;
+  // Puts a symbol of the model object, with the body given, on the diagram;
+  // false (nothing made) without a diagram, for an object of a kind that has
+  // no symbol, or when the diagram already shows the object.
+  bool CreateObjectControl(const TKORNamedObject* object, TKORDiagram* diagram, const QString& body = QString());
+  // An object shown on a sub-diagram is shown on the main diagram too (not
+  // text areas, stamps and group boxes): the main diagram gets a copy of its
+  // symbol when it has none. False when nothing was copied.
+  bool CopyControlToMainDiagram(const TKORNamedObject* object, const TKORDiagram* from);
+  // Reads the symbol elements of a text (any text: a version, a clipboard
+  // text) onto the diagram given, or, without one, onto the diagram their
+  // DIAGRAMID names. Symbols find their objects by the IDs the objects had in
+  // the text (old IDs); see LoadFromXML for what is skipped. A symbol element
+  // that cannot be read throws EKORFormatError before any symbol is placed.
+  void LoadControls(const QString& text, TKORDiagram* diagram);
 
   // ---- Element text ---------------------------------------------------------------------
 
@@ -123,6 +137,8 @@ public:
   void SetOnReadProgress(TReadProgressEvent event) { m_onReadProgress = std::move(event); }
 
 private:
+  static QList<TStagedSymbol> StageSymbols(const QString& text);
+  void ApplySymbols(QList<TStagedSymbol>& symbols, TKORDiagram* diagram);
   // When the removed diagram is active, the main diagram (none when it is the
   // main diagram) becomes active; then, when it is the previous active one,
   // there is no previous one. Both checks run: making another diagram active
@@ -148,3 +164,6 @@ private:
 // The symbol groups of the CONTROLS block in their stored order: group tag and
 // the tag of its members.
 const QList<QPair<QString, QString>>& SymbolGroups();
+
+// The element of a symbol as the file holds it: ID and DIAGRAMID, then the body.
+QString SymbolElement(const TKORStoredSymbol& symbol, int diagramID);

@@ -1,14 +1,18 @@
 #include "zProject.h"
 
+#include "zConnection.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagrams.h"
 #include "zEncoding.h"
+#include "zEntity.h"
 #include "zExceptions.h"
 #include "zProjects.h"
 #include "zQuintorXMLUtils.h"
 #include "zSettingsList.h"
+#include "zRelationshipBase.h"
 #include "zStamp.h"
+#include "zTextArea.h"
 #include "zStrings.h"
 #include "zVersions.h"
 #include "zXml.h"
@@ -281,6 +285,92 @@ QString TKORProject::GetVersionLabel(const QString& number) const {
 }
 
 void TKORProject::RestoreVersion(const QString& number) { LoadVersionText(m_versions->GetVersionText(number), false); }
+
+// ---- Objects on diagrams ------------------------------------------------------------------
+
+namespace {
+
+QString PositionBody(int left, int top) {
+  return XmlTrimText(XmlElement(QStringLiteral("L"), QString::number(left)) %
+                     XmlElement(QStringLiteral("T"), QString::number(top)));
+}
+
+}  // namespace
+
+TKORNamedObject* TKORProject::AddObjectToDiagram(TKORObjectType objectType, TKORDiagram* diagram, int left, int top,
+                                                 int parentID, int childID) {
+  if (!m_diagrams->Contains(diagram)) return nullptr;
+  TKORNamedObject* object = m_dictionary->AddNewObject(objectType);
+  auto* connection = dynamic_cast<TKORConnection*>(object);
+  if (connection) {
+    connection->SetParentObjectID(parentID);
+    connection->SetChildObjectID(childID);
+  }
+  // A connector follows its ends; only controls have a position of their own.
+  if (m_diagrams->CreateObjectControl(object, diagram, connection ? QString() : PositionBody(left, top)))
+    m_diagrams->CopyControlToMainDiagram(object, diagram);
+  return object;
+}
+
+QString TKORProject::CopyObjectsAsText(const QList<TKORNamedObject*>& objects, const TKORDiagram* diagram) const {
+  QString text;
+  for (const TKORNamedObject* object : objects) text += object->WriteElement(QString());
+  if (!diagram) return text;
+  for (const TKORNamedObject* object : objects) {
+    if (!diagram->HasObject(object->ID())) continue;
+    for (const TKORStoredSymbol& symbol : diagram->Symbols())
+      if (symbol.objectID == object->ID()) text += SymbolElement(symbol, diagram->ID());
+  }
+  return text;
+}
+
+void TKORProject::PasteObjects(const QString& text, TKORDiagram* diagram, bool withConnections,
+                               QList<TKORNamedObject*>* created) {
+  CheckElementText(text, Tr("The pasted text"));
+  m_dictionary->ResetOldIDs();
+  TIntegersList ids;
+  m_dictionary->ReadObjects(text, true, &ids, withConnections);
+  // Pasted connections join the pasted copies of their ends, not the
+  // objects that were copied.
+  for (qint32 id : ids.Items()) {
+    auto* connection = dynamic_cast<TKORConnection*>(m_dictionary->FindByID(id));
+    if (!connection) continue;
+    if (const TKORNamedObject* parent = m_dictionary->FindByOldID(connection->ParentObjectID()))
+      connection->SetParentObjectID(parent->ID());
+    if (const TKORNamedObject* child = m_dictionary->FindByOldID(connection->ChildObjectID()))
+      connection->SetChildObjectID(child->ID());
+  }
+  m_diagrams->LoadControls(text, diagram);
+  for (qint32 id : ids.Items()) {
+    TKORNamedObject* object = m_dictionary->FindByID(id);
+    if (!object) continue;
+    if (created) created->append(object);
+    m_diagrams->CopyControlToMainDiagram(object, diagram);
+  }
+}
+
+void TKORProject::PlaceObjectsWithoutControls(TKORDiagram* diagram, TIntegersList& entityIDs) {
+  QList<TKOREntity*> entities;
+  m_dictionary->GetEntities(entities);
+  for (TKOREntity* entity : entities) {
+    if (m_diagrams->HasSymbolOnAnyDiagram(entity->ID())) continue;
+    if (!m_diagrams->CreateObjectControl(entity, diagram, PositionBody(100, 100))) continue;
+    entityIDs.Add(entity->ID());
+    m_diagrams->CopyControlToMainDiagram(entity, diagram);
+  }
+  QList<TKORRelationshipBase*> relationships;
+  m_dictionary->GetRelationships(relationships);
+  for (TKORRelationshipBase* relationship : relationships)
+    if (!m_diagrams->HasSymbolOnAnyDiagram(relationship->ID()) &&
+        m_diagrams->CreateObjectControl(relationship, diagram))
+      m_diagrams->CopyControlToMainDiagram(relationship, diagram);
+  QList<TKORTextArea*> textAreas;
+  m_dictionary->GetTextAreas(textAreas);
+  for (TKORTextArea* textArea : textAreas)
+    if (!m_diagrams->HasSymbolOnAnyDiagram(textArea->ID()) &&
+        m_diagrams->CreateObjectControl(textArea, diagram, PositionBody(10, 10)))
+      m_diagrams->CopyControlToMainDiagram(textArea, diagram);
+}
 
 // ---- Model upkeep --------------------------------------------------------------------------
 

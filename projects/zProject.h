@@ -1,6 +1,9 @@
 #pragma once
 
 #include "zNamedObject.h"
+#include "zObjectTypes.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -15,6 +18,7 @@ class TKORProjects;
 class TKORSettingsList;
 class TKORVersionInfo;
 class TSLDatatypes;
+class TIntegersList;
 
 // One open project file: its current model, its diagrams, its project
 // settings and its archived versions; opened from and saved to a ".qtr" file.
@@ -146,6 +150,31 @@ public:
   QString GetVersionLabel(const QString& number) const;
   // Makes the archived version the current one (GetVersionText, LoadVersionText).
   void RestoreVersion(const QString& number);
+
+  // ---- Objects on diagrams --------------------------------------------------------------
+
+  // A new top-level object of the type in the dictionary (a connection gets
+  // the parent and child IDs), with its symbol on the diagram (a control at
+  // left, top), mirrored on the main diagram. None, and nothing made, when the
+  // diagram is not one of this project's. The object is returned also when
+  // its kind has no symbol.
+  TKORNamedObject* AddObjectToDiagram(TKORObjectType objectType, TKORDiagram* diagram, int left, int top,
+                                      int parentID, int childID);
+  // The elements of the objects, in list order, then the symbol elements of
+  // those of them on the diagram: what the copy command puts on the clipboard.
+  QString CopyObjectsAsText(const QList<TKORNamedObject*>& objects, const TKORDiagram* diagram) const;
+  // Reads the objects of a copied text into the dictionary under new IDs and
+  // unique names (connections only when asked), their symbols onto the
+  // diagram, mirrored on the main diagram; the objects made are appended to
+  // `created`. Text from the clipboard of any program: a text that cannot be
+  // read throws and adds nothing.
+  void PasteObjects(const QString& text, TKORDiagram* diagram, bool withConnections,
+                    QList<TKORNamedObject*>* created = nullptr);
+  // Gives the entities (by ID), then the relationships, then the text areas
+  // that have no symbol on any diagram a symbol on the diagram: entities at
+  // 100,100 (their IDs appended to entityIDs, for the automatic layout), text
+  // areas at 10,10.
+  void PlaceObjectsWithoutControls(TKORDiagram* diagram, TIntegersList& entityIDs);
 
   // ---- Model upkeep ---------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "zRelationship.h"
 #include "zSettingsList.h"
 #include "zStamp.h"
+#include "zTextArea.h"
 #include "zVersions.h"
 
 #include <QDateTime>

@@ -442,3 +442,76 @@ TEST(ProjectTest, TheSampleModelOpens) {
   EXPECT_GE(project.Versions().Count(), 1);
   EXPECT_FALSE(project.IsModified());
 }
+
+TEST(ProjectTest, ObjectsAddedToADiagramGetTheirSymbolAndTheMainDiagramItsMirror) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  TKORProject other;
+  TKORDiagram* foreign = other.Diagrams().NewMainDiagram();
+  const int count = project.DataDictionary().Count();
+  EXPECT_EQ(project.AddObjectToDiagram(KORObjectType::Entity, foreign, 1, 2, 0, 0), nullptr);
+  EXPECT_EQ(project.DataDictionary().Count(), count) << "nothing made for another project's diagram";
+
+  TKORNamedObject* entity = project.AddObjectToDiagram(KORObjectType::Entity, model.sub, 120, 240, 0, 0);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(model.sub->Symbols().last().body, QStringLiteral("<L>120</L>\r\n<T>240</T>"));
+  EXPECT_TRUE(model.main->HasObject(entity->ID()));
+  auto* link = dynamic_cast<TKORRelationship*>(project.AddObjectToDiagram(
+      KORObjectType::Relationship, model.sub, 0, 0, model.customer->ID(), entity->ID()));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->ParentObjectID(), model.customer->ID());
+  EXPECT_EQ(link->ChildObjectID(), entity->ID());
+  EXPECT_TRUE(model.sub->Symbols().last().body.isEmpty()) << "a connector has no position of its own";
+  // A text area is not mirrored on the main diagram.
+  TKORNamedObject* note = project.AddObjectToDiagram(KORObjectType::TextArea, model.sub, 5, 5, 0, 0);
+  EXPECT_FALSE(model.main->HasObject(note->ID()));
+}
+
+TEST(ProjectTest, CopiedObjectsPasteAsNewObjectsWithTheirSymbols) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  const QString text =
+      project.CopyObjectsAsText({model.customer, model.orders, model.placed}, model.main);
+  EXPECT_EQ(text.count(QStringLiteral("<ENTC>")), 2);
+  EXPECT_EQ(text.count(QStringLiteral("<RELC>")), 1);
+
+  TKORDiagram* pasteDiagram = project.Diagrams().NewDiagram();
+  QList<TKORNamedObject*> created;
+  project.PasteObjects(text, pasteDiagram, true, &created);
+  ASSERT_EQ(created.size(), 3);
+  QSet<int> oldIDs = {model.customer->ID(), model.orders->ID(), model.placed->ID()};
+  for (TKORNamedObject* object : created) {
+    SCOPED_TRACE(object->GetName().toStdString());
+    EXPECT_FALSE(oldIDs.contains(object->ID())) << "pasted objects get new IDs";
+    EXPECT_TRUE(pasteDiagram->HasObject(object->ID()));
+    EXPECT_TRUE(model.main->HasObject(object->ID())) << "the main diagram mirrors them";
+  }
+  auto* pastedLink = dynamic_cast<TKORRelationship*>(created.last());
+  ASSERT_NE(pastedLink, nullptr);
+  EXPECT_EQ(pastedLink->ParentObjectID(), created[0]->ID()) << "the copy joins the copies";
+  EXPECT_EQ(pastedLink->ChildObjectID(), created[1]->ID());
+  EXPECT_NE(created[0]->GetName(), QStringLiteral("CUSTOMER"));
+  EXPECT_EQ(pasteDiagram->Symbols().first().body, QStringLiteral("<L>10</L>\r\n<T>20</T>")) << "symbols keep their places";
+
+  // A cut-off clipboard text adds nothing.
+  const int count = project.DataDictionary().Count();
+  EXPECT_THROW(project.PasteObjects(text.left(text.size() / 2), pasteDiagram, true), EKORFormatError);
+  EXPECT_EQ(project.DataDictionary().Count(), count);
+}
+
+TEST(ProjectTest, ObjectsWithoutSymbolsArePlaced) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  auto* imported = project.DataDictionary().AddNewObject<TKOREntity>(KORObjectType::Entity);
+  auto* note = project.DataDictionary().AddNewObject<TKORTextArea>(KORObjectType::TextArea);
+  TIntegersList placed;
+  project.PlaceObjectsWithoutControls(model.sub, placed);
+  EXPECT_EQ(placed.GetCommaText(), QString::number(imported->ID())) << "CUSTOMER and ORDERS had symbols already";
+  EXPECT_TRUE(model.sub->HasObject(imported->ID()));
+  EXPECT_TRUE(model.main->HasObject(imported->ID()));
+  EXPECT_TRUE(model.sub->HasObject(note->ID()));
+  EXPECT_FALSE(model.sub->HasObject(model.orders->ID()));
+}
