@@ -194,6 +194,16 @@ int TKORDiagrams::RemoveSymbolsOf(int objectID) {
   return removed;
 }
 
+void TKORDiagrams::DropSymbolsWithoutObjects() {
+  if (!m_dictionary) return;
+  for (const auto& diagram : m_diagrams) {
+    QList<int> gone;
+    for (const TKORStoredSymbol& symbol : diagram->Symbols())
+      if (!m_dictionary->FindByID(symbol.objectID)) gone.append(symbol.objectID);
+    for (int objectID : gone) diagram->RemoveSymbolsOf(objectID);
+  }
+}
+
 bool TKORDiagrams::HasSymbolOnAnyDiagram(int objectID) const {
   return std::any_of(m_diagrams.begin(), m_diagrams.end(),
                      [objectID](const auto& diagram) { return diagram->HasObject(objectID); });

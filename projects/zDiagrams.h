@@ -84,6 +84,8 @@ public:
 
   // Removes the symbols of the model object from every diagram; the number removed.
   int RemoveSymbolsOf(int objectID);
+  // Removes the symbols whose model object the dictionary no longer holds.
+  void DropSymbolsWithoutObjects();
   // True when the model object has a symbol on any diagram.
   bool HasSymbolOnAnyDiagram(int objectID) const;
   // Puts a symbol of the model object, with the body given, on the diagram;

@@ -208,7 +208,9 @@ bool TKORProject::SaveProject() {
   return true;
 }
 
-void TKORProject::LoadVersionText(const QString& text, bool resyncKeys) {
+void TKORProject::LoadVersionText(const QString& text, bool resyncKeys) { LoadVersion(text, resyncKeys, true); }
+
+void TKORProject::LoadVersion(const QString& text, bool resyncKeys, bool withDiagrams) {
   m_totalBytes = text.size();
   m_bytesRead = 0;
   m_lastPercent = -1;
@@ -217,18 +219,24 @@ void TKORProject::LoadVersionText(const QString& text, bool resyncKeys) {
   const TKORNotifyEvent added = m_dictionary->OnObjectAdded();
   const TKORNotifyEvent renamed = m_dictionary->OnObjectNameChanged();
   const TKORNotifyEvent changed = m_dictionary->OnObjectChanged();
+  // The objects a load replaces keep their symbols: the symbols read with
+  // them, or for a version without diagrams the current ones, follow below.
+  const TKORNotifyEvent deleted = m_dictionary->OnDelete();
   m_dictionary->SetOnObjectAdded({});
   m_dictionary->SetOnObjectNameChanged({});
   m_dictionary->SetOnObjectChanged({});
+  m_dictionary->SetOnDelete({});
   auto restore = [&] {
     m_dictionary->SetOnReadProgress({});
     m_diagrams->SetOnReadProgress({});
     m_dictionary->SetOnObjectAdded(added);
     m_dictionary->SetOnObjectNameChanged(renamed);
     m_dictionary->SetOnObjectChanged(changed);
+    m_dictionary->SetOnDelete(deleted);
   };
   try {
-    ReadVersionXML(nullptr, m_settings.get(), m_dictionary.get(), text, m_diagrams.get());
+    ReadVersionXML(nullptr, m_settings.get(), m_dictionary.get(), text, withDiagrams ? m_diagrams.get() : nullptr);
+    if (!withDiagrams) m_diagrams->DropSymbolsWithoutObjects();
     if (resyncKeys) m_dictionary->RefreshRelationships();
   } catch (...) {
     restore();
@@ -284,7 +292,11 @@ QString TKORProject::GetVersionLabel(const QString& number) const {
   return entry ? entry->VersionLabel() : QString();
 }
 
-void TKORProject::RestoreVersion(const QString& number) { LoadVersionText(m_versions->GetVersionText(number), false); }
+void TKORProject::RestoreVersion(const QString& number) {
+  LoadVersion(m_versions->GetVersionText(number), false, m_versions->HasDiagrams(number));
+  // The version's settings hold the path the project had when it was archived.
+  m_settings->StoreValue(QStringLiteral("PROJECTFILENAME"), m_fileName);
+}
 
 // ---- Objects on diagrams ------------------------------------------------------------------
 

@@ -127,8 +127,8 @@ public:
   bool SaveProject();
   // Replaces the model, the diagrams and the settings it names by those of
   // the version text; nothing changes when the text cannot be read. Progress
-  // goes to OnProgress; the dictionary's added, renamed and changed events are
-  // held back meanwhile. Then the stamps are refreshed and OnLoaded fires.
+  // goes to OnProgress; the dictionary's added, renamed, changed and delete
+  // events are held back meanwhile. Then the stamps are refreshed and OnLoaded fires.
   void LoadVersionText(const QString& text, bool resyncKeys);
   // True when the file does not exist, when archived versions changed since
   // the last open or save, or when the current version differs from the
@@ -148,7 +148,10 @@ public:
   void LoadVersionDictionary(const QString& number, TKORDataDictionary& dictionary);
   // The label of the entry with that number; empty when none.
   QString GetVersionLabel(const QString& number) const;
-  // Makes the archived version the current one (GetVersionText, LoadVersionText).
+  // Makes the archived version the current one (GetVersionText, then the
+  // load of LoadVersionText). The project keeps its file name. A version of
+  // the data dictionary only keeps the current diagrams, without the symbols
+  // of objects the version lacks.
   void RestoreVersion(const QString& number);
 
   // ---- Objects on diagrams --------------------------------------------------------------
@@ -189,6 +192,7 @@ private:
   friend class TKORProjects;
 
   void ObjectDeleted(TKORNamedObject* object);
+  void LoadVersion(const QString& text, bool resyncKeys, bool withDiagrams);
   void HookDictionary();
   void UnhookDictionary();
 

@@ -292,9 +292,23 @@ TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {
   EXPECT_EQ(project.GetVersionLabel(whole), QStringLiteral("Before the cut"));
   project.DataDictionary().DeleteObject(model.orders);
   project.Diagrams().NewDiagram();
+  project.SetFileName(saved.fileName);
   project.RestoreVersion(whole);
   EXPECT_NE(project.DataDictionary().FindEntity(QStringLiteral("PURCHASES")), nullptr);
   EXPECT_EQ(project.Diagrams().Count(), 1);
+  EXPECT_EQ(project.ProjectSettings().GetValue(QStringLiteral("PROJECTFILENAME")), saved.fileName);
+
+  // A version of the dictionary only leaves the diagrams, less the symbols of
+  // what it lacks.
+  TKORDiagram* main = project.Diagrams().GetMainDiagram();
+  const int refunds = project.DataDictionary().FindEntity(QStringLiteral("REFUNDS"))->ID();
+  ASSERT_TRUE(project.Diagrams().CreateObjectControl(project.DataDictionary().FindByID(refunds), main));
+  project.Diagrams().NewDiagram()->SetName(QStringLiteral("Kept"));
+  project.RestoreVersion(first);
+  EXPECT_EQ(project.Diagrams().Count(), 2);
+  EXPECT_NE(project.DataDictionary().FindEntity(QStringLiteral("ORDERS")), nullptr);
+  EXPECT_FALSE(main->HasObject(refunds));
+  EXPECT_TRUE(main->HasObject(project.DataDictionary().FindEntity(QStringLiteral("CUSTOMER"))->ID()));
 
   try {
     project.Versions().GetVersionText(QStringLiteral("7"));
