@@ -52,24 +52,24 @@ void TKORDiagram::SetName(const QString& value) {
 
 bool TKORDiagram::AddSymbol(TKORStoredSymbol symbol) {
   if (HasObject(symbol.objectID)) return false;
-  m_symbolCount[symbol.objectID] += 1;
+  m_symbolIndex.insert(symbol.objectID, m_symbols.size());
   m_symbols.append(std::move(symbol));
   return true;
 }
 
-int TKORDiagram::RemoveSymbolsOf(int objectID) {
-  if (!HasObject(objectID)) return 0;
-  const qsizetype removed =
-      m_symbols.removeIf([objectID](const TKORStoredSymbol& symbol) { return symbol.objectID == objectID; });
-  m_symbolCount.remove(objectID);
-  return static_cast<int>(removed);
+const TKORStoredSymbol* TKORDiagram::FindSymbol(int objectID) const {
+  const auto it = m_symbolIndex.constFind(objectID);
+  return it == m_symbolIndex.constEnd() ? nullptr : &m_symbols[*it];
 }
 
-void TKORDiagram::RenumberSymbols(int oldObjectID, int newObjectID) {
-  if (oldObjectID == newObjectID || !HasObject(oldObjectID)) return;
-  for (TKORStoredSymbol& symbol : m_symbols)
-    if (symbol.objectID == oldObjectID) symbol.objectID = newObjectID;
-  m_symbolCount[newObjectID] += m_symbolCount.take(oldObjectID);
+int TKORDiagram::RemoveSymbolsOf(int objectID) {
+  const auto it = m_symbolIndex.constFind(objectID);
+  if (it == m_symbolIndex.constEnd()) return 0;
+  const qsizetype index = *it;
+  m_symbolIndex.erase(it);
+  m_symbols.removeAt(index);
+  for (qsizetype i = index; i < m_symbols.size(); ++i) m_symbolIndex[m_symbols[i].objectID] = i;
+  return 1;
 }
 
 QString TKORDiagram::SaveToXML() const {

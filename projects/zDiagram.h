@@ -85,14 +85,14 @@ public:
 
   const QList<TKORStoredSymbol>& Symbols() const { return m_symbols; }
   // True when a symbol on this diagram shows the model object.
-  bool HasObject(int objectID) const { return m_symbolCount.value(objectID) > 0; }
+  bool HasObject(int objectID) const { return m_symbolIndex.contains(objectID); }
+  // The symbol of the model object here; none when there is none.
+  const TKORStoredSymbol* FindSymbol(int objectID) const;
   // Appends the symbol; false (nothing added) when the diagram already shows
   // the object.
   bool AddSymbol(TKORStoredSymbol symbol);
-  // Removes every symbol of the model object; the number removed.
+  // Removes the symbol of the model object; the number removed (0 or 1).
   int RemoveSymbolsOf(int objectID);
-  // Follows a renumbered model object.
-  void RenumberSymbols(int oldObjectID, int newObjectID);
 
   // ---- Element text ---------------------------------------------------------------------
 
@@ -133,6 +133,6 @@ private:
   // Elements of the DIAGRAM block this version does not read, as read.
   QString m_unknownElements;
   QList<TKORStoredSymbol> m_symbols;
-  QHash<int, int> m_symbolCount;  // object ID -> symbols of it here
+  QHash<int, qsizetype> m_symbolIndex;  // object ID -> its symbol's index (one per object)
   TDiagramEvent m_onNameChanged;
 };

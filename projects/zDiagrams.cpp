@@ -319,9 +319,8 @@ bool TKORDiagrams::CopyControlToMainDiagram(const TKORNamedObject* object, const
   TKORDiagram* main = GetMainDiagram();
   if (!object || !from || !main || main == from || !object->ShowOnMainDiagram() || main->HasObject(object->ID()))
     return false;
-  for (const TKORStoredSymbol& symbol : from->Symbols())
-    if (symbol.objectID == object->ID()) return main->AddSymbol(symbol);
-  return false;
+  const TKORStoredSymbol* symbol = from->FindSymbol(object->ID());
+  return symbol && main->AddSymbol(*symbol);
 }
 
 void TKORDiagrams::LoadFromXML(const QString& text) {

@@ -328,11 +328,8 @@ QString TKORProject::CopyObjectsAsText(const QList<TKORNamedObject*>& objects, c
   QString text;
   for (const TKORNamedObject* object : objects) text += object->WriteElement(QString());
   if (!diagram) return text;
-  for (const TKORNamedObject* object : objects) {
-    if (!diagram->HasObject(object->ID())) continue;
-    for (const TKORStoredSymbol& symbol : diagram->Symbols())
-      if (symbol.objectID == object->ID()) text += SymbolElement(symbol, diagram->ID());
-  }
+  for (const TKORNamedObject* object : objects)
+    if (const TKORStoredSymbol* symbol = diagram->FindSymbol(object->ID())) text += SymbolElement(*symbol, diagram->ID());
   return text;
 }
 
