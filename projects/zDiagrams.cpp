@@ -111,6 +111,7 @@ void TKORDiagrams::DeleteDiagram(TKORDiagram* diagram) {
 void TKORDiagrams::Clear() {
   while (!m_diagrams.empty()) DeleteDiagram(m_diagrams.back().get());
   m_displayPreferences.SetDefaults();
+  m_otherElements.clear();
   m_idCounter = 0;
   m_activeDiagram = nullptr;
   m_previousActiveDiagram = nullptr;
@@ -221,7 +222,7 @@ QString TKORDiagrams::SaveToXML() const {
     }
     text += QStringLiteral("\r\n</") % group % u'>';
   }
-  text += QStringLiteral("\r\n</CONTROLS>\r\n</DIAGRAMS>");
+  text += QStringLiteral("\r\n</CONTROLS>") % m_otherElements % QStringLiteral("\r\n</DIAGRAMS>");
   return text;
 }
 
@@ -273,12 +274,22 @@ std::unique_ptr<TKORDiagrams::TStaged> TKORDiagrams::StageXML(const QString& tex
   }
 
   staged->symbols = StageSymbols(text);
+
+  position = 0;
+  const QString block = XmlReadElement(QStringLiteral("DIAGRAMS"), position, text);
+  if (position > 0) {
+    static const QStringList known = {QStringLiteral("DisplayPreferences"), QStringLiteral("DIAGRAM"),
+                                      QStringLiteral("CONTROLS")};
+    for (const TKORElementSpan& span : DirectChildElements(block))
+      if (!known.contains(span.name)) staged->otherElements += QStringLiteral("\r\n") % block.mid(span.start, span.length);
+  }
   return staged;
 }
 
 void TKORDiagrams::ApplyStaged(TStaged& staged) {
   Clear();
   m_displayPreferences.Assign(staged.preferences);
+  m_otherElements = staged.otherElements;
   for (std::unique_ptr<TKORDiagram>& diagram : staged.diagrams) {
     TKORDiagram* added = AppendDiagram(std::move(diagram));
     MakeUnique(added);

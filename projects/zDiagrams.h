@@ -54,7 +54,7 @@ public:
   // leaves the list and is freed. Nothing happens for a diagram of another list.
   void DeleteDiagram(TKORDiagram* diagram);
   // Releases every diagram, last first, resets the display preferences, sets
-  // the ID counter to 0; no diagram is active afterwards.
+  // the ID counter to 0, forgets other elements; no diagram is active afterwards.
   void Clear();
 
   TKORDiagram* ActiveDiagram() const { return m_activeDiagram; }
@@ -108,7 +108,8 @@ public:
   // The DIAGRAMS block.
   QString SaveToXML() const;
   // Clears the list and reads the display preferences, the DIAGRAM elements
-  // and the symbol elements of the version text. The text is read and checked
+  // and the symbol elements of the version text. Other elements of the
+  // DIAGRAMS block (of a later version) are kept and written back. The text is read and checked
   // first: on an error nothing has changed (EKORFormatError names the element).
   // Symbols are matched to the dictionary's objects by the IDs those had in the
   // text (their old IDs); a symbol of an unknown object or diagram, or of an
@@ -125,6 +126,7 @@ public:
     TKORDisplayPreferences preferences;
     std::vector<std::unique_ptr<TKORDiagram>> diagrams;
     QList<TStagedSymbol> symbols;
+    QString otherElements;
   };
   std::unique_ptr<TStaged> StageXML(const QString& text) const;
   void ApplyStaged(TStaged& staged);
@@ -155,6 +157,7 @@ private:
   TKORDiagram* m_previousActiveDiagram = nullptr;
   TKORDisplayPreferences m_displayPreferences;
   std::vector<std::unique_ptr<TKORDiagram>> m_diagrams;
+  QString m_otherElements;
 
   TDiagramEvent m_onDiagramAdded;
   TDiagramEvent m_onDiagramRenamed;

@@ -1,6 +1,7 @@
 #include "zSettings.h"
 
 #include "zExceptions.h"
+#include "zQuintorXMLUtils.h"
 #include "zStrings.h"
 #include "zXml.h"
 
@@ -8,6 +9,7 @@ TKORSettings::TKORSettings(QString elementName) : m_elementName(std::move(elemen
 
 void TKORSettings::SetDefaults() {
   m_entries.clear();
+  m_otherElements.clear();
   m_indexByName.clear();
 }
 
@@ -23,6 +25,7 @@ void TKORSettings::Assign(const TKORSettings& source) {
   m_elementName = source.m_elementName;
   m_entries = source.m_entries;
   m_indexByName = source.m_indexByName;
+  m_otherElements = source.m_otherElements;
 }
 
 QString TKORSettings::GetName(int index) const {
@@ -45,7 +48,7 @@ void TKORSettings::SetValue(const QString& name, const QString& value) {
 QString TKORSettings::WriteXML() const {
   QString body;
   for (const auto& [name, value] : m_entries) body += XmlElement(name, value);
-  return XmlBlock(m_elementName, body);
+  return XmlBlock(m_elementName, body % m_otherElements);
 }
 
 void TKORSettings::ReadXML(const QString& text) {
@@ -59,6 +62,7 @@ void TKORSettings::ReadXML(const QString& text) {
 
   QList<QPair<QString, QString>> saved = m_entries;
   QHash<QString, int> savedIndex = m_indexByName;
+  QString savedOthers = m_otherElements;
   try {
     SetDefaults();
     for (auto& [name, value] : m_entries) {
@@ -66,9 +70,14 @@ void TKORSettings::ReadXML(const QString& text) {
       value = XmlReadValue(name, from, source, value);
       CheckValue(name, value);
     }
+    if (position > 0)
+      for (const TKORElementSpan& span : DirectChildElements(block))
+        if (!m_indexByName.contains(FoldName(span.name)))
+          m_otherElements += QStringLiteral("\r\n") % block.mid(span.start, span.length);
   } catch (...) {
     m_entries = std::move(saved);
     m_indexByName = std::move(savedIndex);
+    m_otherElements = std::move(savedOthers);
     throw;
   }
 }

@@ -43,7 +43,9 @@ public:
   // The block named by the element name as stored (mixed case kept).
   QString WriteXML() const;
   // SetDefaults, then every entry from the first element of its name (tag
-  // upper-cased, value unescaped); a missing element keeps the default. The
+  // upper-cased, value unescaped); a missing element keeps the default.
+  // Elements of the block that name no entry (written by a later version) are
+  // kept as they are and written back after the entries. The
   // elements are searched inside the first block of the element name when the
   // text holds one, else in the whole text. A value the entry cannot hold
   // throws EKORFormatError naming the entry; the entries are then left as
@@ -60,6 +62,7 @@ protected:
 private:
   QString m_elementName;
   QList<QPair<QString, QString>> m_entries;
+  QString m_otherElements;
   QHash<QString, int> m_indexByName;  // key: FoldName(name)
   TChangeEvent m_onChange;
 };

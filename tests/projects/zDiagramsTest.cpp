@@ -64,7 +64,17 @@ TEST(DiagramsTest, TheDiagramsBlockRoundTripsWithItsSymbols) {
   model.sub->SetBackgroundColor(255);
   model.sub->SetWidth(25000);
   model.sub->SetHeight(18000);
+  // Elements a later version writes, in the block and in the preferences.
+  project.LoadVersionText(WriteVersionXML(nullptr, nullptr, &project.DataDictionary(), &project.Diagrams()).replace(
+      QStringLiteral("</CONTROLS>"), QStringLiteral("</CONTROLS>\r\n<LAYERS>\r\n<LAYER>x &amp; y</LAYER>\r\n</LAYERS>")).replace(
+      QStringLiteral("</DisplayPreferences>"), QStringLiteral("<SHADOWDEPTH>4</SHADOWDEPTH>\r\n</DisplayPreferences>")), false);
+  model.main = project.Diagrams().GetMainDiagram();
+  model.sub = project.Diagrams().FindByName(QStringLiteral("Sales"));
+  ASSERT_NE(model.sub, nullptr);
+  model.sub->SetDescription(QStringLiteral("Only <sales> & such"));
   const QString written = project.Diagrams().SaveToXML();
+  EXPECT_TRUE(written.contains(QStringLiteral("</CONTROLS>\r\n<LAYERS>\r\n<LAYER>x &amp; y</LAYER>\r\n</LAYERS>\r\n</DIAGRAMS>")));
+  EXPECT_TRUE(written.contains(QStringLiteral("<DEFGROUPBOXTRANSPARENT>0</DEFGROUPBOXTRANSPARENT>\r\n<SHADOWDEPTH>4</SHADOWDEPTH>\r\n</DisplayPreferences>")));
   // The group of a kind no diagram shows is its two tags around a line break.
   EXPECT_TRUE(written.contains(QStringLiteral("\r\n<SUBCATEGORYCONTROLS>\r\n</SUBCATEGORYCONTROLS>")));
   EXPECT_EQ(written.count(QStringLiteral("<ENTC>")), 3);
