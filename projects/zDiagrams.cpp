@@ -112,6 +112,7 @@ void TKORDiagrams::Clear() {
   while (!m_diagrams.empty()) DeleteDiagram(m_diagrams.back().get());
   m_displayPreferences.SetDefaults();
   m_otherElements.clear();
+  m_otherGroups.clear();
   m_idCounter = 0;
   m_activeDiagram = nullptr;
   m_previousActiveDiagram = nullptr;
@@ -222,7 +223,7 @@ QString TKORDiagrams::SaveToXML() const {
     }
     text += QStringLiteral("\r\n</") % group % u'>';
   }
-  text += QStringLiteral("\r\n</CONTROLS>") % m_otherElements % QStringLiteral("\r\n</DIAGRAMS>");
+  text += m_otherGroups % QStringLiteral("\r\n</CONTROLS>") % m_otherElements % QStringLiteral("\r\n</DIAGRAMS>");
   return text;
 }
 
@@ -282,6 +283,12 @@ std::unique_ptr<TKORDiagrams::TStaged> TKORDiagrams::StageXML(const QString& tex
                                       QStringLiteral("CONTROLS")};
     for (const TKORElementSpan& span : DirectChildElements(block))
       if (!known.contains(span.name)) staged->otherElements += QStringLiteral("\r\n") % block.mid(span.start, span.length);
+    qsizetype controlsPosition = 0;
+    const QString controls = XmlReadElement(QStringLiteral("CONTROLS"), controlsPosition, block);
+    QStringList groups;
+    for (const auto& group : SymbolGroups()) groups.append(group.first);
+    for (const TKORElementSpan& span : DirectChildElements(controls))
+      if (!groups.contains(span.name)) staged->otherGroups += QStringLiteral("\r\n") % controls.mid(span.start, span.length);
   }
   return staged;
 }
@@ -290,6 +297,7 @@ void TKORDiagrams::ApplyStaged(TStaged& staged) {
   Clear();
   m_displayPreferences.Assign(staged.preferences);
   m_otherElements = staged.otherElements;
+  m_otherGroups = staged.otherGroups;
   for (std::unique_ptr<TKORDiagram>& diagram : staged.diagrams) {
     TKORDiagram* added = AppendDiagram(std::move(diagram));
     MakeUnique(added);

@@ -127,6 +127,7 @@ public:
     std::vector<std::unique_ptr<TKORDiagram>> diagrams;
     QList<TStagedSymbol> symbols;
     QString otherElements;
+    QString otherGroups;
   };
   std::unique_ptr<TStaged> StageXML(const QString& text) const;
   void ApplyStaged(TStaged& staged);
@@ -158,6 +159,8 @@ private:
   TKORDisplayPreferences m_displayPreferences;
   std::vector<std::unique_ptr<TKORDiagram>> m_diagrams;
   QString m_otherElements;
+  // Groups of the CONTROLS block this version does not know, as read.
+  QString m_otherGroups;
 
   TDiagramEvent m_onDiagramAdded;
   TDiagramEvent m_onDiagramRenamed;

@@ -66,14 +66,14 @@ TEST(DiagramsTest, TheDiagramsBlockRoundTripsWithItsSymbols) {
   model.sub->SetHeight(18000);
   // Elements a later version writes, in the block and in the preferences.
   project.LoadVersionText(WriteVersionXML(nullptr, nullptr, &project.DataDictionary(), &project.Diagrams()).replace(
-      QStringLiteral("</CONTROLS>"), QStringLiteral("</CONTROLS>\r\n<LAYERS>\r\n<LAYER>x &amp; y</LAYER>\r\n</LAYERS>")).replace(
+      QStringLiteral("</CONTROLS>"), QStringLiteral("<NOTECONTROLS>\r\n<NOTEC>\r\n<ID>5</ID>\r\n</NOTEC>\r\n</NOTECONTROLS>\r\n</CONTROLS>\r\n<LAYERS>\r\n<LAYER>x &amp; y</LAYER>\r\n</LAYERS>")).replace(
       QStringLiteral("</DisplayPreferences>"), QStringLiteral("<SHADOWDEPTH>4</SHADOWDEPTH>\r\n</DisplayPreferences>")), false);
   model.main = project.Diagrams().GetMainDiagram();
   model.sub = project.Diagrams().FindByName(QStringLiteral("Sales"));
   ASSERT_NE(model.sub, nullptr);
   model.sub->SetDescription(QStringLiteral("Only <sales> & such"));
   const QString written = project.Diagrams().SaveToXML();
-  EXPECT_TRUE(written.contains(QStringLiteral("</CONTROLS>\r\n<LAYERS>\r\n<LAYER>x &amp; y</LAYER>\r\n</LAYERS>\r\n</DIAGRAMS>")));
+  EXPECT_TRUE(written.contains(QStringLiteral("</SUBCATEGORYCONNECTORS>\r\n<NOTECONTROLS>\r\n<NOTEC>\r\n<ID>5</ID>\r\n</NOTEC>\r\n</NOTECONTROLS>\r\n</CONTROLS>\r\n<LAYERS>\r\n<LAYER>x &amp; y</LAYER>\r\n</LAYERS>\r\n</DIAGRAMS>")));
   EXPECT_TRUE(written.contains(QStringLiteral("<DEFGROUPBOXTRANSPARENT>0</DEFGROUPBOXTRANSPARENT>\r\n<SHADOWDEPTH>4</SHADOWDEPTH>\r\n</DisplayPreferences>")));
   // The group of a kind no diagram shows is its two tags around a line break.
   EXPECT_TRUE(written.contains(QStringLiteral("\r\n<SUBCATEGORYCONTROLS>\r\n</SUBCATEGORYCONTROLS>")));
