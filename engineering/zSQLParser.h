@@ -90,8 +90,8 @@ public:
   // than two characters, or what SET TERM and DELIMITER set), or at the end of
   // the text. A trigger, procedure or function ends where its BEGIN/CASE ...
   // END nesting closes, so an inner END or a ";" inside its body does not cut
-  // it.
-  std::vector<TKORSQLStatement> SplitStatements(const QString& text) const;
+  // it. Statements with unbalanced parentheses are left out with an Error.
+  std::vector<TKORSQLStatement> SplitStatements(const QString& text);
   // True for CREATE [GLOBAL|LOCAL] [TEMPORARY] TABLE and RECREATE TABLE.
   static bool IsTableStatement(const QStringList& statement);
 
@@ -109,6 +109,8 @@ public:
   QString ObjectName(const QString& token) const;
   // A name as read from the script, resolved and unquoted, schema kept.
   QString TokenName(const QString& token) const;
+  // A literal argument resolved and unquoted; N'...' loses its N.
+  QString LiteralText(const QString& token) const;
 
   // ---- Readers of tables and columns ----------------------------------------
 
@@ -168,6 +170,8 @@ private:
   // length dropped.
   QStringList NameList(const QStringList& tokens, int from) const;
   TKOREntity* FindTable(const QString& name) const;
+  // The start of the statement, resolved, for a message.
+  QString NameForMessage(const QStringList& tokens) const;
 
   QStringList m_lines;
   QStringList m_stringTable;

@@ -49,6 +49,7 @@ typedef int32_t (*TQuintorImportDatabase)(void* owner, char* targetId, char* par
 
 class TDBConnection;
 class TKORNamedObject;
+class TKORSettingsList;
 
 // The name the export is looked up by.
 inline constexpr char kImportDatabaseExport[] = "ImportDatabase";
@@ -67,11 +68,12 @@ QString ObjectAddedText(const TKORNamedObject& object);
 // The body of an ImportDatabase export for a library whose engine has a
 // TDBConnection class: it takes the input blocks (and frees them), builds a
 // data dictionary for the target id, makes the connection with
-// `makeConnection`, gives it the target id and the parameters, connects,
+// `makeConnection` (given the parameters read from DBPARAMS), gives it the
+// target id and the parameters, connects,
 // selects every table of the database, reverse engineers every kind of object
 // reporting each object added through `progress`, and hands back the model
 // text, or the error message with -1, and the log. Never throws.
 int32_t RunLibraryImport(void* owner, char* targetId, char* params, TQuintorProgressFunction progress, char** log,
-                         char** result, const std::function<std::unique_ptr<TDBConnection>()>& makeConnection);
+                         char** result, const std::function<std::unique_ptr<TDBConnection>(const TKORSettingsList& params)>& makeConnection);
 
 #endif
