@@ -447,8 +447,12 @@ bool IsCreateModifier(const QString& word) {
 
 namespace SQLParserTokens {
 
-bool SameWord(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-bool SameWord(const QString& a, QLatin1StringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameWord(const QString& a, const QString& b) {
+  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+bool SameWord(const QString& a, QLatin1StringView b) {
+  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 int PrevNonBlank(int position, const QStringList& tokens) {
   for (int i = qMin<int>(position, static_cast<int>(tokens.size()) - 1); i >= 0; --i)
@@ -579,10 +583,9 @@ std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text
 
     TKORSQLStatement statement;
     // Enough of the head to tell the kind of statement.
-    QStringList head;
-    for (qsizetype k = i; k < n && head.size() < 40; ++k) head.append(tokens.at(k));
-    statement.code = CodeKindPosition(head) >= 0;
+    statement.code = CodeKindPosition(tokens.mid(i, 40)) >= 0;
 
+    QString gluedWord;
     int blockDepth = 0;
     int parenDepth = 0;
     bool skipCase = false;
@@ -599,7 +602,7 @@ std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text
         ends = true;  // in a GO script plain statements may still end with ";"
       }
       if (ends) {
-        if (glued) statement.tokens.append(token.chopped(terminator.Text().size()));
+        gluedWord = glued ? token.chopped(terminator.Text().size()) : QString();
         after = k + qMax(length, 1);
         break;
       }
@@ -635,9 +638,11 @@ std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text
           }
         }
       }
-      statement.tokens.append(token);
     }
     if (k >= n) after = n;
+    // One copy of the statement's tokens, the terminator left out.
+    statement.tokens = tokens.mid(i, k - i);
+    if (!gluedWord.isEmpty()) statement.tokens.append(gluedWord);
     // Close the token list the way TokenizeSQL closes a text.
     while (!statement.tokens.isEmpty() && IsBlankToken(statement.tokens.last())) statement.tokens.removeLast();
     if (!statement.tokens.isEmpty()) {
@@ -891,27 +896,33 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
   Log(MessageKind::Info, entity, adding);
   DoProgress(adding);
 
-  QStringList body;
-  const int close = CollectUntil(QStringLiteral(")"), open + 1, statement, body);
+  // The body up to the parenthesis that closes it, split at the commas outside
+  // parentheses; each element is one copy of its tokens.
+  int close = -1;
+  int depth = 0;
+  qsizetype elementStart = open + 1;
+  QList<QPair<qsizetype, qsizetype>> elements;
+  for (qsizetype i = open + 1; i < statement.size(); ++i) {
+    const QString& token = statement.at(i);
+    if (token == u'(') {
+      ++depth;
+    } else if (token == u')') {
+      if (depth == 0) {
+        close = static_cast<int>(i);
+        break;
+      }
+      --depth;
+    } else if (depth == 0 && token == u',') {
+      elements.append({elementStart, i - elementStart});
+      elementStart = i + 1;
+    }
+  }
   if (close < 0) {
     Log(MessageKind::Error, nullptr, Tr("The column list of table \"%1\" is not closed.").arg(name));
     return;
   }
-  QStringList element;
-  int depth = 0;
-  for (const QString& token : std::as_const(body)) {
-    if (depth == 0 && token == u',') {
-      ParseTableElement(entity, element);
-      element.clear();
-      continue;
-    }
-    if (token == u'(')
-      ++depth;
-    else if (token == u')')
-      --depth;
-    element.append(token);
-  }
-  ParseTableElement(entity, element);
+  elements.append({elementStart, close - elementStart});
+  for (const auto& [start, length] : std::as_const(elements)) ParseTableElement(entity, statement.mid(start, length));
 
   QString options;
   for (qsizetype i = close + 1; i < statement.size(); ++i)
@@ -1000,6 +1011,20 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
     }
   }
 
+  // Types written in more words than their list name ("BLOB SUB_TYPE TEXT").
+  {
+    QString words = name1;
+    for (int w = NextNonBlankAfter(i, tokens), count = 1; w >= 0 && count < 4; w = NextNonBlankAfter(w, tokens), ++count) {
+      if (tokens.at(w) == u'(' || tokens.at(w) == u',') break;
+      words += u' ' + UpperText(tokens.at(w));
+      const QString listName = TypeOfPhysicalName(words);
+      if (!listName.isEmpty()) {
+        typeName = listName;
+        e = w;
+      }
+    }
+  }
+
   QString length = QStringLiteral("0");
   int precision = 0;
   QStringList items;
@@ -1052,6 +1077,29 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
     dataType->SetIncrement(increment);
   }
   return true;
+}
+
+QString TKORSQLParser::TypeOfPhysicalName(const QString& words) {
+  if (!m_physicalNamesMade) {
+    m_physicalNamesMade = true;
+    const TSLDatatypes* types = m_dictionary ? &m_dictionary->DataTypes() : nullptr;
+    for (int t = 0; types && t < types->Count(); ++t) {
+      const TDefRec& record = types->GetDefinition(t);
+      // The fixed words of the physical name: optional [...] parts and
+      // placeholders with their parentheses left out.
+      QString fixed;
+      int depth = 0;
+      for (const QChar c : record.PhysName) {
+        if (c == u'[' || c == u'(') ++depth;
+        else if (c == u']' || c == u')') --depth;
+        else if (depth == 0) fixed += c;
+      }
+      fixed = UpperText(fixed.simplified());
+      if (fixed.contains(u' ') && !fixed.contains(u'%') && !m_physicalNames.contains(fixed))
+        m_physicalNames.insert(fixed, record.ListName);
+    }
+  }
+  return m_physicalNames.value(words);
 }
 
 void TKORSQLParser::ParseDefault(int p, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain) {

@@ -2,6 +2,7 @@
 
 #include "zNamedObject.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -170,6 +171,9 @@ private:
   // length dropped.
   QStringList NameList(const QStringList& tokens, int from) const;
   TKOREntity* FindTable(const QString& name) const;
+  // The list name of the target's type whose physical name is these words
+  // ("BLOB SUB_TYPE TEXT"); empty when none.
+  QString TypeOfPhysicalName(const QString& words);
   // The start of the statement, resolved, for a message.
   QString NameForMessage(const QStringList& tokens) const;
 
@@ -181,6 +185,10 @@ private:
   TKORSQLParserLogEvent m_onLog;
   TKORSQLParserProgressEvent m_onProgress;
   std::vector<TPendingForeignKey> m_pendingForeignKeys;
+  // Physical names of more than one word (optional parts left out), upper-cased,
+  // to their list names; made on first use.
+  QHash<QString, QString> m_physicalNames;
+  bool m_physicalNamesMade = false;
 };
 
 // Kept separate for the fuzz target and the benchmark: the prepared text of a

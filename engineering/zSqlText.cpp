@@ -10,7 +10,11 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool SameWord(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Texts of different lengths never match without regard to case (case is
+// folded character by character); the length test spares most comparisons.
+bool SameWord(const QString& a, const QString& b) {
+  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // "%s<n>%" in a text: where it begins, where it ends (exclusive) and its number
 // text. The number runs to the next "%"; without one, to the end of the text,
