@@ -10,23 +10,10 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool SameWord(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// The lines of a text as a string list reads them: CR LF, CR and LF each end a
-// line, and a line break at the very end starts no further line.
-QStringList TextLines(const QString& text) {
-  QStringList lines;
-  qsizetype start = 0;
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text.at(i);
-    if (c != u'\r' && c != u'\n') continue;
-    lines.append(text.mid(start, i - start));
-    if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) lines.append(text.mid(start));
-  return lines;
+// Texts of different lengths never match without regard to case (case is
+// folded character by character); the length test spares most comparisons.
+bool SameWord(const QString& a, const QString& b) {
+  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 // "%s<n>%" in a text: where it begins, where it ends (exclusive) and its number
@@ -83,6 +70,21 @@ QString ReplacePlaceholders(const QString& text, qsizetype count, qsizetype limi
 }
 
 }  // namespace
+
+QStringList TextLines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
+    if (c != u'\r' && c != u'\n') continue;
+    lines.append(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) lines.append(text.mid(start));
+  return lines;
+}
 
 // ---- Tokens -------------------------------------------------------------------------------
 
@@ -369,6 +371,28 @@ QString UnquoteTypeName(const QString& text) {
 
 // ---- Column types -------------------------------------------------------------------------
 
+bool ReadAutoNumber(const QStringList& tokens, int from, int& seed, int& increment) {
+  seed = 0;
+  increment = 1;
+  if (FindToken(QStringLiteral("AUTO_INCREMENT"), from, tokens) >= 0) return true;
+  const int identity = FindToken(QStringLiteral("IDENTITY"), from, tokens);
+  if (identity < 0) return false;
+  if (NextTokenText(identity, tokens) == u'(') {
+    const int seedAt = NextNonBlankAfter(NextNonBlankAfter(identity, tokens), tokens);
+    bool ok = false;
+    if (seedAt >= 0) {
+      const int value = tokens.at(seedAt).toInt(&ok);
+      if (ok) seed = value;
+      if (NextTokenText(seedAt, tokens) == u',') {
+        const int incrementAt = NextNonBlankAfter(NextNonBlankAfter(seedAt, tokens), tokens);
+        const int step = incrementAt >= 0 ? tokens.at(incrementAt).toInt(&ok) : 0;
+        if (incrementAt >= 0 && ok) increment = step;
+      }
+    }
+  }
+  return true;
+}
+
 void ParseColumnType(const QString& typeText, TKORDataType& dataType) {
   QStringList literals;
   QStringList tokens = TokenizeSQL(ExtractLiterals(typeText.trimmed(), u'\'', literals));
@@ -394,26 +418,9 @@ void ParseColumnType(const QString& typeText, TKORDataType& dataType) {
     }
   }
 
-  bool autoNumber = FindToken(QStringLiteral("AUTO_INCREMENT"), 0, tokens) >= 0;
   int seed = 0;
   int increment = 1;
-  if (!autoNumber) {
-    const int identity = FindToken(QStringLiteral("IDENTITY"), 0, tokens);
-    autoNumber = identity >= 0;
-    if (autoNumber && NextTokenText(identity, tokens) == u'(') {
-      const int seedAt = NextNonBlankAfter(NextNonBlankAfter(identity, tokens), tokens);
-      bool ok = false;
-      if (seedAt >= 0) {
-        const int value = tokens.at(seedAt).toInt(&ok);
-        if (ok) seed = value;
-        if (NextTokenText(seedAt, tokens) == u',') {
-          const int incrementAt = NextNonBlankAfter(NextNonBlankAfter(seedAt, tokens), tokens);
-          const int step = incrementAt >= 0 ? tokens.at(incrementAt).toInt(&ok) : 0;
-          if (incrementAt >= 0 && ok) increment = step;
-        }
-      }
-    }
-  }
+  const bool autoNumber = ReadAutoNumber(tokens, 0, seed, increment);
 
   dataType.SetTypeName(name);
   dataType.SetLength(length);

@@ -17,6 +17,10 @@ class TKORDataType;
 // compared without regard to case; token positions are 0-based and -1 means
 // "none".
 
+// The lines of a text as a string list reads them: CR LF, CR and LF each end a
+// line, and a line break at the very end starts no further line.
+QStringList TextLines(const QString& text);
+
 // Appends the tokens of the text: each word, each delimiter, then one empty
 // token; when the text does not end with a delimiter a further empty token
 // closes its last word. Linear in the length of the text.
@@ -84,6 +88,11 @@ QString ResolveLiteralPlaceholders(const QString& text, const QStringList& liter
 // brackets dropped too), and without the sequences "." and '.' between quoted
 // parts.
 QString UnquoteTypeName(const QString& text);
+
+// Autonumber in the tokens from `from` on: AUTO_INCREMENT (seed 0, increment
+// 1) or IDENTITY with an optional (seed, increment), each value that is not an
+// integer keeping its default. False, with seed 0 and increment 1, when none.
+bool ReadAutoNumber(const QStringList& tokens, int from, int& seed, int& increment);
 
 // Reads a column type such as varchar(20), decimal(10,2), enum('a','b') or
 // int(11) unsigned zerofill auto_increment into the data type: type name

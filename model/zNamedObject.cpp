@@ -84,12 +84,17 @@ QString StripSchemaName(const QString& name) {
 
 TKOROwner* GetRootDictionary(const TKORNamedObject* object) {
   TKOROwner* owner = object ? object->Owner() : nullptr;
-  while (const auto* named = dynamic_cast<const TKORNamedObject*>(owner)) owner = named->Owner();
+  while (owner) {
+    const TKORNamedObject* named = owner->AsNamedObject();
+    if (!named) break;
+    owner = named->Owner();
+  }
   return owner;
 }
 
 TKORModelRoot* GetModelRoot(const TKORNamedObject* object) {
-  return dynamic_cast<TKORModelRoot*>(GetRootDictionary(object));
+  TKOROwner* root = GetRootDictionary(object);
+  return root ? root->AsModelRoot() : nullptr;
 }
 
 void RegisterObjectClass(TKORObjectType objectType, TKORObjectMaker maker) {

@@ -43,6 +43,10 @@ using TKORNotifyEvent = std::function<void(TKORNamedObject* object)>;
 class TKOROwner {
 public:
   virtual ~TKOROwner();
+  // What the owner is, without a dynamic_cast: the owner chain is walked for
+  // every lookup of the dictionary, many times per object made.
+  virtual const TKORNamedObject* AsNamedObject() const { return nullptr; }
+  virtual TKORModelRoot* AsModelRoot() { return nullptr; }
 };
 
 // A diagram symbol that shows a model object. The diagram library derives its
@@ -81,6 +85,7 @@ class TKORNamedObject : public TKOROwner {
 public:
   explicit TKORNamedObject(TKOROwner* owner);
   ~TKORNamedObject() override;
+  const TKORNamedObject* AsNamedObject() const override { return this; }
   TKORNamedObject(const TKORNamedObject&) = delete;
   TKORNamedObject& operator=(const TKORNamedObject&) = delete;
 

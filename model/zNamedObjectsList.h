@@ -266,6 +266,7 @@ public:
 class TKORModelRoot : public TKORDatabaseObjectsList {
 public:
   using TKORDatabaseObjectsList::TKORDatabaseObjectsList;
+  TKORModelRoot* AsModelRoot() override { return this; }
 
   virtual TKORDatabaseSettings* GetDatabaseSettings() const = 0;
   virtual TSLDatatypes* GetDataTypes() const = 0;
