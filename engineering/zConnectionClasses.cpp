@@ -1,6 +1,8 @@
 #include "zConnectionClasses.h"
 
 #include "zExceptions.h"
+#include "zInterBaseConnection.h"
+#include "zMySQLConnection.h"
 #include "zSqlConnection.h"
 
 #include <QCoreApplication>
@@ -19,19 +21,11 @@ std::unique_ptr<TDBConnection> Make() {
   return std::make_unique<T>();
 }
 
-template <const char* QtDriver>
-std::unique_ptr<TDBConnection> MakeSql() {
-  return std::make_unique<TDBSqlConnection>(QString::fromLatin1(QtDriver));
-}
-
-constexpr char kQIBASE[] = "QIBASE";
-constexpr char kQMYSQL[] = "QMYSQL";
-
 // The connection class of each driver name of the definition files. Each
 // database system that gets a connection of its own replaces its line.
 const TConnectionClass kConnectionClasses[] = {
-    {"interbase", &MakeSql<kQIBASE>},
-    {"mysql", &MakeSql<kQMYSQL>},
+    {"interbase", &Make<TInterBaseConnection>},
+    {"mysql", &Make<TMySQLConnection>},
     {"sql", &Make<TSQLConnection>},
 };
 
