@@ -19,6 +19,8 @@ void MatchType(const TKORDataDictionary& dictionary, TKORNamedObject* object, TK
 
 }  // namespace
 
+void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes*) { ::ConvertDataTypes(*this); }
+
 void ConvertDataTypes(TKORDataDictionary& dictionary) {
   const TSLDatatypes& types = dictionary.DataTypes();
   if (types.Count() == 0) return;

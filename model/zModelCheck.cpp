@@ -1,0 +1,3 @@
+#include "zDataDictionary.h"
+
+void TKORDataDictionary::ModelCheck() {}

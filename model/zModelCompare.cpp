@@ -1,0 +1,4 @@
+#include "zDataDictionary.h"
+
+void TKORDataDictionary::ClearCompareMarks() {}
+void TKORDataDictionary::MarkDifferences(TKORDataDictionary&) {}
