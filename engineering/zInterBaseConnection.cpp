@@ -5,6 +5,7 @@
 #include "zConstraint.h"
 #include "zDataDictionary.h"
 #include "zDataType.h"
+#include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zExceptions.h"
@@ -200,11 +201,13 @@ TKORReferentialAction RuleCode(const QString& text) {
 
 // ---- Connection ---------------------------------------------------------------------------
 
-TInterBaseConnection::TInterBaseConnection() : TDBSqlConnection(QStringLiteral("QIBASE")) {
+TInterBaseConnection::TInterBaseConnection()
+    : TDBSqlConnection(QStringLiteral("QIBASE")), m_restructure(std::make_unique<TInterBaseRestructure>(this)) {
   SetQuery(CreateQuery());
+  SetRestructure(m_restructure.get());
 }
 
-TInterBaseConnection::~TInterBaseConnection() = default;
+TInterBaseConnection::~TInterBaseConnection() { SetRestructure(nullptr); }
 
 QString TInterBaseConnection::GetDatabaseName() {
   return Params().GetValue(QLatin1StringView(KORConnectionParam::DatabaseName));
@@ -623,4 +626,44 @@ void TInterBaseConnection::ReadKeyPairs(TKORDataDictionary& dictionary, TKORRela
     relationship.AddPair(parentAttribute->ID(), childAttribute->ID());
   }
   SetImportedRelationshipKind(relationship, child);
+}
+
+// ---- Restructure --------------------------------------------------------------------------
+
+bool TInterBaseRestructure::NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  const QString newName = newEntity.GetName();
+  const QString oldName = oldEntity.GetName();
+  if (newName == oldName) return false;
+  const TKORDatabaseSettings* settings = GetSettings();
+  const bool quoted = settings && !(settings->BRACKETBEGIN.isEmpty() && settings->BRACKETEND.isEmpty());
+  return quoted || newName.compare(oldName, Qt::CaseInsensitive) != 0;
+}
+
+bool TInterBaseRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  // Without the new table full of the old rows the old table must stay: it
+  // still holds the only copy of the data.
+  if (!ExecuteStatement(TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCreateTempTable")))))
+    return false;
+  QStringList intoFields;
+  QStringList selectFields;
+  for (TKORNamedObject* attribute : newEntity.Attributes()) {
+    const auto* oldAttribute =
+        dynamic_cast<const TKORDatabaseObject*>(oldEntity.Attributes().FindCorresponding(attribute));
+    if (!oldAttribute) continue;
+    intoFields.append(static_cast<TKORDatabaseObject*>(attribute)->GetBracketedName());
+    selectFields.append(oldAttribute->GetBracketedName());
+  }
+  if (!intoFields.isEmpty()) {
+    QString copy = TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCopyData")));
+    copy = ReplaceAll(copy, QStringLiteral("%intofields%"), intoFields.join(u','), false);
+    copy = ReplaceAll(copy, QStringLiteral("%selectfields%"), selectFields.join(u','), false);
+    if (!ExecuteStatement(copy)) return false;
+  }
+  for (TKORConstraint* constraint : oldEntity.GetConstraints()) DropObject(constraint);
+  for (TKORNamedObject* index : oldEntity.Indexes()) DropObject(index);
+  DropObject(&oldEntity);
+  for (TKORConstraint* constraint : newEntity.GetConstraints())
+    if (constraint->Type() != ConstraintType::ForeignKey) AddObject(constraint);
+  for (TKORNamedObject* index : newEntity.Indexes()) AddObject(index);
+  return true;
 }

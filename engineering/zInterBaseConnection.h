@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zObjectTypes.h"
+#include "zRestructure.h"
 #include "zSqlConnection.h"
 
 #include <QHash>
@@ -23,6 +24,27 @@ bool IsSystemName(const QString& name);
 // ACTION) None.
 TKORReferentialAction RuleCode(const QString& text);
 
+// The restructure engine of the InterBase connection: a table whose name
+// changed is created under its new name and filled from the old one, which is
+// then dropped; everything else is altered in place by the generic engine.
+class TInterBaseRestructure : public TDBRestructure {
+public:
+  using TDBRestructure::TDBRestructure;
+
+  // True when the table's name changed as the server sees it: with quoted
+  // identifiers every difference counts; without, the server folds names to
+  // upper case, so a change of case alone is no change at all (recreating
+  // would copy the table into itself and then drop it).
+  bool NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) override;
+  // Creates the new table (SQLCreateTempTable), copies the columns the two
+  // tables share (SQLCopyData with %intofields% and %selectfields%), drops the
+  // old table's constraints, indexes and the table, then adds the new table's
+  // constraints other than foreign keys and its indexes. When the new table
+  // cannot be created or filled the old one stays untouched and the answer is
+  // false; otherwise true.
+  bool RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) override;
+};
+
 // The query of the InterBase connection.
 class TInterBaseQuery : public TDBSqlQuery {
 public:
@@ -33,7 +55,7 @@ public:
 // database through Qt's QIBASE driver. DATABASENAME, USERNAME and PASSWORD
 // open it (HOST and PORT when the database is on another machine). The driver
 // never starts or commits a transaction of its own: QIBASE commits each
-// statement.
+// statement. Its restructure engine is a TInterBaseRestructure.
 //
 // The import reads the system tables with a fixed number of set-based queries
 // per run, however many tables the database holds: one for the tables, one for
@@ -86,6 +108,7 @@ private:
   void ReadKeyPairs(TKORDataDictionary& dictionary, TKORRelationship& relationship, const TIndexInfo& foreignKey,
                     TKOREntity& child);
 
+  std::unique_ptr<TInterBaseRestructure> m_restructure;
   bool m_indexesRead = false;
   QList<TIndexInfo> m_indexes;           // catalogue order: by table, index name
   QHash<QString, int> m_indexByName;     // exact index name -> position in m_indexes

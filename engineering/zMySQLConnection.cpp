@@ -119,9 +119,13 @@ QString RemoveSchemaQualifier(const QString& text, const QString& database) {
 
 }  // namespace
 
-TMySQLConnection::TMySQLConnection() : TDBSqlConnection(QStringLiteral("QMYSQL")) { SetQuery(CreateQuery()); }
+TMySQLConnection::TMySQLConnection()
+    : TDBSqlConnection(QStringLiteral("QMYSQL")), m_restructure(std::make_unique<TDBRestructure>(this)) {
+  SetQuery(CreateQuery());
+  SetRestructure(m_restructure.get());
+}
 
-TMySQLConnection::~TMySQLConnection() = default;
+TMySQLConnection::~TMySQLConnection() { SetRestructure(nullptr); }
 
 std::unique_ptr<TDBQuery> TMySQLConnection::CreateQuery() { return std::make_unique<TMySQLQuery>(this, Database()); }
 

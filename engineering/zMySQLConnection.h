@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zObjectTypes.h"
+#include "zRestructure.h"
 #include "zSqlConnection.h"
 
 #include <QHash>
@@ -76,6 +77,7 @@ private:
   void ImportIndexes(const QHash<QString, TKOREntity*>& entities);
   void ImportChecks(const QHash<QString, TKOREntity*>& entities);
 
+  std::unique_ptr<TDBRestructure> m_restructure;
   QString m_database;
   bool m_tablesRead = false;
   QList<TTableInfo> m_tables;
