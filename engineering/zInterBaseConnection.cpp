@@ -5,6 +5,7 @@
 #include "zConstraint.h"
 #include "zDataDictionary.h"
 #include "zDataType.h"
+#include "zDataTypesFile.h"
 #include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zEntity.h"
@@ -142,6 +143,19 @@ QString ParameterType(const TCatalogueRow& row) {
   return typeName;
 }
 
+// A blob's sub type and segment size as the type's text takes them
+// ("BLOB[ %SUBTYPE][ %SEGMENTSIZE]"); a text blob is the target's text blob
+// type when it has one. The server's default segment size is left out, as a
+// declaration without one gets it.
+void SetBlobType(TKORDataType& type, const TSLDatatypes& types, int subType, qint64 segmentSize) {
+  const QString textBlob = QStringLiteral("BLOB TEXT");
+  if (subType == 1 && types.IndexOfName(textBlob) >= 0)
+    type.SetTypeName(textBlob);
+  else
+    type.SetSubType(QStringLiteral("SUB_TYPE ") + QString::number(subType));
+  if (segmentSize > 0 && segmentSize != 80) type.SetSegmentSize(QStringLiteral("SEGMENT SIZE ") + QString::number(segmentSize));
+}
+
 // "BEFORE INSERT OR UPDATE" from RDB$TRIGGER_TYPE: the type plus one holds
 // the phase in its lowest bit and up to three events (1 insert, 2 update,
 // 3 delete) in the bit pairs above it.
@@ -265,8 +279,7 @@ void TInterBaseConnection::ImportDomains(TKORDataDictionary& dictionary) {
           type.SetLength(QString::number(row.Integer(4)));
           type.SetPrecision(static_cast<int>(qAbs(row.Integer(5))));
         } else if (fieldType == 261) {
-          type.SetSubType(QString::number(row.Integer(2)));
-          if (row.Integer(11) > 0) type.SetSegmentSize(QString::number(row.Integer(11)));
+          SetBlobType(type, dictionary.DataTypes(), static_cast<int>(row.Integer(2)), row.Integer(11));
         }
         domain->SetDefaultValue(ImportedDefaultValue(StripDefaultKeyword(row.RawText(6))));
         domain->SetCheckConstraint(StripCheckClause(row.RawText(7)));
@@ -334,10 +347,9 @@ void TInterBaseConnection::ImportColumns(TKORDataDictionary& dictionary, const Q
           const bool characters = IsCharacterType(fieldType) && !row.IsNull(ColCharLength);
           type.SetLength(QString::number(row.Integer(characters ? ColCharLength : ColLength)));
           type.SetPrecision(static_cast<int>(row.Integer(ColPrecision)));
-          if (fieldType == 261) {
-            type.SetSubType(QString::number(row.Integer(ColSubType)));
-            if (row.Integer(ColSegment) > 0) type.SetSegmentSize(QString::number(row.Integer(ColSegment)));
-          }
+          if (fieldType == 261)
+            SetBlobType(type, dictionary.DataTypes(), static_cast<int>(row.Integer(ColSubType)),
+                        row.Integer(ColSegment));
         }
         const QString source = row.Text(ColSource);
         if (!IsSystemName(source))

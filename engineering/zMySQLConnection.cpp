@@ -41,14 +41,18 @@ const char kChecksSql[] =
     "SELECT TABLE_NAME, CONSTRAINT_NAME, CHECK_CLAUSE, LEVEL FROM information_schema.CHECK_CONSTRAINTS"
     " WHERE CONSTRAINT_SCHEMA = ? ORDER BY TABLE_NAME, CONSTRAINT_NAME";
 
-const char kForeignKeysSql[] =
-    "SELECT k.TABLE_NAME, k.CONSTRAINT_NAME, k.COLUMN_NAME, k.REFERENCED_TABLE_SCHEMA, k.REFERENCED_TABLE_NAME,"
-    " k.REFERENCED_COLUMN_NAME, r.UPDATE_RULE, r.DELETE_RULE"
-    " FROM information_schema.KEY_COLUMN_USAGE k"
-    " JOIN information_schema.REFERENTIAL_CONSTRAINTS r ON r.CONSTRAINT_SCHEMA = k.CONSTRAINT_SCHEMA"
-    " AND r.TABLE_NAME = k.TABLE_NAME AND r.CONSTRAINT_NAME = k.CONSTRAINT_NAME"
-    " WHERE k.TABLE_SCHEMA = ? AND k.REFERENCED_TABLE_NAME IS NOT NULL"
-    " ORDER BY k.TABLE_NAME, k.CONSTRAINT_NAME, k.ORDINAL_POSITION";
+// The key columns and the rules are read apart and joined here: the server
+// joins two information_schema views of thousands of rows ten times slower
+// than it reads them.
+const char kForeignKeyColumnsSql[] =
+    "SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_SCHEMA, REFERENCED_TABLE_NAME,"
+    " REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE"
+    " WHERE TABLE_SCHEMA = ? AND REFERENCED_TABLE_NAME IS NOT NULL"
+    " ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION";
+
+const char kForeignKeyRulesSql[] =
+    "SELECT TABLE_NAME, CONSTRAINT_NAME, UPDATE_RULE, DELETE_RULE FROM information_schema.REFERENTIAL_CONSTRAINTS"
+    " WHERE CONSTRAINT_SCHEMA = ?";
 
 const char kTriggersSql[] =
     "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, ACTION_STATEMENT"
@@ -155,14 +159,21 @@ const QList<TMySQLConnection::TTableInfo>& TMySQLConnection::Tables() {
 const QList<TMySQLConnection::TForeignKeyInfo>& TMySQLConnection::ForeignKeys() {
   if (m_foreignKeysRead) return m_foreignKeys;
   m_foreignKeys.clear();
-  ForEachCatalogueRow(Database(), QLatin1StringView(kForeignKeysSql), {CurrentDatabase()},
-                      [this](const TCatalogueRow& row) {
+  QHash<QString, QPair<QString, QString>> rules;  // table + "\n" + name -> (update, delete)
+  ForEachCatalogueRow(Database(), QLatin1StringView(kForeignKeyRulesSql), {CurrentDatabase()},
+                      [&rules](const TCatalogueRow& row) {
+                        rules.insert(row.Text(0) % u'\n' % row.Text(1), {row.Text(2), row.Text(3)});
+                      });
+  ForEachCatalogueRow(Database(), QLatin1StringView(kForeignKeyColumnsSql), {CurrentDatabase()},
+                      [&](const TCatalogueRow& row) {
                         const QString table = row.Text(0);
                         const QString name = row.Text(1);
                         if (m_foreignKeys.isEmpty() || m_foreignKeys.last().table != table ||
-                            m_foreignKeys.last().name != name)
-                          m_foreignKeys.append(TForeignKeyInfo{table, name, row.Text(3), row.Text(4), {}, {},
-                                                               row.Text(6), row.Text(7)});
+                            m_foreignKeys.last().name != name) {
+                          const QPair<QString, QString> rule = rules.value(table % u'\n' % name);
+                          m_foreignKeys.append(
+                              TForeignKeyInfo{table, name, row.Text(3), row.Text(4), {}, {}, rule.first, rule.second});
+                        }
                         m_foreignKeys.last().columns.append(row.Text(2));
                         m_foreignKeys.last().parentColumns.append(row.Text(5));
                       });
@@ -402,31 +413,36 @@ void TMySQLConnection::ImportTriggers(TKORDataDictionary& dictionary) {
 
 void TMySQLConnection::ImportProcedures(TKORDataDictionary& dictionary) {
   try {
+    struct TProcedureRow {
+      QString name, body, comment;
+    };
+    QList<TProcedureRow> procedures;
+    ForEachCatalogueRow(Database(), QLatin1StringView(kProceduresSql), {CurrentDatabase()},
+                        [&procedures](const TCatalogueRow& row) {
+                          procedures.append(TProcedureRow{row.Text(0), row.RawText(1), row.RawText(2)});
+                        });
+    if (procedures.isEmpty()) return;
     QHash<QString, QStringList> parameters;
     ForEachCatalogueRow(Database(), QLatin1StringView(kParametersSql), {CurrentDatabase()},
-                        [&](const TCatalogueRow& row) {
+                        [&parameters](const TCatalogueRow& row) {
                           parameters[row.Text(0)].append(row.Text(1) % u' ' % QuoteName(row.Text(2)) % u' ' %
                                                          row.Text(3));
                         });
-    ForEachCatalogueRow(Database(), QLatin1StringView(kProceduresSql), {CurrentDatabase()},
-                        [&](const TCatalogueRow& row) {
-                          const QString name = row.Text(0);
-                          auto* procedure = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
-                          try {
-                            procedure->SetName(name);
-                            Log(MessageKind::Info, procedure, Tr("Adding procedure \"%1\".").arg(name));
-                            DoObjectAdded(procedure);
-                            // The parameters belong to the code: a body that uses
-                            // them does not compile without.
-                            procedure->SetCode(QStringLiteral("CREATE PROCEDURE %procname%(") %
-                                               parameters.value(name).join(QStringLiteral(", ")) % u')' % kCRLF %
-                                               row.RawText(1));
-                            procedure->SetDescription(row.RawText(2));
-                          } catch (const EKORError& error) {
-                            Log(MessageKind::Error, nullptr,
-                                Tr("Error while retrieving procedure \"%1\".").arg(name) + error.Message());
-                          }
-                        });
+    for (const TProcedureRow& row : std::as_const(procedures)) {
+      auto* procedure = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
+      try {
+        procedure->SetName(row.name);
+        Log(MessageKind::Info, procedure, Tr("Adding procedure \"%1\".").arg(row.name));
+        DoObjectAdded(procedure);
+        // The parameters belong to the code: a body that uses them does not
+        // compile without.
+        procedure->SetCode(QStringLiteral("CREATE PROCEDURE %procname%(") %
+                           parameters.value(row.name).join(QStringLiteral(", ")) % u')' % kCRLF % row.body);
+        procedure->SetDescription(row.comment);
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedure \"%1\".").arg(row.name) + error.Message());
+      }
+    }
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedures.") + error.Message());
   }
@@ -434,6 +450,10 @@ void TMySQLConnection::ImportProcedures(TKORDataDictionary& dictionary) {
 
 void TMySQLConnection::ImportViews(TKORDataDictionary& dictionary) {
   try {
+    // information_schema.VIEWS looks at every table of the database: not
+    // asked when the table list holds no view.
+    const QList<TTableInfo>& tables = Tables();
+    if (std::none_of(tables.cbegin(), tables.cend(), [](const TTableInfo& table) { return table.view; })) return;
     const QString database = CurrentDatabase();
     ForEachCatalogueRow(Database(), QLatin1StringView(kViewsSql), {database}, [&](const TCatalogueRow& row) {
       const QString name = row.Text(0);
