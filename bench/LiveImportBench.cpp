@@ -91,18 +91,29 @@ void BM_LiveImport(benchmark::State& state, TServerKind kind) {
     state.SkipWithError(TestSupport::SkipHint(kind).c_str());
     return;
   }
-  TestSupport::TScratchDatabase scratch(kind, *server);
-  const TServerAccess& access = scratch.Access();
   const bool mysql = kind == TServerKind::MariaDB;
+  // QUINTOR_BENCH_MYSQL_SCHEMA (QUINTOR_BENCH_FB_SCHEMA) names a database an
+  // earlier run made, to measure again without making it anew.
+  const QString reuse = qEnvironmentVariable(mysql ? "QUINTOR_BENCH_MYSQL_SCHEMA" : "QUINTOR_BENCH_FB_SCHEMA");
+  std::unique_ptr<TestSupport::TScratchDatabase> scratch;
+  TServerAccess access = *server;
+  if (reuse.isEmpty()) {
+    scratch = std::make_unique<TestSupport::TScratchDatabase>(kind, *server);
+    access = scratch->Access();
+  } else {
+    access.database = reuse;
+  }
   QString errors;
-  const std::optional<double> built =
-      mysql ? RunTool(QStringLiteral("mysql"), access, MySQLArguments(access) << access.database, SchemaScript(kind),
-                      &errors)
-            : RunTool(QStringLiteral("isql-fb"), access, {QStringLiteral("-q"), FirebirdUrl(access)},
-                      SchemaScript(kind), &errors);
-  if (!built) {
-    state.SkipWithError(("the schema could not be made: " + errors.toStdString()).c_str());
-    return;
+  if (reuse.isEmpty()) {
+    const std::optional<double> built =
+        mysql ? RunTool(QStringLiteral("mysql"), access, MySQLArguments(access) << access.database,
+                        SchemaScript(kind), &errors)
+              : RunTool(QStringLiteral("isql-fb"), access, {QStringLiteral("-q"), FirebirdUrl(access)},
+                        SchemaScript(kind), &errors);
+    if (!built) {
+      state.SkipWithError(("the schema could not be made: " + errors.toStdString()).c_str());
+      return;
+    }
   }
 
   TestSupport::TFixtureTarget target;
