@@ -320,7 +320,7 @@ private:
 
   // The steps of PrepareForGeneration, run on the working copy itself.
   void PrepareCopyForGeneration(bool modifyMode, const TIntegersList* selectedIDs);
-  QString GetOutputFolder(const QString& parameters) const;
+  QString GetOutputFolder(const TKORSettingsList& parameters) const;
 
   bool m_preparing = false;
   bool m_oldFileFormat = false;
