@@ -28,42 +28,65 @@ QString Tr(const char* text) { return QCoreApplication::translate("InterBaseConn
 
 const QString kCRLF = QStringLiteral("\r\n");
 
+// A text blob as two columns: the text itself when it is short, as a
+// VARCHAR that comes with the row, and the blob only when it is longer. Each
+// blob the server sends costs the client three round trips of its own, which
+// for the defaults and descriptions of thousands of columns is most of the
+// import's time.
+QString InlineText(const char* blob) {
+  return QStringLiteral("case when char_length(%1) <= 2000 then cast(%1 as varchar(2000)) end,"
+                        " case when char_length(%1) > 2000 then %1 end")
+      .arg(QLatin1StringView(blob));
+}
+
+// The text of a column pair made by InlineText.
+QString InlinedText(const TCatalogueRow& row, int column) {
+  return row.IsNull(column) ? row.RawText(column + 1) : row.RawText(column);
+}
+
 // User relations that are tables: no views, no system tables.
-const char kTablesSql[] =
-    "select r.rdb$relation_name, r.rdb$description from rdb$relations r"
-    " where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
-    " order by r.rdb$relation_name";
+QString TablesSql() {
+  return QStringLiteral("select r.rdb$relation_name, ") + InlineText("r.rdb$description") +
+         QStringLiteral(" from rdb$relations r where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
+                        " order by r.rdb$relation_name");
+}
 
 // Every column of every user table. The dimensions of an array column are
 // not joined: one row per column, however many dimensions it has.
-const char kColumnsSql[] =
-    "select f.rdb$relation_name, f.rdb$field_name, f.rdb$field_source, f.rdb$null_flag, f.rdb$default_source,"
-    " fs.rdb$field_type, fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type, fs.rdb$segment_length,"
-    " fs.rdb$computed_source, fs.rdb$character_length, fs.rdb$field_precision, f.rdb$description,"
-    " cr.rdb$character_set_name"
-    " from rdb$relation_fields f"
-    " join rdb$relations r on r.rdb$relation_name = f.rdb$relation_name"
-    " left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source"
-    " left join rdb$character_sets cr on cr.rdb$character_set_id = fs.rdb$character_set_id"
-    " where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
-    " order by f.rdb$relation_name, f.rdb$field_position";
+QString ColumnsSql() {
+  return QStringLiteral("select f.rdb$relation_name, f.rdb$field_name, f.rdb$field_source, f.rdb$null_flag, ") +
+         InlineText("f.rdb$default_source") +
+         QStringLiteral(", fs.rdb$field_type, fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type,"
+                        " fs.rdb$segment_length, ") +
+         InlineText("fs.rdb$computed_source") +
+         QStringLiteral(", fs.rdb$character_length, fs.rdb$field_precision, ") + InlineText("f.rdb$description") +
+         QStringLiteral(", cr.rdb$character_set_name"
+                        " from rdb$relation_fields f"
+                        " join rdb$relations r on r.rdb$relation_name = f.rdb$relation_name"
+                        " left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source"
+                        " left join rdb$character_sets cr on cr.rdb$character_set_id = fs.rdb$character_set_id"
+                        " where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
+                        " order by f.rdb$relation_name, f.rdb$field_position");
+}
 enum ColumnField {
-  ColRelation, ColName, ColSource, ColNullFlag, ColDefault, ColType, ColLength, ColScale, ColSubType, ColSegment,
-  ColComputed, ColCharLength, ColPrecision, ColDescription, ColCharSet
+  ColRelation, ColName, ColSource, ColNullFlag, ColDefault, ColDefaultLong, ColType, ColLength, ColScale, ColSubType,
+  ColSegment, ColComputed, ColComputedLong, ColCharLength, ColPrecision, ColDescription, ColDescriptionLong, ColCharSet
 };
 
 // Every user index with its segments, the constraint it serves and, for a
 // foreign key, its rules.
-const char kIndexesSql[] =
-    "select i.rdb$relation_name, i.rdb$index_name, i.rdb$unique_flag, i.rdb$index_type, i.rdb$description,"
-    " i.rdb$foreign_key, s.rdb$field_name, c.rdb$constraint_name, c.rdb$constraint_type,"
-    " rc.rdb$update_rule, rc.rdb$delete_rule"
+QString IndexesSql() {
+  return QStringLiteral("select i.rdb$relation_name, i.rdb$index_name, i.rdb$unique_flag, i.rdb$index_type,"
+                        " i.rdb$foreign_key, s.rdb$field_name, c.rdb$constraint_name, c.rdb$constraint_type,"
+                        " rc.rdb$update_rule, rc.rdb$delete_rule, ") +
+         InlineText("i.rdb$description") + QStringLiteral(
     " from rdb$indices i"
     " left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"
     " left join rdb$relation_constraints c on c.rdb$index_name = i.rdb$index_name"
     " left join rdb$ref_constraints rc on rc.rdb$constraint_name = c.rdb$constraint_name"
     " where coalesce(i.rdb$system_flag, 0) = 0"
-    " order by i.rdb$relation_name, i.rdb$index_name, s.rdb$field_position";
+    " order by i.rdb$relation_name, i.rdb$index_name, s.rdb$field_position");
+}
 
 // Table checks: the server keeps each as triggers; the insert trigger holds its text.
 const char kChecksSql[] =
@@ -74,12 +97,22 @@ const char kChecksSql[] =
     " where c.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"
     " order by c.rdb$relation_name, c.rdb$constraint_name";
 
-const char kDomainsSql[] =
-    "select f.rdb$field_name, f.rdb$field_type, f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision,"
-    " f.rdb$field_scale, f.rdb$default_source, f.rdb$validation_source, f.rdb$description, f.rdb$null_flag,"
-    " f.rdb$field_length, f.rdb$segment_length"
-    " from rdb$fields f where coalesce(f.rdb$system_flag, 0) = 0"
-    " order by f.rdb$field_name";
+// The fields the server made for columns declared without a domain are
+// named "RDB$..." and are left out here, not after their texts were fetched.
+QString DomainsSql() {
+  return QStringLiteral("select f.rdb$field_name, f.rdb$field_type, f.rdb$field_sub_type, f.rdb$character_length,"
+                        " f.rdb$field_precision, f.rdb$field_scale, ") +
+         InlineText("f.rdb$default_source") + u", " + InlineText("f.rdb$validation_source") + u", " +
+         InlineText("f.rdb$description") +
+         QStringLiteral(", f.rdb$null_flag, f.rdb$field_length, f.rdb$segment_length"
+                        " from rdb$fields f where coalesce(f.rdb$system_flag, 0) = 0"
+                        " and f.rdb$field_name not starting with 'RDB$'"
+                        " order by f.rdb$field_name");
+}
+enum DomainField {
+  DomName, DomType, DomSubType, DomCharLength, DomPrecision, DomScale, DomDefault, DomDefaultLong, DomCheck,
+  DomCheckLong, DomDescription, DomDescriptionLong, DomNullFlag, DomLength, DomSegment
+};
 
 const char kGeneratorsSql[] =
     "select g.rdb$generator_name, g.rdb$initial_value, g.rdb$generator_increment, g.rdb$description"
@@ -233,7 +266,7 @@ std::unique_ptr<TDBQuery> TInterBaseConnection::CreateQuery() {
 
 void TInterBaseConnection::GetTableNames(QStringList& names) {
   names.clear();
-  ForEachCatalogueRow(Database(), QLatin1StringView(kTablesSql), {},
+  ForEachCatalogueRow(Database(), TablesSql(), {},
                       [&names](const TCatalogueRow& row) { names.append(row.Text(0)); });
 }
 
@@ -262,8 +295,8 @@ void TInterBaseConnection::ImportSequences(TKORDataDictionary& dictionary) {
 
 void TInterBaseConnection::ImportDomains(TKORDataDictionary& dictionary) {
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kDomainsSql), {}, [&](const TCatalogueRow& row) {
-      const QString name = row.Text(0);
+    ForEachCatalogueRow(Database(), DomainsSql(), {}, [&](const TCatalogueRow& row) {
+      const QString name = row.Text(DomName);
       if (IsSystemName(name)) return;
       auto* domain = dictionary.AddNewObject<TKORDomain>(KORObjectType::Domain);
       try {
@@ -271,19 +304,20 @@ void TInterBaseConnection::ImportDomains(TKORDataDictionary& dictionary) {
         DoObjectAdded(domain);
         Log(MessageKind::Info, domain, Tr("Adding domain \"%1\".").arg(name));
         TKORDataType& type = domain->DataType();
-        const int fieldType = static_cast<int>(row.Integer(1));
-        type.SetTypeName(IBTypeName(fieldType, static_cast<int>(row.Integer(2))));
-        type.SetLength(QString::number(row.Integer(3)));
-        type.SetPrecision(static_cast<int>(row.Integer(4)));
-        if (IsExactNumeric(type.ListName()) || IsExactNumeric(IBTypeName(fieldType, static_cast<int>(row.Integer(2))))) {
-          type.SetLength(QString::number(row.Integer(4)));
-          type.SetPrecision(static_cast<int>(qAbs(row.Integer(5))));
+        const int fieldType = static_cast<int>(row.Integer(DomType));
+        const QString typeName = IBTypeName(fieldType, static_cast<int>(row.Integer(DomSubType)));
+        type.SetTypeName(typeName);
+        type.SetLength(QString::number(row.Integer(DomCharLength)));
+        type.SetPrecision(static_cast<int>(row.Integer(DomPrecision)));
+        if (IsExactNumeric(typeName)) {
+          type.SetLength(QString::number(row.Integer(DomPrecision)));
+          type.SetPrecision(static_cast<int>(qAbs(row.Integer(DomScale))));
         } else if (fieldType == 261) {
-          SetBlobType(type, dictionary.DataTypes(), static_cast<int>(row.Integer(2)), row.Integer(11));
+          SetBlobType(type, dictionary.DataTypes(), static_cast<int>(row.Integer(DomSubType)), row.Integer(DomSegment));
         }
-        domain->SetDefaultValue(ImportedDefaultValue(StripDefaultKeyword(row.RawText(6))));
-        domain->SetCheckConstraint(StripCheckClause(row.RawText(7)));
-        domain->SetDescription(row.Text(8));
+        domain->SetDefaultValue(ImportedDefaultValue(StripDefaultKeyword(InlinedText(row, DomDefault))));
+        domain->SetCheckConstraint(StripCheckClause(InlinedText(row, DomCheck)));
+        domain->SetDescription(InlinedText(row, DomDescription).trimmed());
       } catch (const EKORError& error) {
         Log(MessageKind::Error, domain, Tr("Error while retrieving domain \"%1\".").arg(name) + error.Message());
       }
@@ -298,7 +332,7 @@ void TInterBaseConnection::ImportTables(TKORDataDictionary& dictionary) {
   try {
     QSet<QString> selected;
     for (const QString& name : std::as_const(SelectedTables())) selected.insert(FoldName(name));
-    ForEachCatalogueRow(Database(), QLatin1StringView(kTablesSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), TablesSql(), {}, [&](const TCatalogueRow& row) {
       const QString name = row.Text(0);
       if (!selected.contains(FoldName(name))) return;
       auto* entity = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
@@ -306,7 +340,7 @@ void TInterBaseConnection::ImportTables(TKORDataDictionary& dictionary) {
         entity->SetName(name);
         Log(MessageKind::Info, entity, Tr("Adding table \"%1\".").arg(name));
         DoObjectAdded(entity);
-        entity->SetDescription(row.Text(1));
+        entity->SetDescription(InlinedText(row, 1).trimmed());
         entities.insert(name, entity);
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving table \"%1\".").arg(name) + error.Message());
@@ -325,7 +359,7 @@ void TInterBaseConnection::ImportTables(TKORDataDictionary& dictionary) {
 void TInterBaseConnection::ImportColumns(TKORDataDictionary& dictionary, const QHash<QString, TKOREntity*>& entities) {
   QString failedTable;
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kColumnsSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), ColumnsSql(), {}, [&](const TCatalogueRow& row) {
       const QString table = row.Text(ColRelation);
       TKOREntity* entity = entities.value(table);
       if (!entity) return;
@@ -355,9 +389,9 @@ void TInterBaseConnection::ImportColumns(TKORDataDictionary& dictionary, const Q
         if (!IsSystemName(source))
           if (const TKORDomain* domain = dictionary.FindDomain(source)) attribute->SetDomainID(domain->ID());
         attribute->SetNotNull(row.Integer(ColNullFlag) == 1);
-        const QString defaultValue = ImportedDefaultValue(StripDefaultKeyword(row.RawText(ColDefault)));
+        const QString defaultValue = ImportedDefaultValue(StripDefaultKeyword(InlinedText(row, ColDefault)));
         if (!defaultValue.isEmpty() || attribute->GetDomainID() < 0) attribute->SetDefaultValue(defaultValue);
-        const QString computed = row.RawText(ColComputed);
+        const QString computed = InlinedText(row, ColComputed);
         type.SetExpression(computed);
         if (!computed.trimmed().isEmpty()) {
           type.SetTypeName(QStringLiteral("COMPUTED BY"));
@@ -369,7 +403,7 @@ void TInterBaseConnection::ImportColumns(TKORDataDictionary& dictionary, const Q
             expression = StripCheckClause(expression);
           type.SetExpression(expression);
         }
-        attribute->SetDescription(row.Text(ColDescription));
+        attribute->SetDescription(InlinedText(row, ColDescription).trimmed());
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving column \"%1.%2\".").arg(table, name) + error.Message());
       }
@@ -384,7 +418,7 @@ void TInterBaseConnection::ReadIndexes() {
   if (m_indexesRead) return;
   m_indexes.clear();
   m_indexByName.clear();
-  ForEachCatalogueRow(Database(), QLatin1StringView(kIndexesSql), {}, [this](const TCatalogueRow& row) {
+  ForEachCatalogueRow(Database(), IndexesSql(), {}, [this](const TCatalogueRow& row) {
     const QString name = row.Text(1);
     auto found = m_indexByName.constFind(name);
     if (found == m_indexByName.constEnd()) {
@@ -393,16 +427,16 @@ void TInterBaseConnection::ReadIndexes() {
       index.name = name;
       index.unique = row.Integer(2) >= 1;
       index.descending = row.Integer(3) >= 1;
-      index.description = row.RawText(4);
-      index.foreignKeyIndex = row.Text(5);
-      index.constraintName = row.Text(7);
-      index.constraintType = row.Text(8);
-      index.updateRule = row.Text(9);
-      index.deleteRule = row.Text(10);
+      index.foreignKeyIndex = row.Text(4);
+      index.constraintName = row.Text(6);
+      index.constraintType = row.Text(7);
+      index.updateRule = row.Text(8);
+      index.deleteRule = row.Text(9);
+      index.description = InlinedText(row, 10);
       found = m_indexByName.insert(name, static_cast<int>(m_indexes.size()));
       m_indexes.append(index);
     }
-    if (!row.IsNull(6)) m_indexes[*found].fields.append(row.Text(6));
+    if (!row.IsNull(5)) m_indexes[*found].fields.append(row.Text(5));
   });
   m_indexesRead = true;
 }
