@@ -98,6 +98,8 @@ const QStringList kSchema = {
     " CONSTRAINT PK_CUSTOMERS PRIMARY KEY (ID))",
     "COMMENT ON TABLE CUSTOMERS IS 'People who buy'",
     "COMMENT ON COLUMN CUSTOMERS.NAME IS 'Full name'",
+    // Longer than a text the column queries bring with the row.
+    "COMMENT ON COLUMN CUSTOMERS.FLAG IS '" + QString(2500, u'x') + "'",
     "CREATE TABLE ORDERS (CUST_ID INTEGER NOT NULL, ORDER_NO INTEGER NOT NULL, AMOUNT D_MONEY,"
     " PRICE NUMERIC(9,2), QTY INTEGER DEFAULT 1, TOTAL COMPUTED BY (PRICE * QTY), NOTE VARCHAR(40),"
     " CREATED TIMESTAMP DEFAULT CURRENT_TIMESTAMP, PARENT_CUST INTEGER, PARENT_NO INTEGER,"
@@ -158,6 +160,7 @@ TEST_F(InterBaseImportTest, ImportsADatabaseMadeBySomeoneElse) {
   EXPECT_EQ(Column(*customers, "NAME")->GetDomainName(), QStringLiteral("D_NAME"));
   EXPECT_EQ(Column(*customers, "NAME")->Description(), QStringLiteral("Full name"));
   EXPECT_EQ(Column(*customers, "FLAG")->GetDataType().ListName(), QStringLiteral("BOOLEAN"));
+  EXPECT_EQ(Column(*customers, "FLAG")->Description(), QString(2500, u'x'));
   EXPECT_EQ(Column(*customers, "NOTES")->GetDataType().ListName(), QStringLiteral("BLOB"));
   QStringList names;
   orders->Attributes().GetNames(names);
