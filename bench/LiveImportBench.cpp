@@ -22,32 +22,31 @@ using TestSupport::TServerKind;
 
 constexpr int kTables = 2000;
 
-// 2,000 tables of six columns; every table refers to the one before it, every
-// odd one also to the table at half its number, and the first to itself:
-// 3,000 foreign keys, composite keys among them.
+// 2,000 tables of eight columns; every table refers to the one before it,
+// every odd one also to the table at half its number, and the first to
+// itself: 3,000 composite foreign keys, each declared with its table (a
+// parent always exists by then). Firebird commits every fifty tables rather
+// than after each statement, which makes the schema in minutes, not in half
+// an hour.
 QString SchemaScript(TServerKind kind) {
   const bool mysql = kind == TServerKind::MariaDB;
   QString script;
-  script.reserve(kTables * 400);
-  if (mysql) script += QStringLiteral("SET foreign_key_checks = 0;\n");
+  script.reserve(kTables * 500);
+  script += mysql ? QStringLiteral("SET foreign_key_checks = 0;\n") : QStringLiteral("SET AUTODDL OFF;\n");
   auto table = [](int i) { return QStringLiteral("T%1").arg(i, 4, 10, QLatin1Char('0')); };
-  QString constraints;
   for (int i = 0; i < kTables; ++i) {
+    QString keys = QStringLiteral(", CONSTRAINT FK_%1_PREV FOREIGN KEY (PREV_ID, PREV_SUB) REFERENCES %2 (ID, SUB)")
+                       .arg(table(i), table(i == 0 ? 0 : i - 1));
+    if (i % 2 == 1)
+      keys += QStringLiteral(", CONSTRAINT FK_%1_HALF FOREIGN KEY (HALF_ID, HALF_SUB) REFERENCES %2 (ID, SUB)"
+                             " ON DELETE CASCADE")
+                  .arg(table(i), table(i / 2));
     script += QStringLiteral("CREATE TABLE %1 (ID INTEGER NOT NULL, SUB INTEGER NOT NULL, NAME VARCHAR(40),"
                              " AMOUNT DECIMAL(10,2) DEFAULT 0, PREV_ID INTEGER, PREV_SUB INTEGER, HALF_ID INTEGER,"
-                             " HALF_SUB INTEGER, PRIMARY KEY (ID, SUB))%2;\n")
-                  .arg(table(i), mysql ? QStringLiteral(" ENGINE=InnoDB") : QString());
-    const int previous = i == 0 ? 0 : i - 1;
-    constraints += QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT FK_%1_PREV FOREIGN KEY (PREV_ID, PREV_SUB)"
-                                  " REFERENCES %2 (ID, SUB);\n")
-                       .arg(table(i), table(previous));
-    if (i % 2 == 1)
-      constraints += QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT FK_%1_HALF FOREIGN KEY (HALF_ID, HALF_SUB)"
-                                    " REFERENCES %2 (ID, SUB) ON DELETE CASCADE;\n")
-                         .arg(table(i), table(i / 2));
+                             " HALF_SUB INTEGER, PRIMARY KEY (ID, SUB)%2)%3;\n")
+                  .arg(table(i), keys, mysql ? QStringLiteral(" ENGINE=InnoDB") : QString());
+    if (!mysql && i % 50 == 49) script += QStringLiteral("COMMIT;\n");
   }
-  if (!mysql) script += QStringLiteral("COMMIT;\n");
-  script += constraints;
   if (!mysql) script += QStringLiteral("COMMIT;\n");
   return script;
 }
