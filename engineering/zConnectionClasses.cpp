@@ -3,6 +3,7 @@
 #include "zExceptions.h"
 #include "zInterBaseConnection.h"
 #include "zMySQLConnection.h"
+#include "zRestructure.h"
 #include "zSqlConnection.h"
 
 #include <QCoreApplication>
@@ -36,6 +37,8 @@ const TConnectionClass* FindConnectionClass(const QString& driverName) {
 }
 
 }  // namespace
+
+TSQLConnection::TSQLConnection() { SetRestructure(std::make_unique<TDBRestructure>(this)); }
 
 std::unique_ptr<TDBConnection> CreateConnection(const QString& driverName) {
   const TConnectionClass* entry = FindConnectionClass(driverName);

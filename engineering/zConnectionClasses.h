@@ -8,7 +8,10 @@
 
 // The connection of the generic SQL targets (driver name "sql"): scripts only,
 // so it has no query and its imports add nothing.
-class TSQLConnection : public TDBConnection {};
+class TSQLConnection : public TDBConnection {
+public:
+  TSQLConnection();
+};
 
 // A new connection of the class that serves the driver name of a target's
 // definition (compared exactly: "mysql", "interbase", "sql", ...). Throws

@@ -2,6 +2,7 @@
 
 #include "zDatabaseSettings.h"
 #include "zExceptions.h"
+#include "zRestructure.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
 
@@ -172,6 +173,10 @@ TDBConnection::TDBConnection()
     : m_params(std::make_unique<TKORSettingsList>()), m_databaseSettings(std::make_unique<TKORDatabaseSettings>()) {}
 
 TDBConnection::~TDBConnection() = default;
+
+void TDBConnection::SetRestructure(std::unique_ptr<TDBRestructure> restructure) {
+  m_restructure = std::move(restructure);
+}
 
 void TDBConnection::SetDBID(const QString& id) {
   if (id == m_dbid) return;

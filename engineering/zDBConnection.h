@@ -214,9 +214,10 @@ public:
   const TKORDatabaseSettings& DatabaseSettings() const { return *m_databaseSettings; }
   // The working query; none for a connection that cannot run SQL.
   TDBQuery* Query() const { return m_query.get(); }
-  // The restructure engine of the connection, owned by the subclass; none
-  // until a subclass makes one.
-  TDBRestructure* Restructure() const { return m_restructure; }
+  // The restructure engine of the connection; none for a connection that
+  // cannot create databases. Made by the constructor of each connection class
+  // that can.
+  TDBRestructure* Restructure() const { return m_restructure.get(); }
   const TKORNotifyEvent& OnObjectAdded() const { return m_onObjectAdded; }
   void SetOnObjectAdded(TKORNotifyEvent event) { m_onObjectAdded = std::move(event); }
 
@@ -262,7 +263,7 @@ public:
 
 protected:
   void SetQuery(std::unique_ptr<TDBQuery> query) { m_query = std::move(query); }
-  void SetRestructure(TDBRestructure* restructure) { m_restructure = restructure; }
+  void SetRestructure(std::unique_ptr<TDBRestructure> restructure);
   // The query, made by CreateQuery or its own; throws EDatabaseError when the
   // connection has none.
   TDBQuery& RequireQuery(TDBQuery* query) const;
@@ -273,6 +274,7 @@ private:
   QStringList m_selectedTables;
   std::unique_ptr<TKORDatabaseSettings> m_databaseSettings;
   std::unique_ptr<TDBQuery> m_query;
-  TDBRestructure* m_restructure = nullptr;
+  // Last: it refers to the connection, so it goes first.
+  std::unique_ptr<TDBRestructure> m_restructure;
   TKORNotifyEvent m_onObjectAdded;
 };

@@ -248,13 +248,12 @@ TKORReferentialAction RuleCode(const QString& text) {
 
 // ---- Connection ---------------------------------------------------------------------------
 
-TInterBaseConnection::TInterBaseConnection()
-    : TDBSqlConnection(QStringLiteral("QIBASE")), m_restructure(std::make_unique<TInterBaseRestructure>(this)) {
+TInterBaseConnection::TInterBaseConnection() : TDBSqlConnection(QStringLiteral("QIBASE")) {
   SetQuery(CreateQuery());
-  SetRestructure(m_restructure.get());
+  SetRestructure(std::make_unique<TInterBaseRestructure>(this));
 }
 
-TInterBaseConnection::~TInterBaseConnection() { SetRestructure(nullptr); }
+TInterBaseConnection::~TInterBaseConnection() = default;
 
 QString TInterBaseConnection::GetDatabaseName() {
   return Params().GetValue(QLatin1StringView(KORConnectionParam::DatabaseName));
@@ -688,7 +687,7 @@ bool TInterBaseRestructure::NeedsRecreate(TKOREntity& newEntity, TKOREntity& old
 bool TInterBaseRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) {
   // Without the new table full of the old rows the old table must stay: it
   // still holds the only copy of the data.
-  if (!ExecuteStatement(TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCreateTempTable")))))
+  if (!ExecuteStatement(TemplateFiller().FillTable(newEntity, Settings().SQLCreateTempTable)))
     return false;
   QStringList intoFields;
   QStringList selectFields;
@@ -700,7 +699,7 @@ bool TInterBaseRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& old
     selectFields.append(oldAttribute->GetBracketedName());
   }
   if (!intoFields.isEmpty()) {
-    QString copy = TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCopyData")));
+    QString copy = TemplateFiller().FillTable(newEntity, Settings().SQLCopyData);
     copy = ReplaceAll(copy, QStringLiteral("%intofields%"), intoFields.join(u','), false);
     copy = ReplaceAll(copy, QStringLiteral("%selectfields%"), selectFields.join(u','), false);
     if (!ExecuteStatement(copy)) return false;

@@ -108,7 +108,6 @@ private:
   void ReadKeyPairs(TKORDataDictionary& dictionary, TKORRelationship& relationship, const TIndexInfo& foreignKey,
                     TKOREntity& child);
 
-  std::unique_ptr<TInterBaseRestructure> m_restructure;
   bool m_indexesRead = false;
   QList<TIndexInfo> m_indexes;           // catalogue order: by table, index name
   QHash<QString, int> m_indexByName;     // exact index name -> position in m_indexes

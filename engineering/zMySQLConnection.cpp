@@ -123,13 +123,9 @@ QString RemoveSchemaQualifier(const QString& text, const QString& database) {
 
 }  // namespace
 
-TMySQLConnection::TMySQLConnection()
-    : TDBSqlConnection(QStringLiteral("QMYSQL")), m_restructure(std::make_unique<TDBRestructure>(this)) {
-  SetQuery(CreateQuery());
-  SetRestructure(m_restructure.get());
-}
+TMySQLConnection::TMySQLConnection() : TDBSqlConnection(QStringLiteral("QMYSQL")) { SetQuery(CreateQuery()); }
 
-TMySQLConnection::~TMySQLConnection() { SetRestructure(nullptr); }
+TMySQLConnection::~TMySQLConnection() = default;
 
 std::unique_ptr<TDBQuery> TMySQLConnection::CreateQuery() { return std::make_unique<TMySQLQuery>(this, Database()); }
 

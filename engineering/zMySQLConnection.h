@@ -1,7 +1,6 @@
 #pragma once
 
 #include "zObjectTypes.h"
-#include "zRestructure.h"
 #include "zSqlConnection.h"
 
 #include <QHash>
@@ -26,7 +25,8 @@ public:
 // queries per run (tables, columns, indexes, checks, foreign keys, triggers,
 // procedures with their parameters, views), each bound to the connection's
 // database, however many tables it holds. Domains and sequences are not
-// imported. Creation and alteration use the generic restructure engine.
+// imported. Creation and alteration use the generic restructure engine, which
+// the base connection brings.
 class TMySQLConnection : public TDBSqlConnection {
 public:
   TMySQLConnection();
@@ -77,7 +77,6 @@ private:
   void ImportIndexes(const QHash<QString, TKOREntity*>& entities);
   void ImportChecks(const QHash<QString, TKOREntity*>& entities);
 
-  std::unique_ptr<TDBRestructure> m_restructure;
   QString m_database;
   bool m_tablesRead = false;
   QList<TTableInfo> m_tables;

@@ -1,131 +1,624 @@
 #include "zRestructure.h"
 
+#include "zAttribute.h"
+#include "zConstraint.h"
 #include "zDBConnection.h"
+#include "zDataDictionary.h"
+#include "zDatabaseSettings.h"
+#include "zDomain.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zIndex.h"
+#include "zProcedure.h"
+#include "zSequence.h"
+#include "zSettingsList.h"
+#include "zSqlText.h"
+#include "zStrings.h"
+#include "zTrigger.h"
+#include "zView.h"
 
-TDBRestructure::TDBRestructure(TDBConnection* connection) : m_connection(connection) {}
+#include <QCoreApplication>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr char kGeneratorText[] = "Quintor for Databases v4.1.3";
+constexpr qsizetype kRuleWidth = 70;
+constexpr qsizetype kHeaderLabelWidth = 23;
+constexpr qsizetype kHeaderValueWidth = 48;
+
+QString Tr(const char* text) { return QCoreApplication::translate("DBRestructure", text); }
+
+QString Quoted(const QString& text) { return u'"' % text % u'"'; }
+
+QString Stamp(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-dd hh:mm")); }
+
+// Blank when it holds nothing but blanks and control characters.
+bool IsBlankStatement(const QString& text) {
+  return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() <= u' '; });
+}
+
+TKORObjectType TypeOf(const TKORNamedObject* object) {
+  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
+  return databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
+}
+
+// Objects that carry a creation order of their own among their kind.
+bool OrderedByPosNR(TKORObjectType objectType) {
+  return objectType == KORObjectType::View || objectType == KORObjectType::Procedure ||
+         objectType == KORObjectType::Sequence;
+}
+
+QList<TKORNamedObject*> OfType(const QList<TKORNamedObject*>& list, TKORObjectType objectType) {
+  QList<TKORNamedObject*> result;
+  for (TKORNamedObject* object : list)
+    if (TypeOf(object) == objectType) result.append(object);
+  if (OrderedByPosNR(objectType))
+    std::stable_sort(result.begin(), result.end(),
+                     [](const TKORNamedObject* a, const TKORNamedObject* b) { return a->PosNR() < b->PosNR(); });
+  return result;
+}
+
+template <class T>
+QList<TKORNamedObject*> AsObjects(const QList<T*>& list) {
+  QList<TKORNamedObject*> result;
+  result.reserve(list.size());
+  for (T* object : list) result.append(object);
+  return result;
+}
+
+QList<TKORNamedObject*> TopLevelObjects(const TKORDataDictionary& dictionary) {
+  QList<TKORNamedObject*> result;
+  result.reserve(dictionary.Count());
+  for (TKORNamedObject* object : dictionary) result.append(object);
+  return result;
+}
+
+}  // namespace
+
+TDBRestructure::TDBRestructure(TDBConnection* connection) : m_connection(connection) {
+  m_templateFiller.SetDatabaseSettings(GetSettings());
+}
 
 TDBRestructure::~TDBRestructure() = default;
 
-QStringList TDBRestructure::Script() const { return {}; }
+QStringList TDBRestructure::Script() const {
+  QStringList lines = m_script.split(kCrLf);
+  // Every element ends with a line break, so the last piece is empty.
+  if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+  return lines;
+}
 
-void TDBRestructure::SaveScriptToFile(const QString& fileName) const {  }
+void TDBRestructure::SaveScriptToFile(const QString& fileName) const {
+  QString text = m_script;
+  text.replace(kCrLf, QStringLiteral("\n"));
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    throw EKORFileError(Tr("Could not write the script file \"%1\".").arg(fileName), file.errorString());
+}
 
-QDateTime TDBRestructure::Now() const { return {}; }
+QDateTime TDBRestructure::Now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
 
-TKORDatabaseSettings* TDBRestructure::GetSettings() const { return nullptr; }
+TKORDatabaseSettings* TDBRestructure::GetSettings() const {
+  return m_connection ? &m_connection->DatabaseSettings() : nullptr;
+}
 
-void TDBRestructure::SetSettings(TKORDatabaseSettings* settings) {  }
+const TKORDatabaseSettings& TDBRestructure::Settings() const {
+  static const TKORDatabaseSettings none;
+  const TKORDatabaseSettings* settings = GetSettings();
+  return settings ? *settings : none;
+}
 
-bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOnly) { return false; }
+// ---- Script text ------------------------------------------------------------------------
 
-bool TDBRestructure::GenerateDropScript(TKORDataDictionary* dictionary) { return false; }
+void TDBRestructure::AppendScript(const QString& text) {
+  m_script += text;
+  m_script += kCrLf;
+}
 
-bool TDBRestructure::CreateTable(TKOREntity& entity) { return false; }
+void TDBRestructure::WriteHeading(const QString& text) {
+  AppendScript(CommentBlock(text, Settings().BLOCKCOMMENTBEGIN, Settings().BLOCKCOMMENTEND));
+  Log(MessageKind::Info, nullptr, text);
+}
 
-bool TDBRestructure::AddColumn(TKORAttribute& attribute) { return false; }
+void TDBRestructure::WriteSubHeading(const QString& text) {
+  AppendScript(CommentLine(text, Settings().BLOCKCOMMENTBEGIN, Settings().BLOCKCOMMENTEND));
+  Log(MessageKind::Info, nullptr, text);
+}
 
-bool TDBRestructure::CreateIndex(TKORIndex& index) { return false; }
+void TDBRestructure::WriteScriptHeader(const QString& scriptType) {
+  const QString& begin = Settings().BLOCKCOMMENTBEGIN;
+  const QString& end = Settings().BLOCKCOMMENTEND;
+  const QString rule = begin % u' ' % QString(kRuleWidth, u'-') % u' ' % end;
+  const QString target = m_newDictionary ? m_newDictionary->DatabaseSettings().dbmsname : QString();
+  const std::pair<const char*, QString> lines[] = {
+      {"Script generated with:", QString::fromLatin1(kGeneratorText)},
+      {"Target DBMS:", target},
+      {"Project file:", m_projectFile},
+      {"Project name:", m_projectName},
+      {"Author:", m_author},
+      {"Script type:", scriptType},
+      {"Created on:", Stamp(Now())},
+  };
+  AppendScript(rule);
+  for (const auto& [label, value] : lines)
+    AppendScript(begin % u' ' % PadRight(QString::fromLatin1(label), u' ', kHeaderLabelWidth) %
+                 PadRight(value, u' ', kHeaderValueWidth) % end);
+  AppendScript(rule);
+  AppendScript(QString());
+}
 
-bool TDBRestructure::CreateDomain(TKORDomain& domain) { return false; }
+// ---- Statements ---------------------------------------------------------------------------
 
-bool TDBRestructure::CreateTrigger(TKORTrigger& trigger) { return false; }
+QString TDBRestructure::StripTerminator(const QString& statement, const QString& terminator) {
+  QString mark = terminator;
+  mark.remove(QStringLiteral("#13#10"), Qt::CaseInsensitive);
+  mark = TrimBlanksAndLineBreaks(mark);
+  QString result = TrimBlanksAndLineBreaks(statement);
+  if (!mark.isEmpty() && result.size() >= mark.size() &&
+      QStringView(result).right(mark.size()).compare(mark, Qt::CaseInsensitive) == 0)
+    result.chop(mark.size());
+  return result;
+}
 
-bool TDBRestructure::CreateView(TKORView& view) { return false; }
+bool TDBRestructure::ExecuteStatement(const QString& statement) {
+  QString text = statement;
+  if (m_stripStatementTerminator) text = StripTerminator(text, Settings().TERMINATOR);
+  if (IsBlankStatement(text)) return false;
+  if (m_scriptOnly) {
+    AppendScript(QString());
+    AppendScript(text);
+    return true;
+  }
+  try {
+    if (!m_connection) throw EDatabaseError(Tr("This target has no live connection; generate a script instead."));
+    m_connection->ExecSQL(text);
+  } catch (const EKORError& error) {
+    // The statement goes on the log with the error, and the run goes on; the
+    // caller learns of it, so that no object is reported as made.
+    m_statementFailed = true;
+    Log(MessageKind::Error, nullptr, error.Message() % kCrLf % text);
+    return false;
+  }
+  Log(MessageKind::Info, nullptr, Tr("SQL executed: ") % kCrLf % text);
+  return true;
+}
 
-bool TDBRestructure::CreateSequence(TKORSequence& sequence) { return false; }
+bool TDBRestructure::CreateTable(TKOREntity& entity) {
+  return ExecuteStatement(m_templateFiller.FillTable(entity, Settings().SQLCreateTable));
+}
 
-bool TDBRestructure::CreateProcedure(TKORProcedure& procedure) { return false; }
+bool TDBRestructure::AddColumn(TKORAttribute& attribute) {
+  return ExecuteStatement(m_templateFiller.FillColumn(attribute, Settings().SQLAddColumn));
+}
 
-bool TDBRestructure::AddPKConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::CreateIndex(TKORIndex& index) {
+  return ExecuteStatement(m_templateFiller.FillIndex(index, Settings().SQLCreateIndex));
+}
 
-bool TDBRestructure::AddFKConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::CreateDomain(TKORDomain& domain) {
+  return ExecuteStatement(m_templateFiller.FillDomain(domain, Settings().SQLCreateDomain));
+}
 
-bool TDBRestructure::AddNotNullConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::CreateTrigger(TKORTrigger& trigger) {
+  return ExecuteStatement(m_templateFiller.FillTrigger(trigger, Settings().SQLCreateTrigger));
+}
 
-bool TDBRestructure::AddUniqueConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::CreateView(TKORView& view) {
+  return ExecuteStatement(m_templateFiller.FillView(view, Settings().SQLCreateView));
+}
 
-bool TDBRestructure::AddCheckConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::CreateSequence(TKORSequence& sequence) {
+  return ExecuteStatement(m_templateFiller.FillSequence(sequence, Settings().SQLCreateSequence));
+}
 
-bool TDBRestructure::AddDefaultConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::CreateProcedure(TKORProcedure& procedure) {
+  return ExecuteStatement(m_templateFiller.FillProcedure(procedure, Settings().SQLCreateProcedure));
+}
 
-bool TDBRestructure::DropTable(TKOREntity& entity) { return false; }
+bool TDBRestructure::AddPKConstraint(TKORConstraint& constraint) {
+  return ExecuteStatement(m_templateFiller.FillConstraintAndMark(constraint, Settings().SQLAddPKConstraint));
+}
 
-bool TDBRestructure::DropConstraint(TKORConstraint& constraint, const QString& statementTemplate) { return false; }
+bool TDBRestructure::AddFKConstraint(TKORConstraint& constraint) {
+  return ExecuteStatement(m_templateFiller.FillConstraintAndMark(constraint, Settings().SQLAddFKConstraint));
+}
 
-bool TDBRestructure::DropPKConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::AddNotNullConstraint(TKORConstraint& constraint) {
+  return ExecuteStatement(m_templateFiller.FillConstraintAndMark(constraint, Settings().SQLAddNotNullConstraint));
+}
 
-bool TDBRestructure::DropFKConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::AddUniqueConstraint(TKORConstraint& constraint) {
+  return ExecuteStatement(m_templateFiller.FillConstraintAndMark(constraint, Settings().SQLAddUniqueConstraint));
+}
 
-bool TDBRestructure::DropNotNullConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::AddCheckConstraint(TKORConstraint& constraint) {
+  return ExecuteStatement(m_templateFiller.FillConstraintAndMark(constraint, Settings().SQLAddCheckConstraint));
+}
 
-bool TDBRestructure::DropUniqueConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::AddDefaultConstraint(TKORConstraint& constraint) {
+  return ExecuteStatement(m_templateFiller.FillConstraintAndMark(constraint, Settings().SQLAddDefaultConstraint));
+}
 
-bool TDBRestructure::DropCheckConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::DropTable(TKOREntity& entity) {
+  return ExecuteStatement(m_templateFiller.FillTable(entity, Settings().SQLDropTable));
+}
 
-bool TDBRestructure::DropDefaultConstraint(TKORConstraint& constraint) { return false; }
+bool TDBRestructure::DropConstraint(TKORConstraint& constraint, const QString& statementTemplate) {
+  // An unnamed constraint cannot be named in a drop statement, unless the
+  // name stands only in an optional section, which the filler then drops.
+  if (constraint.GetName().isEmpty() && statementTemplate.contains(u"%constraintname%", Qt::CaseInsensitive) &&
+      !statementTemplate.contains(u"%constraintname%}", Qt::CaseInsensitive))
+    return false;
+  return ExecuteStatement(m_templateFiller.FillConstraint(constraint, statementTemplate));
+}
 
-bool TDBRestructure::DropIndex(TKORIndex& index) { return false; }
+bool TDBRestructure::DropPKConstraint(TKORConstraint& constraint) {
+  return DropConstraint(constraint, Settings().SQLDropPKConstraint);
+}
 
-bool TDBRestructure::DropColumn(TKORAttribute& attribute) { return false; }
+bool TDBRestructure::DropFKConstraint(TKORConstraint& constraint) {
+  return DropConstraint(constraint, Settings().SQLDropFKConstraint);
+}
 
-bool TDBRestructure::DropDomain(TKORDomain& domain) { return false; }
+bool TDBRestructure::DropNotNullConstraint(TKORConstraint& constraint) {
+  return DropConstraint(constraint, Settings().SQLDropNotNullConstraint);
+}
 
-bool TDBRestructure::DropTrigger(TKORTrigger& trigger) { return false; }
+bool TDBRestructure::DropUniqueConstraint(TKORConstraint& constraint) {
+  return DropConstraint(constraint, Settings().SQLDropUniqueConstraint);
+}
 
-bool TDBRestructure::DropView(TKORView& view) { return false; }
+bool TDBRestructure::DropCheckConstraint(TKORConstraint& constraint) {
+  return DropConstraint(constraint, Settings().SQLDropCheckConstraint);
+}
 
-bool TDBRestructure::DropSequence(TKORSequence& sequence) { return false; }
+bool TDBRestructure::DropDefaultConstraint(TKORConstraint& constraint) {
+  return DropConstraint(constraint, Settings().SQLDropDefaultConstraint);
+}
 
-bool TDBRestructure::DropProcedure(TKORProcedure& procedure) { return false; }
+bool TDBRestructure::DropIndex(TKORIndex& index) {
+  return ExecuteStatement(m_templateFiller.FillIndex(index, Settings().SQLDropIndex));
+}
 
-bool TDBRestructure::ModifyColumn(TKORAttribute& attribute) { return false; }
+bool TDBRestructure::DropColumn(TKORAttribute& attribute) {
+  return ExecuteStatement(m_templateFiller.FillColumn(attribute, Settings().SQLDropColumn));
+}
 
-bool TDBRestructure::ModifyColumnDataType(TKORAttribute& attribute) { return false; }
+bool TDBRestructure::DropDomain(TKORDomain& domain) {
+  return ExecuteStatement(m_templateFiller.FillDomain(domain, Settings().SQLDropDomain));
+}
 
-bool TDBRestructure::ModifyColumnPosition(TKORAttribute& attribute) { return false; }
+bool TDBRestructure::DropTrigger(TKORTrigger& trigger) {
+  return ExecuteStatement(m_templateFiller.FillTrigger(trigger, Settings().SQLDropTrigger));
+}
 
-bool TDBRestructure::ModifyTableComment(TKOREntity& entity) { return false; }
+bool TDBRestructure::DropView(TKORView& view) {
+  return ExecuteStatement(m_templateFiller.FillView(view, Settings().SQLDropView));
+}
 
-bool TDBRestructure::ModifyColumnComment(TKORAttribute& attribute) { return false; }
+bool TDBRestructure::DropSequence(TKORSequence& sequence) {
+  return ExecuteStatement(m_templateFiller.FillSequence(sequence, Settings().SQLDropSequence));
+}
 
-bool TDBRestructure::RenameTable(TKOREntity& entity) { return false; }
+bool TDBRestructure::DropProcedure(TKORProcedure& procedure) {
+  return ExecuteStatement(m_templateFiller.FillProcedure(procedure, Settings().SQLDropProcedure));
+}
 
-bool TDBRestructure::RenameColumn(TKORAttribute& attribute) { return false; }
+bool TDBRestructure::ModifyColumn(TKORAttribute& attribute) {
+  return ExecuteStatement(m_templateFiller.FillColumn(attribute, Settings().SQLModifyColumn));
+}
 
-bool TDBRestructure::ExecuteStatement(const QString& statement) { return false; }
+bool TDBRestructure::ModifyColumnDataType(TKORAttribute& attribute) {
+  return ExecuteStatement(m_templateFiller.FillColumn(attribute, Settings().SQLModifyColumnDataType));
+}
 
-void TDBRestructure::AddObject(TKORNamedObject* object) {  }
+bool TDBRestructure::ModifyColumnPosition(TKORAttribute& attribute) {
+  return ExecuteStatement(m_templateFiller.FillColumn(attribute, Settings().SQLModifyPosition));
+}
 
-void TDBRestructure::DropObject(TKORNamedObject* object) {  }
+bool TDBRestructure::ModifyTableComment(TKOREntity& entity) {
+  return ExecuteStatement(m_templateFiller.FillTable(entity, Settings().SQLModifyTableComment));
+}
+
+bool TDBRestructure::ModifyColumnComment(TKORAttribute& attribute) {
+  return ExecuteStatement(m_templateFiller.FillColumn(attribute, Settings().SQLModifyColumnComment));
+}
+
+bool TDBRestructure::RenameTable(TKOREntity& entity) {
+  return ExecuteStatement(m_templateFiller.FillTable(entity, Settings().SQLRenameTable));
+}
+
+bool TDBRestructure::RenameColumn(TKORAttribute& attribute) {
+  return ExecuteStatement(m_templateFiller.FillColumn(attribute, Settings().SQLRenameColumn));
+}
+
+// ---- Objects ------------------------------------------------------------------------------
+
+namespace {
+
+QString KindName(TKORObjectType objectType) { return ObjectTypeDbmsTerm(objectType); }
+
+}  // namespace
+
+void TDBRestructure::AddObject(TKORNamedObject* object) {
+  auto* item = dynamic_cast<TKORDatabaseObject*>(object);
+  if (!item || item->GeneratedMark() == 2) return;
+  const TKORObjectType objectType = item->ObjectType();
+  m_statementFailed = false;
+  bool done = false;
+  try {
+    switch (objectType) {
+      case KORObjectType::Entity: done = CreateTable(static_cast<TKOREntity&>(*item)); break;
+      case KORObjectType::Domain: done = CreateDomain(static_cast<TKORDomain&>(*item)); break;
+      case KORObjectType::Trigger: done = CreateTrigger(static_cast<TKORTrigger&>(*item)); break;
+      case KORObjectType::Sequence: done = CreateSequence(static_cast<TKORSequence&>(*item)); break;
+      case KORObjectType::Index: done = CreateIndex(static_cast<TKORIndex&>(*item)); break;
+      case KORObjectType::Attribute: done = AddColumn(static_cast<TKORAttribute&>(*item)); break;
+      case KORObjectType::Procedure: done = CreateProcedure(static_cast<TKORProcedure&>(*item)); break;
+      case KORObjectType::View: done = CreateView(static_cast<TKORView&>(*item)); break;
+      case KORObjectType::Constraint: {
+        auto& constraint = static_cast<TKORConstraint&>(*item);
+        switch (constraint.Type()) {
+          case ConstraintType::Check: done = AddCheckConstraint(constraint); break;
+          case ConstraintType::Unique: done = AddUniqueConstraint(constraint); break;
+          case ConstraintType::PrimaryKey: done = AddPKConstraint(constraint); break;
+          case ConstraintType::ForeignKey: done = AddFKConstraint(constraint); break;
+          case ConstraintType::NotNull: done = AddNotNullConstraint(constraint); break;
+          case ConstraintType::Default: done = AddDefaultConstraint(constraint); break;
+          case ConstraintType::Unknown: break;
+        }
+        break;
+      }
+      default: return;
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, object,
+        Tr("Problem adding ") % KindName(objectType) % u' ' % Quoted(object->GetFullName()) % QStringLiteral(". ") %
+            kCrLf % error.Message());
+    return;
+  }
+  if (done) {
+    item->SetGeneratedMark(2);
+    Log(MessageKind::Info, object,
+        UpperFirstChar(KindName(objectType)) % u' ' % Quoted(object->GetFullName()) % Tr(" added."));
+  } else if (m_statementFailed) {
+    // The server refused it (the Error is logged): no second attempt by
+    // another route in this run.
+    item->SetGeneratedMark(2);
+  }
+}
+
+void TDBRestructure::DropObject(TKORNamedObject* object) {
+  auto* item = dynamic_cast<TKORDatabaseObject*>(object);
+  if (!item || item->GeneratedMark() == 1) return;
+  const TKORObjectType objectType = item->ObjectType();
+  m_statementFailed = false;
+  bool done = false;
+  try {
+    switch (objectType) {
+      case KORObjectType::Entity: done = DropTable(static_cast<TKOREntity&>(*item)); break;
+      case KORObjectType::Domain: done = DropDomain(static_cast<TKORDomain&>(*item)); break;
+      case KORObjectType::Trigger: done = DropTrigger(static_cast<TKORTrigger&>(*item)); break;
+      case KORObjectType::Sequence: done = DropSequence(static_cast<TKORSequence&>(*item)); break;
+      case KORObjectType::Index: done = DropIndex(static_cast<TKORIndex&>(*item)); break;
+      case KORObjectType::Attribute: done = DropColumn(static_cast<TKORAttribute&>(*item)); break;
+      case KORObjectType::Procedure: done = DropProcedure(static_cast<TKORProcedure&>(*item)); break;
+      case KORObjectType::View: done = DropView(static_cast<TKORView&>(*item)); break;
+      case KORObjectType::Constraint: {
+        auto& constraint = static_cast<TKORConstraint&>(*item);
+        switch (constraint.Type()) {
+          case ConstraintType::Check: done = DropCheckConstraint(constraint); break;
+          case ConstraintType::Unique: done = DropUniqueConstraint(constraint); break;
+          case ConstraintType::PrimaryKey: done = DropPKConstraint(constraint); break;
+          case ConstraintType::ForeignKey: done = DropFKConstraint(constraint); break;
+          case ConstraintType::NotNull: done = DropNotNullConstraint(constraint); break;
+          case ConstraintType::Default: done = DropDefaultConstraint(constraint); break;
+          case ConstraintType::Unknown: break;
+        }
+        break;
+      }
+      default: return;
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, object,
+        Tr("Problem dropping ") % KindName(objectType) % u' ' % Quoted(object->GetFullName()) % u'.' % kCrLf %
+            error.Message());
+    return;
+  }
+  if (done) {
+    Log(MessageKind::Info, object,
+        UpperFirstChar(KindName(objectType)) % u' ' % Quoted(object->GetFullName()) % Tr(" dropped."));
+    item->SetGeneratedMark(1);
+  } else if (m_statementFailed) {
+    item->SetGeneratedMark(1);
+  }
+}
+
+void TDBRestructure::AddObjectList(const QList<TKORNamedObject*>& list) {
+  for (TKORNamedObject* object : list) AddObject(object);
+}
+
+void TDBRestructure::DropObjectList(const QList<TKORNamedObject*>& list) {
+  for (TKORNamedObject* object : list) DropObject(object);
+}
 
 void TDBRestructure::AddObjects(const QList<TKORNamedObject*>& list, TKORObjectType objectType, bool asHeading,
-                  const QString& text) {  }
+                                const QString& text) {
+  const QList<TKORNamedObject*> objects = OfType(list, objectType);
+  if (objects.isEmpty()) return;
+  asHeading ? WriteHeading(text) : WriteSubHeading(text);
+  AddObjectList(objects);
+}
 
 void TDBRestructure::DropObjects(const QList<TKORNamedObject*>& list, TKORObjectType objectType, bool asHeading,
-                   const QString& text) {  }
+                                 const QString& text) {
+  const QList<TKORNamedObject*> objects = OfType(list, objectType);
+  if (objects.isEmpty()) return;
+  asHeading ? WriteHeading(text) : WriteSubHeading(text);
+  DropObjectList(objects);
+}
 
-void TDBRestructure::AddObjectList(const QList<TKORNamedObject*>& list) {  }
+bool TDBRestructure::AddTable(TKOREntity& entity) {
+  if (m_onBeforeTable) m_onBeforeTable(&entity);
+  WriteHeading(Tr("Add table ") % Quoted(entity.GetName()));
+  AddObject(&entity);
+  for (TKORNamedObject* index : entity.Indexes()) AddObject(index);
+  // Foreign keys wait until every table exists.
+  for (TKORConstraint* constraint : entity.GetConstraints())
+    if (constraint->Type() != ConstraintType::ForeignKey) AddObject(constraint);
+  AddDescription(entity);
+  for (TKORNamedObject* attribute : entity.Attributes())
+    if (auto* column = dynamic_cast<TKORDatabaseObject*>(attribute)) AddDescription(*column);
+  if (m_onAfterTable) m_onAfterTable(&entity);
+  return true;
+}
 
-void TDBRestructure::DropObjectList(const QList<TKORNamedObject*>& list) {  }
+bool TDBRestructure::DropTableWithParts(TKOREntity& entity) {
+  WriteHeading(Tr("Drop table ") % Quoted(entity.GetName()));
+  // The primary key and the constraints of columns go with the table: while
+  // it stands, the servers refuse them (a key column cannot lose NOT NULL,
+  // MySQL keeps the key of an auto-increment column), and nothing else can
+  // depend on them once the foreign keys are gone.
+  QList<TKORNamedObject*> constraints;
+  for (TKORConstraint* constraint : entity.GetConstraints()) {
+    if (constraint->Type() == ConstraintType::PrimaryKey || constraint->Level() == ConstraintLevel::ColumnConstraint)
+      constraint->SetGeneratedMark(1);
+    else
+      constraints.append(constraint);
+  }
+  DropObjects(constraints, KORObjectType::Constraint, false, Tr("Drop constraints"));
+  QList<TKORNamedObject*> indexes;
+  for (TKORNamedObject* index : entity.Indexes()) indexes.append(index);
+  DropObjects(indexes, KORObjectType::Index, false, Tr("Drop indexes"));
+  WriteSubHeading(Tr("Drop table"));
+  DropObject(&entity);
+  return true;
+}
 
-bool TDBRestructure::AddTable(TKOREntity& entity) { return false; }
+void TDBRestructure::AddDescription(TKORDatabaseObject& object) {
+  const bool hasText = !object.Description().trimmed().isEmpty();
+  if ((!m_oldDictionary && !hasText) || object.DescriptionMark() == 2) return;
+  if (m_oldDictionary) {
+    const auto* old = dynamic_cast<const TKORDatabaseObject*>(m_oldDictionary->FindCorresponding(&object));
+    if (old ? old->Description() == object.Description() : !hasText) return;
+  }
+  m_statementFailed = false;
+  bool done = false;
+  try {
+    switch (object.ObjectType()) {
+      case KORObjectType::Attribute: done = ModifyColumnComment(static_cast<TKORAttribute&>(object)); break;
+      case KORObjectType::Entity: done = ModifyTableComment(static_cast<TKOREntity&>(object)); break;
+      default: return;
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, &object,
+        Tr("Problem adding/modifying description for object ") % Quoted(object.GetName()) % QStringLiteral(". ") %
+            kCrLf % error.Message());
+    return;
+  }
+  if (done)
+    Log(MessageKind::Info, &object,
+        Tr("Added/modified description for object ") % Quoted(object.GetName()) % u'.');
+}
 
-bool TDBRestructure::DropTableWithParts(TKOREntity& entity) { return false; }
+bool TDBRestructure::CreateDatabaseStep() {
+  try {
+    const bool created = CreateDatabase();
+    if (created) Log(MessageKind::Info, nullptr, Tr("Database created."));
+    return created;
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Problem creating database.") % kCrLf % error.Message());
+    return false;
+  }
+}
 
-void TDBRestructure::AddDescription(TKORDatabaseObject& object) {  }
+// ---- Runs ---------------------------------------------------------------------------------
 
-bool TDBRestructure::CreateDatabaseStep() { return false; }
+QString TDBRestructure::PrepareDatabaseScript(const QString& settingKey) const {
+  if (!m_newDictionary) return {};
+  // The user's braces are text, not optional sections of a template.
+  const QString script = m_newDictionary->DDSETTINGS().GetValue(settingKey);
+  return RestoreTemplateText(
+      ReplaceTemplateValue(ProtectBraces(script), QStringLiteral("%terminator%"), Settings().TERMINATOR));
+}
 
-void TDBRestructure::WriteHeading(const QString& text) {  }
+bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOnly) {
+  if (!dictionary) return false;
+  m_newDictionary = dictionary;
+  m_oldDictionary = nullptr;
+  m_scriptOnly = scriptOnly;
+  m_templateFiller.SetOldDictionary(nullptr);
+  dictionary->ClearGeneratedMarks();
 
-void TDBRestructure::WriteSubHeading(const QString& text) {  }
+  Log(MessageKind::Info, nullptr, Tr("Generate a ") % Settings().dbmsname % Tr(" database."));
+  Log(MessageKind::Info, nullptr, Tr("Date/time: ") % Stamp(Now()));
+  if (m_scriptOnly) WriteScriptHeader(QString::fromLatin1(kCreationScriptType));
+  if (!CreateDatabaseStep()) return ErrorCount() == 0;
+  if (!m_scriptOnly) {
+    // A refused connection ends the run with its reason on the log, which the
+    // caller still saves.
+    try {
+      if (!m_connection) throw EDatabaseError(Tr("This target has no live connection; generate a script instead."));
+      m_connection->Connect();
+    } catch (const EKORError& error) {
+      Log(MessageKind::Error, nullptr, error.Message());
+      return false;
+    }
+  }
+  if (m_scriptOnly) ExecuteStatement(PrepareDatabaseScript(QStringLiteral("BeginDatabaseScript")));
 
-void TDBRestructure::WriteScriptHeader(const QString& scriptType) {  }
+  const QList<TKORNamedObject*> topLevel = TopLevelObjects(*dictionary);
+  AddObjects(topLevel, KORObjectType::Domain, true, Tr("Domains"));
+  AddObjects(topLevel, KORObjectType::Sequence, true, Tr("Sequences"));
+  WriteHeading(Tr("Tables"));
+  QList<TKOREntity*> entities;
+  dictionary->GetEntities(entities);
+  for (TKOREntity* entity : entities) AddTable(*entity);
+  QList<TKORConstraint*> foreignKeys;
+  dictionary->GetAllFKConstraints(foreignKeys);
+  AddObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true, Tr("Foreign key constraints"));
+  AddObjects(topLevel, KORObjectType::View, true, Tr("Views"));
+  AddObjects(topLevel, KORObjectType::Procedure, true, Tr("Procedures"));
+  QList<TKORTrigger*> triggers;
+  dictionary->GetAllTriggers(triggers);
+  AddObjects(AsObjects(triggers), KORObjectType::Trigger, true, Tr("Triggers"));
 
-QString TDBRestructure::StripTerminator(const QString& statement, const QString& terminator) { return {}; }
+  if (m_scriptOnly)
+    ExecuteStatement(PrepareDatabaseScript(QStringLiteral("EndDatabaseScript")));
+  else
+    m_connection->Disconnect();
+  return ErrorCount() == 0;
+}
 
-QString TDBRestructure::Template(const QString& key) const { return {}; }
+bool TDBRestructure::GenerateDropScript(TKORDataDictionary* dictionary) {
+  Clear();
+  m_script.clear();
+  if (!dictionary) return false;
+  m_newDictionary = dictionary;
+  m_oldDictionary = nullptr;
+  m_scriptOnly = true;
+  m_templateFiller.SetOldDictionary(nullptr);
+  dictionary->ClearGeneratedMarks();
 
-QString TDBRestructure::PrepareDatabaseScript(const QString& settingKey) const { return {}; }
-
-void TDBRestructure::AppendScript(const QString& text) {  }
+  WriteScriptHeader(QString::fromLatin1(kDropScriptType));
+  QList<TKORNamedObject*> objects;
+  dictionary->GetAllObjects(objects);
+  DropObjects(objects, KORObjectType::Trigger, true, Tr("Drop triggers"));
+  DropObjects(objects, KORObjectType::Procedure, true, Tr("Drop procedures"));
+  DropObjects(objects, KORObjectType::View, true, Tr("Drop views"));
+  DropObjects(objects, KORObjectType::Sequence, true, Tr("Drop sequences"));
+  QList<TKORNamedObject*> foreignKeys;
+  for (TKORNamedObject* object : objects)
+    if (auto* constraint = dynamic_cast<TKORConstraint*>(object);
+        constraint && constraint->Type() == ConstraintType::ForeignKey)
+      foreignKeys.append(constraint);
+  DropObjects(foreignKeys, KORObjectType::Constraint, true, Tr("Drop foreign key constraints"));
+  for (TKORNamedObject* object : objects)
+    if (auto* entity = dynamic_cast<TKOREntity*>(object)) DropTableWithParts(*entity);
+  DropObjects(objects, KORObjectType::Domain, true, Tr("Drop domains"));
+  return ErrorCount() == 0;
+}

@@ -49,7 +49,7 @@ inline constexpr char kAlterScriptType[] = "Alter database script";
 class TDBRestructure : public TKORLogger {
 public:
   // The connection executes the statements and gives the target definition;
-  // not owned. None is allowed for script-only work with SetSettings.
+  // not owned.
   explicit TDBRestructure(TDBConnection* connection);
   ~TDBRestructure() override;
 
@@ -94,12 +94,8 @@ public:
   void SetClock(TKORClock clock) { m_clock = std::move(clock); }
   QDateTime Now() const;
 
-  // The target definition: the connection's, or the one given by
-  // SetSettings; none without either.
+  // The connection's target definition; none without a connection.
   TKORDatabaseSettings* GetSettings() const;
-  // A target definition of the caller's for a restructure without a
-  // connection; not owned. The filler uses it too.
-  void SetSettings(TKORDatabaseSettings* settings);
 
   // ---- Runs ---------------------------------------------------------------------------
 
@@ -214,9 +210,9 @@ public:
   bool ModifyColumnDropNotNull(TKORConstraint& constraint);
 
 protected:
-  // The template of the key from the target's sqlcommands; empty without a
-  // target.
-  QString Template(const QString& key) const;
+  // The target definition; one with no templates (every statement empty)
+  // without a connection.
+  const TKORDatabaseSettings& Settings() const;
   // The begin or end script of the dictionary setting, made ready to run.
   QString PrepareDatabaseScript(const QString& settingKey) const;
   // Appends text to the script; a text starting with CR LF starts with an
@@ -228,7 +224,6 @@ private:
   TKORTemplateFiller m_templateFiller;
   QString m_script;
   TDBConnection* m_connection;
-  TKORDatabaseSettings* m_settings = nullptr;
   TKORDataDictionary* m_newDictionary = nullptr;
   TKORDataDictionary* m_oldDictionary = nullptr;
   QString m_projectFile;
@@ -239,4 +234,7 @@ private:
   TKORTableEvent m_onBeforeTable;
   TKORTableEvent m_onAfterTable;
   TKORClock m_clock;
+  // Set by ExecuteStatement when the server refused a statement, so that the
+  // object operation that made it is not reported as done.
+  bool m_statementFailed = false;
 };

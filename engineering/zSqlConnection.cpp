@@ -1,6 +1,7 @@
 #include "zSqlConnection.h"
 
 #include "zExceptions.h"
+#include "zRestructure.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
 
@@ -117,6 +118,7 @@ TDBSqlConnection::TDBSqlConnection(const QString& qtDriverName) : m_qtDriverName
   m_connectionName = QStringLiteral("quintor-connection-") + QString::number(++counter);
   m_database = QSqlDatabase::addDatabase(qtDriverName, m_connectionName);
   SetQuery(CreateQuery());
+  SetRestructure(std::make_unique<TDBRestructure>(this));
 }
 
 TDBSqlConnection::~TDBSqlConnection() {

@@ -1,8 +1,7 @@
 #pragma once
 
 // A model with every object kind, built on the shipped target a dictionary is
-// set to, and the statements that create and drop it, filled through the
-// target's templates in the order a database is built and dropped.
+// set to.
 //
 // Column types are named by their concept (DefinitionID, shared by every
 // data-type file): the model takes the target's type of that concept, so the
@@ -22,7 +21,6 @@
 #include "zProcedure.h"
 #include "zRelationship.h"
 #include "zSequence.h"
-#include "zTemplateFiller.h"
 #include "zTrigger.h"
 #include "zView.h"
 
@@ -44,6 +42,7 @@ constexpr int LongText = 25;
 constexpr int Date = 30;
 constexpr int DateTime = 31;
 constexpr int Blob = 40;
+constexpr int VarBinary = 42;
 constexpr int AutoNumber = 50;
 constexpr int Boolean = 60;
 }  // namespace Concept
@@ -103,9 +102,16 @@ inline TCodeTexts CodeTexts(const TKORDatabaseSettings& settings) {
 //              check TC_QTY, unique TU_NOTE, index IDX_STATUS, trigger TRG_ORDERS
 //   FK_ORDERS_CUSTOMER on delete cascade where the target allows it
 //   V_OPEN view, P_CLOSE procedure
+//
+// The types come from the dictionary's current target; which object kinds the
+// model holds follows `features`, the target the model is meant for (the
+// dictionary's own when none is given).
 class TSampleModel {
 public:
-  explicit TSampleModel(TKORDataDictionary& dictionary) : m_dictionary(dictionary) { Build(); }
+  explicit TSampleModel(TKORDataDictionary& dictionary, const TKORDatabaseSettings* features = nullptr)
+      : m_dictionary(dictionary), m_features(features ? *features : dictionary.DatabaseSettings()) {
+    Build();
+  }
 
   TKORDataDictionary& Dictionary() { return m_dictionary; }
   TKOREntity* customer = nullptr;
@@ -113,7 +119,7 @@ public:
 
 private:
   void Build() {
-    const TKORDatabaseSettings& settings = m_dictionary.DatabaseSettings();
+    const TKORDatabaseSettings& settings = m_features;
     const TSLDatatypes& types = m_dictionary.DataTypes();
     const TCodeTexts code = CodeTexts(settings);
 
@@ -138,7 +144,7 @@ private:
 
     customer = NewEntity(QStringLiteral("CUSTOMER"));
     customer->SetDescription(QStringLiteral("Customers' table"));
-    Column(*customer, QStringLiteral("CUST_ID"), {Concept::Integer})->SetPrimaryKey(true);
+    Column(*customer, QStringLiteral("CUST_ID"), {Concept::Integer, Concept::Decimal})->SetPrimaryKey(true);
     TKORAttribute* name = Column(*customer, QStringLiteral("NAME"), {Concept::Varchar}, QStringLiteral("40"));
     name->SetNotNull(true);
     name->SetDefaultValue(kNameDefault);
@@ -146,15 +152,18 @@ private:
     Column(*customer, QStringLiteral("ACTIVE"), {Concept::Boolean, Concept::Integer});
     Column(*customer, QStringLiteral("BORN"), {Concept::Date, Concept::DateTime});
     Column(*customer, QStringLiteral("NOTES"), {Concept::LongText, Concept::Varchar});
-    Column(*customer, QStringLiteral("PHOTO"), {Concept::Blob});
+    Column(*customer, QStringLiteral("PHOTO"), {Concept::Blob, Concept::VarBinary, Concept::LongText});
 
     orders = NewEntity(QStringLiteral("ORDERS"));
     const QString autoNumberType = TypeOfConcept(types, {Concept::AutoNumber});
     TKORAttribute* orderId =
-        Column(*orders, QStringLiteral("ORDER_ID"), {Concept::AutoNumber, Concept::Integer});
+        Column(*orders, QStringLiteral("ORDER_ID"), {Concept::AutoNumber, Concept::Integer, Concept::Decimal});
     orderId->SetPrimaryKey(true);
-    if (autoNumberType.isEmpty() && types.GetCapabilities(orderId->GetDataType().ListName()) &
-                                        KORTypeCapability::AutoNumber) {
+    orderId->GetDataType().SetSeed(1);
+    orderId->GetDataType().SetIncrement(1);
+    if (!autoNumberType.isEmpty()) {
+      orderId->GetDataType().SetAutoNumber(true);
+    } else if (types.GetCapabilities(orderId->GetDataType().ListName()) & KORTypeCapability::AutoNumber) {
       if (settings.simulateautonumber == 0) orderId->GetDataType().SetAutoNumber(true);
       else if (settings.simulateautonumber == 2 && sequence) orderId->SetSequenceID(sequence->ID());
     }
@@ -241,125 +250,7 @@ private:
   }
 
   TKORDataDictionary& m_dictionary;
+  const TKORDatabaseSettings& m_features;
 };
-
-// GeneratedMark and DescriptionMark cleared on every object, as a run starts.
-inline void ClearMarks(TKORDataDictionary& dictionary) {
-  QList<TKORNamedObject*> objects;
-  dictionary.GetAllObjects(objects);
-  for (TKORNamedObject* object : objects)
-    if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) {
-      databaseObject->SetGeneratedMark(0);
-      databaseObject->SetDescriptionMark(0);
-    }
-}
-
-// One statement with what it is for.
-struct TStatement {
-  QString object;  // "table ORDERS" and the like
-  QString text;
-};
-
-// The creation statements in the order a database is built: domains,
-// sequences, every table with its indexes, constraints and descriptions,
-// foreign keys, views, procedures, triggers. Empty statements (a template the
-// target does not have) are left out; embedded constraints are not repeated.
-inline QList<TStatement> CreationStatements(TKORDataDictionary& dictionary) {
-  ClearMarks(dictionary);
-  const TKORDatabaseSettings& s = dictionary.DatabaseSettings();
-  TKORTemplateFiller filler(&s);
-  QList<TStatement> result;
-  const auto add = [&result](const TKORNamedObject& object, const QString& text) {
-    if (!text.trimmed().isEmpty()) result.append({object.GetFullName(), text});
-  };
-  const auto addConstraint = [&](TKORConstraint& constraint) {
-    if (constraint.GeneratedMark() == 2) return;
-    const QString* statementTemplate = nullptr;
-    switch (constraint.Type()) {
-      case ConstraintType::Check: statementTemplate = &s.SQLAddCheckConstraint; break;
-      case ConstraintType::Unique: statementTemplate = &s.SQLAddUniqueConstraint; break;
-      case ConstraintType::PrimaryKey: statementTemplate = &s.SQLAddPKConstraint; break;
-      case ConstraintType::ForeignKey: statementTemplate = &s.SQLAddFKConstraint; break;
-      case ConstraintType::NotNull: statementTemplate = &s.SQLAddNotNullConstraint; break;
-      case ConstraintType::Default: statementTemplate = &s.SQLAddDefaultConstraint; break;
-      default: return;
-    }
-    add(constraint, filler.FillConstraintAndMark(constraint, *statementTemplate));
-  };
-
-  QList<TKORDomain*> domains;
-  dictionary.GetDomains(domains);
-  for (TKORDomain* domain : domains) add(*domain, filler.FillDomain(*domain, s.SQLCreateDomain));
-  QList<TKORSequence*> sequences;
-  dictionary.GetSequences(sequences);
-  for (TKORSequence* sequence : sequences) add(*sequence, filler.FillSequence(*sequence, s.SQLCreateSequence));
-  QList<TKOREntity*> entities;
-  dictionary.GetEntities(entities);
-  for (TKOREntity* entity : entities) {
-    add(*entity, filler.FillTable(*entity, s.SQLCreateTable));
-    for (TKORNamedObject* object : entity->Indexes()) {
-      auto& index = static_cast<TKORIndex&>(*object);
-      if (index.GeneratedMark() != 2) add(index, filler.FillIndexAndMark(index, s.SQLCreateIndex));
-    }
-    for (TKORConstraint* constraint : entity->GetConstraints())
-      if (constraint->Type() != ConstraintType::ForeignKey) addConstraint(*constraint);
-    if (s.enablecomments) {
-      if (entity->DescriptionMark() != 2 && !entity->Description().trimmed().isEmpty())
-        add(*entity, filler.FillTable(*entity, s.SQLModifyTableComment));
-      for (TKORNamedObject* object : entity->Attributes()) {
-        auto& attribute = static_cast<TKORAttribute&>(*object);
-        if (attribute.DescriptionMark() != 2 && !attribute.Description().trimmed().isEmpty())
-          add(attribute, filler.FillColumn(attribute, s.SQLModifyColumnComment));
-      }
-    }
-  }
-  QList<TKORConstraint*> foreignKeys;
-  dictionary.GetAllFKConstraints(foreignKeys);
-  for (TKORConstraint* constraint : foreignKeys) addConstraint(*constraint);
-  QList<TKORView*> views;
-  dictionary.GetViews(views);
-  for (TKORView* view : views) add(*view, filler.FillView(*view, s.SQLCreateView));
-  QList<TKORProcedure*> procedures;
-  dictionary.GetProcedures(procedures);
-  for (TKORProcedure* procedure : procedures) add(*procedure, filler.FillProcedure(*procedure, s.SQLCreateProcedure));
-  QList<TKORTrigger*> triggers;
-  dictionary.GetAllTriggers(triggers);
-  for (TKORTrigger* trigger : triggers) add(*trigger, filler.FillTrigger(*trigger, s.SQLCreateTrigger));
-  return result;
-}
-
-// The drop statements in the order a drop script takes: triggers, procedures,
-// views, sequences, foreign keys, tables, domains.
-inline QList<TStatement> DropStatements(TKORDataDictionary& dictionary) {
-  ClearMarks(dictionary);
-  const TKORDatabaseSettings& s = dictionary.DatabaseSettings();
-  TKORTemplateFiller filler(&s);
-  QList<TStatement> result;
-  const auto add = [&result](const TKORNamedObject& object, const QString& text) {
-    if (!text.trimmed().isEmpty()) result.append({object.GetFullName(), text});
-  };
-  QList<TKORTrigger*> triggers;
-  dictionary.GetAllTriggers(triggers);
-  for (TKORTrigger* trigger : triggers) add(*trigger, filler.FillTrigger(*trigger, s.SQLDropTrigger));
-  QList<TKORProcedure*> procedures;
-  dictionary.GetProcedures(procedures);
-  for (TKORProcedure* procedure : procedures) add(*procedure, filler.FillProcedure(*procedure, s.SQLDropProcedure));
-  QList<TKORView*> views;
-  dictionary.GetViews(views);
-  for (TKORView* view : views) add(*view, filler.FillView(*view, s.SQLDropView));
-  QList<TKORSequence*> sequences;
-  dictionary.GetSequences(sequences);
-  for (TKORSequence* sequence : sequences) add(*sequence, filler.FillSequence(*sequence, s.SQLDropSequence));
-  QList<TKORConstraint*> foreignKeys;
-  dictionary.GetAllFKConstraints(foreignKeys);
-  for (TKORConstraint* constraint : foreignKeys) add(*constraint, filler.FillConstraint(*constraint, s.SQLDropFKConstraint));
-  QList<TKOREntity*> entities;
-  dictionary.GetEntities(entities);
-  for (TKOREntity* entity : entities) add(*entity, filler.FillTable(*entity, s.SQLDropTable));
-  QList<TKORDomain*> domains;
-  dictionary.GetDomains(domains);
-  for (TKORDomain* domain : domains) add(*domain, filler.FillDomain(*domain, s.SQLDropDomain));
-  return result;
-}
 
 }  // namespace ShippedTargets

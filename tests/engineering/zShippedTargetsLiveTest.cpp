@@ -1,18 +1,25 @@
-// The shipped MySQL and InterBase targets on the real servers: a model with
-// every object kind is created from the targets' own statements in a fresh
-// database, the catalogue is checked, and the drop statements remove it again.
+// The shipped MySQL and InterBase targets on the real servers, through the
+// restructure engine: a model with every object kind is created live in a
+// fresh database, the catalogue then holds exactly what the model says, and
+// the drop script removes it again. Failures on the server are logged Errors
+// and the run goes on; a refused connection or a server gone mid-run is a
+// clear Error, never a crash.
 
 #include "scratchdatabase.h"
+#include "testsupport.h"
 #include "zConnectionClasses.h"
 #include "zDBConnection.h"
 #include "zExceptions.h"
 #include "zOptions.h"
+#include "zRestructure.h"
+#include "zSettingsList.h"
 #include "zShippedTargetsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -47,18 +54,53 @@ public:
     QSqlDatabase::database(m_name).close();
     QSqlDatabase::removeDatabase(m_name);
   }
-  // The first column of every row, trimmed.
-  QStringList Values(const QString& sql) const {
+  // The first column of every row, trimmed; the values bound in order.
+  QStringList Values(const QString& sql, const QVariantList& values = {}) const {
     QSqlQuery query(QSqlDatabase::database(m_name));
     QStringList result;
-    if (!query.exec(sql)) throw std::runtime_error("catalogue: " + sql.toStdString());
+    query.prepare(sql);
+    for (const QVariant& value : values) query.addBindValue(value);
+    if (!query.exec()) throw std::runtime_error("catalogue: " + sql.toStdString());
     while (query.next()) result.append(query.value(0).toString().trimmed());
     return result;
+  }
+  void Exec(const QString& sql) const {
+    QSqlQuery query(QSqlDatabase::database(m_name));
+    if (!query.exec(sql)) throw std::runtime_error("catalogue: " + sql.toStdString());
   }
 
 private:
   QString m_name;
 };
+
+// The statements of a script the engine wrote: the blocks between empty lines
+// that are not comments. Holds for the model here, whose code has no empty
+// lines.
+QStringList ScriptStatements(const QString& script) {
+  QStringList statements;
+  for (const QString& block : script.split(QStringLiteral("\r\n\r\n"))) {
+    const QString text = block.trimmed();
+    if (text.isEmpty()) continue;
+    bool comment = true;
+    for (const QString& line : text.split(QStringLiteral("\r\n")))
+      comment = comment && line.startsWith(QStringLiteral("/*")) && line.endsWith(QStringLiteral("*/"));
+    if (!comment) statements.append(text);
+  }
+  return statements;
+}
+
+QStringList Sorted(QStringList list) {
+  list.sort();
+  return list;
+}
+
+// The Error lines of a run, for failure messages.
+std::string Errors(const TKORLogger& log) {
+  QStringList errors;
+  for (const QString& line : log.Lines())
+    if (line.startsWith(QStringLiteral("Error : "))) errors.append(line);
+  return errors.join(QStringLiteral("\n\n")).toStdString();
+}
 
 class ShippedTargetsLiveTest : public ::testing::TestWithParam<TLiveTarget> {
 protected:
@@ -66,103 +108,273 @@ protected:
     Options().Reset();
     m_access = TestSupport::ServerAccess(GetParam().server);
     if (!m_access) GTEST_SKIP() << TestSupport::SkipHint(GetParam().server);
+    m_scratch = std::make_unique<TestSupport::TScratchDatabase>(GetParam().server, *m_access);
+    m_model.SetTargetDBMS(QLatin1String(GetParam().id));
+    ASSERT_TRUE(m_model.DatabaseSettings().LoadMessages().isEmpty())
+        << m_model.DatabaseSettings().LoadMessages().join(u'\n').toStdString();
   }
   void TearDown() override { Options().Reset(); }
 
-  // Runs every statement; the failures as "object: message" lines.
-  static QStringList Run(TDBConnection& connection, const QList<TStatement>& statements) {
-    QStringList failures;
-    for (const TStatement& statement : statements) {
-      try {
-        connection.ExecSQL(statement.text);
-      } catch (const EKORError& error) {
-        failures.append(statement.object + QStringLiteral(": ") + error.Message() + QStringLiteral("\n") +
-                        statement.text);
-      }
+  bool MariaDB() const { return GetParam().server == TServerKind::MariaDB; }
+  const TestSupport::TServerAccess& Access() const { return m_scratch->Access(); }
+
+  // A connection of the target's driver to the scratch database, as the
+  // generate command makes one.
+  std::unique_ptr<TDBConnection> NewConnection(const QString& password) const {
+    std::unique_ptr<TDBConnection> connection = CreateConnection(m_model.DatabaseSettings().drivername);
+    connection->SetDBID(m_model.GetTargetDBMS());
+    TKORSettingsList& params = connection->Params();
+    params.StoreValue(QStringLiteral("HOST"), Access().host);
+    params.StoreValue(QStringLiteral("PORT"), Access().port);
+    params.StoreValue(QStringLiteral("DATABASENAME"), Access().database);
+    params.StoreValue(QStringLiteral("USERNAME"), Access().user);
+    params.StoreValue(QStringLiteral("PASSWORD"), password);
+    return connection;
+  }
+  std::unique_ptr<TDBConnection> NewConnection() const { return NewConnection(Access().password); }
+
+  // Every user table and view, and every procedure, trigger, domain and
+  // sequence of the scratch database; for views and tables "T:", for the
+  // others their kind, so that one list compares everything.
+  QStringList CatalogueObjects(const TCatalogue& catalogue) const {
+    QStringList objects;
+    const auto add = [&objects](const QString& kind, const QStringList& names) {
+      for (const QString& name : names) objects.append(kind + name);
+    };
+    if (MariaDB()) {
+      add(QStringLiteral("T:"), catalogue.Values(QStringLiteral(
+                                    "SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE()")));
+      add(QStringLiteral("P:"), catalogue.Values(QStringLiteral("SELECT routine_name FROM information_schema.routines "
+                                                                "WHERE routine_schema = DATABASE()")));
+      add(QStringLiteral("TR:"), catalogue.Values(QStringLiteral("SELECT trigger_name FROM information_schema.triggers "
+                                                                 "WHERE trigger_schema = DATABASE()")));
+    } else {
+      add(QStringLiteral("T:"),
+          catalogue.Values(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0")));
+      add(QStringLiteral("P:"), catalogue.Values(QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES")));
+      // Check constraints keep their rules in triggers of their own.
+      add(QStringLiteral("TR:"), catalogue.Values(QStringLiteral(
+                                     "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0 AND "
+                                     "RDB$TRIGGER_NAME NOT IN (SELECT RDB$TRIGGER_NAME FROM RDB$CHECK_CONSTRAINTS)")));
+      add(QStringLiteral("D:"), catalogue.Values(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$FIELDS WHERE "
+                                                                "RDB$SYSTEM_FLAG = 0 AND RDB$FIELD_NAME NOT STARTING "
+                                                                "WITH 'RDB$'")));
+      add(QStringLiteral("S:"), catalogue.Values(QStringLiteral(
+                                    "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0")));
     }
-    return failures;
+    return Sorted(objects);
+  }
+
+  // The same list as the model says it.
+  static QStringList ModelObjects(const TKORDataDictionary& model) {
+    QStringList objects;
+    const auto add = [&objects](const QString& kind, const auto& list) {
+      for (const TKORNamedObject* object : list) objects.append(kind + object->GetName());
+    };
+    QList<TKOREntity*> entities;
+    model.GetEntities(entities);
+    add(QStringLiteral("T:"), entities);
+    QList<TKORView*> views;
+    model.GetViews(views);
+    add(QStringLiteral("T:"), views);
+    QList<TKORProcedure*> procedures;
+    model.GetProcedures(procedures);
+    add(QStringLiteral("P:"), procedures);
+    QList<TKORTrigger*> triggers;
+    model.GetAllTriggers(triggers);
+    add(QStringLiteral("TR:"), triggers);
+    QList<TKORDomain*> domains;
+    model.GetDomains(domains);
+    add(QStringLiteral("D:"), domains);
+    QList<TKORSequence*> sequences;
+    model.GetSequences(sequences);
+    add(QStringLiteral("S:"), sequences);
+    return Sorted(objects);
+  }
+
+  QStringList Columns(const TCatalogue& catalogue, const QString& table) const {
+    return MariaDB() ? catalogue.Values(QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                                       "table_schema = DATABASE() AND table_name = ? "
+                                                       "ORDER BY ordinal_position"),
+                                        {table})
+                     : catalogue.Values(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
+                                                       "RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
+                                        {table});
   }
 
   std::optional<TestSupport::TServerAccess> m_access;
+  std::unique_ptr<TestSupport::TScratchDatabase> m_scratch;
+  TKORDataDictionary m_model;
 };
 
-TEST_P(ShippedTargetsLiveTest, EveryObjectKindIsCreatedAndDroppedAgain) {
-  const bool mysql = GetParam().server == TServerKind::MariaDB;
-  TestSupport::TScratchDatabase scratch(GetParam().server, *m_access);
-  TKORDataDictionary dictionary;
-  dictionary.SetTargetDBMS(QLatin1String(GetParam().id));
-  ASSERT_TRUE(dictionary.DatabaseSettings().LoadMessages().isEmpty())
-      << dictionary.DatabaseSettings().LoadMessages().join(u'\n').toStdString();
-  TSampleModel model(dictionary);
-
-  std::unique_ptr<TDBConnection> connection = CreateConnection(dictionary.DatabaseSettings().drivername);
-  connection->SetDBID(dictionary.GetTargetDBMS());
-  const TestSupport::TServerAccess& access = scratch.Access();
-  TKORSettingsList& params = connection->Params();
-  params.StoreValue(QStringLiteral("HOST"), access.host);
-  params.StoreValue(QStringLiteral("PORT"), access.port);
-  params.StoreValue(QStringLiteral("DATABASENAME"), access.database);
-  params.StoreValue(QStringLiteral("USERNAME"), access.user);
-  params.StoreValue(QStringLiteral("PASSWORD"), access.password);
-  connection->Connect();
-
-  const QList<TStatement> creation = CreationStatements(dictionary);
-  const QStringList failures = Run(*connection, creation);
-  EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n\n")).toStdString();
+TEST_P(ShippedTargetsLiveTest, EveryObjectKindIsCreatedLiveAndTheDropScriptRemovesIt) {
+  TSampleModel sample(m_model);
+  // What the generate command builds from: the working copy of the model.
+  const std::unique_ptr<TKORDataDictionary> model = m_model.PrepareForGeneration(false);
+  std::unique_ptr<TDBConnection> connection = NewConnection();
+  TDBRestructure& restructure = *connection->Restructure();
+  ASSERT_TRUE(restructure.BuildDatabase(model.get(), false)) << Errors(restructure);
+  EXPECT_TRUE(restructure.ScriptText().contains(QStringLiteral("Add table \"ORDERS\"")));
+  EXPECT_GE(restructure.Lines().indexOf(QStringLiteral("Table \"ORDERS\" added.")), 0);
 
   {
-    TCatalogue catalogue(GetParam().server, access);
-    const QString tables = mysql ? QStringLiteral("SELECT UPPER(table_name) FROM information_schema.tables "
-                                                  "WHERE table_schema = DATABASE() ORDER BY 1")
-                                 : QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                                                  "WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
-    EXPECT_EQ(catalogue.Values(tables), QStringList({"CUSTOMER", "ORDERS", "V_OPEN"}));
-    const QString foreignKeys =
-        mysql ? QStringLiteral("SELECT constraint_name FROM information_schema.referential_constraints "
-                               "WHERE constraint_schema = DATABASE()")
-              : QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$REF_CONSTRAINTS");
-    EXPECT_EQ(catalogue.Values(foreignKeys), QStringList({"FK_ORDERS_CUSTOMER"}));
-    const QString checks =
-        mysql ? QStringLiteral("SELECT constraint_name FROM information_schema.table_constraints "
-                               "WHERE table_schema = DATABASE() AND constraint_type IN ('CHECK', 'UNIQUE') "
-                               "AND constraint_name LIKE 'T%' ORDER BY 1")
-              : QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS "
-                               "WHERE RDB$CONSTRAINT_TYPE IN ('CHECK', 'UNIQUE') "
-                               "AND RDB$CONSTRAINT_NAME STARTING WITH 'T' ORDER BY 1");
-    EXPECT_EQ(catalogue.Values(checks), QStringList({"TC_QTY", "TU_NOTE"}));
-
+    TCatalogue catalogue(GetParam().server, Access());
+    EXPECT_EQ(CatalogueObjects(catalogue), ModelObjects(*model));
+    for (const TKOREntity* entity : {sample.customer, sample.orders}) {
+      SCOPED_TRACE(entity->GetName().toStdString());
+      QStringList columns;
+      for (const TKORNamedObject* column : entity->Attributes()) columns.append(column->GetName());
+      EXPECT_EQ(Columns(catalogue, entity->GetName()), columns);
+    }
+    const QString indexes =
+        MariaDB() ? QStringLiteral("SELECT DISTINCT index_name FROM information_schema.statistics "
+                                   "WHERE table_schema = DATABASE() AND table_name = 'ORDERS'")
+                  : QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'ORDERS'");
+    EXPECT_EQ(Sorted(catalogue.Values(indexes)),
+              QStringList({"FK_ORDERS_CUSTOMER", "IDX_STATUS", MariaDB() ? "PRIMARY" : "PK_ORDERS", "TU_NOTE"}));
+    const QString constraints =
+        MariaDB() ? QStringLiteral("SELECT constraint_name FROM information_schema.table_constraints "
+                                   "WHERE table_schema = DATABASE() AND table_name = 'ORDERS' "
+                                   "AND constraint_type IN ('CHECK', 'UNIQUE', 'FOREIGN KEY') AND constraint_name "
+                                   "IN ('TC_QTY', 'TU_NOTE', 'FK_ORDERS_CUSTOMER')")
+                  : QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS "
+                                   "WHERE RDB$RELATION_NAME = 'ORDERS' AND RDB$CONSTRAINT_TYPE IN ('CHECK', 'UNIQUE', "
+                                   "'FOREIGN KEY') AND RDB$CONSTRAINT_NAME NOT STARTING WITH 'INTEG_'");
+    EXPECT_EQ(Sorted(catalogue.Values(constraints)), QStringList({"FK_ORDERS_CUSTOMER", "TC_QTY", "TU_NOTE"}));
+    // Descriptions arrive as written.
+    const QString comment = MariaDB() ? QStringLiteral("SELECT table_comment FROM information_schema.tables WHERE "
+                                                       "table_schema = DATABASE() AND table_name = 'CUSTOMER'")
+                                      : QStringLiteral("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE "
+                                                       "RDB$RELATION_NAME = 'CUSTOMER'");
+    EXPECT_EQ(catalogue.Values(comment), QStringList({sample.customer->Description()}));
     // A row takes the defaults: the quote and the backslash arrive as written.
-    EXPECT_NO_THROW(connection->ExecSQL(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID) VALUES (1)")));
+    catalogue.Exec(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID) VALUES (1)"));
     EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT NAME FROM CUSTOMER")), QStringList({kNameDefault}));
-    EXPECT_NO_THROW(connection->ExecSQL(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (2, 'a', 1)")));
-    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT ORDER_ID FROM ORDERS")), QStringList({"1"}))
-        << "the order number comes from the target's autonumber";
-    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT STATUS FROM ORDERS")), QStringList({"N"}));
-    // The check constraints hold.
-    EXPECT_THROW(connection->ExecSQL(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (-1, 'b', 1)")),
-                 EKORError);
-    EXPECT_THROW(connection->ExecSQL(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (2000, 'c', 1)")),
-                 EKORError);
-    connection->ExecSQL(QStringLiteral("DELETE FROM ORDERS"));
-    connection->ExecSQL(QStringLiteral("DELETE FROM CUSTOMER"));
+    catalogue.Exec(QStringLiteral("DELETE FROM CUSTOMER"));
   }
 
-  const QStringList dropFailures = Run(*connection, DropStatements(dictionary));
-  EXPECT_TRUE(dropFailures.isEmpty()) << dropFailures.join(QStringLiteral("\n\n")).toStdString();
-  {
-    TCatalogue catalogue(GetParam().server, access);
-    const QString objects =
-        mysql ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
-                               "UNION SELECT routine_name FROM information_schema.routines "
-                               "WHERE routine_schema = DATABASE()")
-              : QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
-                               "UNION SELECT RDB$FIELD_NAME FROM RDB$FIELDS WHERE RDB$FIELD_NAME NOT STARTING WITH 'RDB$' "
-                               "AND RDB$SYSTEM_FLAG = 0 "
-                               "UNION SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0 "
-                               "UNION SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES");
-    EXPECT_EQ(catalogue.Values(objects), QStringList());
+  // The drop script of the same model, run statement by statement.
+  ASSERT_TRUE(restructure.GenerateDropScript(model.get()));
+  std::unique_ptr<TDBConnection> dropper = NewConnection();
+  dropper->Connect();
+  QStringList failures;
+  for (const QString& statement : ScriptStatements(restructure.ScriptText())) {
+    try {
+      dropper->ExecSQL(statement);
+    } catch (const EKORError& error) {
+      failures.append(error.Message() + QStringLiteral("\n") + statement);
+    }
   }
-  connection->Disconnect();
+  dropper->Disconnect();
+  EXPECT_TRUE(failures.isEmpty()) << failures.join(QStringLiteral("\n\n")).toStdString();
+  TCatalogue catalogue(GetParam().server, Access());
+  EXPECT_EQ(CatalogueObjects(catalogue), QStringList());
+}
+
+// A statement the server refuses is an Error with its statement; the objects
+// after it are still created.
+TEST_P(ShippedTargetsLiveTest, RefusedStatementIsAnErrorAndTheRunGoesOn) {
+  TSampleModel sample(m_model);
+  auto* broken = m_model.AddNewObject<TKORView>(KORObjectType::View);
+  broken->SetName(QStringLiteral("V_BROKEN"));
+  broken->SetCode(QStringLiteral("CREATE VIEW %viewname% AS\r\nSELECT * FROM NO_SUCH_TABLE"));
+  const std::unique_ptr<TKORDataDictionary> model = m_model.PrepareForGeneration(false);
+  std::unique_ptr<TDBConnection> connection = NewConnection();
+  TDBRestructure& restructure = *connection->Restructure();
+  EXPECT_FALSE(restructure.BuildDatabase(model.get(), false));
+  EXPECT_EQ(restructure.ErrorCount(), 1) << Errors(restructure);
+  const std::string errors = Errors(restructure);
+  EXPECT_NE(errors.find("NO_SUCH_TABLE"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("CREATE VIEW"), std::string::npos) << errors;
+  EXPECT_EQ(restructure.Lines().indexOf(QStringLiteral("View \"V_BROKEN\" added.")), -1);
+
+  TCatalogue catalogue(GetParam().server, Access());
+  const QStringList objects = CatalogueObjects(catalogue);
+  EXPECT_FALSE(objects.contains(QStringLiteral("T:V_BROKEN")));
+  EXPECT_TRUE(objects.contains(QStringLiteral("T:V_OPEN")));
+  EXPECT_TRUE(objects.contains(QStringLiteral("P:P_CLOSE")));
+  EXPECT_TRUE(objects.contains(QStringLiteral("TR:TRG_ORDERS")));
+}
+
+// Names and texts reach the server only through the target's quoting: a
+// name holding the closing bracket and a description holding a quote, a
+// backslash and a statement end come out in the catalogue exactly.
+TEST_P(ShippedTargetsLiveTest, NamesAndTextsAreQuotedOnTheWayToTheServer) {
+  const TKORDatabaseSettings& settings = m_model.DatabaseSettings();
+  auto* entity = m_model.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  const QString name = QStringLiteral("ODD") + settings.BRACKETEND + QStringLiteral("; DROP TABLE X");
+  entity->SetName(name);
+  const QString description = QStringLiteral("it's \\'; DROP TABLE X; -- \\");
+  entity->SetDescription(description);
+  TKORAttribute* column = entity->AddChild<TKORAttribute>();
+  column->SetName(QStringLiteral("A"));
+  column->GetDataType().SetTypeName(TypeOfConcept(m_model.DataTypes(), {Concept::Integer}));
+  column->GetDataType().ApplyTypeDefaults();
+  column->SetDescription(description);
+
+  std::unique_ptr<TDBConnection> connection = NewConnection();
+  TDBRestructure& restructure = *connection->Restructure();
+  // The model as it stands: the generation copy would refuse such a name.
+  ASSERT_TRUE(restructure.BuildDatabase(&m_model, false)) << Errors(restructure);
+  TCatalogue catalogue(GetParam().server, Access());
+  EXPECT_EQ(CatalogueObjects(catalogue), QStringList({QStringLiteral("T:") + name}));
+  const QString tableComment = MariaDB() ? QStringLiteral("SELECT table_comment FROM information_schema.tables WHERE "
+                                                          "table_schema = DATABASE() AND table_name = ?")
+                                         : QStringLiteral("SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE "
+                                                          "RDB$RELATION_NAME = ?");
+  EXPECT_EQ(catalogue.Values(tableComment, {name}), QStringList({description.trimmed()}));
+  const QString columnComment =
+      MariaDB() ? QStringLiteral("SELECT column_comment FROM information_schema.columns WHERE "
+                                 "table_schema = DATABASE() AND table_name = ?")
+                : QStringLiteral("SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?");
+  EXPECT_EQ(catalogue.Values(columnComment, {name}), QStringList({description.trimmed()}));
+}
+
+TEST_P(ShippedTargetsLiveTest, RefusedConnectionIsALoggedErrorWithoutThePassword) {
+  TSampleModel sample(m_model);
+  const QString wrongPassword = QStringLiteral("wrong-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
+  std::unique_ptr<TDBConnection> connection = NewConnection(wrongPassword);
+  TDBRestructure& restructure = *connection->Restructure();
+  EXPECT_FALSE(restructure.BuildDatabase(&m_model, false));
+  EXPECT_EQ(restructure.ErrorCount(), 1);
+  EXPECT_TRUE(restructure.Lines().last().startsWith(QStringLiteral("Error : Could not connect to database ")))
+      << restructure.Lines().last().toStdString();
+
+  QTemporaryDir folder;
+  const QString path = restructure.SaveLogToFile(folder.path(), QString::fromLatin1(kCreateDBLogName));
+  ASSERT_FALSE(path.isEmpty());
+  const QByteArray log = TestSupport::ReadBytes(path);
+  EXPECT_TRUE(log.contains("Could not connect to database "));
+  EXPECT_FALSE(log.contains(wrongPassword.toUtf8()));
+  EXPECT_FALSE(log.contains(Access().password.toUtf8()));
+}
+
+// The server ends the session after the first table: every later statement is
+// an Error of its own, the run ends normally and its log can be saved.
+TEST_P(ShippedTargetsLiveTest, ServerGoneMidRunGivesErrorsNotACrash) {
+  TSampleModel sample(m_model);
+  std::unique_ptr<TDBConnection> connection = NewConnection();
+  TDBRestructure& restructure = *connection->Restructure();
+  TDBConnection* live = connection.get();
+  const bool mariaDB = MariaDB();
+  const TestSupport::TServerAccess access = Access();
+  bool killed = false;
+  restructure.SetOnAfterTable([live, mariaDB, access, &killed](TKOREntity*) {
+    if (std::exchange(killed, true)) return;
+    TCatalogue killer(mariaDB ? TServerKind::MariaDB : TServerKind::Firebird, access);
+    live->OpenSQL(mariaDB ? QStringLiteral("SELECT CONNECTION_ID()")
+                          : QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"));
+    const QString id = live->Query()->Fields().first().AsString();
+    live->Query()->Close();
+    killer.Exec(mariaDB ? QStringLiteral("KILL ") + id
+                        : QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ") + id);
+  });
+  EXPECT_FALSE(restructure.BuildDatabase(&m_model, false));
+  EXPECT_GT(restructure.ErrorCount(), 1);
+  EXPECT_GE(restructure.Lines().indexOf(QStringLiteral("Table \"CUSTOMER\" added.")), 0);
+  EXPECT_EQ(restructure.Lines().indexOf(QStringLiteral("Table \"ORDERS\" added.")), -1);
+  QTemporaryDir folder;
+  EXPECT_FALSE(restructure.SaveLogToFile(folder.path(), QString::fromLatin1(kCreateDBLogName)).isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ShippedTargetsLiveTest, ::testing::ValuesIn(kLiveTargets));

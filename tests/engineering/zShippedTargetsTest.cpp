@@ -1,0 +1,235 @@
+// The target definitions the program ships (definitions/): each loads cleanly,
+// a model with every object kind converts to it by type concept, and the
+// statements it generates parse in the target's dialect with sqlglot, an SQL
+// parser independent of ours, where sqlglot knows the dialect.
+
+#include "zOptions.h"
+#include "zShippedTargetsFixture.h"
+#include "zTargetDatabases.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+
+namespace {
+
+using namespace ShippedTargets;
+
+struct TShippedTarget {
+  const char* id;
+  const char* name;
+  const char* dialect;  // sqlglot's name of the dialect; none when it has none
+};
+
+void PrintTo(const TShippedTarget& target, std::ostream* os) { *os << target.id; }
+
+const TShippedTarget kShippedTargets[] = {
+    {"oracle9", "Oracle 9i", "oracle"},
+    {"mssqlserver2000", "SQL Server 2000", "tsql"},
+    {"msaccess97", "MS Access 97", nullptr},
+    {"msaccess2000", "MS Access 2000", nullptr},
+    {"msaccess2003", "MS Access 2003", nullptr},
+    {"interbase6", "InterBase 6", nullptr},
+    {"mysql5", "MySQL 5", "mysql"},
+    {"paradox7", "Paradox 7", nullptr},
+    {"dbaseiv", "dBase IV", nullptr},
+    {"clipper", "Clipper 5", nullptr},
+    {"foxpro", "FoxPro 2.6", nullptr},
+    {"nexusdb1", "NexusDB V1", nullptr},
+    {"nexusdb2", "NexusDB V2", nullptr},
+    {"dbisam3", "DBISAM 3", nullptr},
+    {"dbisam4", "DBISAM 4", nullptr},
+    {"sql92", "SQL 92", ""},
+};
+
+// The target whose types the sample model is first built with.
+constexpr char kSourceTarget[] = "mysql5";
+
+// Every domain and column type mapped to the current target by the concept
+// of its type on the source target (FindMatchingType: concept, name, synonyms,
+// synonym groups, default type). Lengths stay; a type that needs one and
+// has none takes its default length.
+void ConvertByConcept(TKORDataDictionary& dictionary, const TSLDatatypes& sourceTypes) {
+  const TSLDatatypes& types = dictionary.DataTypes();
+  const auto convert = [&](TKORDataType& dataType) {
+    const int source = sourceTypes.IndexOfName(dataType.ListName());
+    const qint32 definitionID = source >= 0 ? sourceTypes.GetDefinition(source).DefinitionID : 0;
+    TDefRec record;
+    QString message;
+    if (!types.FindMatchingType(definitionID, dataType.ListName(), record, message)) return;
+    dataType.SetTypeName(record.ListName);
+    if (types.LengthRequired(record.ListName) && dataType.Length() == u"0")
+      dataType.SetLength(QString::number(record.DefLength));
+  };
+  QList<TKORDomain*> domains;
+  dictionary.GetDomains(domains);
+  for (TKORDomain* domain : domains) convert(domain->DataType());
+  QList<TKORAttribute*> attributes;
+  dictionary.GetAllAttributes(attributes);
+  for (TKORAttribute* attribute : attributes)
+    if (attribute->GetDomainID() <= 0) convert(attribute->GetDataType());
+}
+
+// The list name of the column's type after conversion.
+QString ColumnType(const TKOREntity& entity, const char* column) {
+  const auto* attribute = dynamic_cast<const TKORAttribute*>(entity.Attributes().FindByName(QLatin1String(column)));
+  return attribute ? attribute->GetDataType().ListName() : QStringLiteral("<no column>");
+}
+
+// The statements through tests/engineering/scripts/parse_statements.py; its
+// report of the statements that do not parse, empty when all do. The parser
+// reads the user-defined types (the domains, as statements name them) as INT.
+QString ParseFailures(const QString& dialect, const QStringList& userTypes, const QList<TStatement>& statements) {
+  QJsonArray list;
+  for (const TStatement& statement : statements)
+    list.append(QJsonObject{{QStringLiteral("object"), statement.object}, {QStringLiteral("text"), statement.text}});
+  const QJsonObject request{{QStringLiteral("dialect"), dialect},
+                            {QStringLiteral("user_types"), QJsonArray::fromStringList(userTypes)},
+                            {QStringLiteral("statements"), list}};
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"),
+               {QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("scripts/parse_statements.py"))});
+  if (!python.waitForStarted(10000)) return QStringLiteral("/usr/bin/python3 did not start");
+  python.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
+  python.closeWriteChannel();
+  if (!python.waitForFinished(120000)) return QStringLiteral("the parser did not finish");
+  const QString output = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
+  if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+    return output.isEmpty() ? QStringLiteral("the parser failed") : output;
+  return QString();
+}
+
+class ShippedTargetsTest : public ::testing::TestWithParam<TShippedTarget> {
+protected:
+  void SetUp() override { Options().Reset(); }
+  void TearDown() override { Options().Reset(); }
+};
+
+TEST(ShippedTargets, TheCatalogueListsEveryTargetAndANewModelsTarget) {
+  TTargetDatabases targets;
+  EXPECT_TRUE(targets.Messages().isEmpty()) << targets.Messages().join(u'\n').toStdString();
+  for (const TShippedTarget& target : kShippedTargets) {
+    SCOPED_TRACE(target.id);
+    EXPECT_EQ(targets.FindByID(QLatin1String(target.id)).Name, QLatin1String(target.name));
+  }
+  // A new model's target is named by the options; it must be shipped.
+  EXPECT_EQ(targets.FindByName(Options().lastTargetDbms).ID, "oracle9");
+  EXPECT_EQ(targets.GetFamilies().size(), 12);
+}
+
+TEST_P(ShippedTargetsTest, DefinitionDataTypesAndReservedWordsLoadCleanly) {
+  TKORDatabaseSettings settings;
+  settings.ID = QLatin1String(GetParam().id);
+  settings.LoadFromFile();
+  EXPECT_TRUE(settings.LoadMessages().isEmpty()) << settings.LoadMessages().join(u'\n').toStdString();
+  EXPECT_EQ(settings.dbmsname, QLatin1String(GetParam().name));
+  EXPECT_FALSE(settings.drivername.isEmpty());
+  if (settings.reservedwordsfile != u"xbase_reserved.txt") {
+    EXPECT_GT(settings.ReservedWords().size(), 50);
+  }
+  // No definition holds a credential: a PASSWORD parameter only asks for one.
+  for (const TKORSettingsList* params : {&settings.redbparams, &settings.fedbparams, &settings.moddbparams}) {
+    const int index = params->IndexOf(QStringLiteral("PASSWORD"));
+    if (index >= 0) {
+      EXPECT_EQ(params->GetValue(QStringLiteral("PASSWORD")), "");
+    }
+  }
+
+  TSLDatatypes types;
+  types.LoadFromFile(TSLDatatypes::FindFileForTarget(settings.ID));
+  EXPECT_TRUE(types.LoadMessages().isEmpty()) << types.LoadMessages().join(u'\n').toStdString();
+  TDefRec defaultType;
+  EXPECT_TRUE(types.GetDefaultDefinition(defaultType)) << "no default type";
+  QSet<QString> names;
+  for (int i = 0; i < types.Count(); ++i) {
+    const TDefRec& type = types.GetDefinition(i);
+    SCOPED_TRACE(type.ListName.toStdString());
+    EXPECT_FALSE(names.contains(type.ListName.toUpper())) << "listed twice";
+    names.insert(type.ListName.toUpper());
+    EXPECT_GT(type.DefinitionID, 0) << "every type names its concept";
+    EXPECT_FALSE(type.ListName.startsWith(u'L') && i == 0) << "the first type would be read as the header";
+    if (type.IsAutoNumber) {
+      EXPECT_GE(types.IndexOfName(type.FKPhysName), 0) << "foreign keys need a plain type";
+    }
+    // A type text comes out whole: every template expands without a stray
+    // placeholder or bracket.
+    TKORTypeValues values;
+    values.length = QStringLiteral("10");
+    values.precision = 2;
+    values.seed = values.increment = 1;
+    values.items = QStringLiteral("'A','B'");
+    values.expression = QStringLiteral("A + B");
+    values.characterSet = QStringLiteral("UTF8");
+    values.subType = QStringLiteral("1");
+    values.segmentSize = QStringLiteral("80");
+    const QString text = types.BuildTypeText(true, type.ListName, values);
+    EXPECT_FALSE(text.contains(u'%') || text.contains(u'[') || text.contains(u']')) << text.toStdString();
+  }
+}
+
+TEST_P(ShippedTargetsTest, AModelConvertsByConceptAndItsStatementsParse) {
+  const QString id = QLatin1String(GetParam().id);
+  TKORDatabaseSettings target;
+  target.ID = id;
+  target.LoadFromFile();
+
+  TKORDataDictionary dictionary;
+  dictionary.SetTargetDBMS(QLatin1String(kSourceTarget));
+  TSLDatatypes sourceTypes;
+  sourceTypes.LoadFromFile(TSLDatatypes::FindFileForTarget(QLatin1String(kSourceTarget)));
+  TSampleModel model(dictionary, &target);
+  dictionary.SetTargetDBMS(id);
+  ConvertByConcept(dictionary, sourceTypes);
+
+  // Types follow their concept where the target has it.
+  const TSLDatatypes& types = dictionary.DataTypes();
+  const struct {
+    const TKOREntity* entity;
+    const char* column;
+    int conceptID;
+  } conversions[] = {{model.customer, "NAME", Concept::Varchar},    {model.customer, "NOTES", Concept::LongText},
+                     {model.customer, "BORN", Concept::Date},       {model.customer, "ACTIVE", Concept::Boolean},
+                     {model.orders, "PLACED", Concept::DateTime},   {model.orders, "QTY", Concept::Decimal},
+                     {model.orders, "ORDER_ID", Concept::AutoNumber}};
+  for (const auto& c : conversions) {
+    SCOPED_TRACE(c.column);
+    const int index = types.IndexOfDefinitionID(c.conceptID);
+    if (index >= 0) {
+      EXPECT_EQ(ColumnType(*c.entity, c.column), types.GetDefinition(index).ListName);
+    } else {
+      EXPECT_GE(types.IndexOfName(ColumnType(*c.entity, c.column)), 0);
+    }
+  }
+
+  const QList<TStatement> creation = CreationStatements(dictionary);
+  const QList<TStatement> drop = DropStatements(dictionary);
+  if (target.SQLCreateTable.isEmpty()) {
+    EXPECT_TRUE(creation.isEmpty()) << "a target without SQL makes no statements";
+    return;
+  }
+  ASSERT_GE(creation.size(), 2);
+  EXPECT_TRUE(creation.at(creation.size() - 1).text.size() > 0);
+  for (const TStatement& statement : creation + drop) {
+    SCOPED_TRACE(statement.object.toStdString());
+    EXPECT_FALSE(statement.text.contains(u'%')) << "a placeholder left unfilled: " << statement.text.toStdString();
+    EXPECT_FALSE(statement.text.contains(u'{') || statement.text.contains(u'}')) << statement.text.toStdString();
+  }
+  if (GetParam().dialect) {
+    QStringList userTypes;
+    QList<TKORDomain*> domains;
+    dictionary.GetDomains(domains);
+    for (const TKORDomain* domain : domains) userTypes.append(TKORTemplateFiller(&target).BracketedName(*domain));
+    const QString failures = ParseFailures(QLatin1String(GetParam().dialect), userTypes, creation + drop);
+    EXPECT_TRUE(failures.isEmpty()) << failures.toStdString();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, ShippedTargetsTest, ::testing::ValuesIn(kShippedTargets));
+
+}  // namespace
