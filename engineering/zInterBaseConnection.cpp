@@ -704,7 +704,10 @@ bool TInterBaseRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& old
     copy = ReplaceAll(copy, QStringLiteral("%selectfields%"), selectFields.join(u','), false);
     if (!ExecuteStatement(copy)) return false;
   }
-  for (TKORConstraint* constraint : oldEntity.GetConstraints()) DropObject(constraint);
+  // A column's own constraints go with the table; dropping a key column's
+  // NOT NULL first would only be refused by the server.
+  for (TKORConstraint* constraint : oldEntity.GetConstraints())
+    if (constraint->Level() != ConstraintLevel::ColumnConstraint) DropObject(constraint);
   for (TKORNamedObject* index : oldEntity.Indexes()) DropObject(index);
   DropObject(&oldEntity);
   for (TKORConstraint* constraint : newEntity.GetConstraints())

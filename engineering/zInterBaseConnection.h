@@ -38,7 +38,7 @@ public:
   bool NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) override;
   // Creates the new table (SQLCreateTempTable), copies the columns the two
   // tables share (SQLCopyData with %intofields% and %selectfields%), drops the
-  // old table's constraints, indexes and the table, then adds the new table's
+  // old table's table constraints, indexes and the table, then adds the new table's
   // constraints other than foreign keys and its indexes. When the new table
   // cannot be created or filled the old one stays untouched and the answer is
   // false; otherwise true.
