@@ -1,7 +1,7 @@
 #pragma once
 
 // A model with every object kind, built on the shipped target a dictionary is
-// set to.
+// set to, and the scripts the restructure engine makes to create and drop it.
 //
 // Column types are named by their concept (DefinitionID, shared by every
 // data-type file): the model takes the target's type of that concept, so the
@@ -10,6 +10,7 @@
 // would delete it.
 
 #include "zAttribute.h"
+#include "zConnectionClasses.h"
 #include "zConstraint.h"
 #include "zDataDictionary.h"
 #include "zDataType.h"
@@ -20,7 +21,9 @@
 #include "zIndex.h"
 #include "zProcedure.h"
 #include "zRelationship.h"
+#include "zRestructure.h"
 #include "zSequence.h"
+#include "zTemplateFiller.h"
 #include "zTrigger.h"
 #include "zView.h"
 
@@ -252,5 +255,63 @@ private:
   TKORDataDictionary& m_dictionary;
   const TKORDatabaseSettings& m_features;
 };
+
+// One statement of a script with the line it begins with.
+struct TStatement {
+  QString object;  // the statement's first line, to name it in messages
+  QString text;
+};
+
+// The statements of a script the restructure engine wrote: it puts an empty
+// line before every statement, and its headings are lines framed by the
+// target's block-comment marks.
+inline QList<TStatement> ScriptStatements(const QString& script, const TKORDatabaseSettings& settings) {
+  QList<TStatement> result;
+  QStringList lines;
+  const auto flush = [&]() {
+    const QString text = lines.join(QStringLiteral("\r\n")).trimmed();
+    if (!text.isEmpty()) result.append({text.section(u'\n', 0, 0).trimmed(), text});
+    lines.clear();
+  };
+  for (const QString& line : script.split(QStringLiteral("\r\n"))) {
+    const QString trimmed = line.trimmed();
+    if (trimmed.isEmpty()) {
+      flush();
+    } else if (!settings.BLOCKCOMMENTBEGIN.isEmpty() && trimmed.startsWith(settings.BLOCKCOMMENTBEGIN) &&
+               trimmed.endsWith(settings.BLOCKCOMMENTEND)) {
+      flush();
+    } else {
+      lines.append(line);
+    }
+  }
+  flush();
+  return result;
+}
+
+// The creation and drop scripts of a model, made as the generate command makes
+// them: a generation copy of the model, BuildDatabase in script mode, then
+// GenerateDropScript, each run by a restructure of its own.
+struct TScripts {
+  QString creation;
+  QString drop;
+  QStringList errors;  // the Error lines of both runs' logs
+};
+
+inline TScripts GenerateScripts(const TKORDataDictionary& dictionary) {
+  std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false);
+  TScripts scripts;
+  const auto run = [&](const std::function<bool(TDBRestructure&)>& step, QString& script) {
+    std::unique_ptr<TDBConnection> connection = CreateConnection(QStringLiteral("sql"));
+    connection->SetDBID(copy->GetTargetDBMS());
+    TDBRestructure& restructure = *connection->Restructure();
+    if (!step(restructure))
+      for (const QString& line : restructure.Lines())
+        if (line.startsWith(QStringLiteral("Error"))) scripts.errors.append(line);
+    script = restructure.ScriptText();
+  };
+  run([&](TDBRestructure& r) { return r.BuildDatabase(copy.get(), true); }, scripts.creation);
+  run([&](TDBRestructure& r) { return r.GenerateDropScript(copy.get()); }, scripts.drop);
+  return scripts;
+}
 
 }  // namespace ShippedTargets

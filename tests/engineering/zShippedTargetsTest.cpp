@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 using namespace ShippedTargets;
@@ -50,31 +52,6 @@ const TShippedTarget kShippedTargets[] = {
 
 // The target whose types the sample model is first built with.
 constexpr char kSourceTarget[] = "mysql5";
-
-// Every domain and column type mapped to the current target by the concept
-// of its type on the source target (FindMatchingType: concept, name, synonyms,
-// synonym groups, default type). Lengths stay; a type that needs one and
-// has none takes its default length.
-void ConvertByConcept(TKORDataDictionary& dictionary, const TSLDatatypes& sourceTypes) {
-  const TSLDatatypes& types = dictionary.DataTypes();
-  const auto convert = [&](TKORDataType& dataType) {
-    const int source = sourceTypes.IndexOfName(dataType.ListName());
-    const qint32 definitionID = source >= 0 ? sourceTypes.GetDefinition(source).DefinitionID : 0;
-    TDefRec record;
-    QString message;
-    if (!types.FindMatchingType(definitionID, dataType.ListName(), record, message)) return;
-    dataType.SetTypeName(record.ListName);
-    if (types.LengthRequired(record.ListName) && dataType.Length() == u"0")
-      dataType.SetLength(QString::number(record.DefLength));
-  };
-  QList<TKORDomain*> domains;
-  dictionary.GetDomains(domains);
-  for (TKORDomain* domain : domains) convert(domain->DataType());
-  QList<TKORAttribute*> attributes;
-  dictionary.GetAllAttributes(attributes);
-  for (TKORAttribute* attribute : attributes)
-    if (attribute->GetDomainID() <= 0) convert(attribute->GetDataType());
-}
 
 // The list name of the column's type after conversion.
 QString ColumnType(const TKOREntity& entity, const char* column) {
@@ -185,7 +162,7 @@ TEST_P(ShippedTargetsTest, AModelConvertsByConceptAndItsStatementsParse) {
   sourceTypes.LoadFromFile(TSLDatatypes::FindFileForTarget(QLatin1String(kSourceTarget)));
   TSampleModel model(dictionary, &target);
   dictionary.SetTargetDBMS(id);
-  ConvertByConcept(dictionary, sourceTypes);
+  dictionary.ConvertDataTypes(&sourceTypes);
 
   // Types follow their concept where the target has it.
   const TSLDatatypes& types = dictionary.DataTypes();
@@ -207,14 +184,20 @@ TEST_P(ShippedTargetsTest, AModelConvertsByConceptAndItsStatementsParse) {
     }
   }
 
-  const QList<TStatement> creation = CreationStatements(dictionary);
-  const QList<TStatement> drop = DropStatements(dictionary);
+  const TScripts scripts = GenerateScripts(dictionary);
+  EXPECT_TRUE(scripts.errors.isEmpty()) << scripts.errors.join(u'\n').toStdString();
+  const QList<TStatement> creation = ScriptStatements(scripts.creation, target);
+  const QList<TStatement> drop = ScriptStatements(scripts.drop, target);
   if (target.SQLCreateTable.isEmpty()) {
-    EXPECT_TRUE(creation.isEmpty()) << "a target without SQL makes no statements";
+    EXPECT_TRUE(creation.isEmpty() && drop.isEmpty()) << "a target without SQL makes no statements";
     return;
   }
-  ASSERT_GE(creation.size(), 2);
-  EXPECT_TRUE(creation.at(creation.size() - 1).text.size() > 0);
+  EXPECT_EQ(std::count_if(creation.begin(), creation.end(),
+                          [](const TStatement& s) { return s.object.startsWith(QStringLiteral("CREATE TABLE")); }),
+            2);
+  EXPECT_EQ(std::count_if(drop.begin(), drop.end(),
+                          [](const TStatement& s) { return s.object.startsWith(QStringLiteral("DROP TABLE")); }),
+            2);
   for (const TStatement& statement : creation + drop) {
     SCOPED_TRACE(statement.object.toStdString());
     EXPECT_FALSE(statement.text.contains(u'%')) << "a placeholder left unfilled: " << statement.text.toStdString();

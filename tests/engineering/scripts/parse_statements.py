@@ -29,7 +29,8 @@ except ImportError:
 OPAQUE_KINDS = re.compile(
     r"^\s*(CREATE\s+(OR\s+REPLACE\s+)?(TRIGGER|PROCEDURE|SEQUENCE|DOMAIN|GENERATOR)|"
     r"DROP\s+(TRIGGER|PROCEDURE|SEQUENCE|DOMAIN|GENERATOR)|COMMENT\s+ON|EXEC\b|RENAME\b|"
-    r"ALTER\s+TABLE\s+\S+\s+DROP\s+(CONSTRAINT|FOREIGN\s+KEY|PRIMARY\s+KEY|INDEX)\b)",
+    r"ALTER\s+TABLE\s+\S+\s+(DROP\s+(CONSTRAINT|FOREIGN\s+KEY|PRIMARY\s+KEY|INDEX)|MODIFY|ALTER)\b|"
+    r"DROP\s+INDEX\s+\S+\s+ON\b)",
     re.IGNORECASE)
 
 # (dialects or None for all, pattern, replacement)
