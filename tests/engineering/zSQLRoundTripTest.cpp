@@ -58,7 +58,7 @@ TEST_P(SQLRoundTripTest, TheTargetsOwnScriptReadsBackIntoTheModel) {
   TKORDataDictionary original;
   original.SetTargetDBMS(QLatin1StringView(GetParam()));
   TSampleModel sample(original);
-  const QString script = ScriptOf(CreationStatements(original), original.DatabaseSettings());
+  const QString script = GenerateScripts(original).creation;
 
   TKORDataDictionary imported;
   imported.SetTargetDBMS(QLatin1StringView(GetParam()));

@@ -431,10 +431,7 @@ TEST(ProjectTest, DeletingAnObjectRemovesItsSymbolsFromEveryDiagram) {
 }
 
 TEST(ProjectTest, TheSampleModelOpens) {
-  TFixtureTarget target;
-  // The sample names the MySQL target; the fixture stands in for it here.
-  target.WriteProgramFile(QStringLiteral("mysql.def"), ReadBytes(target.ProgramFolder() + QStringLiteral("testsql.def")));
-  target.WriteProgramFile(QStringLiteral("mysql.typ"), ReadBytes(target.ProgramFolder() + QStringLiteral("testsql.typ")));
+  // The sample is a MySQL model on the target the program ships.
   const QString sample = ProgramSubFolder(QString::fromLatin1(KORFolder::SampleModels)) + QStringLiteral("licenses.qtr");
   ASSERT_TRUE(QFile::exists(sample));
   QTemporaryDir dir;
@@ -443,7 +440,7 @@ TEST(ProjectTest, TheSampleModelOpens) {
 
   TKORProject project;
   project.OpenProject(copy);
-  EXPECT_EQ(project.DataDictionary().GetTargetDBMS(), QStringLiteral("mysql"));
+  EXPECT_EQ(project.DataDictionary().GetTargetDBMS(), QStringLiteral("mysql5"));
   QList<TKOREntity*> entities;
   project.DataDictionary().GetEntities(entities);
   EXPECT_GE(entities.size(), 5);
