@@ -101,7 +101,9 @@ TEST_P(SQLRoundTripTest, TheTargetsOwnScriptReadsBackIntoTheModel) {
     }
     QStringList indexes = Names(copy->Indexes());
     EXPECT_TRUE(Names(entity->Indexes()).isEmpty() || indexes.contains(entity->GetIndex(0)->GetName())) << Joined(indexes);
-    EXPECT_EQ(Names(copy->Triggers()), Names(entity->Triggers()));
+    // The generation copy writes the names of autonumber triggers as the
+    // target folds them.
+    EXPECT_EQ(Names(copy->Triggers()).join(u',').toUpper(), Names(entity->Triggers()).join(u',').toUpper());
   }
   EXPECT_EQ(NamesOf<TKORDomain>(imported), NamesOf<TKORDomain>(original));
   EXPECT_EQ(NamesOf<TKORSequence>(imported), NamesOf<TKORSequence>(original));
