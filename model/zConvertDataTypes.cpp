@@ -6,33 +6,84 @@
 #include "zDataTypesFile.h"
 #include "zDomain.h"
 
+#include <vector>
+
 namespace {
 
-void MatchType(const TKORDataDictionary& dictionary, TKORNamedObject* object, TKORDataType& dataType) {
-  const TSLDatatypes& types = dictionary.DataTypes();
-  TDefRec record;
-  QString message;
-  if (types.FindMatchingType(-1, dataType.ListName(), record, message)) dataType.SetTypeName(record.ListName);
-  if (!message.isEmpty()) dictionary.DoMessage(object, MessageKind::Warning, object, message);
-  dataType.Changed();
+// What the former target's list says of a type name: its concept number and
+// whether it was an autonumber type. A name the list does not know gives -1,
+// which makes FindMatchingType go by the name alone.
+struct TSourceType {
+  qint32 definitionID = -1;
+  bool autoNumber = false;
+};
+
+TSourceType LookUpSource(const TSLDatatypes* sourceTypes, const QString& name) {
+  if (!sourceTypes) return {};
+  const int index = sourceTypes->IndexOfName(name);
+  if (index < 0) return {};
+  const TDefRec& record = sourceTypes->GetDefinition(index);
+  // Throws for a group the program does not know.
+  const quint8 group = TypeGroupFromName(record.TypeGroup);
+  return {record.DefinitionID, group == static_cast<quint8>(TKORTypeGroup::Autonumber)};
 }
 
 }  // namespace
 
-void ConvertDataTypes(TKORDataDictionary& dictionary) {
-  const TSLDatatypes& types = dictionary.DataTypes();
+void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
+  const TSLDatatypes& types = *m_dataTypes;
   if (types.Count() == 0) return;
 
   QList<TKORDomain*> domains;
-  dictionary.GetDomains(domains);
-  for (TKORDomain* domain : std::as_const(domains)) MatchType(dictionary, domain, domain->DataType());
-
-  const QString autoNumberType = types.GetAutoNumberTypeName();
+  GetDomains(domains);
   QList<TKORAttribute*> attributes;
-  dictionary.GetAllAttributes(attributes);
-  for (TKORAttribute* attribute : attributes) {
+  GetAllAttributes(attributes);
+  const QString autoNumberType = types.GetAutoNumberTypeName();
+  const auto nameAfterAutoNumber = [&autoNumberType](const TKORDataType& dataType) {
+    return dataType.AutoNumber() && !autoNumberType.isEmpty() ? autoNumberType : dataType.ListName();
+  };
+
+  // Everything the source list is asked is asked first: a list that cannot
+  // answer throws before a single type has changed, so a change of target
+  // never leaves the model half converted.
+  std::vector<TSourceType> domainSources;
+  domainSources.reserve(domains.size());
+  for (const TKORDomain* domain : std::as_const(domains))
+    domainSources.push_back(LookUpSource(sourceTypes, domain->DataType().ListName()));
+  std::vector<TSourceType> attributeSources;
+  attributeSources.reserve(attributes.size());
+  for (const TKORAttribute* attribute : std::as_const(attributes))
+    attributeSources.push_back(LookUpSource(sourceTypes, nameAfterAutoNumber(attribute->GetDataType())));
+
+  // A target without a matching type and without a default keeps the name.
+  const auto match = [&](TKORNamedObject* object, TKORDataType& dataType, qint32 definitionID, TDefRec& record) {
+    QString message;
+    const bool found = types.FindMatchingType(definitionID, dataType.ListName(), record, message);
+    if (!message.isEmpty()) DoMessage(nullptr, MessageKind::Warning, object, message);
+    if (found) dataType.SetTypeName(record.ListName);
+    return found;
+  };
+
+  for (qsizetype i = 0; i < domains.size(); ++i) {
+    TKORDataType& dataType = domains[i]->DataType();
+    TDefRec record;
+    match(domains[i], dataType, domainSources[i].definitionID, record);
+    dataType.Changed();
+  }
+
+  for (qsizetype i = 0; i < attributes.size(); ++i) {
+    TKORAttribute* attribute = attributes[i];
     TKORDataType& dataType = attribute->GetDataType();
     if (dataType.AutoNumber() && !autoNumberType.isEmpty()) dataType.SetTypeName(autoNumberType);
-    MatchType(dictionary, attribute, dataType);
+    const TSourceType& source = attributeSources[i];
+    TDefRec record;
+    // An autonumber type of the former target that maps to a plain integer
+    // type here becomes an autonumber column of that type.
+    if (match(attribute, dataType, source.definitionID, record) && source.autoNumber &&
+        dataType.GetTypeGroup() != static_cast<quint8>(TKORTypeGroup::Autonumber) && record.EnableAutoNumber)
+      dataType.SetAutoNumber(true);
+    dataType.Changed();
   }
 }
+
+void ConvertDataTypes(TKORDataDictionary& dictionary) { dictionary.ConvertDataTypes(); }

@@ -237,6 +237,45 @@ public:
   // relationship removes its pairs.
   void ObjectDeleted(TKORNamedObject* object) override;
 
+  // ---- Model check, generation copy and comparison --------------------------------------
+
+  // Fits the model to its target for good: re-applies the domains, converts
+  // the data types, re-links package attributes, then lets every top-level
+  // object check itself from the last to the first. Sequences, procedures and
+  // views the target cannot hold are reported as Errors and deleted. Every
+  // message goes through DoMessage; OnCheckProgress fires per object and once
+  // with none at the end.
+  void ModelCheck();
+  // Maps every domain and attribute type to a type of the current target.
+  // With the data types of the former target, types are matched by their
+  // definition IDs first and an autonumber type becomes an autonumber column.
+  // The source list is validated before anything is changed, so a bad source
+  // list throws and leaves the model as it was.
+  void ConvertDataTypes(const TSLDatatypes* sourceTypes = nullptr);
+  // Constraints in force that the target can name and whose name template is empty.
+  int CountUnnamedConstraints() const;
+  // Gives each of those the default name template of its kind from DDSETTINGS.
+  void ApplyDefaultConstraintTemplates();
+  // Turns off the generation settings of what the target cannot generate.
+  void AdjustGenerationOptions();
+  // A working copy stripped to what is to be generated, with every generated
+  // name fixed; this dictionary is left as it is. Without selected IDs (or in
+  // modify mode) every object is kept.
+  std::unique_ptr<TKORDataDictionary> PrepareForGeneration(bool modifyMode,
+                                                          const TIntegersList* selectedIDs = nullptr) const;
+  // The folder the target's creation (or modification) parameters name, with
+  // a trailing separator; empty when they name none.
+  QString GetGenerationFolder() const;
+  QString GetModifyFolder() const;
+  // GeneratedMark and DescriptionMark := 0 on every object of GetAllObjects.
+  void ClearGeneratedMarks();
+  // The comparison marks := false on every object of GetAllObjects.
+  void ClearCompareMarks();
+  // Compares this (new) dictionary with the other (old) one: ChangedMark on
+  // both counterparts whose statements differ, RemovedMark on objects of the
+  // other this one lacks, AddedMark on objects of this one the other lacks.
+  void MarkDifferences(TKORDataDictionary& other);
+
   // ---- Services of the model's objects --------------------------------------------------
 
   TKORDatabaseSettings* GetDatabaseSettings() const override;
@@ -279,6 +318,10 @@ private:
   QList<TKORRelationshipBase*> RelationshipsByID() const;
   QList<TKORRelationshipBase*> RelationshipsInListOrder() const;
 
+  // The steps of PrepareForGeneration, run on the working copy itself.
+  void PrepareCopyForGeneration(bool modifyMode, const TIntegersList* selectedIDs);
+  QString GetOutputFolder(const TKORSettingsList& parameters) const;
+
   bool m_preparing = false;
   bool m_oldFileFormat = false;
   std::unique_ptr<TKORDatabaseSettings> m_databaseSettings;
@@ -297,3 +340,7 @@ private:
 
 // The dictionary at the root of the object's owner chain; none outside one.
 TKORDataDictionary* GetDataDictionary(const TKORNamedObject* object);
+
+// Creates or drops the indexes on the keys of every relationship that the
+// target does not index by itself.
+void UpdateKeyIndexes(TKORDataDictionary& dictionary);

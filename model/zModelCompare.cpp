@@ -1,0 +1,75 @@
+#include "zDataDictionary.h"
+
+#include "zConstraint.h"
+#include "zDomain.h"
+#include "zEntity.h"
+#include "zRelationshipBase.h"
+#include "zSequence.h"
+
+#include <optional>
+
+namespace {
+
+TKORObjectType TypeOf(const TKORNamedObject* object) {
+  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
+  return databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
+}
+
+// The text two counterparts are compared by; none for the kinds that are not
+// compared.
+std::optional<QString> ComparedText(TKORNamedObject* object) {
+  switch (TypeOf(object)) {
+    case KORObjectType::Entity:
+      return static_cast<TKOREntity*>(object)->GetCreateScript();
+    case KORObjectType::Domain:
+      return static_cast<TKORDomain*>(object)->GetCreateScript();
+    case KORObjectType::Sequence:
+      return static_cast<TKORSequence*>(object)->GetCreateScript();
+    case KORObjectType::View:
+    case KORObjectType::Procedure:
+      // A body written with the name placeholder stays the same when the
+      // object is renamed, yet the database still holds the old name.
+      return object->GetName() % u'\n' % static_cast<TKORCodeObject*>(object)->GetCode();
+    case KORObjectType::Relationship:
+      // The foreign key as the target adds it: name, columns at both ends and
+      // the referential actions. Without it the differences would never show
+      // a changed key.
+      if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object))
+        return relationship->GetName() % u'\n' % relationship->FKConstraint().GetAddScript();
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
+  other.ClearCompareMarks();
+  ClearCompareMarks();
+  // Binds every foreign key constraint to its current columns before the
+  // relationships are compared by it.
+  QList<TKORConstraint*> foreignKeys;
+  other.GetAllFKConstraints(foreignKeys);
+  GetAllFKConstraints(foreignKeys);
+
+  for (TKORNamedObject* object : other) {
+    auto* theirs = dynamic_cast<TKORDatabaseObject*>(object);
+    if (!theirs) continue;
+    auto* ours = dynamic_cast<TKORDatabaseObject*>(FindCorresponding(object));
+    if (!ours) {
+      theirs->SetRemovedMark(true);
+      continue;
+    }
+    const std::optional<QString> theirText = ComparedText(theirs);
+    if (!theirText) continue;
+    if (ComparedText(ours) != theirText) {
+      theirs->SetChangedMark(true);
+      ours->SetChangedMark(true);
+    }
+  }
+  for (TKORNamedObject* object : *this) {
+    auto* ours = dynamic_cast<TKORDatabaseObject*>(object);
+    if (ours && !ours->ChangedMark() && !other.FindCorresponding(object)) ours->SetAddedMark(true);
+  }
+}

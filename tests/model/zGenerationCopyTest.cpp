@@ -1,0 +1,217 @@
+#include "zDataDictionary.h"
+
+#include "zDatabaseSettings.h"
+#include "zGenerationFixture.h"
+#include "zSettingsList.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using TestSupport::TFixtureTarget;
+using TestSupport::TGenerationModel;
+
+namespace {
+
+class GenerationCopyTest : public ::testing::Test {
+protected:
+  // Rewrites one line of the fixture target's definition; the copy loads its
+  // target from the file, as every working copy does.
+  void PatchTarget(const QString& line, const QString& replacement) {
+    QFile file(target.ProgramFolder() + "testsql.def");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromLatin1(file.readAll());
+    file.close();
+    ASSERT_TRUE(text.contains(line)) << line.toStdString();
+    text.replace(line, replacement);
+    target.WriteProgramFile(QStringLiteral("testsql.def"), text.toLatin1());
+    dictionary.SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
+  }
+  void Set(const char* key, const QString& value) { dictionary.DDSETTINGS().StoreValue(QLatin1String(key), value); }
+  TIntegersList Selection(std::initializer_list<const TKORNamedObject*> objects) {
+    TIntegersList ids;
+    for (const TKORNamedObject* object : objects) ids.Add(object->ID());
+    return ids;
+  }
+  static QStringList Names(const TKORNamedObjectsList& list) {
+    QStringList names;
+    for (const TKORNamedObject* object : list) names.append(object->GetName());
+    return names;
+  }
+  static TKOREntity& Entity(const TKORDataDictionary& copy, const QString& name) {
+    TKOREntity* entity = copy.FindEntity(name);
+    if (!entity) throw std::runtime_error("no such entity in the copy");
+    return *entity;
+  }
+
+  TFixtureTarget target;
+  TKORDataDictionary dictionary;
+  TGenerationModel model{dictionary};
+};
+
+TEST_F(GenerationCopyTest, TheSourceModelIsNeverTouched) {
+  Set("GlobalPrefix", QStringLiteral("T_"));
+  Set("GenComments", QStringLiteral("0"));
+  Set("ConvertDomains", QStringLiteral("1"));
+  Set("BeginDatabaseScript", QStringLiteral("-- begin"));
+  model.orders->SetBeginTableScript(QStringLiteral("-- before orders"));
+  model.customer->SetName(QStringLiteral("Customer"));
+  const TIntegersList selection = Selection({model.customer, model.orders});
+  const QString before = dictionary.SaveToXML();
+  const int count = dictionary.Count();
+
+  const std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false, &selection);
+  EXPECT_NE(copy->SaveToXML(), before);
+  EXPECT_EQ(dictionary.SaveToXML(), before);
+  EXPECT_EQ(dictionary.Count(), count);
+  EXPECT_FALSE(dictionary.Preparing());
+  EXPECT_FALSE(copy->Preparing());
+  EXPECT_EQ(model.customer->GetName(), "Customer");
+  EXPECT_EQ(model.code->GetDomainID(), model.domain->ID());
+}
+
+TEST_F(GenerationCopyTest, NamesAreFixedBeforeThePrefixAndTheCase) {
+  PatchTarget(QStringLiteral("applyprefixto=Entity;Index;View"), QStringLiteral("applyprefixto=Entity;View"));
+  Set("GlobalPrefix", QStringLiteral(" T_ "));
+  model.New<TKORView>(KORObjectType::View, QStringLiteral("v_lower"));
+
+  const std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false);
+  QStringList entities;
+  for (const TKORNamedObject* object : *copy)
+    if (dynamic_cast<const TKOREntity*>(object)) entities.append(object->GetName());
+  EXPECT_EQ(entities, (QStringList{"T_CUSTOMER", "T_ORDERS", "T_PRODUCT"}));
+  EXPECT_NE(copy->FindView(QStringLiteral("T_V_CUST")), nullptr);
+  // The target writes names in upper case.
+  EXPECT_EQ(copy->FindView(QStringLiteral("T_V_LOWER"))->GetName(), "T_V_LOWER");
+
+  TKOREntity& orders = Entity(*copy, QStringLiteral("T_ORDERS"));
+  // Expanded from "IDX_%table%_%counter%" before the table got its prefix;
+  // the target does not put the prefix before indexes here.
+  EXPECT_EQ(Names(orders.Indexes()), QStringList{"IDX_ORDERS_1"});
+  EXPECT_EQ(orders.Indexes().GetItem(0)->NameTemplate(), "IDX_ORDERS_1");
+  EXPECT_EQ(Names(orders.Triggers()), QStringList{"TR_ORDERS"});
+  EXPECT_NE(copy->FindSequence(QStringLiteral("GEN_ORDERS")), nullptr);
+  EXPECT_EQ(orders.PKConstraint().GetName(), "PK_ORDERS");
+  EXPECT_EQ(Entity(*copy, QStringLiteral("T_CUSTOMER")).PKConstraint().NameTemplate(), "PK_CUSTOMER");
+  EXPECT_NE(copy->FindRelationship(QStringLiteral("CUSTOMER_ORDERS")), nullptr);
+  // A column check carries its statement form.
+  auto* qty = dynamic_cast<TKORAttribute*>(orders.Attributes().FindByName(QStringLiteral("QTY")));
+  ASSERT_NE(qty, nullptr);
+  EXPECT_EQ(qty->GetCheckConstraint(), "QTY > 0");
+
+  // With indexes among the prefixed kinds, the fixed name takes the prefix.
+  PatchTarget(QStringLiteral("applyprefixto=Entity;View"), QStringLiteral("applyprefixto=Index;Trigger"));
+  const std::unique_ptr<TKORDataDictionary> second = dictionary.PrepareForGeneration(false);
+  TKOREntity& plainOrders = Entity(*second, QStringLiteral("ORDERS"));
+  EXPECT_EQ(Names(plainOrders.Indexes()), QStringList{"T_IDX_ORDERS_1"});
+  EXPECT_EQ(Names(plainOrders.Triggers()), QStringList{"T_TR_ORDERS"});
+  EXPECT_NE(second->FindView(QStringLiteral("V_CUST")), nullptr);
+}
+
+TEST_F(GenerationCopyTest, ASelectionLeavesOutWhatTouchesUnselectedEntities) {
+  const TIntegersList selection = Selection({model.customer, model.orders});
+  const std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false, &selection);
+
+  QStringList names;
+  for (const TKORNamedObject* object : *copy) names.append(object->GetName());
+  // Diagram decoration and the unselected PRODUCT with its relationship are gone.
+  EXPECT_EQ(names, (QStringList{"D_CODE", "CUSTOMER", "ORDERS", "CUSTOMER_ORDERS", "GEN_ORDERS", "V_CUST",
+                                "P_CLEAN"}));
+  // The foreign key column of the relationship left out stays in the child.
+  EXPECT_EQ(Names(Entity(*copy, QStringLiteral("ORDERS")).Attributes()),
+            (QStringList{"ORDER_ID", "QTY", "CODE", "CUST_ID", "PROD_ID"}));
+
+  // Kinds switched off are left out too.
+  for (const char* key : {"GenViews", "GenProcedures", "GenSequences", "GenRelationships"}) Set(key, "0");
+  const std::unique_ptr<TKORDataDictionary> fewer = dictionary.PrepareForGeneration(false, &selection);
+  names.clear();
+  for (const TKORNamedObject* object : *fewer) names.append(object->GetName());
+  EXPECT_EQ(names, (QStringList{"D_CODE", "CUSTOMER", "ORDERS"}));
+  EXPECT_EQ(Entity(*fewer, QStringLiteral("ORDERS")).Attributes().Count(), 5);
+
+  // Without a selection, or when modifying, every entity stays.
+  EXPECT_NE(dictionary.PrepareForGeneration(false)->FindEntity(QStringLiteral("PRODUCT")), nullptr);
+  EXPECT_NE(dictionary.PrepareForGeneration(true, &selection)->FindEntity(QStringLiteral("PRODUCT")), nullptr);
+}
+
+TEST_F(GenerationCopyTest, SelectedEntitiesLoseThePartsThatAreNotGenerated) {
+  for (const char* key : {"GenIndexes", "GenTriggers", "GenConstraints"}) Set(key, "0");
+  const TIntegersList selection = Selection({model.customer, model.orders, model.product});
+  const std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false, &selection);
+
+  TKOREntity& orders = Entity(*copy, QStringLiteral("ORDERS"));
+  EXPECT_TRUE(orders.Indexes().IsEmpty());
+  EXPECT_TRUE(orders.Triggers().IsEmpty());
+  EXPECT_TRUE(orders.TableConstraints().IsEmpty());
+  EXPECT_TRUE(orders.PKConstraint().GetAttributeIDs().isEmpty());
+  for (const TKORNamedObject* object : orders.Attributes()) {
+    const auto* attribute = static_cast<const TKORAttribute*>(object);
+    SCOPED_TRACE(attribute->GetName().toStdString());
+    EXPECT_FALSE(attribute->IsNotNull());
+    EXPECT_TRUE(attribute->GetCheckConstraint().isEmpty());
+    EXPECT_FALSE(attribute->GetDataType().AutoNumber());
+  }
+  // No constraints: the relationships go, the columns stay.
+  EXPECT_EQ(copy->RelationshipCount(), 0);
+  EXPECT_EQ(orders.Attributes().Count(), 5);
+}
+
+TEST_F(GenerationCopyTest, CommentsAndScriptsFollowTheModeAndTheSettings) {
+  Set("GenComments", QStringLiteral("0"));
+  Set("BeginDatabaseScript", QStringLiteral("-- begin"));
+  Set("EndDatabaseScript", QStringLiteral("-- end"));
+  model.orders->SetBeginTableScript(QStringLiteral("-- before orders"));
+  model.orders->SetEndTableScript(QStringLiteral("-- after orders"));
+  model.index->SetDescription(QStringLiteral("By quantity"));
+
+  const std::unique_ptr<TKORDataDictionary> created = dictionary.PrepareForGeneration(false);
+  TKOREntity& customer = Entity(*created, QStringLiteral("CUSTOMER"));
+  EXPECT_TRUE(customer.Description().isEmpty());
+  EXPECT_TRUE(customer.GetAttribute(1)->Description().isEmpty());
+  EXPECT_TRUE(Entity(*created, QStringLiteral("ORDERS")).GetIndex(0)->Description().isEmpty());
+  // Generated scripts are wanted here.
+  EXPECT_EQ(Entity(*created, QStringLiteral("ORDERS")).BeginTableScript(), "-- before orders");
+  EXPECT_EQ(created->DDSETTINGS().GetValue(QStringLiteral("BeginDatabaseScript")), "-- begin");
+
+  // Modifying keeps descriptions but never runs begin and end scripts.
+  const std::unique_ptr<TKORDataDictionary> modified = dictionary.PrepareForGeneration(true);
+  TKOREntity& orders = Entity(*modified, QStringLiteral("ORDERS"));
+  EXPECT_EQ(Entity(*modified, QStringLiteral("CUSTOMER")).Description(), "Who orders");
+  EXPECT_EQ(orders.GetIndex(0)->Description(), "By quantity");
+  EXPECT_TRUE(orders.BeginTableScript().isEmpty());
+  EXPECT_TRUE(orders.EndTableScript().isEmpty());
+  EXPECT_TRUE(modified->DDSETTINGS().GetValue(QStringLiteral("BeginDatabaseScript")).isEmpty());
+  EXPECT_TRUE(modified->DDSETTINGS().GetValue(QStringLiteral("EndDatabaseScript")).isEmpty());
+}
+
+TEST_F(GenerationCopyTest, ConvertedDomainsAreWrittenIntoTheirColumns) {
+  Set("ConvertDomains", QStringLiteral("1"));
+  const std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false);
+  EXPECT_EQ(copy->FindDomain(QStringLiteral("D_CODE")), nullptr);
+  auto* code = dynamic_cast<TKORAttribute*>(Entity(*copy, QStringLiteral("ORDERS")).Attributes().FindByName("CODE"));
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(code->GetDomainID(), -1);
+  EXPECT_EQ(code->GetDataType().ListName(), "VARCHAR");
+  EXPECT_EQ(code->GetDataType().Length(), "20");
+  EXPECT_EQ(code->GetCheckConstraint(), "VALUE <> ''");
+  EXPECT_EQ(code->CheckConstraint().GetScriptValue(), "CODE <> ''");
+
+  // A target without domains converts them whatever the setting says.
+  Set("ConvertDomains", QStringLiteral("0"));
+  EXPECT_NE(dictionary.PrepareForGeneration(false)->FindDomain(QStringLiteral("D_CODE")), nullptr);
+  PatchTarget(QStringLiteral("enabledomains=1"), QStringLiteral("enabledomains=0"));
+  EXPECT_EQ(dictionary.PrepareForGeneration(false)->FindDomain(QStringLiteral("D_CODE")), nullptr);
+}
+
+TEST_F(GenerationCopyTest, KeyIndexesForWhatTheTargetDoesNotIndex) {
+  // The fixture target indexes primary keys itself, foreign keys not.
+  const int parentIndexes = model.customer->Indexes().Count();
+  UpdateKeyIndexes(dictionary);
+  EXPECT_EQ(model.customer->Indexes().Count(), parentIndexes);
+  EXPECT_EQ(model.orders->Indexes().Count(), 3);
+  // Run again: nothing more.
+  UpdateKeyIndexes(dictionary);
+  EXPECT_EQ(model.orders->Indexes().Count(), 3);
+}
+
+}  // namespace
