@@ -1,0 +1,256 @@
+#pragma once
+
+#include "zLogger.h"
+#include "zTemplateFiller.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class TDBConnection;
+class TKORAttribute;
+class TKORProcedure;
+class TKORConstraint;
+class TKORDataDictionary;
+class TKORDatabaseObject;
+class TKORDatabaseSettings;
+class TKORDomain;
+class TKOREntity;
+class TKORIndex;
+class TKORNamedObject;
+class TKORSequence;
+class TKORTrigger;
+class TKORView;
+
+// Called by AddTable before and after the statements of one table.
+using TKORTableEvent = std::function<void(TKOREntity* entity)>;
+// The time a run stamps into its log and script header.
+using TKORClock = std::function<QDateTime()>;
+
+// Script types of the script header.
+inline constexpr char kCreationScriptType[] = "Database creation script";
+inline constexpr char kDropScriptType[] = "Database drop script";
+inline constexpr char kAlterScriptType[] = "Alter database script";
+
+// Turns a model into the statements of its target and either runs them on the
+// connection (live) or collects them as a script. Every statement is one of the
+// target's templates filled for one model object; one virtual operation per
+// kind of statement lets a database system whose dialect needs more than a
+// template override just that statement.
+//
+// A run logs every step. A statement that fails on the server, and an object
+// operation that fails, are logged as an Error and the run goes on with the
+// next object; a run succeeds when it logged no Error. One restructure serves
+// one run: nothing is reset at the start of BuildDatabase or ModifyDatabase.
+class TDBRestructure : public TKORLogger {
+public:
+  // The connection executes the statements and gives the target definition;
+  // not owned. None is allowed for script-only work with SetSettings.
+  explicit TDBRestructure(TDBConnection* connection);
+  ~TDBRestructure() override;
+
+  bool ScriptOnly() const { return m_scriptOnly; }
+  void SetScriptOnly(bool value) { m_scriptOnly = value; }
+  TKORTemplateFiller& TemplateFiller() { return m_templateFiller; }
+  TDBConnection* Connection() const { return m_connection; }
+  TKORDataDictionary* NewDictionary() const { return m_newDictionary; }
+  void SetNewDictionary(TKORDataDictionary* dictionary) { m_newDictionary = dictionary; }
+  TKORDataDictionary* OldDictionary() const { return m_oldDictionary; }
+  void SetOldDictionary(TKORDataDictionary* dictionary) { m_oldDictionary = dictionary; }
+
+  // The script as built so far: lines joined by CR LF, headings included in
+  // both modes. Grows by appending only.
+  const QString& ScriptText() const { return m_script; }
+  // The script's lines.
+  QStringList Script() const;
+  // Empties the script.
+  void ClearScript() { m_script.clear(); }
+  // Writes the script as UTF-8 with "\n" line ends through a QSaveFile, so a
+  // failed write leaves an older file whole. Throws EKORFileError.
+  void SaveScriptToFile(const QString& fileName) const;
+
+  // Header texts, set by the caller before a run.
+  const QString& ProjectFile() const { return m_projectFile; }
+  void SetProjectFile(const QString& value) { m_projectFile = value; }
+  const QString& ProjectName() const { return m_projectName; }
+  void SetProjectName(const QString& value) { m_projectName = value; }
+  const QString& Author() const { return m_author; }
+  void SetAuthor(const QString& value) { m_author = value; }
+  // Folder of the generated files; kept for the callers, unused here.
+  const QString& OutputFolder() const { return m_outputFolder; }
+  void SetOutputFolder(const QString& value) { m_outputFolder = value; }
+  bool StripStatementTerminator() const { return m_stripStatementTerminator; }
+  void SetStripStatementTerminator(bool value) { m_stripStatementTerminator = value; }
+  const TKORTableEvent& OnBeforeTable() const { return m_onBeforeTable; }
+  void SetOnBeforeTable(TKORTableEvent event) { m_onBeforeTable = std::move(event); }
+  const TKORTableEvent& OnAfterTable() const { return m_onAfterTable; }
+  void SetOnAfterTable(TKORTableEvent event) { m_onAfterTable = std::move(event); }
+  // The clock of the log's "Date/time: " and the header's "Created on:";
+  // the system clock unless a test sets its own.
+  void SetClock(TKORClock clock) { m_clock = std::move(clock); }
+  QDateTime Now() const;
+
+  // The target definition: the connection's, or the one given by
+  // SetSettings; none without either.
+  TKORDatabaseSettings* GetSettings() const;
+  // A target definition of the caller's for a restructure without a
+  // connection; not owned. The filler uses it too.
+  void SetSettings(TKORDatabaseSettings* settings);
+
+  // ---- Runs ---------------------------------------------------------------------------
+
+  // Creates every object of the model, live or as a script. True when no Error
+  // was logged; exceptions from outside the guarded object operations (Connect
+  // failing, a non-ordinary exception) propagate.
+  bool BuildDatabase(TKORDataDictionary* dictionary, bool scriptOnly);
+  // Replaces the script with the drop script of the model; script mode always.
+  // True when no Error was logged.
+  bool GenerateDropScript(TKORDataDictionary* dictionary);
+  // Alters the database built from the old model into the new one.
+  bool ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataDictionary* oldDictionary, bool scriptOnly);
+  // Sets MovedMark and InsertedBeforeMark on the columns of the new model.
+  void MarkMovedColumns();
+
+  // ---- Statement operations (one per template) -----------------------------------------
+
+  virtual bool CreateTable(TKOREntity& entity);
+  virtual bool AddColumn(TKORAttribute& attribute);
+  virtual bool CreateIndex(TKORIndex& index);
+  virtual bool CreateDomain(TKORDomain& domain);
+  virtual bool CreateTrigger(TKORTrigger& trigger);
+  virtual bool CreateView(TKORView& view);
+  virtual bool CreateSequence(TKORSequence& sequence);
+  virtual bool CreateProcedure(TKORProcedure& procedure);
+  virtual bool AddPKConstraint(TKORConstraint& constraint);
+  virtual bool AddFKConstraint(TKORConstraint& constraint);
+  virtual bool AddNotNullConstraint(TKORConstraint& constraint);
+  virtual bool AddUniqueConstraint(TKORConstraint& constraint);
+  virtual bool AddCheckConstraint(TKORConstraint& constraint);
+  virtual bool AddDefaultConstraint(TKORConstraint& constraint);
+  virtual bool DropTable(TKOREntity& entity);
+  // Nothing (false) for an unnamed constraint whose template needs the name
+  // outside an optional section; otherwise the filled template.
+  virtual bool DropConstraint(TKORConstraint& constraint, const QString& statementTemplate);
+  virtual bool DropPKConstraint(TKORConstraint& constraint);
+  virtual bool DropFKConstraint(TKORConstraint& constraint);
+  virtual bool DropNotNullConstraint(TKORConstraint& constraint);
+  virtual bool DropUniqueConstraint(TKORConstraint& constraint);
+  virtual bool DropCheckConstraint(TKORConstraint& constraint);
+  virtual bool DropDefaultConstraint(TKORConstraint& constraint);
+  virtual bool DropIndex(TKORIndex& index);
+  virtual bool DropColumn(TKORAttribute& attribute);
+  virtual bool DropDomain(TKORDomain& domain);
+  virtual bool DropTrigger(TKORTrigger& trigger);
+  virtual bool DropView(TKORView& view);
+  virtual bool DropSequence(TKORSequence& sequence);
+  virtual bool DropProcedure(TKORProcedure& procedure);
+  virtual bool ModifyColumn(TKORAttribute& attribute);
+  virtual bool ModifyColumnDataType(TKORAttribute& attribute);
+  virtual bool ModifyColumnPosition(TKORAttribute& attribute);
+  virtual bool ModifyTableComment(TKOREntity& entity);
+  virtual bool ModifyColumnComment(TKORAttribute& attribute);
+  virtual bool RenameTable(TKOREntity& entity);
+  virtual bool RenameColumn(TKORAttribute& attribute);
+  // Creates the database itself; the base has nothing to create.
+  virtual bool CreateDatabase() { return true; }
+  // True when a changed table must be dropped and created again rather than
+  // altered.
+  virtual bool NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) { return false; }
+  // Rebuilds a table through a temporary copy.
+  virtual bool RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity);
+
+  // ---- Steps ------------------------------------------------------------------------------
+
+  // Appends the statement to the script, or runs it live. False when it is
+  // blank (nothing happens) and when it failed on the server (an Error with
+  // the statement is logged).
+  bool ExecuteStatement(const QString& statement);
+  // Dispatches by object type to the create or drop operation, honouring and
+  // setting GeneratedMark; logs the outcome; an ordinary exception becomes an
+  // Error and does not escape.
+  void AddObject(TKORNamedObject* object);
+  void DropObject(TKORNamedObject* object);
+  // The objects of the list of the object type (class), under a heading or
+  // sub-heading; views, procedures and sequences by PosNR. Nothing, not even
+  // the heading, when the list holds none.
+  void AddObjects(const QList<TKORNamedObject*>& list, TKORObjectType objectType, bool asHeading,
+                  const QString& text);
+  void DropObjects(const QList<TKORNamedObject*>& list, TKORObjectType objectType, bool asHeading,
+                   const QString& text);
+  void AddObjectList(const QList<TKORNamedObject*>& list);
+  void DropObjectList(const QList<TKORNamedObject*>& list);
+  // A table with its indexes, constraints other than foreign keys and
+  // descriptions, under its heading.
+  bool AddTable(TKOREntity& entity);
+  bool DropTableWithParts(TKOREntity& entity);
+  // The description statement of an entity or attribute, when it has one to
+  // write (and, when altering, when it changed).
+  void AddDescription(TKORDatabaseObject& object);
+  bool CreateDatabaseStep();
+  void WriteHeading(const QString& text);
+  void WriteSubHeading(const QString& text);
+  void WriteScriptHeader(const QString& scriptType);
+
+  // The statement trimmed of blanks and line breaks, without its trailing
+  // terminator (the terminator as the definition writes it, "#13#10" ignored).
+  static QString StripTerminator(const QString& statement, const QString& terminator);
+
+  // ---- Steps of ModifyDatabase --------------------------------------------------------
+
+  bool ModifyTable(TKOREntity& oldEntity);
+  bool ModifyDomain(TKORDomain& oldDomain);
+  void RecreateTableStep(TKOREntity& newEntity, TKOREntity& oldEntity);
+  void RenameObjects(const QList<TKORNamedObject*>& list);
+  void RenameObject(TKORNamedObject* object);
+  void ModifyDataTypeStep(TKORAttribute& attribute);
+  void ModifyPositionStep(TKORAttribute& attribute);
+  bool ModifyColumnSetDefault(TKORConstraint& constraint);
+  bool ModifyColumnDropDefault(TKORConstraint& constraint);
+  bool ModifyColumnSetNotNull(TKORConstraint& constraint);
+  bool ModifyColumnDropNotNull(TKORConstraint& constraint);
+
+protected:
+  // The template of the key from the target's sqlcommands; empty without a
+  // target.
+  QString Template(const QString& key) const;
+  // The begin or end script of the dictionary setting, made ready to run.
+  QString PrepareDatabaseScript(const QString& settingKey) const;
+  // Appends text to the script; a text starting with CR LF starts with an
+  // empty line.
+  void AppendScript(const QString& text);
+
+private:
+  // Steps 4 to 14 of ModifyDatabase, between connecting and disconnecting.
+  void ModifySteps();
+  // A Warning for each constraint of the list that was not dropped because it
+  // has no name the drop statement could name.
+  void WarnUndroppedConstraints(const QList<TKORNamedObject*>& constraints);
+  // The drop template of the constraint's kind; empty for an unknown kind.
+  QString DropConstraintTemplate(const TKORConstraint& constraint) const;
+  // Live: whether the copy holds as many rows as the original (an Error when
+  // not, or when they cannot be counted). Always true in script mode.
+  bool CopyHoldsAllRows(const QString& copyName, const QString& originalName);
+  // The column constraint's template filled and executed; a constraint set
+  // this way counts as created in this run.
+  bool SetColumnConstraint(TKORConstraint& constraint, const QString& templateKey);
+
+  bool m_scriptOnly = false;
+  TKORTemplateFiller m_templateFiller;
+  QString m_script;
+  TDBConnection* m_connection;
+  TKORDatabaseSettings* m_settings = nullptr;
+  TKORDataDictionary* m_newDictionary = nullptr;
+  TKORDataDictionary* m_oldDictionary = nullptr;
+  QString m_projectFile;
+  QString m_projectName;
+  QString m_author;
+  QString m_outputFolder;
+  bool m_stripStatementTerminator = false;
+  TKORTableEvent m_onBeforeTable;
+  TKORTableEvent m_onAfterTable;
+  TKORClock m_clock;
+};

@@ -1,0 +1,639 @@
+#include "zRestructure.h"
+
+#include "zAttribute.h"
+#include "zAttributeIDs.h"
+#include "zConstraint.h"
+#include "zDBConnection.h"
+#include "zDataDictionary.h"
+#include "zDatabaseSettings.h"
+#include "zDomain.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zIndex.h"
+#include "zProcedure.h"
+#include "zSequence.h"
+#include "zStrings.h"
+#include "zTrigger.h"
+#include "zView.h"
+
+#include <QSet>
+
+#include <optional>
+
+// The alter run: drops what the new model no longer has or has changed, alters
+// changed tables column by column (or rebuilds them where the target cannot
+// alter them) and adds what is new.
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString Quoted(const QString& name) { return u'"' + name + u'"'; }
+
+template <class T>
+QList<TKORNamedObject*> AsObjects(const QList<T*>& list) {
+  QList<TKORNamedObject*> objects;
+  objects.reserve(list.size());
+  for (T* object : list) objects.append(object);
+  return objects;
+}
+
+template <class T>
+T* Counterpart(const TKORDataDictionary* dictionary, const TKORNamedObject* object) {
+  return dictionary ? dynamic_cast<T*>(dictionary->FindCorresponding(object)) : nullptr;
+}
+
+// The top-level objects of the dictionary that are of the class T.
+template <class T>
+QList<T*> TopLevel(const TKORDataDictionary& dictionary) {
+  QList<T*> list;
+  dictionary.GetObjectsOfClass(list);
+  return list;
+}
+
+// A name given for the length of a scope and put back when it ends, also when
+// a statement throws on the way.
+class TTemporaryName {
+public:
+  TTemporaryName(TKORNamedObject& object, const QString& name) : m_object(object), m_name(object.StoredName()) {
+    m_object.SetName(name);
+  }
+  ~TTemporaryName() { m_object.SetName(m_name); }
+  TTemporaryName(const TTemporaryName&) = delete;
+  TTemporaryName& operator=(const TTemporaryName&) = delete;
+
+private:
+  TKORNamedObject& m_object;
+  QString m_name;
+};
+
+bool ListsAnyOf(const TKORAttributeIDs& ids, const QSet<int>& attributeIDs) {
+  for (const QString& id : ids)
+    if (attributeIDs.contains(id.toInt())) return true;
+  return false;
+}
+
+}  // namespace
+
+// ---- The run -----------------------------------------------------------------------------
+
+bool TDBRestructure::ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataDictionary* oldDictionary,
+                                    bool scriptOnly) {
+  SetNewDictionary(newDictionary);
+  SetOldDictionary(oldDictionary);
+  SetScriptOnly(scriptOnly);
+  TemplateFiller().SetOldDictionary(oldDictionary);
+  newDictionary->ClearGeneratedMarks();
+  oldDictionary->ClearGeneratedMarks();
+
+  const TKORDatabaseSettings* settings = GetSettings();
+  Log(MessageKind::Info, nullptr,
+      QStringLiteral("Modify ") + (settings ? settings->dbmsname : QString()) + QStringLiteral(" database."));
+  Log(MessageKind::Info, nullptr, QStringLiteral("Date/time: ") + Now().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+
+  if (scriptOnly)
+    WriteScriptHeader(QString::fromLatin1(kAlterScriptType));
+  else
+    Connection()->Connect();
+  try {
+    ModifySteps();
+  } catch (...) {
+    if (!scriptOnly) Connection()->Disconnect();
+    throw;
+  }
+  if (!scriptOnly) Connection()->Disconnect();
+  return ErrorCount() == 0;
+}
+
+void TDBRestructure::ModifySteps() {
+  TKORDataDictionary& newModel = *NewDictionary();
+  TKORDataDictionary& oldModel = *OldDictionary();
+
+  newModel.MarkDifferences(oldModel);
+  MarkMovedColumns();
+
+  // Triggers that are gone or whose code changed; the changed ones come back
+  // with the repair step at the end.
+  {
+    QList<TKORTrigger*> triggers;
+    oldModel.GetAllTriggers(triggers);
+    QList<TKORNamedObject*> drop;
+    for (TKORTrigger* trigger : triggers) {
+      const auto* counterpart = Counterpart<TKORTrigger>(&newModel, trigger);
+      if (!counterpart || counterpart->GetCode() != trigger->GetCode()) drop.append(trigger);
+    }
+    DropObjects(drop, KORObjectType::Trigger, true, QStringLiteral("Drop triggers"));
+  }
+
+  {
+    QList<TKORNamedObject*> changedOrRemoved;
+    for (TKORNamedObject* object : oldModel) {
+      const auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+      if (databaseObject && (databaseObject->ChangedMark() || databaseObject->RemovedMark()))
+        changedOrRemoved.append(object);
+    }
+    DropObjects(changedOrRemoved, KORObjectType::Procedure, true, QStringLiteral("Drop procedures"));
+    DropObjects(changedOrRemoved, KORObjectType::View, true, QStringLiteral("Drop views"));
+    DropObjects(changedOrRemoved, KORObjectType::Sequence, true, QStringLiteral("Drop sequences"));
+  }
+
+  // Every foreign key goes and comes back at the end, so that columns and keys
+  // can change under them.
+  {
+    QList<TKORConstraint*> foreignKeys;
+    oldModel.GetAllFKConstraints(foreignKeys);
+    DropObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true,
+                QStringLiteral("Drop foreign key constraints"));
+  }
+
+  {
+    QList<TKORNamedObject*> added;
+    for (TKORNamedObject* object : newModel) {
+      auto* sequence = dynamic_cast<TKORSequence*>(object);
+      const bool isDomain = dynamic_cast<TKORDomain*>(object) != nullptr;
+      if (!sequence && !isDomain) continue;
+      if (!oldModel.FindCorresponding(object)) {
+        added.append(object);
+      } else if (sequence && sequence->ChangedMark()) {
+        added.append(object);
+        // Created again, a sequence starts over at its seed, and the next
+        // value it hands out may already be a key in the table it feeds.
+        Log(MessageKind::Warning, sequence,
+            QStringLiteral("Sequence/generator ") + Quoted(sequence->GetName()) +
+                QStringLiteral(" is created again: it starts again at ") + QString::number(sequence->Seed()) +
+                QStringLiteral("; set its current value again if tables already hold values from it."));
+      }
+    }
+    AddObjects(added, KORObjectType::Sequence, true, QStringLiteral("Add sequences"));
+    AddObjects(added, KORObjectType::Domain, true, QStringLiteral("Add domains"));
+  }
+
+  for (TKORDomain* domain : TopLevel<TKORDomain>(newModel))
+    if (domain->ChangedMark())
+      if (auto* oldDomain = Counterpart<TKORDomain>(&oldModel, domain)) ModifyDomain(*oldDomain);
+
+  for (TKOREntity* entity : TopLevel<TKOREntity>(oldModel))
+    if (entity->RemovedMark()) DropTableWithParts(*entity);
+
+  for (TKOREntity* entity : TopLevel<TKOREntity>(newModel)) {
+    if (entity->AddedMark()) {
+      // With its indexes, constraints and descriptions, as a new database gets it.
+      AddTable(*entity);
+    } else if (entity->ChangedMark()) {
+      auto* oldEntity = Counterpart<TKOREntity>(&oldModel, entity);
+      if (!oldEntity) continue;
+      if (NeedsRecreate(*entity, *oldEntity))
+        RecreateTableStep(*entity, *oldEntity);
+      else
+        ModifyTable(*oldEntity);
+    }
+  }
+
+  for (TKORDomain* domain : TopLevel<TKORDomain>(oldModel))
+    if (domain->RemovedMark()) DropObject(domain);
+
+  {
+    QList<TKORConstraint*> foreignKeys;
+    newModel.GetAllFKConstraints(foreignKeys);
+    AddObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true, QStringLiteral("Add foreign key constraints"));
+  }
+
+  {
+    QList<TKORNamedObject*> repair;
+    for (TKORNamedObject* object : newModel) {
+      const auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+      if (databaseObject && (databaseObject->ChangedMark() || databaseObject->AddedMark())) repair.append(object);
+    }
+    for (TKOREntity* entity : TopLevel<TKOREntity>(newModel)) {
+      for (TKORNamedObject* trigger : entity->Triggers()) {
+        const auto* counterpart = Counterpart<TKORTrigger>(&oldModel, trigger);
+        if (!counterpart || counterpart->GeneratedMark() == 1) repair.append(trigger);
+      }
+    }
+    AddObjects(repair, KORObjectType::View, true, QStringLiteral("Repair/add views"));
+    AddObjects(repair, KORObjectType::Procedure, true, QStringLiteral("Repair/add procedures"));
+    AddObjects(repair, KORObjectType::Trigger, true, QStringLiteral("Repair/add triggers"));
+  }
+}
+
+void TDBRestructure::MarkMovedColumns() {
+  const TKORDataDictionary* oldModel = OldDictionary();
+  if (!NewDictionary() || !oldModel) return;
+  for (TKOREntity* entity : TopLevel<TKOREntity>(*NewDictionary())) {
+    const auto* oldEntity = Counterpart<TKOREntity>(oldModel, entity);
+    if (!oldEntity) continue;
+    const TKORDatabaseObjectsList& columns = entity->Attributes();
+    const TKORDatabaseObjectsList& oldColumns = oldEntity->Attributes();
+
+    QList<int> oldOrder;
+    for (TKORNamedObject* column : oldColumns)
+      if (columns.FindCorresponding(column)) oldOrder.append(column->ID());
+    QList<TKORDatabaseObject*> kept;
+    for (TKORNamedObject* column : columns)
+      if (oldColumns.FindCorresponding(column)) kept.append(static_cast<TKORDatabaseObject*>(column));
+    for (qsizetype i = 0; i < std::min(oldOrder.size(), kept.size()); ++i)
+      if (oldOrder[i] != kept[i]->ID()) kept[i]->SetMovedMark(true);
+
+    bool existingPassed = false;
+    for (int i = columns.Count() - 1; i >= 0; --i) {
+      auto* column = static_cast<TKORDatabaseObject*>(columns.GetItem(i));
+      if (oldColumns.FindCorresponding(column))
+        existingPassed = true;
+      else if (existingPassed)
+        column->SetInsertedBeforeMark(true);
+    }
+  }
+}
+
+// ---- Tables ------------------------------------------------------------------------------
+
+bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
+  auto* entity = Counterpart<TKOREntity>(NewDictionary(), &oldEntity);
+  if (!entity || entity->GetCreateScript() == oldEntity.GetCreateScript()) return true;
+
+  WriteHeading(QStringLiteral("Modify table ") + Quoted(oldEntity.GetName()));
+
+  // Columns: removed, changed (by definition) and, of the changed, renamed.
+  // Counterparts keep their ID, so one set of IDs serves both versions.
+  QList<TKORNamedObject*> removedColumns;
+  QList<QPair<TKORAttribute*, TKORAttribute*>> changedColumns;
+  QList<TKORNamedObject*> renamedColumns;
+  QSet<int> touchedIDs;
+  for (TKORNamedObject* object : oldEntity.Attributes()) {
+    auto* column = static_cast<TKORAttribute*>(object);
+    auto* counterpart = dynamic_cast<TKORAttribute*>(entity->Attributes().FindCorresponding(column));
+    if (!counterpart) {
+      removedColumns.append(column);
+      touchedIDs.insert(column->ID());
+    } else if (column->GetColumnDefinition() != counterpart->GetColumnDefinition()) {
+      changedColumns.append(qMakePair(column, counterpart));
+      touchedIDs.insert(column->ID());
+      if (column->GetName() != counterpart->GetName()) renamedColumns.append(counterpart);
+    }
+  }
+
+  QList<TKORNamedObject*> indexesToDrop;
+  for (TKORNamedObject* object : oldEntity.Indexes()) {
+    auto* index = static_cast<TKORIndex*>(object);
+    auto* counterpart = dynamic_cast<TKORIndex*>(entity->Indexes().FindCorresponding(index));
+    if (ListsAnyOf(index->AttributeIDs(), touchedIDs) || !counterpart ||
+        index->GetCreateScript() != counterpart->GetCreateScript())
+      indexesToDrop.append(index);
+  }
+
+  const QList<TKORConstraint*> newConstraints = entity->GetConstraints();
+  const QList<TKORConstraint*> oldConstraints = oldEntity.GetConstraints();
+  QList<TKORNamedObject*> constraintsToDrop;
+  for (TKORConstraint* constraint : oldConstraints) {
+    if (constraint->Type() == ConstraintType::ForeignKey) continue;
+    const TKORConstraint* counterpart = FindCorrespondingConstraint(newConstraints, *constraint);
+    if (ListsAnyOf(constraint->GetAttributeIDs(), touchedIDs) || !counterpart ||
+        constraint->Value() != counterpart->Value() || constraint->GetName() != counterpart->GetName())
+      constraintsToDrop.append(constraint);
+  }
+
+  DropObjectList(indexesToDrop);
+  DropObjectList(constraintsToDrop);
+  WarnUndroppedConstraints(constraintsToDrop);
+  DropObjectList(removedColumns);
+
+  if (oldEntity.GetName() != entity->GetName()) RenameObject(entity);
+
+  QList<TKORNamedObject*> addedColumns;
+  for (TKORNamedObject* column : entity->Attributes())
+    if (!oldEntity.Attributes().FindCorresponding(column)) addedColumns.append(column);
+  AddObjectList(addedColumns);
+
+  RenameObjects(renamedColumns);
+
+  for (const auto& [column, counterpart] : changedColumns) {
+    if (column->GetName() != counterpart->GetName() &&
+        ReplaceAll(column->GetColumnDefinition(), column->GetName(), counterpart->GetName(), false) ==
+            counterpart->GetColumnDefinition())
+      continue;
+    if (ModifyColumn(*counterpart)) continue;
+    if (column->IsNotNull() != counterpart->IsNotNull()) {
+      // The drop of the changed column's constraints above may have done it already.
+      if (column->IsNotNull()) {
+        if (column->NotNullConstraint().GeneratedMark() != 1) ModifyColumnDropNotNull(counterpart->NotNullConstraint());
+      } else {
+        ModifyColumnSetNotNull(counterpart->NotNullConstraint());
+      }
+    }
+    if (column->GetDataTypeText() != counterpart->GetDataTypeText()) ModifyDataTypeStep(*counterpart);
+    const QString oldDefault = column->GetDefaultValue();
+    const QString newDefault = counterpart->GetDefaultValue();
+    if (oldDefault != newDefault) {
+      const bool oldDefaultDropped = column->DefaultConstraint().GeneratedMark() == 1;
+      if (oldDefault.isEmpty()) {
+        ModifyColumnSetDefault(counterpart->DefaultConstraint());
+      } else if (newDefault.isEmpty()) {
+        if (!oldDefaultDropped) ModifyColumnDropDefault(counterpart->DefaultConstraint());
+      } else {
+        if (!oldDefaultDropped) ModifyColumnDropDefault(counterpart->DefaultConstraint());
+        ModifyColumnSetDefault(counterpart->DefaultConstraint());
+      }
+    }
+  }
+
+  for (TKORNamedObject* object : entity->Attributes()) {
+    auto* column = static_cast<TKORAttribute*>(object);
+    if (column->InsertedBeforeMark() || column->MovedMark()) ModifyPositionStep(*column);
+  }
+
+  for (TKORConstraint* constraint : newConstraints)
+    if (constraint->Type() != ConstraintType::ForeignKey && !FindCorrespondingConstraint(oldConstraints, *constraint))
+      AddObject(constraint);
+  for (TKORNamedObject* object : constraintsToDrop) {
+    auto* constraint = static_cast<TKORConstraint*>(object);
+    if (constraint->GeneratedMark() != 1) continue;
+    TKORConstraint* counterpart = FindCorrespondingConstraint(newConstraints, *constraint);
+    if (counterpart && counterpart->Type() != ConstraintType::ForeignKey) AddObject(counterpart);
+  }
+  for (TKORNamedObject* index : entity->Indexes())
+    if (!oldEntity.Indexes().FindCorresponding(index)) AddObject(index);
+  for (TKORNamedObject* index : indexesToDrop)
+    if (static_cast<TKORIndex*>(index)->GeneratedMark() == 1)
+      if (TKORNamedObject* counterpart = entity->Indexes().FindCorresponding(index)) AddObject(counterpart);
+
+  AddDescription(*entity);
+  for (TKORNamedObject* column : entity->Attributes()) AddDescription(*static_cast<TKORAttribute*>(column));
+  return true;
+}
+
+void TDBRestructure::WarnUndroppedConstraints(const QList<TKORNamedObject*>& constraints) {
+  for (TKORNamedObject* object : constraints) {
+    auto* constraint = static_cast<TKORConstraint*>(object);
+    if (constraint->GeneratedMark() == 1 || !constraint->GetName().isEmpty()) continue;
+    const QString statementTemplate = DropConstraintTemplate(*constraint);
+    if (!statementTemplate.contains(QStringLiteral("%constraintname%"), Qt::CaseInsensitive) ||
+        statementTemplate.contains(QStringLiteral("%constraintname%}"), Qt::CaseInsensitive))
+      continue;
+    // The database keeps the old rule and the new one is never added over it.
+    Log(MessageKind::Warning, constraint,
+        QStringLiteral("Constraint ") + Quoted(constraint->GetFullName()) +
+            QStringLiteral(" has no name and cannot be dropped; it keeps its old definition. "
+                           "Name the constraint and alter the database again."));
+  }
+}
+
+QString TDBRestructure::DropConstraintTemplate(const TKORConstraint& constraint) const {
+  switch (constraint.Type()) {
+    case ConstraintType::Check:
+      return Template(QStringLiteral("SQLDropCheckConstraint"));
+    case ConstraintType::Unique:
+      return Template(QStringLiteral("SQLDropUniqueConstraint"));
+    case ConstraintType::PrimaryKey:
+      return Template(QStringLiteral("SQLDropPKConstraint"));
+    case ConstraintType::ForeignKey:
+      return Template(QStringLiteral("SQLDropFKConstraint"));
+    case ConstraintType::NotNull:
+      return Template(QStringLiteral("SQLDropNotNullConstraint"));
+    case ConstraintType::Default:
+      return Template(QStringLiteral("SQLDropDefaultConstraint"));
+    default:
+      return {};
+  }
+}
+
+void TDBRestructure::RecreateTableStep(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  WriteHeading(QStringLiteral("Drop and recreate table ") + Quoted(oldEntity.GetName()));
+  WriteSubHeading(QStringLiteral(
+      "Table must be recreated because some of the changes can't be done with the regular commands available."));
+  // The server drops a table's triggers with it; dropped here, they are
+  // created again by the repair step at the end of the run.
+  for (TKORNamedObject* trigger : oldEntity.Triggers()) DropObject(trigger);
+  if (!RecreateTable(newEntity, oldEntity)) return;
+  // A new table has lost the comments of the old one.
+  TKORDataDictionary* oldModel = OldDictionary();
+  SetOldDictionary(nullptr);
+  try {
+    AddDescription(newEntity);
+    for (TKORNamedObject* column : newEntity.Attributes()) AddDescription(*static_cast<TKORAttribute*>(column));
+  } catch (...) {
+    SetOldDictionary(oldModel);
+    throw;
+  }
+  SetOldDictionary(oldModel);
+}
+
+bool TDBRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  const QString name = newEntity.GetName();
+  const QString oldName = oldEntity.GetName();
+  const QString temporaryName = name + QStringLiteral("_TMP");
+  const int errorsBefore = ErrorCount();
+  const auto failed = [&] { return ErrorCount() != errorsBefore; };
+
+  bool copied = false;
+  {
+    TTemporaryName temporary(newEntity, temporaryName);
+    const bool created =
+        ExecuteStatement(TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCreateTempTable"))));
+    if (!created || failed()) {
+      Log(MessageKind::Error, &oldEntity,
+          QStringLiteral("Table ") + Quoted(oldName) +
+              QStringLiteral(" was not recreated: the new table could not be created. The table and its rows are "
+                             "left as they were."));
+      return false;
+    }
+
+    // Bracketed, so that names with blanks or reserved words survive the copy.
+    QStringList intoFields;
+    QStringList selectFields;
+    for (TKORNamedObject* object : newEntity.Attributes()) {
+      const auto* column = static_cast<TKORAttribute*>(object);
+      const auto* oldColumn = dynamic_cast<const TKORAttribute*>(oldEntity.Attributes().FindCorresponding(column));
+      if (!oldColumn) continue;
+      intoFields.append(TemplateFiller().BracketedName(*column));
+      selectFields.append(TemplateFiller().BracketedName(*oldColumn));
+    }
+    const QString copyStatement = ReplaceTemplateValues(
+        TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCopyData"))),
+        {{QStringLiteral("%intofields%"), intoFields.join(u',')},
+         {QStringLiteral("%selectfields%"), selectFields.join(u',')}},
+        TTemplateSections::None);
+    copied = ExecuteStatement(copyStatement) && !failed() && CopyHoldsAllRows(temporaryName, oldName);
+    if (!copied) {
+      Log(MessageKind::Error, &oldEntity,
+          QStringLiteral("Table ") + Quoted(oldName) +
+              QStringLiteral(" was not recreated: copying its rows into the new table failed. The table and its "
+                             "rows are left as they were."));
+      DropTable(newEntity);
+      return false;
+    }
+  }
+
+  QList<TKORNamedObject*> oldConstraints = AsObjects(oldEntity.GetConstraints());
+  DropObjectList(oldConstraints);
+  QList<TKORNamedObject*> oldIndexes;
+  for (TKORNamedObject* index : oldEntity.Indexes()) oldIndexes.append(index);
+  DropObjectList(oldIndexes);
+  DropObject(&oldEntity);
+  if (oldEntity.GeneratedMark() != 1 || failed()) {
+    Log(MessageKind::Error, &oldEntity,
+        QStringLiteral("Table ") + Quoted(oldName) + QStringLiteral(" could not be replaced; its rows are also in ") +
+            Quoted(temporaryName) + QStringLiteral("."));
+    return false;
+  }
+
+  {
+    // The rename takes its old name from the counterpart: the temporary table.
+    TTemporaryName temporary(oldEntity, temporaryName);
+    if (!RenameTable(newEntity) || failed()) {
+      Log(MessageKind::Error, &newEntity,
+          QStringLiteral("Table ") + Quoted(temporaryName) + QStringLiteral(" could not be renamed to ") +
+              Quoted(name) + QStringLiteral("; the rows of the table are there."));
+      return false;
+    }
+  }
+
+  for (TKORConstraint* constraint : newEntity.GetConstraints())
+    if (constraint->Type() != ConstraintType::ForeignKey) AddObject(constraint);
+  for (TKORNamedObject* index : newEntity.Indexes()) AddObject(index);
+  return true;
+}
+
+bool TDBRestructure::CopyHoldsAllRows(const QString& copyName, const QString& originalName) {
+  if (ScriptOnly()) return true;
+  try {
+    const qint64 copyRows = Connection()->RecordCount(copyName);
+    const qint64 originalRows = Connection()->RecordCount(originalName);
+    if (copyRows == originalRows) return true;
+    Log(MessageKind::Error, nullptr,
+        QStringLiteral("Table ") + Quoted(copyName) + QStringLiteral(" holds ") + QString::number(copyRows) +
+            QStringLiteral(" rows after the copy, table ") + Quoted(originalName) + QStringLiteral(" holds ") +
+            QString::number(originalRows) + QStringLiteral("."));
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr,
+        QStringLiteral("The rows of table ") + Quoted(originalName) + QStringLiteral(" could not be counted.") +
+            kCrLf + error.Message());
+  }
+  return false;
+}
+
+// ---- Columns -----------------------------------------------------------------------------
+
+void TDBRestructure::ModifyDataTypeStep(TKORAttribute& attribute) {
+  try {
+    if (ModifyColumnDataType(attribute))
+      Log(MessageKind::Info, &attribute,
+          QStringLiteral("Data type for column ") + Quoted(attribute.GetName()) + QStringLiteral(" modified."));
+  } catch (const EKORError& error) {
+    // An Error: the column keeps its old type, and the run must not report success.
+    Log(MessageKind::Error, &attribute,
+        QStringLiteral("Problem modifying data type for column ") + Quoted(attribute.GetName()) +
+            QStringLiteral(". ") + kCrLf + error.Message());
+  }
+}
+
+void TDBRestructure::ModifyPositionStep(TKORAttribute& attribute) {
+  if (!OldDictionary()) return;
+  try {
+    if (ModifyColumnPosition(attribute))
+      Log(MessageKind::Info, &attribute,
+          QStringLiteral("Position of column ") + Quoted(attribute.GetName()) + QStringLiteral(" modified."));
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, &attribute,
+        QStringLiteral("Problem modifying the position of column ") + Quoted(attribute.GetName()) +
+            QStringLiteral(". ") + kCrLf + error.Message());
+  }
+}
+
+void TDBRestructure::RenameObjects(const QList<TKORNamedObject*>& list) {
+  for (TKORNamedObject* object : list) {
+    const auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+    if (!databaseObject || databaseObject->GeneratedMark() != 1) RenameObject(object);
+  }
+}
+
+void TDBRestructure::RenameObject(TKORNamedObject* object) {
+  auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+  if (!databaseObject || databaseObject->GeneratedMark() == 1) return;
+  const TKORObjectType type = databaseObject->ObjectType();
+  try {
+    bool renamed = false;
+    if (auto* entity = dynamic_cast<TKOREntity*>(object))
+      renamed = RenameTable(*entity);
+    else if (auto* attribute = dynamic_cast<TKORAttribute*>(object))
+      renamed = RenameColumn(*attribute);
+    if (renamed) {
+      QString kind = ObjectTypeDbmsTerm(type);
+      if (!kind.isEmpty()) kind[0] = kind[0].toUpper();
+      Log(MessageKind::Info, object,
+          kind + QStringLiteral(" renamed to ") + Quoted(object->GetName()) + QStringLiteral("."));
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, object,
+        QStringLiteral("Problem renaming ") + ObjectTypeDbmsTerm(type) + QStringLiteral(".") + kCrLf +
+            error.Message());
+  }
+}
+
+bool TDBRestructure::ModifyColumnSetDefault(TKORConstraint& constraint) {
+  return SetColumnConstraint(constraint, QStringLiteral("SQLModifyColumnSetDefault"));
+}
+
+bool TDBRestructure::ModifyColumnDropDefault(TKORConstraint& constraint) {
+  return ExecuteStatement(
+      TemplateFiller().FillConstraint(constraint, Template(QStringLiteral("SQLModifyColumnDropDefault"))));
+}
+
+bool TDBRestructure::ModifyColumnSetNotNull(TKORConstraint& constraint) {
+  return SetColumnConstraint(constraint, QStringLiteral("SQLModifyColumnSetNotNull"));
+}
+
+bool TDBRestructure::ModifyColumnDropNotNull(TKORConstraint& constraint) {
+  return ExecuteStatement(
+      TemplateFiller().FillConstraint(constraint, Template(QStringLiteral("SQLModifyColumnDropNotNull"))));
+}
+
+bool TDBRestructure::SetColumnConstraint(TKORConstraint& constraint, const QString& templateKey) {
+  const bool done = ExecuteStatement(TemplateFiller().FillConstraint(constraint, Template(templateKey)));
+  // Set here, the constraint is not added a second time by the steps that add
+  // the table's new constraints.
+  if (done) constraint.SetGeneratedMark(2);
+  return done;
+}
+
+// ---- Domains -----------------------------------------------------------------------------
+
+bool TDBRestructure::ModifyDomain(TKORDomain& oldDomain) {
+  auto* domain = Counterpart<TKORDomain>(NewDictionary(), &oldDomain);
+  if (!domain || domain->GetCreateScript() == oldDomain.GetCreateScript()) return true;
+
+  WriteHeading(QStringLiteral("Modify domain ") + Quoted(oldDomain.GetName()));
+  TKORTemplateFiller& filler = TemplateFiller();
+  if (!oldDomain.GetDefaultValue().isEmpty())
+    ExecuteStatement(filler.FillDomain(oldDomain, Template(QStringLiteral("SQLModifyDomainDropDefault"))));
+  if (!oldDomain.GetCheckConstraint().isEmpty())
+    ExecuteStatement(filler.FillDomain(oldDomain, Template(QStringLiteral("SQLModifyDomainDropCheck"))));
+
+  bool renamed = oldDomain.GetName() == domain->GetName();
+  if (!renamed) {
+    const QString renameTemplate = Template(QStringLiteral("SQLRenameDomain"));
+    if (renameTemplate.trimmed().isEmpty()) {
+      // The later statements and the columns would name a domain the database
+      // does not have.
+      Log(MessageKind::Error, domain,
+          QStringLiteral("Domain ") + Quoted(oldDomain.GetName()) + QStringLiteral(" cannot be renamed to ") +
+              Quoted(domain->GetName()) + QStringLiteral(": the target has no statement to rename a domain."));
+    } else {
+      const int errorsBefore = ErrorCount();
+      renamed = ExecuteStatement(filler.FillDomain(*domain, renameTemplate)) && ErrorCount() == errorsBefore;
+      if (renamed)
+        Log(MessageKind::Info, domain, QStringLiteral("Domain renamed to ") + Quoted(domain->GetName()) + u'.');
+    }
+  }
+
+  // The statements name the domain as the database knows it: by its new name
+  // once renamed, else still by the old one.
+  std::optional<TTemporaryName> databaseName;
+  if (!renamed) databaseName.emplace(*domain, oldDomain.GetName());
+  if (oldDomain.DataType().GetTypeText() != domain->DataType().GetTypeText())
+    ExecuteStatement(filler.FillDomain(*domain, Template(QStringLiteral("SQLModifyDomainDataType"))));
+  if (!domain->GetCheckConstraint().isEmpty())
+    ExecuteStatement(filler.FillDomain(*domain, Template(QStringLiteral("SQLModifyDomainAddCheck"))));
+  if (!domain->GetDefaultValue().isEmpty())
+    ExecuteStatement(filler.FillDomain(*domain, Template(QStringLiteral("SQLModifyDomainSetDefault"))));
+  return true;
+}

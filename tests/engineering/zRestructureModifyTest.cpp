@@ -1,0 +1,286 @@
+// The alter script of two versions of a model on the fixture target "testsql"
+// (names in double quotes, ";" ends a statement, no SQLModifyColumn).
+
+#include "zRestructure.h"
+
+#include "fixturetarget.h"
+#include "zDomain.h"
+#include "zModifyModel.h"
+#include "zOptions.h"
+#include "zSequence.h"
+#include "zTrigger.h"
+#include "zView.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace ModifyModel;
+
+namespace {
+
+// A restructure whose tables all need rebuilding, as on targets that cannot
+// alter a table in place.
+class TRecreatingRestructure : public TDBRestructure {
+public:
+  using TDBRestructure::TDBRestructure;
+  bool NeedsRecreate(TKOREntity&, TKOREntity&) override { return true; }
+};
+
+class RestructureModifyTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Options().Reset();
+    for (TKORDataDictionary* dictionary : {&newModel, &oldModel})
+      dictionary->SetTargetDBMS(QString::fromLatin1(TestSupport::TFixtureTarget::kId));
+    Build(newModel);
+    TKORDomain* domain = newModel.AddNewObject<TKORDomain>(KORObjectType::Domain);
+    domain->SetName(QStringLiteral("D_CODE"));
+    domain->DataType().SetTypeName(QStringLiteral("VARCHAR"));
+    domain->DataType().SetLength(QStringLiteral("10"));
+    domain->SetDefaultValue(QStringLiteral("A"));
+    auto* sequence = newModel.AddNewObject<TKORSequence>(KORObjectType::Sequence);
+    sequence->SetName(QStringLiteral("GEN_ORDERS"));
+    sequence->SetSeed(1);
+    auto* view = newModel.AddNewObject<TKORView>(KORObjectType::View);
+    view->SetName(QStringLiteral("V_CUSTOMER"));
+    view->SetCode(QStringLiteral("CREATE VIEW V_CUSTOMER AS SELECT NAME FROM CUSTOMER"));
+    TKORTrigger* trigger = Table(newModel, QStringLiteral("ORDERS"))->AddChild<TKORTrigger>();
+    trigger->SetName(QStringLiteral("TR_ORDERS"));
+    trigger->SetCode(QStringLiteral("BEFORE INSERT AS BEGIN NEW.QTY = 1; END"));
+    oldModel.CopyFrom(newModel);
+  }
+  void TearDown() override { Options().Reset(); }
+
+  // The alter script of the two versions, after `edit` changed the new one.
+  QString Alter(const std::function<void(TKORDataDictionary&)>& edit, TDBRestructure* engine = nullptr) {
+    if (edit) edit(newModel);
+    TDBRestructure& used = engine ? *engine : restructure;
+    used.SetSettings(&newModel.DatabaseSettings());
+    result = used.ModifyDatabase(&newModel, &oldModel, true);
+    return used.ScriptText();
+  }
+
+  TestSupport::TFixtureTarget target;
+  TKORDataDictionary newModel;
+  TKORDataDictionary oldModel;
+  TDBRestructure restructure{nullptr};
+  bool result = false;
+};
+
+// Each fragment must appear, in this order.
+void ExpectInOrder(const QString& script, const QStringList& fragments) {
+  qsizetype from = 0;
+  for (const QString& fragment : fragments) {
+    const qsizetype at = script.indexOf(fragment, from);
+    EXPECT_GE(at, 0) << "missing or out of order: " << fragment.toStdString() << "\n" << script.toStdString();
+    if (at >= 0) from = at + fragment.size();
+  }
+}
+
+TEST_F(RestructureModifyTest, MovedAndInsertedColumns) {
+  TKOREntity* customer = Table(newModel, QStringLiteral("CUSTOMER"));
+  TKORAttribute* email = NewColumn(*customer, QStringLiteral("EMAIL"), QStringLiteral("VARCHAR"), QStringLiteral("50"));
+  customer->Attributes().Move(customer->Attributes().IndexOf(email), 1);
+  NewColumn(*customer, QStringLiteral("PHONE"), QStringLiteral("VARCHAR"), QStringLiteral("20"));
+  TKOREntity* orders = Table(newModel, QStringLiteral("ORDERS"));
+  orders->Attributes().Move(orders->Attributes().IndexOf(Column(newModel, QStringLiteral("ORDERS"), "NOTE")), 1);
+  restructure.SetNewDictionary(&newModel);
+  restructure.SetOldDictionary(&oldModel);
+  restructure.MarkMovedColumns();
+
+  EXPECT_TRUE(email->InsertedBeforeMark());
+  EXPECT_FALSE(Column(newModel, QStringLiteral("CUSTOMER"), "PHONE")->InsertedBeforeMark());
+  EXPECT_FALSE(Column(newModel, QStringLiteral("CUSTOMER"), "NAME")->MovedMark());
+  // QTY and NOTE swapped places among the columns both versions have.
+  EXPECT_TRUE(Column(newModel, QStringLiteral("ORDERS"), "NOTE")->MovedMark());
+  EXPECT_TRUE(Column(newModel, QStringLiteral("ORDERS"), "QTY")->MovedMark());
+  EXPECT_FALSE(Column(newModel, QStringLiteral("ORDERS"), "ORDER_ID")->MovedMark());
+}
+
+struct TScenario {
+  const char* name;
+  std::function<void(TKORDataDictionary&)> edit;
+  QStringList expected;  // in this order
+  QStringList absent;
+};
+
+TEST_F(RestructureModifyTest, AlterScripts) {
+  const QString fkDrop = QStringLiteral("ALTER TABLE \"ORDERS\" DROP CONSTRAINT \"FK_ORDERS_CUSTOMER\";");
+  const QString fkAdd = QStringLiteral("ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"FK_ORDERS_CUSTOMER\" FOREIGN KEY");
+  const TScenario scenarios[] = {
+      {"identical versions: only the foreign keys go and come back",
+       nullptr,
+       {fkDrop, fkAdd},
+       {QStringLiteral("Modify table"), QStringLiteral("DROP TABLE"), QStringLiteral("CREATE")}},
+      {"a renamed column: one rename, its index and constraints again",
+       [](TKORDataDictionary& m) { Column(m, "ORDERS", "QTY")->SetName(QStringLiteral("AMOUNT")); },
+       {QStringLiteral("Modify table \"ORDERS\""), QStringLiteral("DROP INDEX \"IDX_ORDERS_QTY\";"),
+        QStringLiteral("ALTER TABLE \"ORDERS\" ALTER COLUMN \"QTY\" TO \"AMOUNT\";"),
+        QStringLiteral("CREATE INDEX \"IDX_ORDERS_QTY\" ON \"ORDERS\" (\"AMOUNT\");")},
+       {QStringLiteral("TYPE"), QStringLiteral("ADD \"AMOUNT\""), QStringLiteral("DROP COLUMN")}},
+      {"a column inserted between two others gets a position statement",
+       [](TKORDataDictionary& m) {
+         TKOREntity* customer = Table(m, "CUSTOMER");
+         TKORAttribute* email = NewColumn(*customer, "EMAIL", "VARCHAR", "50");
+         customer->Attributes().Move(customer->Attributes().IndexOf(email), 1);
+       },
+       {QStringLiteral("ALTER TABLE \"CUSTOMER\" ADD \"EMAIL\" VARCHAR(50);"),
+        QStringLiteral("ALTER TABLE \"CUSTOMER\" ALTER COLUMN \"EMAIL\" POSITION 1;")},
+       {}},
+      {"a column appended at the end gets none",
+       [](TKORDataDictionary& m) { NewColumn(*Table(m, "CUSTOMER"), "EMAIL", "VARCHAR", "50"); },
+       {QStringLiteral("ALTER TABLE \"CUSTOMER\" ADD \"EMAIL\" VARCHAR(50);")},
+       {QStringLiteral("POSITION")}},
+      {"a dropped column",
+       [](TKORDataDictionary& m) { Table(m, "CUSTOMER")->Attributes().DeleteObject(Column(m, "CUSTOMER", "CITY")); },
+       {QStringLiteral("ALTER TABLE \"CUSTOMER\" DROP COLUMN \"CITY\";")},
+       {}},
+      {"type and default of one column without SQLModifyColumn: one statement per difference",
+       [](TKORDataDictionary& m) {
+         TKORAttribute* note = Column(m, "ORDERS", "NOTE");
+         note->GetDataType().SetLength(QStringLiteral("200"));
+         note->SetDefaultValue(QStringLiteral("none"));
+       },
+       {QStringLiteral("ALTER TABLE \"ORDERS\" ALTER COLUMN \"NOTE\" TYPE VARCHAR(200);"),
+        QStringLiteral("ALTER TABLE \"ORDERS\" ALTER COLUMN \"NOTE\" SET DEFAULT 'none';")},
+       {QStringLiteral("\"NOTE\" DROP DEFAULT")}},
+      {"a changed default is dropped and set once",
+       [](TKORDataDictionary& m) { Column(m, "ORDERS", "QTY")->SetDefaultValue(QStringLiteral("5")); },
+       {QStringLiteral("ALTER TABLE \"ORDERS\" ALTER COLUMN \"QTY\" DROP DEFAULT;"),
+        QStringLiteral("ALTER TABLE \"ORDERS\" ALTER COLUMN \"QTY\" SET DEFAULT 5;")},
+       {QStringLiteral("SET DEFAULT 1")}},
+      {"a column made nullable",
+       [](TKORDataDictionary& m) { Column(m, "CUSTOMER", "NAME")->SetNotNull(false); },
+       {QStringLiteral("ALTER TABLE \"CUSTOMER\" ALTER COLUMN \"NAME\" DROP NOT NULL;")},
+       {QStringLiteral("SET NOT NULL")}},
+      {"a renamed table",
+       [](TKORDataDictionary& m) { Table(m, "CUSTOMER")->SetName(QStringLiteral("CLIENT")); },
+       {QStringLiteral("ALTER TABLE \"CUSTOMER\" RENAME TO \"CLIENT\";"),
+        QStringLiteral("REFERENCES \"CLIENT\"")},
+       {QStringLiteral("DROP TABLE")}},
+      {"an added table comes with its index and description",
+       [](TKORDataDictionary& m) {
+         TKOREntity* product = NewTable(m, "PRODUCT");
+         product->SetDescription(QStringLiteral("What we sell"));
+         TKORAttribute* id = NewColumn(*product, "PRODUCT_ID", "INTEGER");
+         id->SetPrimaryKey(true);
+         NewIndex(*product, "IDX_PRODUCT", {NewColumn(*product, "TITLE", "VARCHAR", "60")});
+       },
+       {QStringLiteral("Add table \"PRODUCT\""), QStringLiteral("CREATE TABLE \"PRODUCT\""),
+        QStringLiteral("CREATE INDEX \"IDX_PRODUCT\" ON \"PRODUCT\" (\"TITLE\");"),
+        QStringLiteral("COMMENT ON TABLE \"PRODUCT\" IS 'What we sell';")},
+       {}},
+      {"a removed table",
+       [](TKORDataDictionary& m) { m.DeleteObject(Table(m, "ORDERS")); },
+       {fkDrop, QStringLiteral("DROP INDEX \"IDX_ORDERS_QTY\";"), QStringLiteral("DROP TABLE \"ORDERS\";")},
+       {fkAdd}},
+      {"changed view and trigger code: dropped, then repaired",
+       [](TKORDataDictionary& m) {
+         m.FindView("V_CUSTOMER")->SetCode(QStringLiteral("CREATE VIEW V_CUSTOMER AS SELECT CITY FROM CUSTOMER"));
+         static_cast<TKORTrigger*>(Table(m, "ORDERS")->Triggers().GetItem(0))
+             ->SetCode(QStringLiteral("BEFORE INSERT AS BEGIN NEW.QTY = 2; END"));
+       },
+       {QStringLiteral("DROP TRIGGER \"TR_ORDERS\";"), QStringLiteral("DROP VIEW \"V_CUSTOMER\";"),
+        QStringLiteral("Repair/add views"), QStringLiteral("SELECT CITY FROM CUSTOMER"),
+        QStringLiteral("Repair/add triggers"), QStringLiteral("NEW.QTY = 2")},
+       {}},
+      {"a changed sequence is created again",
+       [](TKORDataDictionary& m) { m.FindSequence("GEN_ORDERS")->SetIncrement(10); },
+       {QStringLiteral("DROP SEQUENCE \"GEN_ORDERS\";"),
+        QStringLiteral("CREATE SEQUENCE \"GEN_ORDERS\" START WITH 1 INCREMENT BY 10;")},
+       {}},
+      {"a changed domain is altered in place",
+       [](TKORDataDictionary& m) {
+         TKORDomain* domain = m.FindDomain("D_CODE");
+         domain->DataType().SetLength(QStringLiteral("20"));
+         domain->SetDefaultValue(QStringLiteral("B"));
+       },
+       {QStringLiteral("Modify domain \"D_CODE\""), QStringLiteral("ALTER DOMAIN \"D_CODE\" DROP DEFAULT;"),
+        QStringLiteral("ALTER DOMAIN \"D_CODE\" TYPE VARCHAR(20);"),
+        QStringLiteral("ALTER DOMAIN \"D_CODE\" SET DEFAULT 'B';")},
+       {QStringLiteral("DROP DOMAIN")}},
+      {"a renamed domain is renamed before its new type",
+       [](TKORDataDictionary& m) {
+         TKORDomain* domain = m.FindDomain("D_CODE");
+         domain->SetName(QStringLiteral("D_KEY"));
+         domain->DataType().SetLength(QStringLiteral("20"));
+       },
+       {QStringLiteral("ALTER DOMAIN \"D_CODE\" TO \"D_KEY\";"),
+        QStringLiteral("ALTER DOMAIN \"D_KEY\" TYPE VARCHAR(20);")},
+       {}},
+  };
+  for (const TScenario& scenario : scenarios) {
+    SCOPED_TRACE(scenario.name);
+    newModel.Clear();
+    oldModel.Clear();
+    SetUp();
+    TDBRestructure engine(nullptr);
+    const QString script = Alter(scenario.edit, &engine);
+    EXPECT_TRUE(result) << engine.Lines().join(u'\n').toStdString();
+    EXPECT_TRUE(script.contains(QStringLiteral("Alter database script")));
+    ExpectInOrder(script, scenario.expected);
+    for (const QString& fragment : scenario.absent)
+      EXPECT_FALSE(script.contains(fragment)) << fragment.toStdString() << "\n" << script.toStdString();
+  }
+}
+
+TEST_F(RestructureModifyTest, ChangedSequenceWarnsThatItStartsAgain) {
+  Alter([](TKORDataDictionary& m) { m.FindSequence("GEN_ORDERS")->SetIncrement(10); });
+  EXPECT_TRUE(result);
+  EXPECT_TRUE(restructure.Lines().join(u'\n').contains(QStringLiteral("is created again: it starts again at 1")))
+      << restructure.Lines().join(u'\n').toStdString();
+}
+
+TEST_F(RestructureModifyTest, DomainRenameWithoutTemplateIsAnError) {
+  newModel.DatabaseSettings().SQLRenameDomain.clear();
+  const QString script = Alter([](TKORDataDictionary& m) {
+    TKORDomain* domain = m.FindDomain("D_CODE");
+    domain->SetName(QStringLiteral("D_KEY"));
+    domain->DataType().SetLength(QStringLiteral("20"));
+  });
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(restructure.Lines().join(u'\n').contains(
+      QStringLiteral("Domain \"D_CODE\" cannot be renamed to \"D_KEY\": the target has no statement to rename a domain.")));
+  // The database still knows it by its old name.
+  EXPECT_TRUE(script.contains(QStringLiteral("ALTER DOMAIN \"D_CODE\" TYPE VARCHAR(20);"))) << script.toStdString();
+}
+
+TEST_F(RestructureModifyTest, RecreatedTableCopiesCommonColumnsAndComesBackWhole) {
+  TRecreatingRestructure engine(nullptr);
+  const QString script = Alter(
+      [](TKORDataDictionary& m) {
+        Table(m, "ORDERS")->Attributes().DeleteObject(Column(m, "ORDERS", "NOTE"));
+        NewColumn(*Table(m, "ORDERS"), "SHIPPED", "INTEGER");
+        Table(m, "ORDERS")->SetDescription(QStringLiteral("Orders of customers"));
+      },
+      &engine);
+  EXPECT_TRUE(result) << engine.Lines().join(u'\n').toStdString();
+  ExpectInOrder(script, {QStringLiteral("Drop and recreate table \"ORDERS\""),
+                         QStringLiteral("DROP TRIGGER \"TR_ORDERS\";"),
+                         QStringLiteral("CREATE TEMPORARY TABLE TMP_COPY (\"ORDER_ID\" INTEGER,"),
+                         QStringLiteral("INSERT INTO \"ORDERS_TMP\" SELECT * FROM TMP_COPY;"),
+                         QStringLiteral("DROP INDEX \"IDX_ORDERS_QTY\";"), QStringLiteral("DROP TABLE \"ORDERS\";"),
+                         QStringLiteral("ALTER TABLE \"ORDERS_TMP\" RENAME TO \"ORDERS\";"),
+                         QStringLiteral("ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"PK_ORDERS\" PRIMARY KEY"),
+                         QStringLiteral("CREATE INDEX \"IDX_ORDERS_QTY\" ON \"ORDERS\" (\"QTY\");"),
+                         QStringLiteral("COMMENT ON TABLE \"ORDERS\" IS 'Orders of customers';"),
+                         QStringLiteral("Repair/add triggers"), QStringLiteral("CREATE TRIGGER \"TR_ORDERS\"")});
+  // The names of the two versions are back.
+  EXPECT_EQ(Table(newModel, QStringLiteral("ORDERS"))->GetName(), QStringLiteral("ORDERS"));
+  EXPECT_EQ(Table(oldModel, QStringLiteral("ORDERS"))->GetName(), QStringLiteral("ORDERS"));
+}
+
+TEST_F(RestructureModifyTest, RecreateWithoutTemporaryTableKeepsTheOldTable) {
+  newModel.DatabaseSettings().SQLCreateTempTable.clear();
+  TRecreatingRestructure engine(nullptr);
+  const QString script =
+      Alter([](TKORDataDictionary& m) { NewColumn(*Table(m, "ORDERS"), "SHIPPED", "INTEGER"); }, &engine);
+  EXPECT_FALSE(result);
+  EXPECT_FALSE(script.contains(QStringLiteral("DROP TABLE \"ORDERS\""))) << script.toStdString();
+  EXPECT_TRUE(engine.Lines().join(u'\n').contains(
+      QStringLiteral("Table \"ORDERS\" was not recreated: the new table could not be created. The table and its "
+                     "rows are left as they were.")));
+}
+
+}  // namespace
