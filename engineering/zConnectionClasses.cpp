@@ -24,14 +24,36 @@ std::unique_ptr<TDBConnection> MakeSql() {
   return std::make_unique<TDBSqlConnection>(QString::fromLatin1(QtDriver));
 }
 
+template <const char* SystemName>
+std::unique_ptr<TDBConnection> MakeUnreachable() {
+  return std::make_unique<TUnreachableConnection>(QString::fromLatin1(SystemName));
+}
+
+constexpr char kOracle[] = "Oracle";
+constexpr char kSQLServer[] = "SQL Server";
+constexpr char kAccess[] = "MS Access";
+constexpr char kParadox[] = "Paradox";
+constexpr char kDBase[] = "dBase IV";
+constexpr char kClipper[] = "Clipper";
+constexpr char kFoxPro[] = "FoxPro";
+
 constexpr char kQIBASE[] = "QIBASE";
 constexpr char kQMYSQL[] = "QMYSQL";
 
 // The connection class of each driver name of the definition files. Each
 // database system that gets a connection of its own replaces its line.
 const TConnectionClass kConnectionClasses[] = {
+    {"oracle", &MakeUnreachable<kOracle>},
+    {"mssqlserver", &MakeUnreachable<kSQLServer>},
+    {"msaccess97", &MakeUnreachable<kAccess>},
+    {"msaccess2000", &MakeUnreachable<kAccess>},
+    {"msaccess2003", &MakeUnreachable<kAccess>},
     {"interbase", &MakeSql<kQIBASE>},
     {"mysql", &MakeSql<kQMYSQL>},
+    {"paradox", &MakeUnreachable<kParadox>},
+    {"dbase", &MakeUnreachable<kDBase>},
+    {"clipper", &MakeUnreachable<kClipper>},
+    {"foxpro", &MakeUnreachable<kFoxPro>},
     {"sql", &Make<TSQLConnection>},
 };
 
@@ -50,6 +72,12 @@ std::unique_ptr<TDBConnection> CreateConnection(const QString& driverName) {
         QCoreApplication::translate("DBConnection", "Invalid database driver. Database driver \"%1\" not found.")
             .arg(driverName));
   return entry->make();
+}
+
+void TUnreachableConnection::Connect() {
+  throw EKORError(QCoreApplication::translate("DBConnection",
+                                              "The database system \"%1\" cannot be reached on this platform.")
+                      .arg(m_systemName));
 }
 
 bool IsConnectionDriver(const QString& driverName) { return FindConnectionClass(driverName) != nullptr; }

@@ -12,23 +12,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 bool SameWord(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-// The lines of a text as a string list reads them: CR LF, CR and LF each end a
-// line, and a line break at the very end starts no further line.
-QStringList TextLines(const QString& text) {
-  QStringList lines;
-  qsizetype start = 0;
-  const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text.at(i);
-    if (c != u'\r' && c != u'\n') continue;
-    lines.append(text.mid(start, i - start));
-    if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < n) lines.append(text.mid(start));
-  return lines;
-}
-
 // "%s<n>%" in a text: where it begins, where it ends (exclusive) and its number
 // text. The number runs to the next "%"; without one, to the end of the text,
 // whose last character then counts as the closing "%".
@@ -83,6 +66,21 @@ QString ReplacePlaceholders(const QString& text, qsizetype count, qsizetype limi
 }
 
 }  // namespace
+
+QStringList TextLines(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = text.at(i);
+    if (c != u'\r' && c != u'\n') continue;
+    lines.append(text.mid(start, i - start));
+    if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < n) lines.append(text.mid(start));
+  return lines;
+}
 
 // ---- Tokens -------------------------------------------------------------------------------
 

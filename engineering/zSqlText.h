@@ -17,6 +17,10 @@ class TKORDataType;
 // compared without regard to case; token positions are 0-based and -1 means
 // "none".
 
+// The lines of a text as a string list reads them: CR LF, CR and LF each end a
+// line, and a line break at the very end starts no further line.
+QStringList TextLines(const QString& text);
+
 // Appends the tokens of the text: each word, each delimiter, then one empty
 // token; when the text does not end with a delimiter a further empty token
 // closes its last word. Linear in the length of the text.

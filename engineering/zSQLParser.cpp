@@ -1,0 +1,1158 @@
+// The SQL script importer: preparation of the script, statements, the text
+// functions every reader shares, and CREATE TABLE with its columns, types and
+// defaults. The readers of keys, constraints and indexes are in
+// zSQLParserKeys.cpp, those of the other statements in zSQLParserObjects.cpp.
+
+#include "zSQLParser.h"
+
+#include "zAttribute.h"
+#include "zConstraint.h"
+#include "zDataDictionary.h"
+#include "zDataType.h"
+#include "zDataTypesFile.h"
+#include "zDatabaseSettings.h"
+#include "zDomain.h"
+#include "zEncoding.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zSQLParserTokens.h"
+#include "zSequence.h"
+#include "zSqlText.h"
+#include "zStrings.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringDecoder>
+
+using namespace SQLParserTokens;
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("SQLParser", text); }
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+bool IsBlankChar(QChar c) { return c == u' ' || c == u'\t'; }
+
+// Letters, digits and the characters names may hold besides.
+bool IsIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#' || c == u'@'; }
+
+// The script text with its comments gone and its literals and quoted names
+// replaced by placeholders; see PrepareSQLText.
+class TScriptScanner {
+public:
+  TScriptScanner(const QString& text, QStringList& literals, bool oracleSlash, bool hashComments)
+      : m_text(text), m_n(text.size()), m_literals(literals), m_oracleSlash(oracleSlash),
+        m_hashComments(hashComments) {}
+
+  QString Run() {
+    m_out.reserve(m_n);
+    while (m_i < m_n) Step();
+    return m_out;
+  }
+
+private:
+  QChar At(qsizetype i) const { return i < m_n ? m_text.at(i) : QChar(); }
+
+  void Emit(QChar c) {
+    // The placeholder marks cannot be part of the script's own text.
+    if (c == kPlaceholderBegin || c == kPlaceholderEnd) c = QChar(0xFFFD);
+    if (c == u'\t') c = u' ';
+    m_out += c;
+    if (IsLineBreak(c))
+      m_lineStart = true;
+    else if (c != u' ')
+      m_lineStart = false;
+  }
+
+  // Moves to the line break that ends the current line (not past it).
+  void SkipToLineEnd() {
+    while (m_i < m_n && !IsLineBreak(m_text.at(m_i))) ++m_i;
+  }
+
+  bool RestOfLineIsBlank(qsizetype from) const {
+    for (qsizetype j = from; j < m_n && !IsLineBreak(m_text.at(j)); ++j)
+      if (!IsBlankChar(m_text.at(j))) return false;
+    return true;
+  }
+
+  void EmitLiteral(qsizetype begin, qsizetype end) {
+    QString literal = m_text.mid(begin, end - begin);
+    literal.replace(u'\t', u' ');
+    literal.replace(kPlaceholderBegin, QChar(0xFFFD));
+    literal.replace(kPlaceholderEnd, QChar(0xFFFD));
+    m_literals.append(literal);
+    m_out += kPlaceholderBegin;
+    m_out += QString::number(m_literals.size() - 1);
+    m_out += kPlaceholderEnd;
+    m_lineStart = false;
+    m_i = end;
+  }
+
+  // A quoted section from m_i; a doubled quote stays inside. False when the
+  // quote is never closed: then no later quote of its kind is either, which
+  // keeps the scan linear.
+  bool TryQuoted(QChar quote, bool& neverClosed) {
+    if (neverClosed) return false;
+    for (qsizetype j = m_i + 1; j < m_n; ++j) {
+      if (m_text.at(j) != quote) continue;
+      if (At(j + 1) == quote) {
+        ++j;
+        continue;
+      }
+      EmitLiteral(m_i, j + 1);
+      return true;
+    }
+    neverClosed = true;
+    return false;
+  }
+
+  // A [bracketed] name on one line.
+  bool TryBracketed() {
+    if (m_nextClose < m_i + 1) {
+      m_nextClose = m_text.indexOf(u']', m_i + 1);
+      if (m_nextClose < 0) m_nextClose = m_n;
+    }
+    if (m_nextBreak < m_i + 1) {
+      m_nextBreak = m_i + 1;
+      while (m_nextBreak < m_n && !IsLineBreak(m_text.at(m_nextBreak))) ++m_nextBreak;
+    }
+    if (m_nextClose >= m_n || m_nextClose > m_nextBreak) return false;
+    EmitLiteral(m_i, m_nextClose + 1);
+    return true;
+  }
+
+  // A dollar-quoted body: $$ ... $$ or $tag$ ... $tag$.
+  bool TryDollarQuoted() {
+    qsizetype j = m_i + 1;
+    while (j < m_n && (m_text.at(j).isLetterOrNumber() || m_text.at(j) == u'_')) ++j;
+    if (At(j) != u'$') return false;
+    if (j > m_i + 1 && m_text.at(m_i + 1).isDigit()) return false;  // $1 parameters
+    const QString tag = m_text.mid(m_i, j - m_i + 1);
+    if (m_failedTags.contains(tag) || m_failedTags.size() > 32) return false;
+    const qsizetype close = m_text.indexOf(tag, j + 1);
+    if (close < 0) {
+      m_failedTags.insert(tag);
+      return false;
+    }
+    EmitLiteral(m_i, close + tag.size());
+    return true;
+  }
+
+  void Step() {
+    const QChar c = m_text.at(m_i);
+    const QChar next = At(m_i + 1);
+    if (m_lineStart) {
+      const qsizetype first = m_i;
+      if (c == u'#' || (c == u'/' && next == u'/' && !RestOfLineIsBlank(m_i + 2)) ||
+          (QStringView(m_text).mid(first, 3).compare(QLatin1StringView("REM"), Qt::CaseInsensitive) == 0 &&
+           (IsBlankChar(At(first + 3)) || IsLineBreak(At(first + 3)) || first + 3 >= m_n))) {
+        SkipToLineEnd();
+        return;
+      }
+      if (m_oracleSlash && c == u'/' && next != u'*' && RestOfLineIsBlank(m_i + 1)) {
+        m_out += u';';
+        m_lineStart = false;
+        ++m_i;
+        return;
+      }
+    }
+    switch (c.unicode()) {
+      case u'/':
+        if (next == u'*') {
+          if (At(m_i + 2) == u'!') {
+            // MySQL runs the text of "/*!<version> ... */": it is code.
+            m_i += 3;
+            while (m_i < m_n && m_text.at(m_i).isDigit()) ++m_i;
+            ++m_openExecutable;
+          } else {
+            const qsizetype end = m_text.indexOf(QLatin1StringView("*/"), m_i + 2);
+            m_i = end < 0 ? m_n : end + 2;
+          }
+          Emit(u' ');
+          return;
+        }
+        break;
+      case u'*':
+        if (next == u'/' && m_openExecutable > 0) {
+          --m_openExecutable;
+          m_i += 2;
+          Emit(u' ');
+          return;
+        }
+        break;
+      case u'-':
+        if (next == u'-') {
+          const QChar after = At(m_i + 2);
+          const QChar before = m_i > 0 ? m_text.at(m_i - 1) : QChar(u'\n');
+          if (m_lineStart || m_i + 2 >= m_n || IsBlankChar(after) || IsLineBreak(after) || IsBlankChar(before) ||
+              before == u',' || before == u'(' || before == u';') {
+            SkipToLineEnd();
+            return;
+          }
+        }
+        break;
+      case u'#':
+        if (m_hashComments && m_i > 0 && IsBlankChar(m_text.at(m_i - 1))) {
+          SkipToLineEnd();
+          return;
+        }
+        break;
+      case u'\'':
+        if (TryQuoted(c, m_singleNeverClosed)) return;
+        break;
+      case u'"':
+        if (TryQuoted(c, m_doubleNeverClosed)) return;
+        break;
+      case u'`':
+        if (TryQuoted(c, m_backNeverClosed)) return;
+        break;
+      case u'[':
+        if (TryBracketed()) return;
+        break;
+      case u'$':
+        if (TryDollarQuoted()) return;
+        break;
+      default:
+        break;
+    }
+    Emit(c);
+    ++m_i;
+  }
+
+  const QString& m_text;
+  const qsizetype m_n;
+  QStringList& m_literals;
+  const bool m_oracleSlash;
+  const bool m_hashComments;
+  QString m_out;
+  qsizetype m_i = 0;
+  bool m_lineStart = true;
+  int m_openExecutable = 0;
+  bool m_singleNeverClosed = false;
+  bool m_doubleNeverClosed = false;
+  bool m_backNeverClosed = false;
+  qsizetype m_nextClose = -1;
+  qsizetype m_nextBreak = -1;
+  QSet<QString> m_failedTags;
+};
+
+const QRegularExpression& NumberPattern() {
+  static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
+  return pattern;
+}
+
+}  // namespace
+
+QString PrepareSQLText(const QString& script, QStringList& literals, bool oracleSlash, bool hashComments) {
+  return TScriptScanner(script, literals, oracleSlash, hashComments).Run();
+}
+
+// ---- Loading, log, progress ---------------------------------------------------------------
+
+void TKORSQLParser::LoadScriptFromFile(const QString& fileName) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EKORFileError(Tr("The file \"%1\" could not be read: %2").arg(fileName, file.errorString()));
+  QByteArray bytes = file.readAll();
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) text = DecodeWindows1252(bytes);
+  m_script = TextLines(text);
+}
+
+void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString& text) {
+  if (m_onLog) m_onLog(this, kind, object, text);
+  QString line;
+  if (kind == MessageKind::Error) line = QStringLiteral("Error : ");
+  if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) {
+    const QString fullName = databaseObject->GetFullName();
+    if (!fullName.isEmpty()) line += fullName + QStringLiteral(" : ");
+  }
+  line += text;
+  const bool multiLine = line.contains(kCrLf);
+  m_lines.append(line);
+  if (multiLine) m_lines.append(QString());
+}
+
+void TKORSQLParser::DoProgress(const QString& text) {
+  if (m_onProgress) m_onProgress(this, text);
+}
+
+// ---- Preparation --------------------------------------------------------------------------
+
+void TKORSQLParser::Prepare() {
+  Log(MessageKind::Info, nullptr, Tr("Reverse engineer/import an sql file."));
+  Log(MessageKind::Info, nullptr,
+      Tr("Date/time: ") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
+  Log(MessageKind::Info, nullptr, Tr("...Preparing the SQL script."));
+  DoProgress(Tr("Preparing file. May take a few minutes for large file."));
+  Log(MessageKind::Info, nullptr, Tr("...Removing tabs."));
+  DoProgress(Tr("Preparing file: removing tabs. May take a few minutes for large file."));
+  Log(MessageKind::Info, nullptr, Tr("...Building strings table."));
+  DoProgress(Tr("Preparing file: building strings table. May take a few minutes for large file."));
+  Log(MessageKind::Info, nullptr, Tr("...Removing script comments."));
+  DoProgress(Tr("Preparing file: Removing comments. May take a few minutes for large file."));
+
+  QString text;
+  qsizetype size = 0;
+  for (const QString& line : std::as_const(m_script)) size += line.size() + 2;
+  text.reserve(size);
+  for (const QString& line : std::as_const(m_script)) {
+    text += line;
+    text += kCrLf;
+  }
+  m_script.clear();
+
+  bool oracle = false;
+  bool hashComments = false;
+  if (m_dictionary) {
+    oracle = UpperText(m_dictionary->GetTargetDBMS()).contains(QLatin1StringView("ORA"));
+    const TKORDatabaseSettings& settings = m_dictionary->DatabaseSettings();
+    hashComments = settings.LINECOMMENT.trimmed() == u"#" || settings.drivername == u"mysql" ||
+                   settings.BRACKETBEGIN == u"`";
+  }
+  m_stringTable.clear();
+  m_preparedText = PrepareSQLText(text, m_stringTable, oracle, hashComments);
+  m_script = TextLines(m_preparedText);
+}
+
+void TKORSQLParser::Parse() {
+  if (!m_dictionary) return;
+  if (m_preparedText.isEmpty() && !m_script.isEmpty()) m_preparedText = m_script.join(kCrLf) + kCrLf;
+  Log(MessageKind::Info, nullptr, Tr("...Building list of statements."));
+  const std::vector<TKORSQLStatement> statements = SplitStatements(m_preparedText);
+  m_pendingForeignKeys.clear();
+
+  // Tables and everything that is not code first, so that triggers find their
+  // tables and relationships their parents wherever the script defines them.
+  for (const TKORSQLStatement& statement : statements) {
+    if (statement.code) continue;
+    try {
+      ParseStatement(statement.tokens);
+    } catch (const EKORError& error) {
+      Log(MessageKind::Error, nullptr, Tr("Statement could not be read: %1").arg(error.Message()));
+    }
+  }
+  ResolvePendingForeignKeys();
+  LinkSequences();
+  for (const TKORSQLStatement& statement : statements) {
+    if (!statement.code) continue;
+    try {
+      if (!ParseTrigger(statement.tokens)) ParseProcedure(statement.tokens);
+    } catch (const EKORError& error) {
+      Log(MessageKind::Error, nullptr, Tr("Statement could not be read: %1").arg(error.Message()));
+    }
+  }
+}
+
+void TKORSQLParser::LinkSequences() {
+  QList<TKOREntity*> entities;
+  m_dictionary->GetEntities(entities);
+  for (TKOREntity* entity : std::as_const(entities)) {
+    for (TKORNamedObject* object : entity->Attributes()) {
+      auto* attribute = static_cast<TKORAttribute*>(object);
+      const QString& sequenceName = attribute->ImportSequenceName();
+      if (sequenceName.isEmpty()) continue;
+      TKORSequence* sequence = m_dictionary->FindSequence(sequenceName);
+      if (!sequence) continue;
+      attribute->SetSequenceID(sequence->ID());
+      attribute->GetDataType().SetAutoNumber(true);
+      Log(MessageKind::Info, nullptr,
+          Tr("Sequence \"%1\" associated with attribute \"%2\".").arg(sequenceName, attribute->GetName()));
+    }
+  }
+}
+
+// ---- Statements ---------------------------------------------------------------------------
+
+namespace {
+
+// The terminator in force while statements are cut.
+class TTerminator {
+public:
+  explicit TTerminator(const QString& text) { Set(text); }
+
+  void Set(const QString& text) {
+    m_text = text;
+    m_semicolons = !text.isEmpty() && text.count(u';') == text.size() ? static_cast<int>(text.size()) : 0;
+    m_go = text.compare(QLatin1StringView("GO"), Qt::CaseInsensitive) == 0;
+  }
+  const QString& Text() const { return m_text; }
+  bool IsGo() const { return m_go; }
+  bool IsPlainSemicolon() const { return m_semicolons == 1; }
+
+  // How many tokens from k make up the terminator (0: none there). `glued`
+  // tells that the terminator closes the word at k ("END^"), so the word
+  // without it belongs to the statement.
+  int Match(const QStringList& tokens, qsizetype k, bool& glued) const {
+    glued = false;
+    const QString& token = tokens.at(k);
+    if (m_semicolons > 0) {
+      if (k + m_semicolons > tokens.size()) return 0;
+      for (int j = 0; j < m_semicolons; ++j)
+        if (tokens.at(k + j) != u';') return 0;
+      return m_semicolons;
+    }
+    if (m_go) return SameWord(token, m_text) && AloneOnLine(tokens, k) ? 1 : 0;
+    if (token == m_text) return 1;
+    if (token.size() > m_text.size() && token.endsWith(m_text)) {
+      glued = true;
+      return 1;
+    }
+    return 0;
+  }
+
+private:
+  static bool AloneOnLine(const QStringList& tokens, qsizetype k) {
+    qsizetype b = k - 1;
+    while (b >= 0 && tokens.at(b) == u' ') --b;
+    if (b >= 0 && !tokens.at(b).isEmpty()) return false;
+    qsizetype a = k + 1;
+    while (a < tokens.size() && tokens.at(a) == u' ') ++a;
+    return a >= tokens.size() || tokens.at(a).isEmpty() || tokens.at(a) == u';';
+  }
+
+  QString m_text;
+  int m_semicolons = 0;
+  bool m_go = false;
+};
+
+// The words after CREATE that may stand before the kind of object.
+bool IsCreateModifier(const QString& word) {
+  static const QSet<QString> modifiers = {
+      QStringLiteral("OR"),        QStringLiteral("REPLACE"),     QStringLiteral("ALTER"),
+      QStringLiteral("EDITIONABLE"), QStringLiteral("NONEDITIONABLE"), QStringLiteral("AGGREGATE"),
+      QStringLiteral("DEFINER"),   QStringLiteral("SQL"),
+      QStringLiteral("SECURITY"),  QStringLiteral("INVOKER"),     QStringLiteral("FORCE"),
+      QStringLiteral("NOFORCE"),   QStringLiteral("UNIQUE"),      QStringLiteral("FULLTEXT"),
+      QStringLiteral("SPATIAL"),   QStringLiteral("BITMAP"),      QStringLiteral("CLUSTERED"),
+      QStringLiteral("NONCLUSTERED"), QStringLiteral("ASC"),      QStringLiteral("ASCENDING"),
+      QStringLiteral("DESC"),      QStringLiteral("DESCENDING"),  QStringLiteral("GLOBAL"),
+      QStringLiteral("LOCAL"),     QStringLiteral("TEMPORARY"),   QStringLiteral("TEMP"),
+      QStringLiteral("MATERIALIZED"), QStringLiteral("RECURSIVE"), QStringLiteral("CONSTRAINT"),
+      QStringLiteral("UNLOGGED"),
+  };
+  const QString upper = UpperText(word);
+  return modifiers.contains(upper) || upper.startsWith(QLatin1StringView("DEFINER=")) ||
+         upper.startsWith(QLatin1StringView("ALGORITHM="));
+}
+
+}  // namespace
+
+namespace SQLParserTokens {
+
+bool SameWord(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameWord(const QString& a, QLatin1StringView b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+int PrevNonBlank(int position, const QStringList& tokens) {
+  for (int i = qMin<int>(position, static_cast<int>(tokens.size()) - 1); i >= 0; --i)
+    if (!IsBlankToken(tokens.at(i))) return i;
+  return -1;
+}
+
+int FindTokenAtDepth0(const QString& word, int start, const QStringList& tokens) {
+  int depth = 0;
+  for (qsizetype i = qMax(start, 0); i < tokens.size(); ++i) {
+    const QString& token = tokens.at(i);
+    if (token == u'(')
+      ++depth;
+    else if (token == u')')
+      --depth;
+    else if (depth == 0 && SameWord(token, word))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int CreateKindPosition(const QStringList& tokens) {
+  const int first = NextNonBlank(0, tokens);
+  if (first < 0) return -1;
+  if (!SameWord(tokens.at(first), QLatin1StringView("CREATE")) &&
+      !SameWord(tokens.at(first), QLatin1StringView("RECREATE")))
+    return -1;
+  int i = NextNonBlankAfter(first, tokens);
+  // A handful of modifiers at most; the cap keeps a long run of them cheap.
+  for (int guard = 0; i >= 0 && guard < 12 && IsCreateModifier(tokens.at(i)); ++guard) {
+    if (SameWord(tokens.at(i), QLatin1StringView("DEFINER"))) {
+      // DEFINER = user: the user is no modifier (SQL SECURITY DEFINER has none).
+      const int equals = NextNonBlankAfter(i, tokens);
+      if (equals >= 0 && tokens.at(equals) == u'=') i = NextNonBlankAfter(equals, tokens);
+      if (i < 0) break;
+    }
+    i = NextNonBlankAfter(i, tokens);
+  }
+  return i;
+}
+
+int CodeKindPosition(const QStringList& tokens) {
+  int kind = CreateKindPosition(tokens);
+  if (kind < 0) {
+    // ALTER PROCEDURE and the like restate the whole object.
+    const int first = NextNonBlank(0, tokens);
+    if (first < 0 || !SameWord(tokens.at(first), QLatin1StringView("ALTER"))) return -1;
+    kind = NextNonBlankAfter(first, tokens);
+    if (kind < 0) return -1;
+  }
+  const QString& word = tokens.at(kind);
+  for (const char* code : {"TRIGGER", "PROCEDURE", "FUNCTION", "PACKAGE"})
+    if (SameWord(word, QLatin1StringView(code))) return kind;
+  return -1;
+}
+
+int SkipIfExists(int position, const QStringList& tokens) {
+  if (position < 0 || !SameWord(tokens.at(position), QLatin1StringView("IF"))) return position;
+  int exists = NextNonBlankAfter(position, tokens);
+  if (exists >= 0 && SameWord(tokens.at(exists), QLatin1StringView("NOT"))) exists = NextNonBlankAfter(exists, tokens);
+  if (exists < 0 || !SameWord(tokens.at(exists), QLatin1StringView("EXISTS"))) return position;
+  return NextNonBlankAfter(exists, tokens);
+}
+
+QString UpperWord(const QStringList& tokens, int position) {
+  return position < 0 || position >= tokens.size() ? QString() : UpperText(tokens.at(position));
+}
+
+}  // namespace SQLParserTokens
+
+std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text) {
+  std::vector<TKORSQLStatement> statements;
+  const QStringList tokens = TokenizeSQL(text);
+  const qsizetype n = tokens.size();
+
+  QString configured = m_dictionary ? m_dictionary->DatabaseSettings().TERMINATOR.trimmed() : QString();
+  if (configured.isEmpty()) configured = QStringLiteral(";");
+  if (configured.size() > 2) configured = QStringLiteral("GO");
+  TTerminator terminator(configured);
+  const bool goScript = terminator.IsGo();
+
+  // The non-blank tokens from `from` up to a line break or the end, joined;
+  // `end` is set to the line break.
+  auto restOfLine = [&](qsizetype from, qsizetype& end) {
+    QString word;
+    qsizetype k = from;
+    for (; k < n && !tokens.at(k).isEmpty(); ++k)
+      if (tokens.at(k) != u' ') word += tokens.at(k);
+    end = k;
+    return word;
+  };
+  auto firstOnLine = [&](qsizetype k) { return k == 0 || tokens.at(k - 1).isEmpty(); };
+
+  qsizetype i = 0;
+  while (i < n) {
+    while (i < n && IsBlankToken(tokens.at(i))) ++i;
+    if (i >= n) break;
+    const QString& first = tokens.at(i);
+
+    // Client commands that change the terminator.
+    if (SameWord(first, QLatin1StringView("DELIMITER"))) {
+      qsizetype end = 0;
+      const QString word = restOfLine(i + 1, end);
+      if (!word.isEmpty()) terminator.Set(word);
+      i = end + 1;
+      continue;
+    }
+    if (SameWord(first, QLatin1StringView("SET"))) {
+      const int term = NextNonBlankAfter(static_cast<int>(i), tokens);
+      if (term >= 0 && SameWord(tokens.at(term), QLatin1StringView("TERM"))) {
+        // SET TERM <new> <old>: the old terminator ends the command.
+        QString word;
+        qsizetype k = term + 1;
+        bool glued = false;
+        int length = 0;
+        for (; k < n; ++k) {
+          length = terminator.Match(tokens, k, glued);
+          if (length > 0) break;
+          if (tokens.at(k).isEmpty() && !word.isEmpty()) break;
+          if (!IsBlankToken(tokens.at(k))) word += tokens.at(k);
+        }
+        if (glued) word += tokens.at(k).chopped(terminator.Text().size());
+        if (!word.isEmpty()) terminator.Set(word);
+        i = k + qMax(length, 1);
+        continue;
+      }
+    }
+
+    TKORSQLStatement statement;
+    // Enough of the head to tell the kind of statement.
+    QStringList head;
+    for (qsizetype k = i; k < n && head.size() < 40; ++k) head.append(tokens.at(k));
+    statement.code = CodeKindPosition(head) >= 0;
+
+    int blockDepth = 0;
+    int parenDepth = 0;
+    bool skipCase = false;
+    qsizetype k = i;
+    qsizetype after = n;
+    for (; k < n; ++k) {
+      const QString& token = tokens.at(k);
+      bool glued = false;
+      const int length = terminator.Match(tokens, k, glued);
+      bool ends = false;
+      if (length > 0) {
+        if (!statement.code || !terminator.IsPlainSemicolon() || blockDepth <= 0) ends = true;
+      } else if (goScript && !statement.code && token == u';') {
+        ends = true;  // in a GO script plain statements may still end with ";"
+      }
+      if (ends) {
+        if (glued) statement.tokens.append(token.chopped(terminator.Text().size()));
+        after = k + qMax(length, 1);
+        break;
+      }
+      if (k > i && firstOnLine(k) &&
+          (SameWord(token, QLatin1StringView("DELIMITER")) ||
+           (statement.code && blockDepth > 0 && terminator.IsPlainSemicolon() &&
+            SameWord(token, QLatin1StringView("CREATE"))))) {
+        // A client command, or a new object at the start of a line while a
+        // body is still open: the statement before it was never closed.
+        after = k;
+        break;
+      }
+      if (token == u'(')
+        ++parenDepth;
+      else if (token == u')')
+        --parenDepth;
+      else if (statement.code && !token.isEmpty() && token != u' ') {
+        if (SameWord(token, QLatin1StringView("BEGIN"))) {
+          ++blockDepth;
+        } else if (SameWord(token, QLatin1StringView("CASE"))) {
+          if (skipCase)
+            skipCase = false;
+          else
+            ++blockDepth;
+        } else if (SameWord(token, QLatin1StringView("END"))) {
+          const int follow = NextNonBlankAfter(static_cast<int>(k), tokens);
+          const QString next = follow >= 0 ? UpperText(tokens.at(follow)) : QString();
+          if (next == u"CASE") {
+            --blockDepth;
+            skipCase = true;
+          } else if (next != u"IF" && next != u"LOOP" && next != u"WHILE" && next != u"REPEAT" && next != u"FOR") {
+            --blockDepth;
+          }
+        }
+      }
+      statement.tokens.append(token);
+    }
+    if (k >= n) after = n;
+    // Close the token list the way TokenizeSQL closes a text.
+    while (!statement.tokens.isEmpty() && IsBlankToken(statement.tokens.last())) statement.tokens.removeLast();
+    if (!statement.tokens.isEmpty()) {
+      statement.tokens.append(QString());
+      if (parenDepth != 0) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Statement with unbalanced parentheses passed over: %1").arg(NameForMessage(statement.tokens)));
+      } else {
+        if (statement.code && terminator.IsPlainSemicolon() && blockDepth > 0)
+          Log(MessageKind::Error, nullptr,
+              Tr("Code object not closed by END; it is read as far as it goes: %1")
+                  .arg(NameForMessage(statement.tokens)));
+        statements.push_back(std::move(statement));
+      }
+    }
+    i = after;
+  }
+  return statements;
+}
+
+QString TKORSQLParser::NameForMessage(const QStringList& tokens) const {
+  QString text;
+  for (const QString& token : tokens) {
+    if (text.size() > 60) break;
+    text += token.isEmpty() ? QStringLiteral(" ") : ResolveStrings(token);
+  }
+  return text.simplified();
+}
+
+bool TKORSQLParser::IsTableStatement(const QStringList& statement) {
+  const int kind = CreateKindPosition(statement);
+  if (kind < 0 || !SameWord(statement.at(kind), QLatin1StringView("TABLE"))) return false;
+  // Temporary tables are no part of the model.
+  for (int i = NextNonBlank(0, statement); i >= 0 && i < kind; i = NextNonBlankAfter(i, statement))
+    if (SameWord(statement.at(i), QLatin1StringView("TEMPORARY")) || SameWord(statement.at(i), QLatin1StringView("TEMP")))
+      return false;
+  return true;
+}
+
+void TKORSQLParser::ParseStatement(const QStringList& statement) {
+  if (IsTableStatement(statement)) {
+    ParseCreateTable(statement);
+    return;
+  }
+  const int first = NextNonBlank(0, statement);
+  if (first < 0) return;
+  const QString word = UpperText(statement.at(first));
+  if (word == u"CREATE" || word == u"RECREATE") {
+    const QString kind = UpperWord(statement, CreateKindPosition(statement));
+    if (kind == u"DOMAIN") {
+      ParseCreateDomain(statement);
+    } else if (kind == u"INDEX") {
+      ParseIndex(nullptr, statement);
+    } else if (kind == u"VIEW") {
+      ParseCreateView(statement);
+    } else if (kind == u"SEQUENCE" || kind == u"GENERATOR") {
+      ParseCreateSequence(statement);
+    } else {
+      Log(MessageKind::Info, nullptr, Tr("Statement not read: %1").arg(NameForMessage(statement)));
+    }
+    return;
+  }
+  if (word == u"COMMENT" || word == u"EXEC" || word == u"EXECUTE") {
+    ParseComment(statement);
+    ParseAddType(statement);
+    return;
+  }
+  if (word == u"ALTER") {
+    if (SameWord(NextTokenText(first, statement), QLatin1StringView("DOMAIN"))) {
+      // ALTER DOMAIN d ADD [CONSTRAINT] CHECK (...)
+      const int name = FindTokenNext(QStringLiteral("DOMAIN"), first, statement);
+      TKORDomain* domain = name >= 0 ? m_dictionary->FindDomain(ObjectName(statement.at(name))) : nullptr;
+      if (domain) ParseCheck(nullptr, nullptr, statement, domain);
+      return;
+    }
+    ParseAlterTable(statement);
+    return;
+  }
+  // Commands of a dump that hold no structure.
+  static const QSet<QString> quiet = {
+      QStringLiteral("SET"),    QStringLiteral("USE"),    QStringLiteral("DROP"),    QStringLiteral("COMMIT"),
+      QStringLiteral("ROLLBACK"), QStringLiteral("START"), QStringLiteral("BEGIN"),  QStringLiteral("LOCK"),
+      QStringLiteral("UNLOCK"), QStringLiteral("GRANT"),  QStringLiteral("REVOKE"),  QStringLiteral("INSERT"),
+      QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("SELECT"),  QStringLiteral("CONNECT"),
+      QStringLiteral("PRINT"),  QStringLiteral("GO"),     QStringLiteral("DECLARE"), QStringLiteral("IF"),
+  };
+  if (!quiet.contains(word))
+    Log(MessageKind::Info, nullptr, Tr("Statement not read: %1").arg(NameForMessage(statement)));
+}
+
+// ---- Text functions -----------------------------------------------------------------------
+
+QString TKORSQLParser::ResolveStrings(const QString& text) const {
+  qsizetype at = text.indexOf(kPlaceholderBegin);
+  if (at < 0) return text;
+  QString result;
+  result.reserve(text.size() + 16);
+  qsizetype pos = 0;
+  while (at >= 0) {
+    result += QStringView(text).mid(pos, at - pos);
+    const qsizetype close = text.indexOf(kPlaceholderEnd, at + 1);
+    if (close < 0) {
+      pos = text.size();
+      break;
+    }
+    bool ok = false;
+    const int number = QStringView(text).mid(at + 1, close - at - 1).toInt(&ok);
+    if (ok && number >= 0 && number < m_stringTable.size()) result += m_stringTable.at(number);
+    pos = close + 1;
+    at = text.indexOf(kPlaceholderBegin, pos);
+  }
+  result += QStringView(text).mid(pos);
+  return result;
+}
+
+QString TKORSQLParser::UnquoteName(const QString& text) const {
+  auto enclosed = [&text](QChar first, QChar last) {
+    return text.size() >= 2 && text.front() == first && text.back() == last;
+  };
+  auto inner = [&text](QChar quote) {
+    QString result = text.mid(1, text.size() - 2);
+    result.replace(QString(2, quote), QString(quote));
+    return result;
+  };
+  for (const QChar quote : {QChar(u'"'), QChar(u'\''), QChar(u'`')})
+    if (enclosed(quote, quote)) return inner(quote);
+  if (enclosed(u'[', u']')) return inner(u']');
+  if (m_dictionary) {
+    const TKORDatabaseSettings& settings = m_dictionary->DatabaseSettings();
+    if (settings.BRACKETBEGIN.size() == 1 && settings.BRACKETEND.size() == 1 &&
+        enclosed(settings.BRACKETBEGIN.front(), settings.BRACKETEND.front()))
+      return inner(settings.BRACKETEND.front());
+  }
+  return text;
+}
+
+QString TKORSQLParser::TokenName(const QString& token) const { return UnquoteName(ResolveStrings(token)); }
+
+QString TKORSQLParser::ObjectName(const QString& token) const {
+  // Quoted parts are placeholders here, so the last "." is outside quotes.
+  const qsizetype dot = token.lastIndexOf(u'.');
+  return TokenName(dot < 0 ? token : token.mid(dot + 1));
+}
+
+TKOREntity* TKORSQLParser::FindTable(const QString& name) const {
+  if (TKOREntity* entity = m_dictionary->FindEntity(name)) return entity;
+  const QString stripped = StripSchemaName(name);
+  return stripped == name ? nullptr : m_dictionary->FindEntity(stripped);
+}
+
+QString TKORSQLParser::CodeText(const QStringList& tokens, int from, const QString& name,
+                                const QString& placeholder) const {
+  QString code;
+  for (qsizetype i = qMax(from, 0); i < tokens.size(); ++i) {
+    const QString& token = tokens.at(i);
+    if (token.isEmpty()) {
+      code += kCrLf;
+      continue;
+    }
+    // The model keeps how the object is created; ALTER PROCEDURE states the
+    // same object in full.
+    if (i == from && SameWord(token, QLatin1StringView("ALTER"))) {
+      code += QStringLiteral("CREATE");
+      continue;
+    }
+    // Each plain part of the word: the name where it stands as a whole
+    // identifier; each literal: the name when it is the name quoted.
+    qsizetype pos = 0;
+    while (pos < token.size()) {
+      const qsizetype begin = token.indexOf(kPlaceholderBegin, pos);
+      const qsizetype plainEnd = begin < 0 ? token.size() : begin;
+      if (plainEnd > pos) code += ReplaceWholeIdentifier(token.mid(pos, plainEnd - pos), name, placeholder);
+      if (begin < 0) break;
+      const qsizetype close = token.indexOf(kPlaceholderEnd, begin + 1);
+      const qsizetype end = close < 0 ? token.size() : close + 1;
+      const QString literal = ResolveStrings(token.mid(begin, end - begin));
+      const bool quotedName = !literal.isEmpty() && literal.front() != u'\'';
+      code += quotedName && !name.isEmpty() && SameWord(UnquoteName(literal), name) ? placeholder : literal;
+      pos = end;
+    }
+  }
+  while (code.endsWith(kCrLf) || code.endsWith(u' ')) code.chop(code.endsWith(u' ') ? 1 : 2);
+  return code;
+}
+
+QString ReplaceWholeIdentifier(const QString& text, const QString& name, const QString& replacement) {
+  if (name.isEmpty()) return text;
+  QString result;
+  qsizetype pos = 0;
+  for (qsizetype at = text.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+       at = text.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+    if (at < pos) continue;
+    const qsizetype end = at + name.size();
+    if ((at > 0 && IsIdentifierChar(text.at(at - 1))) || (end < text.size() && IsIdentifierChar(text.at(end))))
+      continue;
+    result += QStringView(text).mid(pos, at - pos);
+    result += replacement;
+    pos = end;
+  }
+  if (pos == 0) return text;
+  result += QStringView(text).mid(pos);
+  return result;
+}
+
+QStringList TKORSQLParser::NameList(const QStringList& tokens, int from) const {
+  // `from` is the first token inside the list.
+  QStringList names;
+  int depth = 0;
+  bool expectName = true;
+  for (qsizetype i = qMax(from, 0); i < tokens.size(); ++i) {
+    const QString& token = tokens.at(i);
+    if (token == u'(') {
+      ++depth;
+    } else if (token == u')') {
+      if (depth == 0) break;
+      --depth;
+    } else if (depth == 0 && token == u',') {
+      expectName = true;
+    } else if (depth == 0 && expectName && !IsBlankToken(token)) {
+      names.append(TokenName(token));
+      expectName = false;
+    }
+  }
+  return names;
+}
+
+// ---- Tables and columns -------------------------------------------------------------------
+
+void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
+  const int table = FindToken(QStringLiteral("TABLE"), 0, statement);
+  const int n = SkipIfExists(NextNonBlankAfter(table, statement), statement);
+  if (n < 0 || statement.at(n) == u'(') {
+    Log(MessageKind::Error, nullptr, Tr("CREATE TABLE statement without a table name passed over."));
+    return;
+  }
+  const QString name = ObjectName(statement.at(n));
+  const int open = NextNonBlankAfter(n, statement);
+  if (open < 0 || statement.at(open) != u'(') {
+    Log(MessageKind::Error, nullptr,
+        Tr("Table \"%1\" has no column list; the statement is passed over.").arg(name));
+    return;
+  }
+  if (FindTable(name)) {
+    Log(MessageKind::Error, nullptr, Tr("Table \"%1\" is defined twice; the second definition is passed over.").arg(name));
+    return;
+  }
+
+  auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity);
+  entity->SetName(name);
+  const QString adding = Tr("Adding table \"%1\".").arg(entity->GetName());
+  Log(MessageKind::Info, entity, adding);
+  DoProgress(adding);
+
+  QStringList body;
+  const int close = CollectUntil(QStringLiteral(")"), open + 1, statement, body);
+  if (close < 0) {
+    Log(MessageKind::Error, nullptr, Tr("The column list of table \"%1\" is not closed.").arg(name));
+    return;
+  }
+  QStringList element;
+  int depth = 0;
+  for (const QString& token : std::as_const(body)) {
+    if (depth == 0 && token == u',') {
+      ParseTableElement(entity, element);
+      element.clear();
+      continue;
+    }
+    if (token == u'(')
+      ++depth;
+    else if (token == u')')
+      --depth;
+    element.append(token);
+  }
+  ParseTableElement(entity, element);
+
+  QString options;
+  for (qsizetype i = close + 1; i < statement.size(); ++i)
+    options += statement.at(i).isEmpty() ? kCrLf : ResolveStrings(statement.at(i));
+  while (options.endsWith(kCrLf) || options.endsWith(u' ')) options.chop(options.endsWith(u' ') ? 1 : 2);
+  entity->SetTableOptions(options);
+}
+
+void TKORSQLParser::ParseTableElement(TKOREntity* entity, const QStringList& element) {
+  if (NextNonBlank(0, element) < 0) return;
+  if (ParseColumn(entity, element)) return;
+  ParsePrimaryKey(entity, nullptr, element);
+  ParseUnique(entity, nullptr, element);
+  ParseCheck(entity, nullptr, element, nullptr);
+  ParseForeignKey(entity, nullptr, element);
+  const QString first = UpperWord(element, NextNonBlank(0, element));
+  if (first == u"INDEX" || first == u"KEY" || first == u"FULLTEXT" || first == u"SPATIAL" || first == u"UNIQUE")
+    ParseIndex(entity, element);
+}
+
+bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) {
+  for (const char* word : {"CONSTRAINT", "CHECK", "UNIQUE", "PRIMARY", "FOREIGN", "KEY", "FULLTEXT", "INDEX", "SPATIAL"})
+    if (FirstWordIs(QLatin1StringView(word), element)) return false;
+  try {
+    const int n = NextNonBlank(0, element);
+    if (n < 0) return false;
+    auto* attribute = entity->AddChild<TKORAttribute>();
+    attribute->SetName(TokenName(element.at(n)));
+    if (!ParseDataType(NextNonBlankAfter(n, element), attribute, element, nullptr)) return false;
+
+    // NOT NULL outside parentheses, so a check's IS NOT NULL does not count.
+    bool notNull = false;
+    QString notNullName;
+    for (int k = FindTokenAtDepth0(QStringLiteral("NOT"), 0, element); k >= 0;
+         k = FindTokenAtDepth0(QStringLiteral("NOT"), k + 1, element)) {
+      if (!SameWord(NextTokenText(k, element), QLatin1StringView("NULL"))) continue;
+      notNull = true;
+      const int named = PrevNonBlank(k - 1, element);
+      const int constraint = PrevNonBlank(named - 1, element);
+      if (named > n && constraint > n && SameWord(element.at(constraint), QLatin1StringView("CONSTRAINT")))
+        notNullName = TokenName(element.at(named));
+      break;
+    }
+    attribute->SetNotNull(notNull);
+    attribute->NotNullConstraint().SetNameTemplate(notNullName);
+
+    const int d = FindTokenAtDepth0(QStringLiteral("DEFAULT"), 0, element);
+    if (d < 0)
+      attribute->SetDefaultValue(QString());
+    else
+      ParseDefault(d, attribute, element, nullptr);
+    attribute->DefaultConstraint().SetNameTemplate(QString());
+
+    // MySQL keeps a column's description inline.
+    const int comment = FindTokenAtDepth0(QStringLiteral("COMMENT"), 0, element);
+    if (comment >= 0) {
+      const int text = NextNonBlankAfter(comment, element);
+      if (text >= 0) attribute->SetDescription(TokenName(element.at(text)));
+    }
+
+    ParsePrimaryKey(entity, attribute, element);
+    ParseUnique(entity, attribute, element);
+    ParseCheck(entity, attribute, element, nullptr);
+    ParseForeignKey(entity, attribute, element);
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, entity, Tr("Column could not be read: %1").arg(error.Message()));
+    return false;
+  }
+  return true;
+}
+
+bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain) {
+  if (i < 0) return false;
+  if (i >= tokens.size()) return true;
+  const TSLDatatypes* types = m_dictionary ? &m_dictionary->DataTypes() : nullptr;
+
+  const QString name1 = UnquoteName(ResolveStrings(UpperText(tokens.at(i))));
+  QString typeName = name1;
+  int e = i;
+  const int j = NextNonBlankAfter(i, tokens);
+  if (j >= 0 && types) {
+    const QString twoWords = name1 + u' ' + UnquoteName(ResolveStrings(UpperText(tokens.at(j))));
+    if (types->IndexOfTypeNameOrSynonym(twoWords) >= 0) {
+      typeName = twoWords;
+      e = j;
+    }
+  }
+
+  QString length = QStringLiteral("0");
+  int precision = 0;
+  QStringList items;
+  const int k = NextNonBlankAfter(e, tokens);
+  if (k >= 0 && tokens.at(k) == u'(') {
+    if (typeName == u"ENUM" || typeName == u"SET") {
+      for (qsizetype t = k + 1; t < tokens.size() && tokens.at(t) != u')'; ++t)
+        if (!IsBlankToken(tokens.at(t)) && tokens.at(t) != u',') items.append(ResolveStrings(tokens.at(t)));
+    } else if (const int v = NextNonBlankAfter(k, tokens); v >= 0 && tokens.at(v) != u')') {
+      length = ResolveStrings(tokens.at(v));
+      if (NextTokenText(v, tokens) == u',') {
+        const int p = NextNonBlankAfter(NextNonBlankAfter(v, tokens), tokens);
+        bool ok = false;
+        const int value = p >= 0 ? tokens.at(p).toInt(&ok) : 0;
+        if (ok)
+          precision = value;
+        else
+          Log(MessageKind::Error, nullptr,
+              Tr("Precision expected but no valid value found for data type \"%1\".").arg(typeName));
+      }
+    }
+  }
+
+  bool autoNumber = FindToken(QStringLiteral("AUTO_INCREMENT"), e, tokens) >= 0;
+  int seed = 0;
+  int increment = 1;
+  if (!autoNumber) {
+    const int identity = FindToken(QStringLiteral("IDENTITY"), e, tokens);
+    autoNumber = identity >= 0;
+    if (autoNumber && NextTokenText(identity, tokens) == u'(') {
+      const int s = NextNonBlankAfter(NextNonBlankAfter(identity, tokens), tokens);
+      bool ok = false;
+      if (s >= 0) {
+        const int value = tokens.at(s).toInt(&ok);
+        if (ok) seed = value;
+        if (NextTokenText(s, tokens) == u',') {
+          const int inc = NextNonBlankAfter(NextNonBlankAfter(s, tokens), tokens);
+          const int step = inc >= 0 ? tokens.at(inc).toInt(&ok) : 0;
+          if (inc >= 0 && ok) increment = step;
+        }
+      }
+    }
+  }
+  const bool zeroFill = FindToken(QStringLiteral("ZEROFILL"), e, tokens) >= 0;
+  const bool isUnsigned = FindToken(QStringLiteral("UNSIGNED"), e, tokens) >= 0;
+
+  TKORDataType* dataType = nullptr;
+  if (attribute) {
+    if (const TKORDomain* linked = m_dictionary ? m_dictionary->FindDomain(typeName) : nullptr) {
+      attribute->SetDomainID(linked->ID());
+      return true;
+    }
+    dataType = &attribute->GetDataType();
+  } else if (domain) {
+    dataType = &domain->DataType();
+  }
+  if (!dataType) return true;
+  dataType->SetTypeName(typeName);
+  dataType->SetLength(length);
+  dataType->SetPrecision(precision);
+  dataType->SetAutoNumber(autoNumber);
+  dataType->SetZeroFill(zeroFill);
+  dataType->SetUnsigned(isUnsigned);
+  dataType->SetItems(items.join(u','));
+  if (autoNumber) {
+    dataType->SetSeed(seed);
+    dataType->SetIncrement(increment);
+  }
+  return true;
+}
+
+void TKORSQLParser::ParseDefault(int p, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain) {
+  if (p < 0 || p >= tokens.size()) return;
+  const int d = FindToken(QStringLiteral("DEFAULT"), p, tokens);
+  if (d < 0) return;
+  auto setValue = [&](const QString& value) {
+    if (attribute)
+      attribute->SetDefaultValue(value);
+    else if (domain)
+      domain->SetDefaultValue(value);
+  };
+
+  const int v = NextNonBlankAfter(d, tokens);
+  const int nextval = FindToken(QStringLiteral("NEXTVAL"), d, tokens);
+  if (nextval >= 0 && (nextval == v || (v >= 0 && UpperText(tokens.at(v)).startsWith(QLatin1StringView("NEXTVAL"))))) {
+    const int s = NextNonBlankAfter(NextNonBlankAfter(nextval, tokens), tokens);
+    if (s >= 0 && attribute) {
+      QString sequence = ResolveStrings(tokens.at(s));
+      const qsizetype cast = sequence.indexOf(QLatin1StringView("::"));
+      if (cast >= 0) sequence.truncate(cast);
+      attribute->SetImportSequenceName(StripSchemaName(UnquoteName(sequence)));
+    }
+    return;
+  }
+  if (v < 0) {
+    setValue(QStringLiteral("''"));
+    return;
+  }
+
+  // The expression: one word, a call with its arguments, or a parenthesised
+  // expression whose outer parentheses go.
+  QString expression;
+  int last = v;
+  if (tokens.at(v) == u'(' || NextTokenText(v, tokens) == u'(') {
+    int depth = 0;
+    bool opened = false;
+    for (qsizetype t = v; t < tokens.size(); ++t) {
+      const QString& token = tokens.at(t);
+      if (token == u'(') {
+        ++depth;
+        opened = true;
+      } else if (token == u')') {
+        --depth;
+      }
+      if (depth == 0 && IsBlankToken(token)) continue;
+      expression += token.isEmpty() ? QStringLiteral(" ") : ResolveStrings(token);
+      last = static_cast<int>(t);
+      if (opened && depth == 0) break;
+      if (!opened && t > v && !IsBlankToken(token) && token != u'(') break;
+    }
+  } else {
+    expression = ResolveStrings(tokens.at(v));
+  }
+  Q_UNUSED(last);
+  expression = expression.trimmed();
+  // Outer parentheses that enclose the whole expression, as SQL Server writes
+  // every default: ((0)) is 0.
+  for (;;) {
+    if (expression.size() < 2 || expression.front() != u'(' || expression.back() != u')') break;
+    int depth = 0;
+    bool whole = true;
+    for (qsizetype c = 0; c < expression.size() - 1; ++c) {
+      if (expression.at(c) == u'(') ++depth;
+      else if (expression.at(c) == u')') --depth;
+      if (depth == 0) {
+        whole = false;
+        break;
+      }
+    }
+    if (!whole) break;
+    expression = expression.mid(1, expression.size() - 2).trimmed();
+  }
+
+  QString value;
+  const QChar quote = u'\'';
+  const bool literal = expression.size() >= 2 && expression.front() == quote && expression.back() == quote;
+  if (expression.isEmpty())
+    value = QStringLiteral("''");
+  else if (SameWord(expression, QLatin1StringView("NULL")))
+    value.clear();  // no default: the string 'NULL' would be another thing
+  else if (literal || NumberPattern().match(expression).hasMatch())
+    value = expression;
+  else
+    value = u'[' + expression + u']';
+  setValue(value);
+}

@@ -1,0 +1,190 @@
+#pragma once
+
+#include "zNamedObject.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class TKORAttribute;
+class TKORDataDictionary;
+class TKORDomain;
+class TKOREntity;
+class TKORSQLParser;
+
+// Told about every message before its line is built: (the parser, kind, the
+// object the message is about or none, the text unprefixed).
+using TKORSQLParserLogEvent =
+    std::function<void(TKORSQLParser* sender, MessageKind kind, TKORNamedObject* object, const QString& text)>;
+using TKORSQLParserProgressEvent = std::function<void(TKORSQLParser* sender, const QString& text)>;
+
+// One statement of a prepared script as tokens (TokenizeSQL), with whether it
+// is a code object (trigger, procedure, function) read in the second pass.
+struct TKORSQLStatement {
+  QStringList tokens;
+  bool code = false;
+};
+
+// Reads an SQL DDL script (a structure dump) into an empty data dictionary
+// whose target is set: tables with their columns, types, defaults, keys,
+// unique, check and foreign key clauses, relationships and indexes; domains
+// and user types, views, sequences, descriptions, triggers, procedures and
+// functions. It is a keyword-driven reader, not a grammar: every statement is
+// offered to a series of readers that look for their own keywords. What it
+// cannot read it passes over, logging an Error where a statement of a known
+// kind is broken; it never throws on bad input and always ends, in time
+// linear in the size of the script.
+//
+// Names are looked up without regard to case through the dictionary's hash
+// indexes. A REFERENCES clause naming a table that the script defines later is
+// kept and resolved once all tables are read.
+class TKORSQLParser {
+public:
+  TKORSQLParser() = default;
+  TKORSQLParser(const TKORSQLParser&) = delete;
+  TKORSQLParser& operator=(const TKORSQLParser&) = delete;
+
+  // Log lines; an Error line starts with "Error : ", a line about an object
+  // with its full name and " : ".
+  QStringList& Lines() { return m_lines; }
+  const QStringList& Lines() const { return m_lines; }
+  // The string literals and quoted names Prepare took out of the script, in
+  // the order found; the prepared text refers to entry n by a placeholder of
+  // private-use characters, which no SQL text holds.
+  const QStringList& StringTable() const { return m_stringTable; }
+  TKORDataDictionary* Dictionary() const { return m_dictionary; }
+  void SetDictionary(TKORDataDictionary* dictionary) { m_dictionary = dictionary; }
+  const TKORSQLParserLogEvent& OnLog() const { return m_onLog; }
+  void SetOnLog(TKORSQLParserLogEvent event) { m_onLog = std::move(event); }
+  const TKORSQLParserProgressEvent& OnProgress() const { return m_onProgress; }
+  void SetOnProgress(TKORSQLParserProgressEvent event) { m_onProgress = std::move(event); }
+  // The script, one entry per line; Prepare rewrites it.
+  QStringList& Script() { return m_script; }
+  const QStringList& Script() const { return m_script; }
+
+  // Loads the file into Script: UTF-8 (a byte-order mark is dropped), or
+  // Windows-1252 when the bytes are no valid UTF-8; LF, CR LF and CR end
+  // lines. Throws EKORFileError when the file cannot be read.
+  void LoadScriptFromFile(const QString& fileName);
+
+  // Records one message: OnLog, then the line.
+  void Log(MessageKind kind, TKORNamedObject* object, const QString& text);
+  void DoProgress(const QString& text);
+
+  // Prepares Script: tabs become blanks; comments go and literals and quoted
+  // names become placeholders in one scan from left to right, so that a
+  // comment marker inside a literal and a quote inside a comment both stay
+  // what they are; MySQL's executable comments "/*!...*/" keep their text;
+  // for a target whose id contains "ORA" a line holding only "/" ends the
+  // statement before it.
+  void Prepare();
+  // Reads the prepared script into Dictionary (Prepare first).
+  void Parse();
+
+  // ---- Statements -----------------------------------------------------------
+
+  // The statements of the prepared text. A statement ends at the terminator
+  // (the target's TERMINATOR, "GO" on a line of its own when that is longer
+  // than two characters, or what SET TERM and DELIMITER set), or at the end of
+  // the text. A trigger, procedure or function ends where its BEGIN/CASE ...
+  // END nesting closes, so an inner END or a ";" inside its body does not cut
+  // it. Statements with unbalanced parentheses are left out with an Error.
+  std::vector<TKORSQLStatement> SplitStatements(const QString& text);
+  // True for CREATE [GLOBAL|LOCAL] [TEMPORARY] TABLE and RECREATE TABLE.
+  static bool IsTableStatement(const QStringList& statement);
+
+  // ---- Text functions -------------------------------------------------------
+
+  // The placeholders of the text replaced by their literals, in one pass: a
+  // placeholder of no entry is removed. Nothing inserted is searched again.
+  QString ResolveStrings(const QString& text) const;
+  // The text without one pair of enclosing double quotes, single quotes,
+  // backquotes or brackets (the target's BRACKETBEGIN/BRACKETEND as well); a
+  // doubled quote inside becomes single.
+  QString UnquoteName(const QString& text) const;
+  // A name as read from the script: resolved, the schema qualifier dropped
+  // (outside quotes), then unquoted.
+  QString ObjectName(const QString& token) const;
+  // A name as read from the script, resolved and unquoted, schema kept.
+  QString TokenName(const QString& token) const;
+  // A literal argument resolved and unquoted; N'...' loses its N.
+  QString LiteralText(const QString& token) const;
+
+  // ---- Readers of tables and columns ----------------------------------------
+
+  void ParseCreateTable(const QStringList& statement);
+  void ParseTableElement(TKOREntity* entity, const QStringList& element);
+  bool ParseColumn(TKOREntity* entity, const QStringList& element);
+  // Reads the type whose first word stands at position i; returns false when
+  // i is -1.
+  bool ParseDataType(int i, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain);
+  // The default after the first DEFAULT at or after p: a literal, a word, a
+  // number, or a balanced expression; NEXTVAL(seq) names the sequence instead.
+  void ParseDefault(int p, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain);
+
+  // ---- Readers of keys, constraints and indexes -----------------------------
+
+  void ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens);
+  void ParseUnique(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens);
+  void ParseCheck(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain);
+  void ParseForeignKey(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens);
+  // `entity` for an element of a table body or an ALTER TABLE ... ADD INDEX;
+  // none for CREATE [UNIQUE] INDEX ... ON.
+  void ParseIndex(TKOREntity* entity, const QStringList& tokens);
+  void ParseAlterTable(const QStringList& statement);
+  void ParseDefaultFor(TKOREntity* entity, const QStringList& tokens);
+
+  // ---- Readers of other statements ------------------------------------------
+
+  void ParseComment(const QStringList& statement);
+  void ParseCreateDomain(const QStringList& statement);
+  void ParseAddType(const QStringList& statement);
+  void ParseCreateView(const QStringList& statement);
+  void ParseCreateSequence(const QStringList& statement);
+  bool ParseTrigger(const QStringList& code);
+  void ParseProcedure(const QStringList& code);
+
+private:
+  // A REFERENCES clause waiting for its parent table.
+  struct TPendingForeignKey {
+    int childID = 0;
+    QString name;
+    QString parentName;
+    QStringList parentColumns;
+    QStringList childColumns;
+    int updateRule = 0;
+    int deleteRule = 0;
+  };
+
+  void ParseStatement(const QStringList& statement);
+  void LinkSequences();
+  void ResolvePendingForeignKeys();
+  void AddRelationship(TKOREntity& parent, TKOREntity& child, const TPendingForeignKey& key);
+  // The code text of the tokens from `from` to the end, the object's name
+  // replaced as a whole identifier by the placeholder.
+  QString CodeText(const QStringList& tokens, int from, const QString& name, const QString& placeholder) const;
+  // Names of the tokens from `from` up to the ")" that closes the list, each
+  // unquoted, "," and blanks left out, and each column's trailing ASC/DESC or
+  // length dropped.
+  QStringList NameList(const QStringList& tokens, int from) const;
+  TKOREntity* FindTable(const QString& name) const;
+  // The start of the statement, resolved, for a message.
+  QString NameForMessage(const QStringList& tokens) const;
+
+  QStringList m_lines;
+  QStringList m_stringTable;
+  QStringList m_script;
+  QString m_preparedText;
+  TKORDataDictionary* m_dictionary = nullptr;
+  TKORSQLParserLogEvent m_onLog;
+  TKORSQLParserProgressEvent m_onProgress;
+  std::vector<TPendingForeignKey> m_pendingForeignKeys;
+};
+
+// Kept separate for the fuzz target and the benchmark: the prepared text of a
+// script (comments removed, literals as placeholders appended to `literals`).
+// `oracleSlash`: a line holding only "/" becomes ";". `hashComments`: "#"
+// after a blank starts a comment too (the MySQL family).
+QString PrepareSQLText(const QString& script, QStringList& literals, bool oracleSlash, bool hashComments);

@@ -1,0 +1,386 @@
+// The SQL script importer's readers of keys, constraints and indexes: PRIMARY
+// KEY, UNIQUE, CHECK and REFERENCES clauses at column and table level, inline
+// and CREATE INDEX indexes, and ALTER TABLE ... ADD.
+
+#include "zSQLParser.h"
+
+#include "zAttribute.h"
+#include "zConstraint.h"
+#include "zDataDictionary.h"
+#include "zDomain.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zIndex.h"
+#include "zRelationship.h"
+#include "zSQLParserTokens.h"
+#include "zSqlText.h"
+#include "zStrings.h"
+
+#include <QCoreApplication>
+
+using namespace SQLParserTokens;
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("SQLParser", text); }
+
+// The referential action of the words after UPDATE or DELETE.
+int RuleAfter(const QString& word, int start, const QStringList& tokens) {
+  const int at = FindTokenNext(word, start, tokens);
+  if (at < 0) return 0;
+  const QString action = UpperText(tokens.at(at));
+  if (action == u"RESTRICT") return 1;
+  if (action == u"CASCADE") return 2;
+  if (action == u"SET") {
+    const QString what = UpperText(NextTokenText(at, tokens));
+    if (what == u"NULL") return 3;
+    if (what == u"DEFAULT") return 4;
+  }
+  return 0;
+}
+
+bool IsClauseWord(const QString& word) {
+  for (const char* keyword : {"PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "REFERENCES", "KEY", "DEFAULT", "NOT", "NULL"})
+    if (SameWord(word, QLatin1StringView(keyword))) return true;
+  return word == u'(';
+}
+
+}  // namespace
+
+// The name of "CONSTRAINT <name>" in the tokens; empty when none, or when
+// what follows CONSTRAINT is a clause word (an unnamed constraint).
+static QString ConstraintName(const TKORSQLParser& parser, const QStringList& tokens) {
+  const int at = FindTokenNext(QStringLiteral("CONSTRAINT"), 0, tokens);
+  if (at < 0 || IsClauseWord(tokens.at(at))) return {};
+  return parser.TokenName(tokens.at(at));
+}
+
+void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens) {
+  const int k = FindTokenNext(QStringLiteral("PRIMARY"), 0, tokens);
+  if (k < 0 || !SameWord(tokens.at(k), QLatin1StringView("KEY"))) return;
+  const QString name = ConstraintName(*this, tokens);
+  if (attribute) {
+    entity->PKConstraint().SetNameTemplate(name);
+    attribute->SetPrimaryKey(true);
+    return;
+  }
+  const int open = FindToken(QStringLiteral("("), k, tokens);
+  const QStringList names = open < 0 ? QStringList() : NameList(tokens, open + 1);
+  if (names.isEmpty()) {
+    Log(MessageKind::Error, nullptr, Tr("Primary Key columns not found for Primary Key constraint \"%1\".").arg(name));
+    return;
+  }
+  for (const QString& column : names)
+    if (auto* member = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(column))) member->SetPrimaryKey(true);
+  entity->PKConstraint().SetNameTemplate(name);
+}
+
+void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens) {
+  const int u = FindToken(QStringLiteral("UNIQUE"), 0, tokens);
+  // UNIQUE INDEX and UNIQUE KEY are indexes.
+  if (u < 0 || FindToken(QStringLiteral("INDEX"), u, tokens) >= 0 || FindToken(QStringLiteral("KEY"), u, tokens) >= 0)
+    return;
+  const QString name = ConstraintName(*this, tokens);
+  if (attribute) {
+    TKORConstraint* constraint = entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
+    constraint->SetNameTemplate(name);
+    constraint->GetAttributeIDs().AddAttribute(*attribute);
+    return;
+  }
+  const int open = FindToken(QStringLiteral("("), u, tokens);
+  if (NextNonBlankAfter(u, tokens) < 0 || open < 0 || NextNonBlankAfter(open, tokens) < 0) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Invalid UNIQUE table constraint (\"%1\"). Constraint contains no columns.").arg(name));
+    return;
+  }
+  const QStringList names = NameList(tokens, open + 1);
+  if (names.isEmpty()) return;
+  TKORConstraint* constraint = entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
+  constraint->SetNameTemplate(name);
+  for (const QString& column : names)
+    if (auto* member = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(column)))
+      constraint->GetAttributeIDs().AddAttribute(*member);
+}
+
+void TKORSQLParser::ParseCheck(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens,
+                               TKORDomain* domain) {
+  const int c = FindTokenNext(QStringLiteral("CHECK"), 0, tokens);
+  if (c < 0) return;
+  const QString name = ConstraintName(*this, tokens);
+  if (tokens.at(c) != u'(') {
+    Log(MessageKind::Error, nullptr, Tr("Missing check clause in check constraint \"%1\".").arg(name));
+    return;
+  }
+  QString text;
+  int depth = 1;
+  bool closed = false;
+  for (qsizetype i = c + 1; i < tokens.size(); ++i) {
+    const QString& token = tokens.at(i);
+    if (token == u'(') {
+      ++depth;
+    } else if (token == u')' && --depth == 0) {
+      closed = true;
+      break;
+    }
+    // A line break inside the clause separates its words as a blank does.
+    if (token.isEmpty()) {
+      if (!text.isEmpty() && !text.endsWith(u' ')) text += u' ';
+    } else if (!(text.isEmpty() && token == u' ')) {
+      text += token;
+    }
+  }
+  if (!closed) {
+    Log(MessageKind::Error, nullptr, Tr("Missing check clause in check constraint \"%1\".").arg(name));
+    return;
+  }
+  text = ResolveStrings(text).trimmed();
+  if (attribute) {
+    if (!name.isEmpty()) attribute->CheckConstraint().SetName(name);
+    attribute->SetCheckConstraint(text);
+  } else if (domain) {
+    domain->SetCheckConstraint(text);
+  } else if (entity && !text.isEmpty()) {
+    TKORConstraint* constraint = entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
+    constraint->SetNameTemplate(name);
+    constraint->SetValue(text);
+  }
+}
+
+void TKORSQLParser::ParseForeignKey(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens) {
+  const int r = FindTokenNext(QStringLiteral("REFERENCES"), 0, tokens);
+  if (r < 0 || !entity) return;
+  TPendingForeignKey key;
+  key.childID = entity->ID();
+  key.name = ConstraintName(*this, tokens);
+  key.parentName = TokenName(tokens.at(r));
+  if (NextTokenText(r, tokens) == u'(') key.parentColumns = NameList(tokens, NextNonBlankAfter(r, tokens) + 1);
+  if (attribute) {
+    key.childColumns.append(attribute->GetName());
+  } else {
+    const int k = FindTokenNext(QStringLiteral("FOREIGN"), 0, tokens);
+    if (k >= 0 && SameWord(tokens.at(k), QLatin1StringView("KEY"))) {
+      int open = NextNonBlankAfter(k, tokens);
+      if (open >= 0 && tokens.at(open) != u'(') open = NextNonBlankAfter(open, tokens);  // MySQL's index name
+      if (open >= 0 && tokens.at(open) == u'(') key.childColumns = NameList(tokens, open + 1);
+    }
+  }
+  key.updateRule = RuleAfter(QStringLiteral("UPDATE"), r, tokens);
+  key.deleteRule = RuleAfter(QStringLiteral("DELETE"), r, tokens);
+  // Read once every table is known: a parent may stand later in the script,
+  // and its key may come from a later ALTER TABLE.
+  m_pendingForeignKeys.push_back(std::move(key));
+}
+
+void TKORSQLParser::ResolvePendingForeignKeys() {
+  std::vector<TPendingForeignKey> pending;
+  pending.swap(m_pendingForeignKeys);
+  for (const TPendingForeignKey& key : pending) {
+    try {
+      auto* child = dynamic_cast<TKOREntity*>(m_dictionary->FindByID(key.childID));
+      if (!child) continue;
+      TKOREntity* parent = FindTable(key.parentName);
+      if (!parent) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Invalid relationship \"%1\". Parent entity (\"%2\") not found.")
+                .arg(key.name, StripSchemaName(key.parentName)));
+        continue;
+      }
+      AddRelationship(*parent, *child, key);
+    } catch (const EKORError& error) {
+      Log(MessageKind::Error, nullptr, Tr("Relationship \"%1\" could not be read: %2").arg(key.name, error.Message()));
+    }
+  }
+}
+
+void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const TPendingForeignKey& key) {
+  QStringList parentColumns = key.parentColumns;
+  if (parentColumns.isEmpty()) {
+    QList<TKORAttribute*> keyColumns;
+    parent.GetPrimaryKeyAttributes(keyColumns);
+    for (const TKORAttribute* column : std::as_const(keyColumns)) parentColumns.append(column->GetName());
+  }
+  if (parentColumns.size() != key.childColumns.size()) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Invalid relationship \"%1\" between \"%2\" and \"%3\". Number of parent columns and child columns differ.")
+            .arg(key.name, parent.GetName(), child.GetName()));
+    return;
+  }
+  QList<QPair<TKORAttribute*, TKORAttribute*>> pairs;
+  QStringList missing;
+  for (qsizetype i = 0; i < parentColumns.size(); ++i) {
+    auto* parentColumn = dynamic_cast<TKORAttribute*>(parent.Attributes().FindByName(parentColumns.at(i)));
+    auto* childColumn = dynamic_cast<TKORAttribute*>(child.Attributes().FindByName(key.childColumns.at(i)));
+    if (parentColumn && childColumn)
+      pairs.append(qMakePair(parentColumn, childColumn));
+    else
+      missing.append(parentColumn ? key.childColumns.at(i) : parentColumns.at(i));
+  }
+  // Without a pair the relationship would make its foreign key columns up
+  // when the keys are synchronised.
+  if (pairs.isEmpty()) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Invalid relationship \"%1\" between \"%2\" and \"%3\". None of its columns were found.")
+            .arg(key.name, parent.GetName(), child.GetName()));
+    return;
+  }
+
+  auto* relationship = m_dictionary->AddNewObject<TKORRelationship>(KORObjectType::Relationship);
+  relationship->SetParentObjectID(parent.ID());
+  relationship->SetChildObjectID(child.ID());
+  relationship->SetUpdateRule(static_cast<TKORReferentialAction>(key.updateRule));
+  relationship->SetDeleteRule(static_cast<TKORReferentialAction>(key.deleteRule));
+  if (!key.name.isEmpty()) relationship->SetNameTemplate(key.name);
+  relationship->FKConstraint().SetNameTemplate(key.name);
+  const QString adding = Tr("Adding relationship \"%1\".").arg(relationship->GetName());
+  DoProgress(adding);
+  bool mandatory = true;
+  for (const auto& [parentColumn, childColumn] : std::as_const(pairs)) {
+    relationship->AddPair(parentColumn->ID(), childColumn->ID());
+    mandatory = mandatory && childColumn->IsNotNull();
+  }
+  // The type follows the keys the script gave, so that a later key
+  // synchronisation moves no column.
+  relationship->SetMandatoryParent(mandatory);
+  relationship->SetRelationshipType(relationship->HasIdentifyingKeys() ? TKORRelationshipKind::Identifying
+                                                                       : TKORRelationshipKind::NonIdentifying);
+  if (!missing.isEmpty())
+    Log(MessageKind::Warning, relationship,
+        Tr("Columns not found, their key pairs are left out: %1").arg(missing.join(QStringLiteral(", "))));
+}
+
+void TKORSQLParser::ParseIndex(TKOREntity* entity, const QStringList& tokens) {
+  if (FindToken(QStringLiteral("PRIMARY"), 0, tokens) >= 0 || FindToken(QStringLiteral("FOREIGN"), 0, tokens) >= 0)
+    return;
+  int k = FindTokenNext(QStringLiteral("INDEX"), 0, tokens);
+  if (k < 0) k = FindTokenNext(QStringLiteral("KEY"), 0, tokens);
+  if (k < 0) k = FindTokenNext(QStringLiteral("FULLTEXT"), 0, tokens);
+  if (k < 0) return;
+  const QString name = tokens.at(k) == u'(' ? QString() : ObjectName(tokens.at(k));
+
+  QString table;
+  if (entity) {
+    table = entity->GetName();
+  } else {
+    const int on = FindTokenNext(QStringLiteral("ON"), k, tokens);
+    if (on < 0) {
+      Log(MessageKind::Error, nullptr, Tr("Table in index \"%1\" not defined.").arg(name));
+      return;
+    }
+    table = ObjectName(tokens.at(on));
+  }
+  const bool unique = FindToken(QStringLiteral("UNIQUE"), 0, tokens) >= 0;
+  QString sort;
+  if (FindToken(QStringLiteral("DESC"), 0, tokens) >= 0 || FindToken(QStringLiteral("DESCENDING"), 0, tokens) >= 0)
+    sort = QStringLiteral("DESC");
+  if (FindToken(QStringLiteral("ASC"), 0, tokens) >= 0 || FindToken(QStringLiteral("ASCENDING"), 0, tokens) >= 0)
+    sort = QStringLiteral("ASC");
+
+  const int open = tokens.at(k) == u'(' ? k : FindToken(QStringLiteral("("), k, tokens);
+  const QStringList names = open < 0 ? QStringList() : NameList(tokens, open + 1);
+  if (names.isEmpty()) {
+    Log(MessageKind::Error, nullptr, Tr("Index columns for index \"%1\" not found.").arg(name));
+    return;
+  }
+  // The options after the column list.
+  QString options;
+  int depth = 0;
+  qsizetype after = tokens.size();
+  for (qsizetype i = open; i < tokens.size(); ++i) {
+    if (tokens.at(i) == u'(') ++depth;
+    if (tokens.at(i) == u')' && --depth == 0) {
+      after = i + 1;
+      break;
+    }
+  }
+  for (qsizetype i = after; i < tokens.size(); ++i)
+    options += tokens.at(i).isEmpty() ? QStringLiteral("\r\n") : ResolveStrings(tokens.at(i));
+  options = TrimBlanksAndLineBreaks(options);
+
+  TKOREntity* target = entity ? entity : FindTable(table);
+  if (!target) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Invalid index \"%1\". Table \"%2\" not found in list of tables.").arg(name, table));
+    return;
+  }
+  auto* index = target->AddChild<TKORIndex>();
+  index->SetNameTemplate(name);
+  DoProgress(Tr("Adding index \"%1\".").arg(index->GetName()));
+  if (unique) index->SetIndexType(QStringLiteral("UNIQUE"));
+  if (FindToken(QStringLiteral("FULLTEXT"), 0, tokens) >= 0) index->SetIndexType(QStringLiteral("FULLTEXT"));
+  index->SetSortOption(sort);
+  for (const QString& column : names)
+    if (auto* member = dynamic_cast<TKORAttribute*>(target->Attributes().FindByName(column)))
+      index->AttributeIDs().AddAttribute(*member);
+  index->SetIndexOptions(options);
+  Log(MessageKind::Info, nullptr, Tr("Index \"%1\" successfully imported.").arg(name));
+}
+
+void TKORSQLParser::ParseAlterTable(const QStringList& statement) {
+  const int alter = NextNonBlank(0, statement);
+  if (alter < 0 || !SameWord(NextTokenText(alter, statement), QLatin1StringView("TABLE"))) return;
+  int b = FindTokenNext(QStringLiteral("TABLE"), alter, statement);
+  if (b < 0) return;
+  if (SameWord(statement.at(b), QLatin1StringView("ONLY"))) b = NextNonBlankAfter(b, statement);
+  b = SkipIfExists(b, statement);
+  if (b < 0) return;
+  const QString table = ObjectName(statement.at(b));
+  TKOREntity* entity = FindTable(table);
+  if (!entity) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Unable to add constraint defined in alter table statement because table \"%1\" can't be found.")
+            .arg(table));
+    return;
+  }
+  const int a = FindToken(QStringLiteral("ADD"), b, statement);
+  if (a < 0) return;
+  const int s = NextNonBlankAfter(a, statement);
+  if (s < 0) return;
+
+  auto readPart = [&](const QStringList& part) {
+    if (NextNonBlank(0, part) < 0) return;
+    ParsePrimaryKey(entity, nullptr, part);
+    ParseUnique(entity, nullptr, part);
+    ParseCheck(entity, nullptr, part, nullptr);
+    ParseForeignKey(entity, nullptr, part);
+    ParseDefaultFor(entity, part);
+    // ADD INDEX, ADD [UNIQUE] KEY, ADD FULLTEXT: an index of this table.
+    int first = NextNonBlank(0, part);
+    if (first >= 0 && SameWord(part.at(first), QLatin1StringView("ADD"))) first = NextNonBlankAfter(first, part);
+    const QString word = UpperWord(part, first);
+    if (word == u"INDEX" || word == u"KEY" || word == u"FULLTEXT" || word == u"SPATIAL" ||
+        (word == u"UNIQUE" && (FindToken(QStringLiteral("INDEX"), first, part) >= 0 ||
+                               FindToken(QStringLiteral("KEY"), first, part) >= 0)))
+      ParseIndex(entity, part);
+  };
+  QStringList part;
+  int depth = 0;
+  for (qsizetype i = s; i < statement.size(); ++i) {
+    const QString& token = statement.at(i);
+    if (depth == 0 && token == u',') {
+      readPart(part);
+      part.clear();
+      continue;
+    }
+    if (token == u'(')
+      ++depth;
+    else if (token == u')')
+      --depth;
+    part.append(token);
+  }
+  readPart(part);
+}
+
+void TKORSQLParser::ParseDefaultFor(TKOREntity* entity, const QStringList& tokens) {
+  const int d = FindToken(QStringLiteral("DEFAULT"), 0, tokens);
+  if (d < 0) return;
+  const int f = FindTokenAtDepth0(QStringLiteral("FOR"), d, tokens);
+  const int column = NextNonBlankAfter(f, tokens);
+  if (f < 0 || column < 0) return;
+  auto* attribute = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(TokenName(tokens.at(column))));
+  if (!attribute) return;
+  // DEFAULT <expression> FOR column: the expression as ParseDefault reads it.
+  QStringList expression{QStringLiteral("DEFAULT"), QStringLiteral(" ")};
+  for (int i = d + 1; i < f; ++i) expression.append(tokens.at(i));
+  expression.append(QString());
+  ParseDefault(0, attribute, expression, nullptr);
+}

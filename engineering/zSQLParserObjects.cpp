@@ -1,0 +1,273 @@
+// The SQL script importer's readers of the statements that are no tables:
+// domains and user types, views, sequences and generators, descriptions,
+// triggers, procedures and functions.
+
+#include "zSQLParser.h"
+
+#include "zAttribute.h"
+#include "zDataDictionary.h"
+#include "zDomain.h"
+#include "zEntity.h"
+#include "zProcedure.h"
+#include "zSQLParserTokens.h"
+#include "zSequence.h"
+#include "zSqlText.h"
+#include "zStrings.h"
+#include "zTrigger.h"
+#include "zView.h"
+
+#include <QCoreApplication>
+
+using namespace SQLParserTokens;
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("SQLParser", text); }
+
+// An integer token; `fallback` when it is none.
+int IntegerAt(const QStringList& tokens, int position, int fallback) {
+  if (position < 0) return fallback;
+  bool ok = false;
+  const int value = tokens.at(position).toInt(&ok);
+  return ok ? value : fallback;
+}
+
+bool IsNumberText(const QString& text) {
+  bool ok = false;
+  text.toLongLong(&ok);
+  if (!ok) text.toDouble(&ok);
+  return ok;
+}
+
+}  // namespace
+
+// ---- Descriptions ---------------------------------------------------------------------------
+
+void TKORSQLParser::ParseComment(const QStringList& statement) {
+  const int after = FindTokenNext(QStringLiteral("COMMENT"), 0, statement);
+  if (after >= 0) {
+    if (!SameWord(statement.at(after), QLatin1StringView("ON")) || FindToken(QStringLiteral("IS"), 0, statement) < 0)
+      return;
+    const int kindAt = NextNonBlankAfter(after, statement);
+    if (kindAt < 0) return;
+    const QString kind = UpperText(statement.at(kindAt));
+    const int o = NextNonBlankAfter(kindAt, statement);
+    const int t = FindTokenNext(QStringLiteral("IS"), kindAt, statement);
+    if (o < 0 || t < 0) return;
+    const QString description = TokenName(statement.at(t));
+    // The object's name: its parts split at the dots outside quotes (quoted
+    // parts are placeholders here), each unquoted.
+    QStringList parts;
+    for (const QString& part : statement.at(o).split(u'.')) parts.append(TokenName(part));
+    if (kind == u"TABLE") {
+      if (TKOREntity* entity = FindTable(parts.join(u'.'))) entity->SetDescription(description);
+    } else if (kind == u"COLUMN" && parts.size() >= 2) {
+      // schema.table.column or table.column
+      TKOREntity* entity = FindTable(parts.mid(0, parts.size() - 1).join(u'.'));
+      if (!entity) return;
+      if (auto* attribute = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(parts.last())))
+        attribute->SetDescription(description);
+    }
+    return;
+  }
+
+  const int procedure = FindTokenNext(QStringLiteral("EXEC"), 0, statement);
+  const int call = procedure >= 0 ? procedure : FindTokenNext(QStringLiteral("EXECUTE"), 0, statement);
+  if (call < 0 || !UpperText(StripSchemaName(TokenName(statement.at(call))))
+                       .endsWith(QLatin1StringView("SP_ADDEXTENDEDPROPERTY")))
+    return;
+  QStringList arguments;
+  for (qsizetype i = NextNonBlankAfter(call, statement); i >= 0 && i < statement.size(); ++i) {
+    const QString& token = statement.at(i);
+    if (!IsBlankToken(token) && token != u',') arguments.append(LiteralText(token));
+  }
+  if (arguments.size() < 5) return;
+  const QString property = UpperText(arguments.at(0));
+  if (property != u"MS_DESCRIPTION" && property != u"DESCRIPTION" && property != u"TABLE DESCRIPTION" &&
+      property != u"COLUMN DESCRIPTION")
+    return;
+  // name, value, level 0 type, schema, level 1 type, table [, level 2 type, column]
+  const QString value = arguments.at(1);
+  const QString schema = arguments.at(3);
+  if (arguments.size() < 6) return;
+  const QString table = arguments.at(5);
+  QString column = arguments.size() == 8 ? arguments.at(7) : QString();
+  if (SameWord(column, QLatin1StringView("NULL"))) column.clear();
+  TKOREntity* entity = m_dictionary->FindEntity(table);
+  if (!entity) entity = m_dictionary->FindEntity(schema + u'.' + table);
+  if (!entity) return;
+  if (column.isEmpty()) {
+    entity->SetDescription(value);
+  } else if (auto* attribute = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(column))) {
+    attribute->SetDescription(value);
+  }
+}
+
+QString TKORSQLParser::LiteralText(const QString& token) const {
+  // N'...' is a literal of national characters.
+  QString text = ResolveStrings(token);
+  if (text.size() >= 3 && (text.front() == u'N' || text.front() == u'n') && text.at(1) == u'\'') text.remove(0, 1);
+  return UnquoteName(text);
+}
+
+// ---- Domains ------------------------------------------------------------------------------
+
+void TKORSQLParser::ParseCreateDomain(const QStringList& statement) {
+  const int d = FindToken(QStringLiteral("DOMAIN"), 0, statement);
+  if (d <= 0) return;
+  const int n = SkipIfExists(NextNonBlankAfter(d, statement), statement);
+  if (n < 0) {
+    Log(MessageKind::Error, nullptr, Tr("Invalid CREATE DOMAIN statement found."));
+    return;
+  }
+  const QString name = ObjectName(statement.at(n));
+  const int as = FindToken(QStringLiteral("AS"), n, statement);
+  const int t = as >= 0 ? NextNonBlankAfter(as, statement) : NextNonBlankAfter(n, statement);
+  if (t < 0) {
+    Log(MessageKind::Error, nullptr, Tr("Invalid CREATE DOMAIN statement for domain \"%1\".").arg(name));
+    return;
+  }
+  auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain);
+  domain->SetName(name);
+  DoProgress(Tr("Adding domain \"%1\".").arg(domain->GetName()));
+  ParseDataType(t, nullptr, statement, domain);
+  domain->SetDefaultValue(QString());
+  const int dflt = FindTokenAtDepth0(QStringLiteral("DEFAULT"), t, statement);
+  if (dflt >= 0) ParseDefault(dflt, nullptr, statement, domain);
+  ParseCheck(nullptr, nullptr, statement, domain);
+}
+
+void TKORSQLParser::ParseAddType(const QStringList& statement) {
+  int e = FindTokenNext(QStringLiteral("EXEC"), 0, statement);
+  if (e < 0) e = FindTokenNext(QStringLiteral("EXECUTE"), 0, statement);
+  if (e < 0 || !UpperText(statement.at(e)).contains(QLatin1StringView("SP_ADDTYPE"))) return;
+  const int p = NextNonBlankAfter(e, statement);
+  if (p < 0) return;
+  const QString name = LiteralText(statement.at(p));
+  if (name.isEmpty()) return;
+  auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain);
+  domain->SetName(name);
+  DoProgress(Tr("Adding domain \"%1\".").arg(domain->GetName()));
+  const int comma = NextNonBlankAfter(p, statement);
+  const int a = comma >= 0 && statement.at(comma) == u',' ? NextNonBlankAfter(comma, statement) : comma;
+  if (a < 0) return;
+  const QStringList typeTokens = TokenizeSQL(LiteralText(statement.at(a)));
+  ParseDataType(NextNonBlank(0, typeTokens), nullptr, typeTokens, domain);
+}
+
+// ---- Views and sequences ------------------------------------------------------------------
+
+void TKORSQLParser::ParseCreateView(const QStringList& statement) {
+  const int c = NextNonBlank(0, statement);
+  const int view = CreateKindPosition(statement);
+  if (c < 0 || view < 0 || !SameWord(statement.at(view), QLatin1StringView("VIEW"))) return;
+  const int v = SkipIfExists(NextNonBlankAfter(view, statement), statement);
+  const int s = FindToken(QStringLiteral("AS"), v, statement);
+  if (v < 0 || s < 0) return;
+  const QString name = ObjectName(statement.at(v));
+  // A later definition of a view replaces the earlier one, as the script
+  // itself does (dumps create a stand-in first).
+  TKORView* object = m_dictionary->FindView(name);
+  if (!object) {
+    object = m_dictionary->AddNewObject<TKORView>(KORObjectType::View);
+    object->SetName(name);
+  }
+  DoProgress(Tr("Adding view \"%1\".").arg(object->GetName()));
+  object->SetCode(CodeText(statement, c, name, QStringLiteral("%viewname%")));
+  Log(MessageKind::Info, nullptr, Tr("View \"%1\" successfully imported.").arg(name));
+}
+
+void TKORSQLParser::ParseCreateSequence(const QStringList& statement) {
+  const int kind = CreateKindPosition(statement);
+  if (kind < 0) return;
+  const int n = SkipIfExists(NextNonBlankAfter(kind, statement), statement);
+  if (n < 0) return;
+  const QString name = ObjectName(statement.at(n));
+
+  int increment = 1;
+  if (int b = FindTokenNext(QStringLiteral("INCREMENT"), n, statement); b >= 0) {
+    if (SameWord(statement.at(b), QLatin1StringView("BY"))) b = NextNonBlankAfter(b, statement);
+    increment = IntegerAt(statement, b, 1);
+  }
+  int seed = 0;
+  if (int d = FindTokenNext(QStringLiteral("START"), n, statement); d >= 0) {
+    if (SameWord(statement.at(d), QLatin1StringView("WITH"))) d = NextNonBlankAfter(d, statement);
+    seed = IntegerAt(statement, d, 0);
+  }
+  QString min = QStringLiteral("NOMINVALUE");
+  if (const int m = FindTokenNext(QStringLiteral("MINVALUE"), n, statement); m >= 0 && IsNumberText(statement.at(m)))
+    min = statement.at(m);
+  QString max = QStringLiteral("NOMAXVALUE");
+  if (const int m = FindTokenNext(QStringLiteral("MAXVALUE"), n, statement); m >= 0 && IsNumberText(statement.at(m)))
+    max = statement.at(m);
+
+  auto* sequence = m_dictionary->AddNewObject<TKORSequence>(KORObjectType::Sequence);
+  sequence->SetName(name);
+  sequence->SetIncrement(increment);
+  sequence->SetSeed(seed);
+  sequence->SetMax(max);
+  sequence->SetMin(min);
+  DoProgress(Tr("Adding sequence/generator \"%1\".").arg(sequence->GetName()));
+  Log(MessageKind::Info, nullptr, Tr("Sequence \"%1\" successfully imported.").arg(name));
+}
+
+// ---- Code objects -------------------------------------------------------------------------
+
+bool TKORSQLParser::ParseTrigger(const QStringList& code) {
+  const int kind = CodeKindPosition(code);
+  if (kind < 0 || !SameWord(code.at(kind), QLatin1StringView("TRIGGER"))) return false;
+  // From here on the text is a trigger: it never becomes a procedure.
+  const int c = NextNonBlank(0, code);
+  const int n = NextNonBlankAfter(kind, code);
+  if (n < 0) {
+    Log(MessageKind::Error, nullptr, Tr("Invalid trigger: it has no name."));
+    return true;
+  }
+  const QString name = ObjectName(code.at(n));
+  const int on = FindToken(QStringLiteral("ON"), n, code);
+  const int forWord = FindToken(QStringLiteral("FOR"), n, code);
+  int word = -1;
+  if (on >= 0 && forWord >= 0)
+    word = NextNonBlankAfter(qMin(on, forWord), code);
+  else if (on >= 0 || forWord >= 0)
+    word = NextNonBlankAfter(qMax(on, forWord), code);
+  const QString table = word >= 0 ? TokenName(code.at(word)) : QString();
+  TKOREntity* entity = table.isEmpty() ? nullptr : FindTable(table);
+  if (!entity && word >= 0) entity = FindTable(ObjectName(code.at(word)));
+  if (!entity) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Invalid trigger \"%1\". Table \"%2\" not found in list of tables.").arg(name, table));
+    return true;
+  }
+  // A restated trigger (ALTER TRIGGER, or a second definition) replaces the code.
+  auto* trigger = dynamic_cast<TKORTrigger*>(entity->Triggers().FindByName(name));
+  if (!trigger) {
+    trigger = entity->AddChild<TKORTrigger>();
+    trigger->SetName(name);
+  }
+  DoProgress(Tr("Adding trigger \"%1\".").arg(trigger->GetName()));
+  trigger->SetCode(CodeText(code, c, name, QStringLiteral("%triggername%")));
+  Log(MessageKind::Info, nullptr, Tr("Trigger \"%1\" successfully imported.").arg(name));
+  return true;
+}
+
+void TKORSQLParser::ParseProcedure(const QStringList& code) {
+  const int kind = CodeKindPosition(code);
+  if (kind < 0 || SameWord(code.at(kind), QLatin1StringView("TRIGGER"))) return;
+  const int c = NextNonBlank(0, code);
+  int n = NextNonBlankAfter(kind, code);
+  // PACKAGE BODY name
+  if (n >= 0 && SameWord(code.at(n), QLatin1StringView("BODY"))) n = NextNonBlankAfter(n, code);
+  if (n < 0 || code.at(n) == u'(') return;
+  const QString name = ObjectName(code.at(n));
+  // Dumps declare a procedure first and give its body later by ALTER
+  // PROCEDURE: the later text replaces the earlier.
+  TKORProcedure* procedure = m_dictionary->FindProcedure(name);
+  if (!procedure) {
+    procedure = m_dictionary->AddNewObject<TKORProcedure>(KORObjectType::Procedure);
+    procedure->SetName(name);
+  }
+  DoProgress(Tr("Adding procedure \"%1\".").arg(procedure->GetName()));
+  procedure->SetCode(CodeText(code, c, name, QStringLiteral("%procname%")));
+  Log(MessageKind::Info, nullptr, Tr("Procedure \"%1\" successfully imported.").arg(name));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// Token helpers of the SQL script importer, beyond the token searches of
+// zSqlText.h. Internal to the importer's units.
+
+#include <QChar>
+#include <QLatin1StringView>
+#include <QString>
+#include <QStringList>
+
+// A literal taken out of a script is referred to by these private-use marks
+// around its number: no SQL text holds them, so no text of the script can pass
+// for a placeholder.
+inline constexpr QChar kPlaceholderBegin(0xE000);
+inline constexpr QChar kPlaceholderEnd(0xE001);
+
+// The text with every occurrence of the name that stands as a whole
+// identifier (ignoring case) replaced; `v_orders` in `v_orders_base` stays.
+QString ReplaceWholeIdentifier(const QString& text, const QString& name, const QString& replacement);
+
+namespace SQLParserTokens {
+
+bool SameWord(const QString& a, const QString& b);
+bool SameWord(const QString& a, QLatin1StringView b);
+// The last non-blank token at or before the position; -1 when none.
+int PrevNonBlank(int position, const QStringList& tokens);
+// FindToken, counting only tokens outside parentheses.
+int FindTokenAtDepth0(const QString& word, int start, const QStringList& tokens);
+// For a statement starting with CREATE or RECREATE: the position of the word
+// naming the kind of object (TABLE, VIEW, TRIGGER...), past OR REPLACE,
+// DEFINER=..., UNIQUE and the like; -1 for any other statement.
+int CreateKindPosition(const QStringList& tokens);
+// CreateKindPosition when that word is TRIGGER, PROCEDURE, FUNCTION or
+// PACKAGE: a code object; else -1.
+int CodeKindPosition(const QStringList& tokens);
+// The position after IF [NOT] EXISTS when those words stand at the position;
+// else the position itself.
+int SkipIfExists(int position, const QStringList& tokens);
+// The token upper-cased; empty outside the list.
+QString UpperWord(const QStringList& tokens, int position);
+
+}  // namespace SQLParserTokens

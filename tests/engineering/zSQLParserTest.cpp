@@ -1,0 +1,567 @@
+// The SQL script importer on scripts written here: tables, columns, types,
+// defaults, keys, constraints, relationships, indexes, domains, views,
+// sequences, descriptions, triggers and procedures, and bad input.
+
+#include "fixturetarget.h"
+#include "testsupport.h"
+#include "zAttribute.h"
+#include "zConstraint.h"
+#include "zDataDictionary.h"
+#include "zDataType.h"
+#include "zDomain.h"
+#include "zExceptions.h"
+#include "zEntity.h"
+#include "zIndex.h"
+#include "zProcedure.h"
+#include "zRelationship.h"
+#include "zSQLParser.h"
+#include "zSequence.h"
+#include "zTrigger.h"
+#include "zView.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using TestSupport::TFixtureTarget;
+
+namespace {
+
+struct TImported {
+  std::unique_ptr<TKORDataDictionary> dictionary;
+  QStringList lines;
+
+  TKOREntity* Table(const QString& name) const { return dictionary->FindEntity(name); }
+  TKORAttribute* Column(const QString& table, const QString& column) const {
+    TKOREntity* entity = Table(table);
+    return entity ? dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(column)) : nullptr;
+  }
+  QList<TKORRelationship*> Relationships() const {
+    QList<TKORRelationship*> list;
+    dictionary->GetObjectsOfClass(list);
+    return list;
+  }
+  bool HasLine(const QString& line) const { return lines.contains(line); }
+  int Errors() const {
+    int count = 0;
+    for (const QString& line : lines)
+      if (line.startsWith(QLatin1StringView("Error : "))) ++count;
+    return count;
+  }
+};
+
+std::string Joined(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
+
+class SQLParserTest : public ::testing::Test {
+protected:
+  // The script read into a new dictionary of the fixture target, whose
+  // TERMINATOR may be replaced first.
+  TImported Read(const QString& script, const QString& terminator = QString()) {
+    TImported result;
+    result.dictionary = std::make_unique<TKORDataDictionary>();
+    result.dictionary->SetTargetDBMS(QLatin1StringView(TFixtureTarget::kId));
+    if (!terminator.isNull()) result.dictionary->DatabaseSettings().TERMINATOR = terminator;
+    TKORSQLParser parser;
+    parser.SetDictionary(result.dictionary.get());
+    parser.Script() = script.split(u'\n');
+    parser.Prepare();
+    parser.Parse();
+    result.lines = parser.Lines();
+    return result;
+  }
+
+  TFixtureTarget m_target;
+};
+
+TEST_F(SQLParserTest, ReadsATableWithColumnsTypesDefaultsAndKey) {
+  const TImported in = Read(QStringLiteral(
+      "CREATE TABLE orders (id INTEGER NOT NULL, note VARCHAR(40) DEFAULT 'x', amount NUMERIC(10,2),\n"
+      "  ratio double precision, PRIMARY KEY (id)) ;"));
+  TKOREntity* orders = in.Table(QStringLiteral("orders"));
+  ASSERT_TRUE(orders);
+  TKORAttribute* id = in.Column(QStringLiteral("orders"), QStringLiteral("id"));
+  TKORAttribute* note = in.Column(QStringLiteral("orders"), QStringLiteral("note"));
+  TKORAttribute* amount = in.Column(QStringLiteral("orders"), QStringLiteral("amount"));
+  TKORAttribute* ratio = in.Column(QStringLiteral("orders"), QStringLiteral("ratio"));
+  ASSERT_TRUE(id && note && amount && ratio);
+  EXPECT_EQ(id->GetDataType().ListName(), u"INTEGER");
+  EXPECT_TRUE(id->IsNotNull());
+  EXPECT_TRUE(id->IsPrimaryKey());
+  EXPECT_EQ(note->GetDataType().ListName(), u"VARCHAR");
+  EXPECT_EQ(note->GetDataType().Length(), u"40");
+  EXPECT_EQ(note->GetDefaultValue(), u"'x'");
+  EXPECT_FALSE(note->IsNotNull());
+  EXPECT_EQ(amount->GetDataType().ListName(), u"DECIMAL");  // NUMERIC is its synonym
+  EXPECT_EQ(amount->GetDataType().Length(), u"10");
+  EXPECT_EQ(amount->GetDataType().Precision(), 2);
+  EXPECT_EQ(ratio->GetDataType().ListName(), u"DOUBLE PRECISION");
+  EXPECT_TRUE(in.HasLine(QStringLiteral("orders : Adding table \"orders\".")));
+  EXPECT_EQ(in.Errors(), 0) << in.lines.join(u'\n').toStdString();
+}
+
+TEST_F(SQLParserTest, ColumnEdgeCases) {
+  struct Case {
+    const char* name;
+    const char* column;  // the definition of column c in table t
+    const char* typeName;
+    const char* length;
+    int precision;
+    bool notNull;
+    const char* defaultValue;
+  };
+  const Case cases[] = {
+      {"precision not a number", "c NUMERIC(10,x)", "DECIMAL", "10", 0, false, ""},
+      {"length MAX stays", "c VARCHAR(MAX)", "VARCHAR", "MAX", 0, false, ""},
+      {"default in parentheses keeps its value", "c INTEGER DEFAULT (0)", "INTEGER", "0", 0, false, "0"},
+      {"doubled parentheses", "c INTEGER DEFAULT ((12))", "INTEGER", "0", 0, false, "12"},
+      {"function default is an expression", "c TIMESTAMP DEFAULT getdate()", "TIMESTAMP", "0", 0, false,
+       "[getdate()]"},
+      {"keyword default is an expression", "c TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL", "TIMESTAMP", "0", 0, true,
+       "[CURRENT_TIMESTAMP]"},
+      {"DEFAULT NULL is no default", "c VARCHAR(5) DEFAULT NULL", "VARCHAR", "5", 0, false, ""},
+      {"DEFAULT as the last word", "c INTEGER DEFAULT", "INTEGER", "0", 0, false, "''"},
+      {"doubled quote kept", "c VARCHAR(9) DEFAULT 'it''s'", "VARCHAR", "9", 0, false, "'it''s'"},
+      {"negative number", "c INTEGER DEFAULT -1", "INTEGER", "0", 0, false, "-1"},
+      {"NOT NULL after DEFAULT NULL", "c INTEGER DEFAULT NULL NOT NULL", "INTEGER", "0", 0, true, ""},
+      {"two blanks in NOT  NULL", "c INTEGER NOT  NULL", "INTEGER", "0", 0, true, ""},
+      {"IS NOT NULL in a check is no column rule", "c INTEGER CHECK (c IS NOT NULL)", "INTEGER", "0", 0, false, ""},
+      {"unknown type stays as read", "c GEOMETRY", "GEOMETRY", "0", 0, false, ""},
+      {"backquoted name and type", "`c` int", "INTEGER", "0", 0, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TImported in = Read(QStringLiteral("CREATE TABLE t (%1);").arg(QLatin1StringView(c.column)));
+    TKORAttribute* column = in.Column(QStringLiteral("t"), QStringLiteral("c"));
+    ASSERT_TRUE(column) << Joined(in.lines);
+    EXPECT_EQ(column->GetDataType().ListName(), QLatin1StringView(c.typeName));
+    EXPECT_EQ(column->GetDataType().Length(), QLatin1StringView(c.length));
+    EXPECT_EQ(column->GetDataType().Precision(), c.precision);
+    EXPECT_EQ(column->IsNotNull(), c.notNull);
+    EXPECT_EQ(column->GetDefaultValue(), QLatin1StringView(c.defaultValue));
+  }
+  const TImported bad = Read(QStringLiteral("CREATE TABLE t (c NUMERIC(10,x));"));
+  EXPECT_TRUE(bad.HasLine(QStringLiteral("Error : Precision expected but no valid value found for data type \"NUMERIC\".")));
+}
+
+TEST_F(SQLParserTest, AutonumberEnumAndNamedNotNull) {
+  const TImported in = Read(QStringLiteral(
+      "CREATE TABLE t (a INTEGER IDENTITY(100,5), b INT AUTO_INCREMENT, e ENUM('x','y'), "
+      "n INT CONSTRAINT nn_n NOT NULL, u TINYINT UNSIGNED ZEROFILL);"));
+  const TKORDataType& a = in.Column(QStringLiteral("t"), QStringLiteral("a"))->GetDataType();
+  EXPECT_TRUE(a.AutoNumber());
+  EXPECT_EQ(a.Seed(), 100);
+  EXPECT_EQ(a.Increment(), 5);
+  const TKORDataType& b = in.Column(QStringLiteral("t"), QStringLiteral("b"))->GetDataType();
+  EXPECT_TRUE(b.AutoNumber());
+  EXPECT_EQ(b.Seed(), 0);
+  EXPECT_EQ(b.Increment(), 1);
+  EXPECT_EQ(in.Column(QStringLiteral("t"), QStringLiteral("e"))->GetDataType().Items(), u"'x','y'");
+  TKORAttribute* n = in.Column(QStringLiteral("t"), QStringLiteral("n"));
+  EXPECT_TRUE(n->IsNotNull());
+  EXPECT_EQ(n->NotNullConstraint().NameTemplate(), u"nn_n");
+  const TKORDataType& u = in.Column(QStringLiteral("t"), QStringLiteral("u"))->GetDataType();
+  EXPECT_TRUE(u.Unsigned());
+  EXPECT_TRUE(u.ZeroFill());
+}
+
+TEST_F(SQLParserTest, TableNames) {
+  struct Case {
+    const char* name;
+    const char* statement;
+    const char* table;
+  };
+  const Case cases[] = {
+      {"brackets", "CREATE TABLE [order details] (a INT);", "order details"},
+      {"schema", "CREATE TABLE dbo.customers (a INT);", "customers"},
+      {"schema then brackets", "CREATE TABLE dbo.[order lines] (a INT);", "order lines"},
+      {"schema then quotes", "CREATE TABLE public.\"Orders\" (a INT);", "Orders"},
+      {"quoted schema with a dot", "CREATE TABLE \"my.schema\".\"T\" (a INT);", "T"},
+      {"backquotes", "CREATE TABLE `shop items` (a INT);", "shop items"},
+      {"if not exists", "CREATE TABLE IF NOT EXISTS `t2` (a INT);", "t2"},
+      {"two blanks", "CREATE  TABLE  t3 (a INT);", "t3"},
+      {"recreate", "RECREATE TABLE t4 (a INT);", "t4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TImported in = Read(QLatin1StringView(c.statement));
+    EXPECT_TRUE(in.Table(QLatin1StringView(c.table))) << Joined(in.lines);
+    EXPECT_EQ(in.dictionary->CountOfClass<TKOREntity>(), 1);
+  }
+}
+
+TEST_F(SQLParserTest, LiteralsAndCommentsProtectEachOther) {
+  const TImported in = Read(QStringLiteral(
+      "-- the customer's orders; don't split here\n"
+      "CREATE TABLE t (a VARCHAR(9) DEFAULT ';--x', /* b INT, */ \"c;d\" INT, -- c's note\n"
+      "  e VARCHAR(3) DEFAULT '/*');\n# a comment line\n"
+      "CREATE TABLE u (x INT) /* unclosed"));
+  ASSERT_TRUE(in.Table(QStringLiteral("t"))) << Joined(in.lines);
+  EXPECT_EQ(in.Column(QStringLiteral("t"), QStringLiteral("a"))->GetDefaultValue(), u"';--x'");
+  EXPECT_FALSE(in.Column(QStringLiteral("t"), QStringLiteral("b")));
+  EXPECT_TRUE(in.Column(QStringLiteral("t"), QStringLiteral("c;d")));
+  EXPECT_EQ(in.Column(QStringLiteral("t"), QStringLiteral("e"))->GetDefaultValue(), u"'/*'");
+  // The last statement needs no terminator.
+  EXPECT_TRUE(in.Table(QStringLiteral("u")));
+}
+
+TEST_F(SQLParserTest, TabsBecomeBlanksAndPlaceholderLookalikesStay) {
+  const TImported in = Read(QStringLiteral("CREATE TABLE t (a\tVARCHAR(9)\tDEFAULT 'a\tb', b VARCHAR(9) DEFAULT '%s0%');"));
+  EXPECT_EQ(in.Column(QStringLiteral("t"), QStringLiteral("a"))->GetDefaultValue(), u"'a b'");
+  EXPECT_EQ(in.Column(QStringLiteral("t"), QStringLiteral("b"))->GetDefaultValue(), u"'%s0%'");
+}
+
+TEST_F(SQLParserTest, KeysConstraintsAndRelationships) {
+  const TImported in = Read(QStringLiteral(
+      "CREATE TABLE lines (order_id INT NOT NULL, pos INT NOT NULL, qty INT CHECK (qty > 0), code VARCHAR(5) UNIQUE,\n"
+      "  CONSTRAINT pk_lines PRIMARY KEY (order_id, pos),\n"
+      "  CONSTRAINT fk_lines_orders FOREIGN KEY (order_id) REFERENCES orders ON DELETE CASCADE ON UPDATE SET NULL,\n"
+      "  CONSTRAINT ck_pos CHECK (pos > 0\nAND pos < 1000),\n"
+      "  UNIQUE (qty, code));\n"
+      "CREATE TABLE orders (id INT NOT NULL PRIMARY KEY, customer INT REFERENCES customers (nr) ON DELETE NO ACTION);\n"
+      "CREATE TABLE customers (nr INT NOT NULL, CONSTRAINT pk_c PRIMARY KEY (nr));\n"
+      "CREATE TABLE wrong (a INT, b INT, FOREIGN KEY (a, b) REFERENCES orders);\n"));
+  TKOREntity* lines = in.Table(QStringLiteral("lines"));
+  ASSERT_TRUE(lines);
+  EXPECT_TRUE(in.Column(QStringLiteral("lines"), QStringLiteral("order_id"))->IsPrimaryKey());
+  EXPECT_TRUE(in.Column(QStringLiteral("lines"), QStringLiteral("pos"))->IsPrimaryKey());
+  EXPECT_EQ(lines->PKConstraint().NameTemplate(), u"pk_lines");
+  EXPECT_EQ(in.Column(QStringLiteral("lines"), QStringLiteral("qty"))->GetCheckConstraint(), u"qty > 0");
+
+  // A column-level UNIQUE is a table constraint of one column; a line break
+  // inside a check is a blank.
+  QStringList uniques;
+  QStringList checks;
+  for (TKORNamedObject* object : lines->TableConstraints()) {
+    auto* constraint = static_cast<TKORConstraint*>(object);
+    if (constraint->Type() == ConstraintType::Unique) uniques.append(constraint->GetAttributeIDs().GetNamesText());
+    if (constraint->Type() == ConstraintType::Check) checks.append(constraint->Value());
+  }
+  EXPECT_EQ(uniques, (QStringList{QStringLiteral("code"), QStringLiteral("qty, code")}));
+  EXPECT_EQ(checks, QStringList{QStringLiteral("pos > 0 AND pos < 1000")});
+
+  // Parents defined later in the script are found.
+  const QList<TKORRelationship*> relationships = in.Relationships();
+  ASSERT_EQ(relationships.size(), 2) << Joined(in.lines);
+  TKORRelationship* toOrders = relationships.at(0);
+  EXPECT_EQ(toOrders->GetParentEntity(), in.Table(QStringLiteral("orders")));
+  EXPECT_EQ(toOrders->GetChildEntity(), lines);
+  EXPECT_EQ(toOrders->GetForeignKeyNames(), u"order_id");
+  EXPECT_EQ(toOrders->GetParentKeyNames(false), u"id");
+  EXPECT_EQ(toOrders->DeleteRule(), TKORReferentialAction::Cascade);
+  EXPECT_EQ(toOrders->UpdateRule(), TKORReferentialAction::SetNull);
+  EXPECT_EQ(toOrders->FKConstraint().NameTemplate(), u"fk_lines_orders");
+  EXPECT_EQ(toOrders->RelationshipType(), TKORRelationshipKind::Identifying);
+  TKORRelationship* toCustomers = relationships.at(1);
+  EXPECT_EQ(toCustomers->GetParentEntity(), in.Table(QStringLiteral("customers")));
+  EXPECT_EQ(toCustomers->DeleteRule(), TKORReferentialAction::None);
+  EXPECT_EQ(toCustomers->RelationshipType(), TKORRelationshipKind::NonIdentifying);
+  EXPECT_TRUE(in.HasLine(QStringLiteral("Error : Invalid relationship \"\" between \"orders\" and \"wrong\". Number "
+                                        "of parent columns and child columns differ.")))
+      << Joined(in.lines);
+}
+
+TEST_F(SQLParserTest, RelationshipErrors) {
+  const TImported in = Read(QStringLiteral(
+      "CREATE TABLE p (id INT PRIMARY KEY);\n"
+      "CREATE TABLE c (a INT, CONSTRAINT f1 FOREIGN KEY (a) REFERENCES nowhere (id),\n"
+      "  CONSTRAINT f2 FOREIGN KEY (zz) REFERENCES p (id));"));
+  EXPECT_TRUE(in.HasLine(QStringLiteral("Error : Invalid relationship \"f1\". Parent entity (\"nowhere\") not found.")));
+  EXPECT_TRUE(in.HasLine(
+      QStringLiteral("Error : Invalid relationship \"f2\" between \"p\" and \"c\". None of its columns were found.")));
+  EXPECT_TRUE(in.Relationships().isEmpty());
+}
+
+TEST_F(SQLParserTest, Indexes) {
+  const TImported in = Read(QStringLiteral(
+      "CREATE TABLE orders (a INT, b INT, KEY idx_ab (a, b) USING BTREE, UNIQUE KEY u_a (a), FULLTEXT KEY ft (b));\n"
+      "CREATE INDEX ix ON dbo.orders (a DESC);\n"
+      "CREATE UNIQUE INDEX ux ON orders (b);\n"
+      "ALTER TABLE orders ADD INDEX ix_alter (b), ADD UNIQUE KEY uk_alter (a, b);\n"
+      "CREATE INDEX ix_none ON missing (a);\n"
+      "CREATE INDEX ix_nocols ON orders;\n"));
+  TKOREntity* orders = in.Table(QStringLiteral("orders"));
+  ASSERT_TRUE(orders);
+  struct Expected {
+    const char* name;
+    const char* columns;
+    const char* type;
+    const char* sort;
+    const char* options;
+  };
+  const Expected expected[] = {
+      {"idx_ab", "a, b", "", "", "USING BTREE"}, {"u_a", "a", "UNIQUE", "", ""},     {"ft", "b", "FULLTEXT", "", ""},
+      {"ix", "a", "", "DESC", ""},               {"ux", "b", "UNIQUE", "", ""},       {"ix_alter", "b", "", "", ""},
+      {"uk_alter", "a, b", "UNIQUE", "", ""},
+  };
+  ASSERT_EQ(orders->Indexes().Count(), 7) << Joined(in.lines);
+  for (int i = 0; i < 7; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    TKORIndex* index = orders->GetIndex(i);
+    EXPECT_EQ(index->NameTemplate(), QLatin1StringView(expected[i].name));
+    EXPECT_EQ(index->AttributeIDs().GetNamesText(), QLatin1StringView(expected[i].columns));
+    EXPECT_EQ(index->IndexType(), QLatin1StringView(expected[i].type));
+    EXPECT_EQ(index->SortOption(), QLatin1StringView(expected[i].sort));
+    EXPECT_EQ(index->IndexOptions(), QLatin1StringView(expected[i].options));
+  }
+  EXPECT_EQ(orders->TableConstraints().Count(), 0);
+  EXPECT_TRUE(in.HasLine(
+      QStringLiteral("Error : Invalid index \"ix_none\". Table \"missing\" not found in list of tables.")));
+  EXPECT_TRUE(in.HasLine(QStringLiteral("Error : Index columns for index \"ix_nocols\" not found.")));
+}
+
+TEST_F(SQLParserTest, AlterTable) {
+  const TImported in = Read(QStringLiteral(
+      "CREATE TABLE t (id INT NOT NULL, qty INT);\n"
+      "ALTER TABLE ONLY public.t ADD CONSTRAINT t_pk PRIMARY KEY (id);\n"
+      "ALTER TABLE t ADD CONSTRAINT df DEFAULT (0) FOR qty;\n"
+      "ALTER TABLE t ADD CONSTRAINT ck CHECK (qty >= 0), ADD CONSTRAINT uq UNIQUE (qty);\n"
+      "ALTER TABLE x ADD CONSTRAINT x_pk PRIMARY KEY (id);\n"
+      "ALTER TABLE t ADD;\n"
+      "ALTER TABLE t ADD CONSTRAINT ck2 CHECK;\n"));
+  TKOREntity* t = in.Table(QStringLiteral("t"));
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(in.Column(QStringLiteral("t"), QStringLiteral("id"))->IsPrimaryKey());
+  EXPECT_EQ(t->PKConstraint().NameTemplate(), u"t_pk");
+  EXPECT_EQ(in.Column(QStringLiteral("t"), QStringLiteral("qty"))->GetDefaultValue(), u"0");
+  EXPECT_EQ(t->TableConstraints().Count(), 2);
+  EXPECT_TRUE(in.HasLine(QStringLiteral(
+      "Error : Unable to add constraint defined in alter table statement because table \"x\" can't be found.")));
+}
+
+TEST_F(SQLParserTest, DomainsUserTypesViewsAndSequences) {
+  const TImported in = Read(QStringLiteral(
+      "CREATE DOMAIN d_amount AS NUMERIC(12,2) DEFAULT 0 CHECK (VALUE >= 0);\n"
+      "CREATE DOMAIN d_zero INTEGER DEFAULT (0);\n"
+      "CREATE DOMAIN d_flag;\n"
+      "EXEC sp_addtype N'Phone', N'varchar(20)', N'NULL';\n"
+      "EXEC sp_addtype 'NewType', 'NUMERIC(10,2)';\n"
+      "CREATE TABLE t (a d_amount, b Phone);\n"
+      "CREATE VIEW v_orders AS SELECT * FROM v_orders_base, \"v_orders\" WHERE x = 'v_orders';\n"
+      "CREATE SEQUENCE s START WITH 100 INCREMENT BY 10 MAXVALUE 999;\n"
+      "CREATE SEQUENCE s5 INCREMENT 5;\n"
+      "CREATE GENERATOR g;\n"
+      "CREATE TABLE n (id INT DEFAULT nextval('s'));\n"));
+  auto* amount = in.dictionary->FindDomain(QStringLiteral("d_amount"));
+  ASSERT_TRUE(amount) << Joined(in.lines);
+  EXPECT_EQ(amount->DataType().ListName(), u"DECIMAL");
+  EXPECT_EQ(amount->DataType().Length(), u"12");
+  EXPECT_EQ(amount->DataType().Precision(), 2);
+  EXPECT_EQ(amount->GetDefaultValue(), u"0");
+  EXPECT_EQ(amount->GetCheckConstraint(), u"VALUE >= 0");
+  EXPECT_EQ(in.dictionary->FindDomain(QStringLiteral("d_zero"))->GetDefaultValue(), u"0");
+  EXPECT_FALSE(in.dictionary->FindDomain(QStringLiteral("d_flag")));
+  EXPECT_TRUE(in.HasLine(QStringLiteral("Error : Invalid CREATE DOMAIN statement for domain \"d_flag\".")));
+  auto* phone = in.dictionary->FindDomain(QStringLiteral("Phone"));
+  ASSERT_TRUE(phone);
+  EXPECT_EQ(phone->DataType().ListName(), u"VARCHAR");
+  EXPECT_EQ(phone->DataType().Length(), u"20");
+  auto* newType = in.dictionary->FindDomain(QStringLiteral("NewType"));
+  ASSERT_TRUE(newType);
+  EXPECT_EQ(newType->DataType().ListName(), u"DECIMAL");
+  EXPECT_EQ(in.Column(QStringLiteral("t"), QStringLiteral("a"))->GetDomainID(), amount->ID());
+  EXPECT_EQ(in.Column(QStringLiteral("t"), QStringLiteral("b"))->GetDomainID(), phone->ID());
+
+  TKORView* view = in.dictionary->FindView(QStringLiteral("v_orders"));
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->Code(),
+            u"CREATE VIEW %viewname% AS SELECT * FROM v_orders_base, %viewname% WHERE x = 'v_orders'");
+  EXPECT_TRUE(in.HasLine(QStringLiteral("View \"v_orders\" successfully imported.")));
+
+  TKORSequence* s = in.dictionary->FindSequence(QStringLiteral("s"));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->Seed(), 100);
+  EXPECT_EQ(s->Increment(), 10);
+  EXPECT_EQ(s->Max(), u"999");
+  EXPECT_EQ(s->Min(), u"NOMINVALUE");
+  EXPECT_EQ(in.dictionary->FindSequence(QStringLiteral("s5"))->Increment(), 5);
+  TKORSequence* g = in.dictionary->FindSequence(QStringLiteral("g"));
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->Increment(), 1);
+  EXPECT_EQ(g->Max(), u"NOMAXVALUE");
+  TKORAttribute* id = in.Column(QStringLiteral("n"), QStringLiteral("id"));
+  EXPECT_EQ(id->StoredSequenceID(), s->ID());
+  EXPECT_TRUE(id->GetDataType().AutoNumber());
+  EXPECT_TRUE(in.HasLine(QStringLiteral("Sequence \"s\" associated with attribute \"id\".")));
+}
+
+TEST_F(SQLParserTest, Descriptions) {
+  const TImported in = Read(QStringLiteral(
+      "CREATE TABLE orders (note VARCHAR(9) COMMENT 'inline');\n"
+      "CREATE TABLE lines (qty INT);\n"
+      "COMMENT ON COLUMN orders.note IS 'free text';\n"
+      "COMMENT ON TABLE sales.orders IS 'the orders';\n"
+      "EXEC sp_addextendedproperty 'MS_Description', 'Order lines', 'user', 'dbo', 'table', 'lines', 'column', 'qty'\n"
+      "GO\n"
+      "EXEC sp_addextendedproperty N'MS_Description', N'All lines', 'user', 'dbo', 'table', 'lines'\n"
+      "GO\n"),
+      QStringLiteral("\r\nGO"));
+  EXPECT_EQ(in.Column(QStringLiteral("orders"), QStringLiteral("note"))->Description(), u"free text");
+  EXPECT_EQ(in.Table(QStringLiteral("orders"))->Description(), u"the orders");
+  EXPECT_EQ(in.Column(QStringLiteral("lines"), QStringLiteral("qty"))->Description(), u"Order lines");
+  EXPECT_EQ(in.Table(QStringLiteral("lines"))->Description(), u"All lines");
+}
+
+TEST_F(SQLParserTest, TriggersAndProcedures) {
+  const TImported in = Read(QStringLiteral(
+      "CREATE TABLE orders (id INT, state INT);\n"
+      "CREATE TRIGGER t_ins FOR orders ACTIVE BEFORE INSERT AS\n"
+      "BEGIN\n"
+      "  IF (NEW.id IS NULL) THEN BEGIN NEW.id = 1; END\n"
+      "  NEW.state = CASE WHEN NEW.id > 0 THEN 1 ELSE 0 END;\n"
+      "END;\n"
+      "CREATE TRIGGER trg ON dbo.orders AFTER INSERT AS BEGIN SELECT 1; END;\n"
+      "CREATE TRIGGER t_lost ON nowhere FOR EACH ROW EXECUTE PROCEDURE p_audit();\n"
+      "CREATE PROCEDURE p_append AS BEGIN\n"
+      "  SELECT 'END;' FROM orders; -- END;\n"
+      "  BEGIN UPDATE orders SET state = 2; END;\n"
+      "  CALL APPEND; CALL BACKEND;\n"
+      "END;\n"
+      "CREATE OR REPLACE FUNCTION f (a INT) RETURNS INT AS $$ BEGIN RETURN a; END; $$ LANGUAGE plpgsql;\n"
+      "CREATE TABLE after_code (x INT);\n"));
+  TKOREntity* orders = in.Table(QStringLiteral("orders"));
+  ASSERT_TRUE(orders);
+  ASSERT_EQ(orders->Triggers().Count(), 2) << Joined(in.lines);
+  auto* insert = static_cast<TKORTrigger*>(orders->Triggers().FindByName(QStringLiteral("t_ins")));
+  ASSERT_TRUE(insert);
+  EXPECT_TRUE(insert->Code().startsWith(QStringLiteral("CREATE TRIGGER %triggername% FOR orders")));
+  EXPECT_TRUE(insert->Code().endsWith(QStringLiteral("ELSE 0 END;\r\nEND"))) << insert->Code().toStdString();
+  EXPECT_TRUE(orders->Triggers().FindByName(QStringLiteral("trg")));
+  EXPECT_TRUE(in.HasLine(QStringLiteral("Error : Invalid trigger \"t_lost\". Table \"nowhere\" not found in list of tables.")));
+  EXPECT_FALSE(in.dictionary->FindProcedure(QStringLiteral("p_audit")));
+
+  TKORProcedure* append = in.dictionary->FindProcedure(QStringLiteral("p_append"));
+  ASSERT_TRUE(append) << Joined(in.lines);
+  EXPECT_TRUE(append->Code().contains(QStringLiteral("CALL BACKEND;\r\nEND")));
+  EXPECT_TRUE(append->Code().contains(QStringLiteral("SELECT 'END;' FROM orders;")));
+  TKORProcedure* f = in.dictionary->FindProcedure(QStringLiteral("f"));
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->Code().endsWith(QStringLiteral("LANGUAGE plpgsql")));
+  EXPECT_TRUE(in.Table(QStringLiteral("after_code")));
+  // An UPDATE inside a body is no statement of its own.
+  EXPECT_EQ(in.dictionary->CountOfClass<TKOREntity>(), 2);
+  EXPECT_TRUE(in.HasLine(QStringLiteral("Procedure \"p_append\" successfully imported.")));
+}
+
+TEST_F(SQLParserTest, TerminatorsSetTermDelimiterGoAndOracleSlash) {
+  const TImported fb = Read(QStringLiteral(
+      "CREATE TABLE t (a INT);\n"
+      "SET TERM ^ ;\n"
+      "CREATE PROCEDURE p1 AS BEGIN EXIT; END^\n"
+      "CREATE TRIGGER t1 FOR t BEFORE INSERT AS BEGIN NEW.a = 1; END ^\n"
+      "SET TERM ; ^\n"
+      "CREATE TABLE u (b INT);\n"));
+  EXPECT_TRUE(fb.dictionary->FindProcedure(QStringLiteral("p1"))) << Joined(fb.lines);
+  EXPECT_EQ(fb.dictionary->FindProcedure(QStringLiteral("p1"))->Code(), u"CREATE PROCEDURE %procname% AS BEGIN EXIT; END");
+  EXPECT_EQ(fb.Table(QStringLiteral("t"))->Triggers().Count(), 1);
+  EXPECT_TRUE(fb.Table(QStringLiteral("u")));
+
+  const TImported my = Read(QStringLiteral(
+      "DELIMITER ;;\n"
+      "CREATE PROCEDURE p2() BEGIN SELECT 1; SELECT 2; END ;;\n"
+      "DELIMITER ;\n"
+      "CREATE TABLE v (c INT);\n"));
+  EXPECT_TRUE(my.dictionary->FindProcedure(QStringLiteral("p2"))) << Joined(my.lines);
+  EXPECT_TRUE(my.Table(QStringLiteral("v")));
+
+  const TImported go = Read(QStringLiteral(
+                                "CREATE TABLE w (d INT)\nGO\n"
+                                "CREATE PROCEDURE p3 AS\nBEGIN\n  SELECT 1;\n  SELECT 2;\nEND\nGO\n"
+                                "CREATE TABLE gone (e INT); CREATE TABLE going (f INT)\ngo"),
+                            QStringLiteral("\r\nGO"));
+  EXPECT_TRUE(go.Table(QStringLiteral("w")));
+  EXPECT_TRUE(go.Table(QStringLiteral("gone")));
+  EXPECT_TRUE(go.Table(QStringLiteral("going")));
+  ASSERT_TRUE(go.dictionary->FindProcedure(QStringLiteral("p3"))) << Joined(go.lines);
+  EXPECT_TRUE(go.dictionary->FindProcedure(QStringLiteral("p3"))->Code().endsWith(QStringLiteral("SELECT 2;\r\nEND")));
+}
+
+TEST_F(SQLParserTest, OracleSlashEndsOnlyALineOfItsOwn) {
+  m_target.WriteProgramFile(QStringLiteral("testora.def"),
+                            TestSupport::ReadBytes(m_target.ProgramFolder() + QStringLiteral("testsql.def")));
+  m_target.WriteProgramFile(QStringLiteral("testora.typ"),
+                            TestSupport::ReadBytes(m_target.ProgramFolder() + QStringLiteral("testsql.typ")));
+  TKORDataDictionary dictionary;
+  dictionary.SetTargetDBMS(QStringLiteral("testora"));
+  TKORSQLParser parser;
+  parser.SetDictionary(&dictionary);
+  parser.Script() = QStringList{QStringLiteral("CREATE TABLE t (a NUMBER CHECK (a / 2 > 1))"), QStringLiteral("/"),
+                                QStringLiteral("/* a comment */"), QStringLiteral("CREATE TABLE u (b INT)"),
+                                QStringLiteral("  /  ")};
+  parser.Prepare();
+  parser.Parse();
+  ASSERT_TRUE(dictionary.FindEntity(QStringLiteral("t")));
+  auto* a = dynamic_cast<TKORAttribute*>(dictionary.FindEntity(QStringLiteral("t"))->Attributes().FindByName(QStringLiteral("a")));
+  EXPECT_EQ(a->GetCheckConstraint(), u"a / 2 > 1");
+  EXPECT_TRUE(dictionary.FindEntity(QStringLiteral("u")));
+}
+
+TEST_F(SQLParserTest, BadInputIsPassedOverWithAMessage) {
+  static const char kGarbage[] = "\x00\xff(((;;'\"`[$$\x01\xe0\x80 CREATE TABLE ( ) ;;";
+  struct Case {
+    const char* name;
+    QString script;
+    const char* line;  // a line the log holds; empty: no condition
+  };
+  const Case cases[] = {
+      {"no column list", QStringLiteral("CREATE TABLE t;"),
+       "Error : Table \"t\" has no column list; the statement is passed over."},
+      {"no name", QStringLiteral("CREATE TABLE (a INT);"), "Error : CREATE TABLE statement without a table name passed over."},
+      {"unbalanced parentheses", QStringLiteral("CREATE TABLE t (a INT;\nCREATE TABLE u (b INT);"),
+       "Error : Statement with unbalanced parentheses passed over: CREATE TABLE t (a INT"},
+      {"unclosed quote", QStringLiteral("CREATE TABLE t (a VARCHAR(3) DEFAULT 'x);"), ""},
+      {"unknown statement", QStringLiteral("FROBNICATE everything;"), "Statement not read: FROBNICATE everything"},
+      {"truncated", QStringLiteral("CREATE TABLE t (a INT, b VARCHAR(1"), ""},
+      {"unclosed code", QStringLiteral("CREATE PROCEDURE p AS BEGIN SELECT 1;"), ""},
+      {"check without clause", QStringLiteral("CREATE TABLE t (a INT, CHECK a > 0);"),
+       "Error : Missing check clause in check constraint \"\"."},
+      {"garbage", QString::fromLatin1(QByteArray(kGarbage, sizeof(kGarbage) - 1)), ""},
+      {"placeholder marks", QStringLiteral("CREATE TABLE t (a VARCHAR(9) DEFAULT '") + QChar(0xE000) + u"0" +
+                                QChar(0xE001) + QStringLiteral("');"),
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TImported in = Read(c.script);
+    if (*c.line) {
+      EXPECT_TRUE(in.HasLine(QLatin1StringView(c.line))) << Joined(in.lines);
+    }
+  }
+  const TImported duplicate = Read(QStringLiteral("CREATE TABLE t (a INT); CREATE TABLE T (b INT);"));
+  EXPECT_EQ(duplicate.dictionary->CountOfClass<TKOREntity>(), 1);
+}
+
+TEST_F(SQLParserTest, LoadsUtf8WithBomAndLatin1) {
+  QTemporaryDir dir;
+  const QString utf8 = dir.filePath(QStringLiteral("utf8.sql"));
+  TestSupport::WriteBytes(utf8, QByteArray("\xEF\xBB\xBF") + QStringLiteral("CREATE TABLE größe (a INT);\r\nX;\rY;").toUtf8());
+  TKORSQLParser parser;
+  parser.LoadScriptFromFile(utf8);
+  EXPECT_EQ(parser.Script(), (QStringList{QStringLiteral("CREATE TABLE größe (a INT);"), QStringLiteral("X;"),
+                                          QStringLiteral("Y;")}));
+  const QString latin = dir.filePath(QStringLiteral("latin.sql"));
+  TestSupport::WriteBytes(latin, QByteArray("CREATE TABLE gr\xF6\xDF" "e (a INT);"));
+  parser.LoadScriptFromFile(latin);
+  EXPECT_EQ(parser.Script(), QStringList{QStringLiteral("CREATE TABLE größe (a INT);")});
+  EXPECT_THROW(parser.LoadScriptFromFile(dir.filePath(QStringLiteral("missing.sql"))), EKORFileError);
+}
+
+// The corpus the fuzzer found interesting, replayed on every test run.
+TEST_F(SQLParserTest, FuzzCorpusReplays) {
+  const QDir corpus(QStringLiteral(QUINTOR_TEST_DATA "/fuzzcorpus"));
+  const QStringList files = corpus.entryList(QDir::Files);
+  EXPECT_FALSE(files.isEmpty());
+  for (const QString& name : files) {
+    SCOPED_TRACE(name.toStdString());
+    const QByteArray bytes = TestSupport::ReadBytes(corpus.filePath(name));
+    if (bytes.isEmpty()) continue;
+    static const char* const terminators[] = {";", "\r\nGO", "^", ";;"};
+    const QString text = QString::fromUtf8(bytes.mid(1));
+    Read(text, QString::fromLatin1(terminators[static_cast<unsigned char>(bytes.at(0)) % 4]));
+  }
+}
+
+}  // namespace
