@@ -1,6 +1,8 @@
 #include "zConnectionClasses.h"
 
 #include "zExceptions.h"
+#include "zInterBaseConnection.h"
+#include "zMySQLConnection.h"
 #include "zSqlConnection.h"
 
 #include <QCoreApplication>
@@ -19,11 +21,6 @@ std::unique_ptr<TDBConnection> Make() {
   return std::make_unique<T>();
 }
 
-template <const char* QtDriver>
-std::unique_ptr<TDBConnection> MakeSql() {
-  return std::make_unique<TDBSqlConnection>(QString::fromLatin1(QtDriver));
-}
-
 template <const char* SystemName>
 std::unique_ptr<TDBConnection> MakeUnreachable() {
   return std::make_unique<TUnreachableConnection>(QString::fromLatin1(SystemName));
@@ -37,9 +34,6 @@ constexpr char kDBase[] = "dBase IV";
 constexpr char kClipper[] = "Clipper";
 constexpr char kFoxPro[] = "FoxPro";
 
-constexpr char kQIBASE[] = "QIBASE";
-constexpr char kQMYSQL[] = "QMYSQL";
-
 // The connection class of each driver name of the definition files. Each
 // database system that gets a connection of its own replaces its line.
 const TConnectionClass kConnectionClasses[] = {
@@ -48,8 +42,8 @@ const TConnectionClass kConnectionClasses[] = {
     {"msaccess97", &MakeUnreachable<kAccess>},
     {"msaccess2000", &MakeUnreachable<kAccess>},
     {"msaccess2003", &MakeUnreachable<kAccess>},
-    {"interbase", &MakeSql<kQIBASE>},
-    {"mysql", &MakeSql<kQMYSQL>},
+    {"interbase", &Make<TInterBaseConnection>},
+    {"mysql", &Make<TMySQLConnection>},
     {"paradox", &MakeUnreachable<kParadox>},
     {"dbase", &MakeUnreachable<kDBase>},
     {"clipper", &MakeUnreachable<kClipper>},

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Imports a database of 2,000 tables and 3,000 foreign keys from the test
+# servers and times the servers' own schema dumps (mysqldump --no-data,
+# isql-fb -x) of the same database, side by side. Built in release mode in
+# build-bench/ so the times are those of the program, not of the sanitizers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+eval "$(bash scripts/test-servers.sh)"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTOR_BENCH=ON >/dev/null
+cmake --build build-bench --target quintor_bench >/dev/null
+bench=$(find build-bench -name quintor_bench -type f -perm -u+x | head -n 1)
+"$bench" --benchmark_filter='BM_LiveImport' --benchmark_counters_tabular=true "$@"
+echo "speedup = dump tool seconds / import seconds (at least 10 wanted)"

@@ -1,0 +1,81 @@
+#include "zCatalogueImport.h"
+
+#include "zAttribute.h"
+#include "zAttributeIDs.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zRelationship.h"
+#include "zStrings.h"
+
+#include <QSqlError>
+
+QString TCatalogueRow::RawText(int column) const {
+  const QVariant value = m_query.value(column);
+  if (value.typeId() == QMetaType::QByteArray) return QString::fromUtf8(value.toByteArray());
+  return value.toString();
+}
+
+void ForEachCatalogueRow(const QSqlDatabase& database, const QString& statement, const QVariantList& values,
+                         const std::function<void(const TCatalogueRow&)>& handleRow) {
+  QSqlQuery query(database);
+  // Forward only: the driver need not keep rows already read, which matters
+  // for the column list of a database of thousands of tables.
+  query.setForwardOnly(true);
+  bool ok = query.prepare(statement);
+  if (ok) {
+    for (const QVariant& value : values) query.addBindValue(value);
+    ok = query.exec();
+  }
+  if (!ok) throw EDatabaseError(query.lastError().text().trimmed(), statement);
+  const TCatalogueRow row(query);
+  while (query.next()) handleRow(row);
+  if (query.lastError().isValid()) throw EDatabaseError(query.lastError().text().trimmed(), statement);
+}
+
+QString ImportedDefaultValue(const QString& text) {
+  const QString value = text.trimmed();
+  if (value.isEmpty() || value.compare(u"NULL", Qt::CaseInsensitive) == 0) return {};
+  if (value.size() >= 2 && (value.front() == u'\'' || value.front() == u'"') && value.back() == value.front())
+    return value;
+  bool number = false;
+  value.toDouble(&number);
+  if (number) return value;
+  return u'[' + value + u']';
+}
+
+QString StripCheckClause(const QString& text) {
+  QString value = text.trimmed();
+  if (TextStartsWith(value, QStringLiteral("CHECK")) &&
+      (value.size() == 5 || value.at(5).isSpace() || value.at(5) == u'('))
+    value = value.mid(5).trimmed();
+  if (value.startsWith(u'(') && value.endsWith(u')')) {
+    // Only parentheses that enclose the whole text: "(A > 0) AND (B > 0)" keeps its own.
+    int depth = 0;
+    bool enclosing = true;
+    for (qsizetype i = 0; i < value.size() && enclosing; ++i) {
+      if (value.at(i) == u'(') ++depth;
+      if (value.at(i) == u')' && --depth == 0 && i != value.size() - 1) enclosing = false;
+    }
+    if (enclosing) value = value.mid(1, value.size() - 2).trimmed();
+  }
+  return value;
+}
+
+void SetImportedRelationshipKind(TKORRelationship& relationship, const TKOREntity& child) {
+  QList<TKORAttribute*> columns;
+  relationship.GetForeignKeyAttributes(columns);
+  bool inKey = !columns.isEmpty() && relationship.ParentObjectID() != child.ID();
+  bool notNull = !columns.isEmpty();
+  for (const TKORAttribute* column : std::as_const(columns)) {
+    inKey = inKey && child.IsInPrimaryKey(column->ID());
+    notNull = notNull && column->IsNotNull();
+  }
+  relationship.SetRelationshipType(inKey ? TKORRelationshipKind::Identifying : TKORRelationshipKind::NonIdentifying);
+  relationship.SetMandatoryParent(notNull);
+}
+
+void AddColumnsByName(const TKOREntity& entity, const QStringList& names, TKORAttributeIDs& ids) {
+  for (const QString& name : names)
+    if (const auto* attribute = dynamic_cast<const TKORAttribute*>(entity.Attributes().FindByName(name)))
+      ids.AddAttribute(*attribute);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <functional>
+
+// The current row of a catalogue query, read by column position.
+class TCatalogueRow {
+public:
+  explicit TCatalogueRow(const QSqlQuery& query) : m_query(query) {}
+
+  bool IsNull(int column) const { return m_query.isNull(column); }
+  // The text as the server sent it; a text blob (Firebird's RDB$ sources)
+  // arrives as bytes and is read as UTF-8.
+  QString RawText(int column) const;
+  // RawText without leading and trailing blanks: Firebird pads its CHAR names.
+  QString Text(int column) const { return RawText(column).trimmed(); }
+  // 0 for NULL and for a value that is no number.
+  qint64 Integer(int column) const { return m_query.value(column).toLongLong(); }
+
+private:
+  const QSqlQuery& m_query;
+};
+
+// Runs one catalogue SELECT, read forward only, with the values bound to its
+// "?" placeholders in order, and hands every row to `handleRow`. Names never
+// enter the text of a statement: they are bound. Throws EDatabaseError with the
+// driver's text (and the statement as detail) when the statement fails; what
+// `handleRow` throws passes through.
+void ForEachCatalogueRow(const QSqlDatabase& database, const QString& statement, const QVariantList& values,
+                         const std::function<void(const TCatalogueRow&)>& handleRow);
+
+// A column or domain default as a catalogue shows it, in the model's form: a
+// quoted literal stays quoted (the import tidying unquotes it), a number stays
+// as it is, an empty text or NULL means no default, and anything else is an
+// expression (CURRENT_TIMESTAMP, current_timestamp(), NEXT VALUE FOR ...),
+// kept as "[expression]" so that generation writes it unquoted again.
+QString ImportedDefaultValue(const QString& text);
+
+// The text of a CHECK clause without its keyword and one pair of enclosing
+// parentheses: "CHECK (VALUE > 0)" gives "VALUE > 0". A text without the
+// keyword only loses the parentheses.
+QString StripCheckClause(const QString& text);
+
+class TKORAttributeIDs;
+class TKOREntity;
+class TKORRelationship;
+
+// Appends the entity's columns of these names (ignoring case), in the order
+// given, to the list; a name the entity lacks is passed over.
+void AddColumnsByName(const TKOREntity& entity, const QStringList& names, TKORAttributeIDs& ids);
+
+// After an imported relationship has its pairs: identifying when its foreign
+// key columns all stand in the child's primary key (and the child is another
+// table), else non-identifying; the parent is mandatory when every foreign key
+// column is not null. A new relationship is identifying, so without this the
+// key propagation would put an ordinary foreign key into the child's key.
+void SetImportedRelationshipKind(TKORRelationship& relationship, const TKOREntity& child);

@@ -1,0 +1,681 @@
+#include "zInterBaseConnection.h"
+
+#include "zAttribute.h"
+#include "zCatalogueImport.h"
+#include "zConstraint.h"
+#include "zDataDictionary.h"
+#include "zDataType.h"
+#include "zDataTypesFile.h"
+#include "zDatabaseSettings.h"
+#include "zDomain.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zIndex.h"
+#include "zProcedure.h"
+#include "zRelationship.h"
+#include "zSequence.h"
+#include "zSettingsList.h"
+#include "zStrings.h"
+#include "zTrigger.h"
+#include "zView.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("InterBaseConnection", text); }
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+// User relations that are tables: no views, no system tables.
+const char kTablesSql[] =
+    "select r.rdb$relation_name, r.rdb$description from rdb$relations r"
+    " where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
+    " order by r.rdb$relation_name";
+
+// Every column of every user table. The dimensions of an array column are
+// not joined: one row per column, however many dimensions it has.
+const char kColumnsSql[] =
+    "select f.rdb$relation_name, f.rdb$field_name, f.rdb$field_source, f.rdb$null_flag, f.rdb$default_source,"
+    " fs.rdb$field_type, fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type, fs.rdb$segment_length,"
+    " fs.rdb$computed_source, fs.rdb$character_length, fs.rdb$field_precision, f.rdb$description,"
+    " cr.rdb$character_set_name"
+    " from rdb$relation_fields f"
+    " join rdb$relations r on r.rdb$relation_name = f.rdb$relation_name"
+    " left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source"
+    " left join rdb$character_sets cr on cr.rdb$character_set_id = fs.rdb$character_set_id"
+    " where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
+    " order by f.rdb$relation_name, f.rdb$field_position";
+enum ColumnField {
+  ColRelation, ColName, ColSource, ColNullFlag, ColDefault, ColType, ColLength, ColScale, ColSubType, ColSegment,
+  ColComputed, ColCharLength, ColPrecision, ColDescription, ColCharSet
+};
+
+// Every user index with its segments, the constraint it serves and, for a
+// foreign key, its rules.
+const char kIndexesSql[] =
+    "select i.rdb$relation_name, i.rdb$index_name, i.rdb$unique_flag, i.rdb$index_type, i.rdb$description,"
+    " i.rdb$foreign_key, s.rdb$field_name, c.rdb$constraint_name, c.rdb$constraint_type,"
+    " rc.rdb$update_rule, rc.rdb$delete_rule"
+    " from rdb$indices i"
+    " left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"
+    " left join rdb$relation_constraints c on c.rdb$index_name = i.rdb$index_name"
+    " left join rdb$ref_constraints rc on rc.rdb$constraint_name = c.rdb$constraint_name"
+    " where coalesce(i.rdb$system_flag, 0) = 0"
+    " order by i.rdb$relation_name, i.rdb$index_name, s.rdb$field_position";
+
+// Table checks: the server keeps each as triggers; the insert trigger holds its text.
+const char kChecksSql[] =
+    "select c.rdb$relation_name, c.rdb$constraint_name, t.rdb$trigger_source"
+    " from rdb$relation_constraints c"
+    " join rdb$check_constraints cc on cc.rdb$constraint_name = c.rdb$constraint_name"
+    " join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name"
+    " where c.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"
+    " order by c.rdb$relation_name, c.rdb$constraint_name";
+
+const char kDomainsSql[] =
+    "select f.rdb$field_name, f.rdb$field_type, f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision,"
+    " f.rdb$field_scale, f.rdb$default_source, f.rdb$validation_source, f.rdb$description, f.rdb$null_flag,"
+    " f.rdb$field_length, f.rdb$segment_length"
+    " from rdb$fields f where coalesce(f.rdb$system_flag, 0) = 0"
+    " order by f.rdb$field_name";
+
+const char kGeneratorsSql[] =
+    "select g.rdb$generator_name, g.rdb$initial_value, g.rdb$generator_increment, g.rdb$description"
+    " from rdb$generators g where coalesce(g.rdb$system_flag, 0) = 0"
+    " order by g.rdb$generator_name";
+
+const char kTriggersSql[] =
+    "select t.rdb$trigger_name, t.rdb$relation_name, t.rdb$trigger_source, t.rdb$description, t.rdb$trigger_type,"
+    " t.rdb$trigger_sequence, t.rdb$trigger_inactive"
+    " from rdb$triggers t"
+    " where coalesce(t.rdb$system_flag, 0) = 0"
+    " and t.rdb$trigger_name not in (select cc.rdb$trigger_name from rdb$check_constraints cc)"
+    " order by t.rdb$relation_name, t.rdb$trigger_sequence, t.rdb$trigger_name";
+
+const char kProceduresSql[] =
+    "select p.rdb$procedure_name, p.rdb$procedure_source, p.rdb$description"
+    " from rdb$procedures p where coalesce(p.rdb$system_flag, 0) = 0"
+    " order by p.rdb$procedure_name";
+
+const char kParametersSql[] =
+    "select p.rdb$procedure_name, p.rdb$parameter_name, p.rdb$parameter_type, f.rdb$field_type,"
+    " f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, p.rdb$field_source"
+    " from rdb$procedure_parameters p"
+    " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source"
+    " where coalesce(p.rdb$system_flag, 0) = 0"
+    " order by p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$parameter_number";
+
+const char kViewsSql[] =
+    "select r.rdb$relation_name, r.rdb$view_source, r.rdb$description from rdb$relations r"
+    " where r.rdb$view_source is not null and coalesce(r.rdb$system_flag, 0) = 0"
+    " order by r.rdb$relation_name";
+
+bool IsExactNumeric(const QString& typeName) { return typeName == u"NUMERIC" || typeName == u"DECIMAL"; }
+
+bool IsCharacterType(int fieldType) { return fieldType == 14 || fieldType == 15 || fieldType == 37 || fieldType == 38; }
+
+// A default source "DEFAULT 'abc'" without its keyword.
+QString StripDefaultKeyword(const QString& text) {
+  QString value = text.trimmed();
+  if (TextStartsWith(value, QStringLiteral("DEFAULT"))) value = value.mid(7).trimmed();
+  return value;
+}
+
+// Constraint names the server gives unnamed constraints ("INTEG_12"): the
+// model leaves such a constraint unnamed, as it was before it was created.
+bool IsServerConstraintName(const QString& name) {
+  return name.startsWith(u"INTEG_") && name.size() > 6 && IsDigitsOnly(name.mid(6));
+}
+
+// The declaration of a procedure parameter: the domain when it has one, else
+// the type written out.
+QString ParameterType(const TCatalogueRow& row) {
+  const QString source = row.Text(8);
+  if (!source.isEmpty() && !IsSystemName(source)) return source;
+  const int fieldType = static_cast<int>(row.Integer(3));
+  const QString typeName = IBTypeName(fieldType, static_cast<int>(row.Integer(4)));
+  if (IsExactNumeric(typeName))
+    return typeName % u'(' % QString::number(row.Integer(6)) % u',' % QString::number(qAbs(row.Integer(7))) % u')';
+  if (IsCharacterType(fieldType)) return typeName % u'(' % QString::number(row.Integer(5)) % u')';
+  if (typeName == u"BLOB") return QStringLiteral("BLOB SUB_TYPE ") + QString::number(row.Integer(4));
+  return typeName;
+}
+
+// A blob's sub type and segment size as the type's text takes them
+// ("BLOB[ %SUBTYPE][ %SEGMENTSIZE]"); a text blob is the target's text blob
+// type when it has one. The server's default segment size is left out, as a
+// declaration without one gets it.
+void SetBlobType(TKORDataType& type, const TSLDatatypes& types, int subType, qint64 segmentSize) {
+  const QString textBlob = QStringLiteral("BLOB TEXT");
+  if (subType == 1 && types.IndexOfName(textBlob) >= 0)
+    type.SetTypeName(textBlob);
+  else
+    type.SetSubType(QStringLiteral("SUB_TYPE ") + QString::number(subType));
+  if (segmentSize > 0 && segmentSize != 80) type.SetSegmentSize(QStringLiteral("SEGMENT SIZE ") + QString::number(segmentSize));
+}
+
+// "BEFORE INSERT OR UPDATE" from RDB$TRIGGER_TYPE: the type plus one holds
+// the phase in its lowest bit and up to three events (1 insert, 2 update,
+// 3 delete) in the bit pairs above it.
+QString TriggerTypeText(qint64 type) {
+  const qint64 value = type + 1;
+  QStringList events;
+  for (int shift : {1, 3, 5}) {
+    switch ((value >> shift) & 3) {
+      case 1: events.append(QStringLiteral("INSERT")); break;
+      case 2: events.append(QStringLiteral("UPDATE")); break;
+      case 3: events.append(QStringLiteral("DELETE")); break;
+      default: break;
+    }
+  }
+  return ((value & 1) ? QStringLiteral("AFTER ") : QStringLiteral("BEFORE ")) + events.join(QStringLiteral(" OR "));
+}
+
+}  // namespace
+
+QString IBTypeName(int fieldType, int subType) {
+  switch (fieldType) {
+    case 7: return subType == 2 ? QStringLiteral("DECIMAL") : subType ? QStringLiteral("NUMERIC") : QStringLiteral("SMALLINT");
+    case 8: return subType == 2 ? QStringLiteral("DECIMAL") : subType ? QStringLiteral("NUMERIC") : QStringLiteral("INTEGER");
+    case 16: return subType == 2 ? QStringLiteral("DECIMAL") : subType ? QStringLiteral("NUMERIC") : QStringLiteral("BIGINT");
+    case 9: return QStringLiteral("QUAD");
+    case 10:
+    case 11: return QStringLiteral("FLOAT");
+    case 12: return QStringLiteral("DATE");
+    case 13: return QStringLiteral("TIME");
+    case 14:
+    case 15: return QStringLiteral("CHAR");
+    case 17:
+    case 23: return QStringLiteral("BOOLEAN");
+    case 24:
+    case 25: return QStringLiteral("DECFLOAT");
+    case 26: return QStringLiteral("INT128");
+    case 27: return QStringLiteral("DOUBLE PRECISION");
+    case 28: return QStringLiteral("TIME WITH TIME ZONE");
+    case 29: return QStringLiteral("TIMESTAMP WITH TIME ZONE");
+    case 35: return QStringLiteral("TIMESTAMP");
+    case 45:
+    case 261: return QStringLiteral("BLOB");
+    default: return QStringLiteral("VARCHAR");
+  }
+}
+
+bool IsSystemName(const QString& name) { return name.size() > 4 && name.at(3) == u'$'; }
+
+TKORReferentialAction RuleCode(const QString& text) {
+  const QString rule = text.trimmed();
+  if (rule.compare(u"RESTRICT", Qt::CaseInsensitive) == 0) return TKORReferentialAction::Restrict;
+  if (rule.compare(u"CASCADE", Qt::CaseInsensitive) == 0) return TKORReferentialAction::Cascade;
+  if (rule.compare(u"SET NULL", Qt::CaseInsensitive) == 0) return TKORReferentialAction::SetNull;
+  if (rule.compare(u"SET DEFAULT", Qt::CaseInsensitive) == 0) return TKORReferentialAction::SetDefault;
+  return TKORReferentialAction::None;
+}
+
+// ---- Connection ---------------------------------------------------------------------------
+
+TInterBaseConnection::TInterBaseConnection()
+    : TDBSqlConnection(QStringLiteral("QIBASE")), m_restructure(std::make_unique<TInterBaseRestructure>(this)) {
+  SetQuery(CreateQuery());
+  SetRestructure(m_restructure.get());
+}
+
+TInterBaseConnection::~TInterBaseConnection() { SetRestructure(nullptr); }
+
+QString TInterBaseConnection::GetDatabaseName() {
+  return Params().GetValue(QLatin1StringView(KORConnectionParam::DatabaseName));
+}
+
+std::unique_ptr<TDBQuery> TInterBaseConnection::CreateQuery() {
+  return std::make_unique<TInterBaseQuery>(this, Database());
+}
+
+void TInterBaseConnection::GetTableNames(QStringList& names) {
+  names.clear();
+  ForEachCatalogueRow(Database(), QLatin1StringView(kTablesSql), {},
+                      [&names](const TCatalogueRow& row) { names.append(row.Text(0)); });
+}
+
+void TInterBaseConnection::ImportSequences(TKORDataDictionary& dictionary) {
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kGeneratorsSql), {}, [&](const TCatalogueRow& row) {
+      auto* sequence = dictionary.AddNewObject<TKORSequence>(KORObjectType::Sequence);
+      const QString name = row.Text(0);
+      try {
+        sequence->SetName(name);
+        DoObjectAdded(sequence);
+        Log(MessageKind::Info, sequence, Tr("Adding generator \"%1\".").arg(name));
+        sequence->SetIncrement(row.IsNull(2) ? 1 : static_cast<int>(row.Integer(2)));
+        sequence->SetMin(QStringLiteral("0"));
+        sequence->SetSeed(static_cast<int>(row.Integer(1)));
+        sequence->SetDescription(row.Text(3));
+      } catch (const EKORError& error) {
+        dictionary.DeleteObject(sequence);
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving generator \"%1\".").arg(name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving generators.") + error.Message());
+  }
+}
+
+void TInterBaseConnection::ImportDomains(TKORDataDictionary& dictionary) {
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kDomainsSql), {}, [&](const TCatalogueRow& row) {
+      const QString name = row.Text(0);
+      if (IsSystemName(name)) return;
+      auto* domain = dictionary.AddNewObject<TKORDomain>(KORObjectType::Domain);
+      try {
+        domain->SetName(name);
+        DoObjectAdded(domain);
+        Log(MessageKind::Info, domain, Tr("Adding domain \"%1\".").arg(name));
+        TKORDataType& type = domain->DataType();
+        const int fieldType = static_cast<int>(row.Integer(1));
+        type.SetTypeName(IBTypeName(fieldType, static_cast<int>(row.Integer(2))));
+        type.SetLength(QString::number(row.Integer(3)));
+        type.SetPrecision(static_cast<int>(row.Integer(4)));
+        if (IsExactNumeric(type.ListName()) || IsExactNumeric(IBTypeName(fieldType, static_cast<int>(row.Integer(2))))) {
+          type.SetLength(QString::number(row.Integer(4)));
+          type.SetPrecision(static_cast<int>(qAbs(row.Integer(5))));
+        } else if (fieldType == 261) {
+          SetBlobType(type, dictionary.DataTypes(), static_cast<int>(row.Integer(2)), row.Integer(11));
+        }
+        domain->SetDefaultValue(ImportedDefaultValue(StripDefaultKeyword(row.RawText(6))));
+        domain->SetCheckConstraint(StripCheckClause(row.RawText(7)));
+        domain->SetDescription(row.Text(8));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, domain, Tr("Error while retrieving domain \"%1\".").arg(name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving domains.") + error.Message());
+  }
+}
+
+void TInterBaseConnection::ImportTables(TKORDataDictionary& dictionary) {
+  QHash<QString, TKOREntity*> entities;  // exact catalogue name -> entity
+  try {
+    QSet<QString> selected;
+    for (const QString& name : std::as_const(SelectedTables())) selected.insert(FoldName(name));
+    ForEachCatalogueRow(Database(), QLatin1StringView(kTablesSql), {}, [&](const TCatalogueRow& row) {
+      const QString name = row.Text(0);
+      if (!selected.contains(FoldName(name))) return;
+      auto* entity = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+      try {
+        entity->SetName(name);
+        Log(MessageKind::Info, entity, Tr("Adding table \"%1\".").arg(name));
+        DoObjectAdded(entity);
+        entity->SetDescription(row.Text(1));
+        entities.insert(name, entity);
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving table \"%1\".").arg(name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving tables.") + error.Message());
+    return;
+  }
+  if (entities.isEmpty()) return;
+  ImportColumns(dictionary, entities);
+  ImportIndexes(entities);
+  ImportChecks(entities);
+}
+
+void TInterBaseConnection::ImportColumns(TKORDataDictionary& dictionary, const QHash<QString, TKOREntity*>& entities) {
+  QString failedTable;
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kColumnsSql), {}, [&](const TCatalogueRow& row) {
+      const QString table = row.Text(ColRelation);
+      TKOREntity* entity = entities.value(table);
+      if (!entity) return;
+      failedTable = table;
+      auto* attribute = entity->AddChild<TKORAttribute>();
+      const QString name = row.Text(ColName);
+      try {
+        attribute->SetName(name);
+        Log(MessageKind::Info, attribute, Tr("Adding column \"%1.%2\".").arg(table, name));
+        TKORDataType& type = attribute->GetDataType();
+        const int fieldType = static_cast<int>(row.Integer(ColType));
+        const QString typeName = IBTypeName(fieldType, static_cast<int>(row.Integer(ColSubType)));
+        type.SetTypeName(typeName);
+        if (IsExactNumeric(typeName)) {
+          type.SetLength(QString::number(row.Integer(ColPrecision)));
+          type.SetPrecision(static_cast<int>(qAbs(row.Integer(ColScale))));
+        } else {
+          // RDB$FIELD_LENGTH counts bytes: a UTF8 VARCHAR(40) holds 160 of them.
+          const bool characters = IsCharacterType(fieldType) && !row.IsNull(ColCharLength);
+          type.SetLength(QString::number(row.Integer(characters ? ColCharLength : ColLength)));
+          type.SetPrecision(static_cast<int>(row.Integer(ColPrecision)));
+          if (fieldType == 261)
+            SetBlobType(type, dictionary.DataTypes(), static_cast<int>(row.Integer(ColSubType)),
+                        row.Integer(ColSegment));
+        }
+        const QString source = row.Text(ColSource);
+        if (!IsSystemName(source))
+          if (const TKORDomain* domain = dictionary.FindDomain(source)) attribute->SetDomainID(domain->ID());
+        attribute->SetNotNull(row.Integer(ColNullFlag) == 1);
+        const QString defaultValue = ImportedDefaultValue(StripDefaultKeyword(row.RawText(ColDefault)));
+        if (!defaultValue.isEmpty() || attribute->GetDomainID() < 0) attribute->SetDefaultValue(defaultValue);
+        const QString computed = row.RawText(ColComputed);
+        type.SetExpression(computed);
+        if (!computed.trimmed().isEmpty()) {
+          type.SetTypeName(QStringLiteral("COMPUTED BY"));
+          type.SetLength(QStringLiteral("0"));
+          // The type's text reads "COMPUTED BY (%EXPRESSION)": the expression
+          // goes in without the parentheses the server keeps around it.
+          QString expression = computed.trimmed();
+          if (expression.startsWith(u'(') && expression.endsWith(u')'))
+            expression = StripCheckClause(expression);
+          type.SetExpression(expression);
+        }
+        attribute->SetDescription(row.Text(ColDescription));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving column \"%1.%2\".").arg(table, name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Error while retrieving columns for table \"%1\".").arg(failedTable) + error.Message());
+  }
+}
+
+void TInterBaseConnection::ReadIndexes() {
+  if (m_indexesRead) return;
+  m_indexes.clear();
+  m_indexByName.clear();
+  ForEachCatalogueRow(Database(), QLatin1StringView(kIndexesSql), {}, [this](const TCatalogueRow& row) {
+    const QString name = row.Text(1);
+    auto found = m_indexByName.constFind(name);
+    if (found == m_indexByName.constEnd()) {
+      TIndexInfo index;
+      index.relation = row.Text(0);
+      index.name = name;
+      index.unique = row.Integer(2) >= 1;
+      index.descending = row.Integer(3) >= 1;
+      index.description = row.RawText(4);
+      index.foreignKeyIndex = row.Text(5);
+      index.constraintName = row.Text(7);
+      index.constraintType = row.Text(8);
+      index.updateRule = row.Text(9);
+      index.deleteRule = row.Text(10);
+      found = m_indexByName.insert(name, static_cast<int>(m_indexes.size()));
+      m_indexes.append(index);
+    }
+    if (!row.IsNull(6)) m_indexes[*found].fields.append(row.Text(6));
+  });
+  m_indexesRead = true;
+}
+
+void TInterBaseConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities) {
+  QString failedTable;
+  try {
+    ReadIndexes();
+    for (const TIndexInfo& info : std::as_const(m_indexes)) {
+      TKOREntity* entity = entities.value(info.relation);
+      if (!entity) continue;
+      failedTable = info.relation;
+      if (info.constraintType == u"PRIMARY KEY") {
+        TKORConstraint& key = entity->PKConstraint();
+        try {
+          key.SetNameTemplate(IsServerConstraintName(info.constraintName) ? QString() : info.constraintName);
+          Log(MessageKind::Info, &key,
+              Tr("Adding primary key constraint \"%1.%2\".").arg(info.relation, info.constraintName));
+          AddColumnsByName(*entity, info.fields, key.GetAttributeIDs());
+        } catch (const EKORError& error) {
+          Log(MessageKind::Error, nullptr,
+              Tr("Error while retrieving primary key for table \"%1\".").arg(info.relation) + error.Message());
+        }
+        continue;
+      }
+      if (info.constraintType == u"UNIQUE") {
+        try {
+          TKORConstraint* unique = entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
+          unique->SetNameTemplate(IsServerConstraintName(info.constraintName) ? QString() : info.constraintName);
+          Log(MessageKind::Info, unique,
+              Tr("Adding unique constraint \"%1.%2\".").arg(info.relation, info.constraintName));
+          AddColumnsByName(*entity, info.fields, unique->GetAttributeIDs());
+        } catch (const EKORError& error) {
+          Log(MessageKind::Error, nullptr,
+              Tr("Error while retrieving constraint \"%1.%2\".").arg(info.relation, info.constraintName) +
+                  error.Message());
+        }
+        continue;
+      }
+      // A constraint's index comes and goes with its constraint: importing it
+      // as an index of its own would create it twice.
+      if (!info.constraintType.isEmpty() || IsSystemName(info.name)) continue;
+      auto* index = entity->AddChild<TKORIndex>();
+      try {
+        index->SetNameTemplate(info.name);
+        Log(MessageKind::Info, index, Tr("Adding index \"%1.%2\".").arg(info.relation, info.name));
+        index->SetDescription(info.description);
+        index->SetIndexType(info.unique ? QStringLiteral("UNIQUE") : QString());
+        index->SetSortOption(info.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
+        AddColumnsByName(*entity, info.fields, index->AttributeIDs());
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving index \"%1.%2\".").arg(info.relation, info.name) + error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Error while retrieving indexes for table \"%1\".").arg(failedTable) + error.Message());
+  }
+}
+
+void TInterBaseConnection::ImportChecks(const QHash<QString, TKOREntity*>& entities) {
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kChecksSql), {}, [&](const TCatalogueRow& row) {
+      const QString table = row.Text(0);
+      TKOREntity* entity = entities.value(table);
+      if (!entity) return;
+      const QString name = row.Text(1);
+      try {
+        TKORConstraint* check = entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
+        check->SetNameTemplate(IsServerConstraintName(name) ? QString() : name);
+        check->SetValue(StripCheckClause(row.RawText(2)));
+        Log(MessageKind::Info, check, Tr("Adding check constraint \"%1.%2\".").arg(table, name));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving constraint \"%1.%2\".").arg(table, name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving check constraints.") + error.Message());
+  }
+}
+
+void TInterBaseConnection::ImportTriggers(TKORDataDictionary& dictionary) {
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kTriggersSql), {}, [&](const TCatalogueRow& row) {
+      const QString table = row.Text(1);
+      TKOREntity* entity = table.isEmpty() ? nullptr : dictionary.FindEntity(table);
+      if (!entity) return;
+      const QString name = row.Text(0);
+      auto* trigger = entity->AddChild<TKORTrigger>();
+      try {
+        trigger->SetName(name);
+        Log(MessageKind::Info, trigger, Tr("Adding trigger \"%1.%2\".").arg(table, name));
+        // The catalogue keeps only the body; the header is rebuilt from the
+        // trigger's type, position and state so that the code creates it again.
+        const QString header = QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%") % kCRLF %
+                               (row.Integer(6) == 1 ? QStringLiteral("INACTIVE ") : QStringLiteral("ACTIVE ")) %
+                               TriggerTypeText(row.Integer(4)) % QStringLiteral(" POSITION ") %
+                               QString::number(row.Integer(5));
+        trigger->SetCode(header + kCRLF + row.RawText(2).trimmed());
+        trigger->SetDescription(row.Text(3));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving trigger \"%1.%2\".").arg(table, name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving triggers.") + error.Message());
+  }
+}
+
+void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
+  try {
+    // The parameters of all procedures first: "(A INTEGER, B VARCHAR(10))"
+    // and "RETURNS (X INTEGER)" per procedure name.
+    QHash<QString, QPair<QStringList, QStringList>> parameters;
+    ForEachCatalogueRow(Database(), QLatin1StringView(kParametersSql), {}, [&](const TCatalogueRow& row) {
+      QPair<QStringList, QStringList>& lists = parameters[row.Text(0)];
+      (row.Integer(2) == 0 ? lists.first : lists.second).append(row.Text(1) + u' ' + ParameterType(row));
+    });
+    ForEachCatalogueRow(Database(), QLatin1StringView(kProceduresSql), {}, [&](const TCatalogueRow& row) {
+      const QString name = row.Text(0);
+      auto* procedure = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
+      try {
+        procedure->SetName(name);
+        Log(MessageKind::Info, procedure, Tr("Adding procedure \"%1\".").arg(name));
+        DoObjectAdded(procedure);
+        QString header = QStringLiteral("CREATE PROCEDURE %procname%");
+        const QPair<QStringList, QStringList> lists = parameters.value(name);
+        if (!lists.first.isEmpty()) header += QStringLiteral(" (") + lists.first.join(QStringLiteral(", ")) + u')';
+        if (!lists.second.isEmpty())
+          header += kCRLF + QStringLiteral("RETURNS (") + lists.second.join(QStringLiteral(", ")) + u')';
+        const QString source = row.RawText(1);
+        const bool separated = !source.isEmpty() && source.front().isSpace();
+        procedure->SetCode(header % kCRLF % QStringLiteral("AS") % (separated ? QString() : kCRLF) % source);
+        procedure->SetDescription(row.Text(2));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedure \"%1\".").arg(name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedures.") + error.Message());
+  }
+}
+
+void TInterBaseConnection::ImportViews(TKORDataDictionary& dictionary) {
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kViewsSql), {}, [&](const TCatalogueRow& row) {
+      const QString name = row.Text(0);
+      auto* view = dictionary.AddNewObject<TKORView>(KORObjectType::View);
+      try {
+        view->SetName(name);
+        Log(MessageKind::Info, view, Tr("Adding view \"%1\".").arg(name));
+        DoObjectAdded(view);
+        const QString source = row.RawText(1);
+        const bool separated = !source.isEmpty() && source.front().isSpace();
+        view->SetCode(QStringLiteral("CREATE VIEW %viewname%") % kCRLF % QStringLiteral("AS") %
+                      (separated ? QString() : kCRLF) % source);
+        view->SetDescription(row.Text(2));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving view \"%1\".").arg(name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving views.") + error.Message());
+  }
+}
+
+void TInterBaseConnection::ImportRelationships(TKORDataDictionary& dictionary) {
+  try {
+    ReadIndexes();
+    for (const TIndexInfo& info : std::as_const(m_indexes)) {
+      if (info.constraintType != u"FOREIGN KEY") continue;
+      const QString name = info.constraintName;
+      if (IsSystemName(name)) continue;
+      TKOREntity* child = dictionary.FindEntity(info.relation);
+      if (!child) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving relationship \"%1\". Child table \"%2\" not found.").arg(name, info.relation));
+        continue;
+      }
+      auto* relationship = dictionary.AddNewObject<TKORRelationship>(KORObjectType::Relationship);
+      try {
+        relationship->SetNameTemplate(name);
+        relationship->SetChildObjectID(child->ID());
+        relationship->FKConstraint().SetNameTemplate(IsServerConstraintName(name) ? QString() : name);
+        Log(MessageKind::Info, relationship, Tr("Adding relationship \"%1\".").arg(name));
+        DoObjectAdded(relationship);
+        ReadReferentialRules(*relationship, info);
+        ReadKeyPairs(dictionary, *relationship, info, *child);
+      } catch (const EKORError& error) {
+        // The pairs already made name columns of the child that were imported
+        // with the table: they stay when the relationship goes.
+        const bool preparing = dictionary.Preparing();
+        dictionary.SetPreparing(true);
+        dictionary.DeleteObject(relationship);
+        dictionary.SetPreparing(preparing);
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving relationship \"%1\".").arg(name) + error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving relationships.") + error.Message());
+  }
+}
+
+void TInterBaseConnection::ReadReferentialRules(TKORRelationship& relationship, const TIndexInfo& foreignKey) {
+  // Firebird records RESTRICT for a key declared without a rule and accepts
+  // no RESTRICT clause: it is the key without a rule.
+  auto rule = [](const QString& text) {
+    const TKORReferentialAction action = RuleCode(text);
+    return action == TKORReferentialAction::Restrict ? TKORReferentialAction::None : action;
+  };
+  relationship.SetDeleteRule(rule(foreignKey.deleteRule));
+  relationship.SetUpdateRule(rule(foreignKey.updateRule));
+}
+
+void TInterBaseConnection::ReadKeyPairs(TKORDataDictionary& dictionary, TKORRelationship& relationship,
+                                        const TIndexInfo& foreignKey, TKOREntity& child) {
+  const auto parentIndex = m_indexByName.constFind(foreignKey.foreignKeyIndex);
+  const TIndexInfo* parentInfo = parentIndex == m_indexByName.constEnd() ? nullptr : &m_indexes.at(*parentIndex);
+  const QString parentTable = parentInfo ? parentInfo->relation : QString();
+  for (int i = 0; i < foreignKey.fields.size(); ++i) {
+    const QString& field = foreignKey.fields.at(i);
+    auto* childAttribute = dynamic_cast<TKORAttribute*>(child.Attributes().FindByName(field));
+    if (!childAttribute) throw EKORError(Tr("FK column \"%1\" not found.").arg(field));
+    TKOREntity* parent = dictionary.FindEntity(parentTable);
+    if (!parent) throw EKORError(Tr("Parent table \"%1\" not found.").arg(parentTable));
+    const QString parentField = i < parentInfo->fields.size() ? parentInfo->fields.at(i) : QString();
+    auto* parentAttribute = dynamic_cast<TKORAttribute*>(parent->Attributes().FindByName(parentField));
+    if (!parentAttribute) throw EKORError(Tr("Parent column \"%1\" not found.").arg(parentField));
+    relationship.SetParentObjectID(parent->ID());
+    relationship.AddPair(parentAttribute->ID(), childAttribute->ID());
+  }
+  SetImportedRelationshipKind(relationship, child);
+}
+
+// ---- Restructure --------------------------------------------------------------------------
+
+bool TInterBaseRestructure::NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  const QString newName = newEntity.GetName();
+  const QString oldName = oldEntity.GetName();
+  if (newName == oldName) return false;
+  const TKORDatabaseSettings* settings = GetSettings();
+  const bool quoted = settings && !(settings->BRACKETBEGIN.isEmpty() && settings->BRACKETEND.isEmpty());
+  return quoted || newName.compare(oldName, Qt::CaseInsensitive) != 0;
+}
+
+bool TInterBaseRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  // Without the new table full of the old rows the old table must stay: it
+  // still holds the only copy of the data.
+  if (!ExecuteStatement(TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCreateTempTable")))))
+    return false;
+  QStringList intoFields;
+  QStringList selectFields;
+  for (TKORNamedObject* attribute : newEntity.Attributes()) {
+    const auto* oldAttribute =
+        dynamic_cast<const TKORDatabaseObject*>(oldEntity.Attributes().FindCorresponding(attribute));
+    if (!oldAttribute) continue;
+    intoFields.append(static_cast<TKORDatabaseObject*>(attribute)->GetBracketedName());
+    selectFields.append(oldAttribute->GetBracketedName());
+  }
+  if (!intoFields.isEmpty()) {
+    QString copy = TemplateFiller().FillTable(newEntity, Template(QStringLiteral("SQLCopyData")));
+    copy = ReplaceAll(copy, QStringLiteral("%intofields%"), intoFields.join(u','), false);
+    copy = ReplaceAll(copy, QStringLiteral("%selectfields%"), selectFields.join(u','), false);
+    if (!ExecuteStatement(copy)) return false;
+  }
+  for (TKORConstraint* constraint : oldEntity.GetConstraints()) DropObject(constraint);
+  for (TKORNamedObject* index : oldEntity.Indexes()) DropObject(index);
+  DropObject(&oldEntity);
+  for (TKORConstraint* constraint : newEntity.GetConstraints())
+    if (constraint->Type() != ConstraintType::ForeignKey) AddObject(constraint);
+  for (TKORNamedObject* index : newEntity.Indexes()) AddObject(index);
+  return true;
+}

@@ -1,0 +1,474 @@
+#include "zMySQLConnection.h"
+
+#include "zAttribute.h"
+#include "zCatalogueImport.h"
+#include "zConstraint.h"
+#include "zDataDictionary.h"
+#include "zDataType.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zIndex.h"
+#include "zProcedure.h"
+#include "zRelationship.h"
+#include "zSqlText.h"
+#include "zStrings.h"
+#include "zTrigger.h"
+#include "zView.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("MySQLConnection", text); }
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+const char kTablesSql[] =
+    "SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COMMENT FROM information_schema.TABLES"
+    " WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME";
+
+const char kColumnsSql[] =
+    "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_COMMENT"
+    " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME, ORDINAL_POSITION";
+
+const char kIndexesSql[] =
+    "SELECT TABLE_NAME, NON_UNIQUE, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, COLLATION, INDEX_TYPE, INDEX_COMMENT"
+    " FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX";
+
+// LEVEL tells a column's check from a table's (MariaDB 10.5.10 and later).
+const char kChecksSql[] =
+    "SELECT TABLE_NAME, CONSTRAINT_NAME, CHECK_CLAUSE, LEVEL FROM information_schema.CHECK_CONSTRAINTS"
+    " WHERE CONSTRAINT_SCHEMA = ? ORDER BY TABLE_NAME, CONSTRAINT_NAME";
+
+// The key columns and the rules are read apart and joined here: the server
+// joins two information_schema views of thousands of rows ten times slower
+// than it reads them.
+const char kForeignKeyColumnsSql[] =
+    "SELECT TABLE_NAME, CONSTRAINT_NAME, COLUMN_NAME, REFERENCED_TABLE_SCHEMA, REFERENCED_TABLE_NAME,"
+    " REFERENCED_COLUMN_NAME FROM information_schema.KEY_COLUMN_USAGE"
+    " WHERE TABLE_SCHEMA = ? AND REFERENCED_TABLE_NAME IS NOT NULL"
+    " ORDER BY TABLE_NAME, CONSTRAINT_NAME, ORDINAL_POSITION";
+
+const char kForeignKeyRulesSql[] =
+    "SELECT TABLE_NAME, CONSTRAINT_NAME, UPDATE_RULE, DELETE_RULE FROM information_schema.REFERENTIAL_CONSTRAINTS"
+    " WHERE CONSTRAINT_SCHEMA = ?";
+
+const char kTriggersSql[] =
+    "SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, ACTION_TIMING, EVENT_MANIPULATION, ACTION_STATEMENT"
+    " FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ? ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER";
+
+const char kProceduresSql[] =
+    "SELECT ROUTINE_NAME, ROUTINE_DEFINITION, ROUTINE_COMMENT FROM information_schema.ROUTINES"
+    " WHERE ROUTINE_SCHEMA = ? AND ROUTINE_TYPE = 'PROCEDURE' ORDER BY ROUTINE_NAME";
+
+const char kParametersSql[] =
+    "SELECT SPECIFIC_NAME, PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER FROM information_schema.PARAMETERS"
+    " WHERE SPECIFIC_SCHEMA = ? AND ROUTINE_TYPE = 'PROCEDURE' AND PARAMETER_NAME IS NOT NULL"
+    " ORDER BY SPECIFIC_NAME, ORDINAL_POSITION";
+
+const char kViewsSql[] =
+    "SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME";
+
+// A name in backticks, a backtick inside doubled.
+QString QuoteName(const QString& name) {
+  QString quoted = name;
+  quoted.replace(u'`', QStringLiteral("``"));
+  return u'`' + quoted + u'`';
+}
+
+// MariaDB's names for unnamed checks ("CONSTRAINT_1"): such a check stays
+// unnamed in the model.
+bool IsServerCheckName(const QString& name) {
+  return name.startsWith(u"CONSTRAINT_") && name.size() > 11 && IsDigitsOnly(name.mid(11));
+}
+
+// information_schema writes a view's tables with their database ("`db`.`t`");
+// the code in the model is not tied to the database it came from. Quoted
+// literals are left as they are.
+QString RemoveSchemaQualifier(const QString& text, const QString& database) {
+  const QString qualifier = QuoteName(database) + u'.';
+  QString result;
+  result.reserve(text.size());
+  QChar quote;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text.at(i);
+    if (!quote.isNull()) {
+      result.append(c);
+      if (c == u'\\' && i + 1 < text.size()) result.append(text.at(++i));
+      else if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c == u'\'' || c == u'"') {
+      quote = c;
+      result.append(c);
+      continue;
+    }
+    if (c == u'`' && QStringView(text).mid(i).startsWith(qualifier)) {
+      i += qualifier.size() - 1;
+      continue;
+    }
+    if (c == u'`') {
+      // A quoted name is copied whole, so a qualifier is matched only at its start.
+      const qsizetype end = text.indexOf(u'`', i + 1);
+      const qsizetype stop = end < 0 ? text.size() : end + 1;
+      result.append(QStringView(text).mid(i, stop - i));
+      i = stop - 1;
+      continue;
+    }
+    result.append(c);
+  }
+  return result;
+}
+
+}  // namespace
+
+TMySQLConnection::TMySQLConnection()
+    : TDBSqlConnection(QStringLiteral("QMYSQL")), m_restructure(std::make_unique<TDBRestructure>(this)) {
+  SetQuery(CreateQuery());
+  SetRestructure(m_restructure.get());
+}
+
+TMySQLConnection::~TMySQLConnection() { SetRestructure(nullptr); }
+
+std::unique_ptr<TDBQuery> TMySQLConnection::CreateQuery() { return std::make_unique<TMySQLQuery>(this, Database()); }
+
+TKORReferentialAction TMySQLConnection::ReadRule(const QString& text) {
+  const QString rule = text.trimmed();
+  if (rule.compare(u"CASCADE", Qt::CaseInsensitive) == 0) return TKORReferentialAction::Cascade;
+  if (rule.compare(u"SET NULL", Qt::CaseInsensitive) == 0) return TKORReferentialAction::SetNull;
+  if (rule.compare(u"SET DEFAULT", Qt::CaseInsensitive) == 0) return TKORReferentialAction::SetDefault;
+  return TKORReferentialAction::None;
+}
+
+QString TMySQLConnection::CurrentDatabase() {
+  if (m_database.isEmpty()) m_database = Database().databaseName();
+  return m_database;
+}
+
+const QList<TMySQLConnection::TTableInfo>& TMySQLConnection::Tables() {
+  if (m_tablesRead) return m_tables;
+  m_tables.clear();
+  ForEachCatalogueRow(Database(), QLatin1StringView(kTablesSql), {CurrentDatabase()}, [this](const TCatalogueRow& row) {
+    m_tables.append(TTableInfo{row.Text(0), row.Text(2), row.RawText(3), row.Text(1).toUpper() == u"VIEW"});
+  });
+  m_tablesRead = true;
+  return m_tables;
+}
+
+const QList<TMySQLConnection::TForeignKeyInfo>& TMySQLConnection::ForeignKeys() {
+  if (m_foreignKeysRead) return m_foreignKeys;
+  m_foreignKeys.clear();
+  QHash<QString, QPair<QString, QString>> rules;  // table + "\n" + name -> (update, delete)
+  ForEachCatalogueRow(Database(), QLatin1StringView(kForeignKeyRulesSql), {CurrentDatabase()},
+                      [&rules](const TCatalogueRow& row) {
+                        rules.insert(row.Text(0) % u'\n' % row.Text(1), {row.Text(2), row.Text(3)});
+                      });
+  ForEachCatalogueRow(Database(), QLatin1StringView(kForeignKeyColumnsSql), {CurrentDatabase()},
+                      [&](const TCatalogueRow& row) {
+                        const QString table = row.Text(0);
+                        const QString name = row.Text(1);
+                        if (m_foreignKeys.isEmpty() || m_foreignKeys.last().table != table ||
+                            m_foreignKeys.last().name != name) {
+                          const QPair<QString, QString> rule = rules.value(table % u'\n' % name);
+                          m_foreignKeys.append(
+                              TForeignKeyInfo{table, name, row.Text(3), row.Text(4), {}, {}, rule.first, rule.second});
+                        }
+                        m_foreignKeys.last().columns.append(row.Text(2));
+                        m_foreignKeys.last().parentColumns.append(row.Text(5));
+                      });
+  m_foreignKeysRead = true;
+  return m_foreignKeys;
+}
+
+void TMySQLConnection::GetTableNames(QStringList& names) {
+  names.clear();
+  for (const TTableInfo& table : Tables())
+    if (!table.view) names.append(table.name);
+}
+
+void TMySQLConnection::ImportTables(TKORDataDictionary& dictionary) {
+  QHash<QString, TKOREntity*> entities;  // exact name -> entity
+  try {
+    QSet<QString> selected;
+    for (const QString& name : std::as_const(SelectedTables())) selected.insert(FoldName(name));
+    for (const TTableInfo& table : Tables()) {
+      if (table.view || !selected.contains(FoldName(table.name))) continue;
+      auto* entity = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+      try {
+        entity->SetName(table.name);
+        Log(MessageKind::Info, entity, Tr("Adding table \"%1\".").arg(table.name));
+        DoObjectAdded(entity);
+        // MySQL 5.5 dropped the TYPE table option; ENGINE is what servers take.
+        if (!table.engine.isEmpty()) entity->SetTableOptions(QStringLiteral("ENGINE = ") + table.engine.toUpper());
+        entity->SetDescription(table.comment);
+        entities.insert(table.name, entity);
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving table \"%1\".").arg(table.name) + error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving tables.") + error.Message());
+    return;
+  }
+  if (entities.isEmpty()) return;
+  ImportColumns(entities);
+  ImportIndexes(entities);
+  ImportChecks(entities);
+}
+
+void TMySQLConnection::ImportColumns(const QHash<QString, TKOREntity*>& entities) {
+  QString failedTable;
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kColumnsSql), {CurrentDatabase()}, [&](const TCatalogueRow& row) {
+      const QString table = row.Text(0);
+      TKOREntity* entity = entities.value(table);
+      if (!entity) return;
+      failedTable = table;
+      auto* attribute = entity->AddChild<TKORAttribute>();
+      const QString name = row.Text(1);
+      try {
+        attribute->SetName(name);
+        Log(MessageKind::Info, attribute, Tr("Adding column \"%1.%2\".").arg(table, name));
+        attribute->SetNotNull(row.Text(3).toUpper() != u"YES");
+        TKORDataType& type = attribute->GetDataType();
+        ParseColumnType(row.RawText(2), type);
+        if (row.Text(5).toUpper().contains(u"AUTO_INCREMENT")) type.SetAutoNumber(true);
+        // MariaDB shows a literal default quoted and an expression as it is.
+        if (!row.IsNull(4)) attribute->SetDefaultValue(ImportedDefaultValue(row.RawText(4)));
+        attribute->SetDescription(row.RawText(6));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving column \"%1.%2\".").arg(table, name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Error while retrieving columns for table \"%1\".").arg(failedTable) + error.Message());
+  }
+}
+
+void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities) {
+  QString failedTable;
+  try {
+    // The server makes an index for a foreign key that has none, named as
+    // the key; it comes back with the foreign key and is no index of the model.
+    QSet<QString> foreignKeyIndexes;  // table + "\n" + name + "\n" + columns
+    for (const TForeignKeyInfo& key : ForeignKeys())
+      foreignKeyIndexes.insert(key.table % u'\n' % key.name % u'\n' % key.columns.join(u'\n'));
+
+    struct TIndexRows {
+      QString table, name, type, sort, comment;
+      bool unique = false;
+      QStringList columns;
+    };
+    QList<TIndexRows> indexes;
+    ForEachCatalogueRow(Database(), QLatin1StringView(kIndexesSql), {CurrentDatabase()}, [&](const TCatalogueRow& row) {
+      const QString table = row.Text(0);
+      if (!entities.contains(table)) return;
+      const QString name = row.Text(2);
+      if (indexes.isEmpty() || indexes.last().table != table || indexes.last().name != name) {
+        const QString kind = row.Text(6).toUpper();
+        indexes.append(TIndexRows{table, name,
+                                  row.Integer(1) == 0 ? QStringLiteral("UNIQUE")
+                                  : kind == u"FULLTEXT" || kind == u"SPATIAL" ? kind
+                                                                              : QString(),
+                                  row.Text(5).toUpper() == u"D" ? QStringLiteral("DESC") : QString(),
+                                  row.RawText(7), row.Integer(1) == 0, {}});
+      }
+      indexes.last().columns.append(row.Text(4));
+    });
+
+    for (const TIndexRows& rows : std::as_const(indexes)) {
+      TKOREntity* entity = entities.value(rows.table);
+      failedTable = rows.table;
+      if (rows.name.toUpper() == u"PRIMARY") {
+        TKORConstraint& key = entity->PKConstraint();
+        // MySQL names every primary key PRIMARY; the model keeps it unnamed.
+        key.SetNameTemplate(QString());
+        Log(MessageKind::Info, &key, Tr("Adding primary key constraint for \"%1\".").arg(rows.table));
+        AddColumnsByName(*entity, rows.columns, key.GetAttributeIDs());
+        continue;
+      }
+      if (!rows.unique && foreignKeyIndexes.contains(rows.table % u'\n' % rows.name % u'\n' % rows.columns.join(u'\n')))
+        continue;
+      auto* index = entity->AddChild<TKORIndex>();
+      try {
+        index->SetNameTemplate(rows.name);
+        Log(MessageKind::Info, index, Tr("Adding index \"%1.%2\".").arg(rows.table, rows.name));
+        index->SetIndexType(rows.type);
+        index->SetSortOption(rows.sort);
+        index->SetDescription(rows.comment);
+        AddColumnsByName(*entity, rows.columns, index->AttributeIDs());
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving index \"%1.%2\".").arg(rows.table, rows.name) + error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Error while retrieving indexes for table \"%1\".").arg(failedTable) + error.Message());
+  }
+}
+
+void TMySQLConnection::ImportChecks(const QHash<QString, TKOREntity*>& entities) {
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kChecksSql), {CurrentDatabase()}, [&](const TCatalogueRow& row) {
+      const QString table = row.Text(0);
+      TKOREntity* entity = entities.value(table);
+      if (!entity) return;
+      const QString name = row.Text(1);
+      const QString clause = row.RawText(2).trimmed();
+      try {
+        if (row.Text(3).compare(u"Column", Qt::CaseInsensitive) == 0) {
+          // A column's check carries the column's name.
+          if (auto* attribute = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(name))) {
+            attribute->SetCheckConstraint(clause);
+            return;
+          }
+        }
+        TKORConstraint* check = entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
+        check->SetNameTemplate(IsServerCheckName(name) ? QString() : name);
+        check->SetValue(clause);
+        Log(MessageKind::Info, check, Tr("Adding check constraint \"%1.%2\".").arg(table, name));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving constraint \"%1.%2\".").arg(table, name) + error.Message());
+      }
+    });
+  } catch (const EDatabaseError&) {
+    // Servers before MariaDB 10.5.10 have no such view, or not in this form:
+    // their checks are not imported.
+  }
+}
+
+void TMySQLConnection::ImportRelationships(TKORDataDictionary& dictionary) {
+  try {
+    const QString database = CurrentDatabase();
+    for (const TForeignKeyInfo& key : ForeignKeys()) {
+      // A foreign key into another database has no parent in the model.
+      if (key.parentSchema != database) continue;
+      if (key.columns.isEmpty() || key.columns.size() != key.parentColumns.size()) continue;
+      TKOREntity* parent = dictionary.FindEntity(key.parentTable);
+      TKOREntity* child = dictionary.FindEntity(key.table);
+      if (!parent || !child) continue;
+      auto* relationship = dynamic_cast<TKORRelationship*>(dictionary.FindRelationship(key.name));
+      if (!relationship) {
+        relationship = dictionary.AddNewObject<TKORRelationship>(KORObjectType::Relationship);
+        relationship->SetParentObjectID(parent->ID());
+        relationship->SetChildObjectID(child->ID());
+        relationship->FKConstraint().SetNameTemplate(key.name);
+        relationship->SetNameTemplate(key.name);
+        Log(MessageKind::Info, relationship, Tr("Adding relationship \"%1\".").arg(key.name));
+        DoObjectAdded(relationship);
+      }
+      try {
+        // The pairs are rebuilt: they name columns imported with the tables,
+        // which stay whatever happens to the pairs.
+        const bool preparing = dictionary.Preparing();
+        dictionary.SetPreparing(true);
+        relationship->RemoveAllPairs();
+        dictionary.SetPreparing(preparing);
+        relationship->SetDeleteRule(ReadRule(key.deleteRule));
+        relationship->SetUpdateRule(ReadRule(key.updateRule));
+        for (int k = 0; k < key.columns.size(); ++k) {
+          auto* parentColumn = dynamic_cast<TKORAttribute*>(parent->Attributes().FindByName(key.parentColumns.at(k)));
+          auto* childColumn = dynamic_cast<TKORAttribute*>(child->Attributes().FindByName(key.columns.at(k)));
+          if (parentColumn && childColumn) relationship->AddPair(parentColumn->ID(), childColumn->ID());
+        }
+        SetImportedRelationshipKind(*relationship, *child);
+      } catch (const EKORError&) {
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving relationships.") + error.Message());
+  }
+}
+
+void TMySQLConnection::ImportTriggers(TKORDataDictionary& dictionary) {
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kTriggersSql), {CurrentDatabase()}, [&](const TCatalogueRow& row) {
+      const QString table = row.Text(1);
+      TKOREntity* entity = dictionary.FindEntity(table);
+      if (!entity) return;
+      const QString name = row.Text(0);
+      auto* trigger = entity->AddChild<TKORTrigger>();
+      try {
+        trigger->SetName(name);
+        Log(MessageKind::Info, trigger, Tr("Adding trigger \"%1.%2\".").arg(table, name));
+        // The table without its database, so that the code creates the
+        // trigger wherever the model is generated.
+        const QString code = QStringLiteral("CREATE TRIGGER %triggername%") % kCRLF % row.Text(2) % u' ' %
+                             row.Text(3) % QStringLiteral(" ON %tablename%") % kCRLF % QStringLiteral("FOR EACH ROW") %
+                             kCRLF % row.RawText(4);
+        trigger->SetCode(code.trimmed());
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving trigger \"%1.%2\".").arg(table, name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving triggers.") + error.Message());
+  }
+}
+
+void TMySQLConnection::ImportProcedures(TKORDataDictionary& dictionary) {
+  try {
+    struct TProcedureRow {
+      QString name, body, comment;
+    };
+    QList<TProcedureRow> procedures;
+    ForEachCatalogueRow(Database(), QLatin1StringView(kProceduresSql), {CurrentDatabase()},
+                        [&procedures](const TCatalogueRow& row) {
+                          procedures.append(TProcedureRow{row.Text(0), row.RawText(1), row.RawText(2)});
+                        });
+    if (procedures.isEmpty()) return;
+    QHash<QString, QStringList> parameters;
+    ForEachCatalogueRow(Database(), QLatin1StringView(kParametersSql), {CurrentDatabase()},
+                        [&parameters](const TCatalogueRow& row) {
+                          parameters[row.Text(0)].append(row.Text(1) % u' ' % QuoteName(row.Text(2)) % u' ' %
+                                                         row.Text(3));
+                        });
+    for (const TProcedureRow& row : std::as_const(procedures)) {
+      auto* procedure = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
+      try {
+        procedure->SetName(row.name);
+        Log(MessageKind::Info, procedure, Tr("Adding procedure \"%1\".").arg(row.name));
+        DoObjectAdded(procedure);
+        // The parameters belong to the code: a body that uses them does not
+        // compile without.
+        procedure->SetCode(QStringLiteral("CREATE PROCEDURE %procname%(") %
+                           parameters.value(row.name).join(QStringLiteral(", ")) % u')' % kCRLF % row.body);
+        procedure->SetDescription(row.comment);
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedure \"%1\".").arg(row.name) + error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedures.") + error.Message());
+  }
+}
+
+void TMySQLConnection::ImportViews(TKORDataDictionary& dictionary) {
+  try {
+    // information_schema.VIEWS looks at every table of the database: not
+    // asked when the table list holds no view.
+    const QList<TTableInfo>& tables = Tables();
+    if (std::none_of(tables.cbegin(), tables.cend(), [](const TTableInfo& table) { return table.view; })) return;
+    const QString database = CurrentDatabase();
+    ForEachCatalogueRow(Database(), QLatin1StringView(kViewsSql), {database}, [&](const TCatalogueRow& row) {
+      const QString name = row.Text(0);
+      auto* view = dictionary.AddNewObject<TKORView>(KORObjectType::View);
+      try {
+        view->SetName(name);
+        Log(MessageKind::Info, view, Tr("Adding view \"%1\".").arg(name));
+        DoObjectAdded(view);
+        view->SetCode(QStringLiteral("CREATE VIEW %viewname% AS") % kCRLF %
+                      RemoveSchemaQualifier(row.RawText(1), database));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving view \"%1\".").arg(name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving views.") + error.Message());
+  }
+}
