@@ -7,10 +7,14 @@
 #include "BenchMemory.h"
 #include "fixturetarget.h"
 #include "zBenchModel.h"
+#include "zConstraint.h"
 #include "zDataDictionary.h"
+#include "zEntity.h"
+#include "zRelationshipBase.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QList>
 #include <QString>
 
 #include <map>
@@ -47,6 +51,22 @@ inline TKORDataDictionary& Model(int tables) {
     GenerateBenchModel(*model, tables);
   }
   return *model;
+}
+
+// An SQL script of the whole model in the target's dialect: each table with
+// its constraints and indexes as the table's own statements give them, then
+// every foreign key as an ALTER TABLE statement.
+inline QString ModelScript(TKORDataDictionary& dictionary) {
+  QList<TKOREntity*> entities;
+  dictionary.GetEntities(entities);
+  QList<TKORRelationshipBase*> relationships;
+  dictionary.GetRelationships(relationships);
+  QString script;
+  script.reserve(entities.size() * 1200);
+  for (TKOREntity* entity : std::as_const(entities)) script += entity->GetCreateScript() + QLatin1Char('\n');
+  for (TKORRelationshipBase* relationship : std::as_const(relationships))
+    script += relationship->FKConstraint().GetAddScript() + QLatin1Char('\n');
+  return script;
 }
 
 }  // namespace BenchSupport
