@@ -242,15 +242,17 @@ public:
   // Fits the model to its target for good: re-applies the domains, converts
   // the data types, re-links package attributes, then lets every top-level
   // object check itself from the last to the first. Sequences, procedures and
-  // views the target cannot hold are reported as Errors and deleted. Every
-  // message goes through DoMessage; OnCheckProgress fires per object and once
-  // with none at the end.
+  // views the target cannot hold are reported as Errors and deleted (without
+  // a target nothing is deleted). Every message goes through DoMessage;
+  // OnCheckProgress fires per object and once with none at the end. Callers
+  // that must keep the model as it is run it on a copy (CopyFrom).
   void ModelCheck();
   // Maps every domain and attribute type to a type of the current target.
   // With the data types of the former target, types are matched by their
   // definition IDs first and an autonumber type becomes an autonumber column.
   // The source list is validated before anything is changed, so a bad source
-  // list throws and leaves the model as it was.
+  // list throws and leaves the model as it was. A type the target can match
+  // neither by name nor by a default type keeps its name.
   void ConvertDataTypes(const TSLDatatypes* sourceTypes = nullptr);
   // Constraints in force that the target can name and whose name template is empty.
   int CountUnnamedConstraints() const;
@@ -258,9 +260,11 @@ public:
   void ApplyDefaultConstraintTemplates();
   // Turns off the generation settings of what the target cannot generate.
   void AdjustGenerationOptions();
-  // A working copy stripped to what is to be generated, with every generated
-  // name fixed; this dictionary is left as it is. Without selected IDs (or in
-  // modify mode) every object is kept.
+  // A working copy (target reloaded, settings and objects copied) stripped to
+  // what is to be generated, with every generated name fixed, then the global
+  // prefix and the target's name case applied; this dictionary is left as it
+  // is. Without selected IDs (or in modify mode) every entity is kept. The
+  // copy keeps the IDs, so the two can be compared (MarkDifferences).
   std::unique_ptr<TKORDataDictionary> PrepareForGeneration(bool modifyMode,
                                                           const TIntegersList* selectedIDs = nullptr) const;
   // The folder the target's creation (or modification) parameters name, with
@@ -271,9 +275,14 @@ public:
   void ClearGeneratedMarks();
   // The comparison marks := false on every object of GetAllObjects.
   void ClearCompareMarks();
-  // Compares this (new) dictionary with the other (old) one: ChangedMark on
-  // both counterparts whose statements differ, RemovedMark on objects of the
-  // other this one lacks, AddedMark on objects of this one the other lacks.
+  // Compares this (new) dictionary with the other (old) one, top-level
+  // objects only: ChangedMark on both counterparts whose texts differ (the
+  // creation statement of an entity, with its columns, constraints, indexes
+  // and triggers; of a domain and a sequence; the foreign key statement and
+  // name of a relationship; the name and code of a view or procedure),
+  // RemovedMark on objects of the other this one lacks, AddedMark on objects
+  // of this one the other lacks. The marks of earlier runs are cleared first;
+  // the generation and description marks are left as they were.
   void MarkDifferences(TKORDataDictionary& other);
 
   // ---- Services of the model's objects --------------------------------------------------

@@ -42,11 +42,36 @@ std::optional<QString> ComparedText(TKORNamedObject* object) {
   }
 }
 
+// The description marks of every object, put back once the comparison has
+// filled the statements: a comparison is no generation run, and a run that
+// follows it must still emit every comment.
+class TDescriptionMarks {
+public:
+  explicit TDescriptionMarks(const QList<const TKORDataDictionary*>& dictionaries) {
+    for (const TKORDataDictionary* dictionary : dictionaries) {
+      QList<TKORNamedObject*> objects;
+      dictionary->GetAllObjects(objects);
+      for (TKORNamedObject* object : std::as_const(objects))
+        if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object))
+          m_marks.append({databaseObject, databaseObject->DescriptionMark()});
+    }
+  }
+  ~TDescriptionMarks() {
+    for (const auto& [object, mark] : std::as_const(m_marks)) object->SetDescriptionMark(mark);
+  }
+  TDescriptionMarks(const TDescriptionMarks&) = delete;
+  TDescriptionMarks& operator=(const TDescriptionMarks&) = delete;
+
+private:
+  QList<QPair<TKORDatabaseObject*, quint8>> m_marks;
+};
+
 }  // namespace
 
 void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
   other.ClearCompareMarks();
   ClearCompareMarks();
+  const TDescriptionMarks descriptionMarks({this, &other});
   // Binds every foreign key constraint to its current columns before the
   // relationships are compared by it.
   QList<TKORConstraint*> foreignKeys;

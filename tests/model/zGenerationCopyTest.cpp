@@ -3,6 +3,8 @@
 #include "zDatabaseSettings.h"
 #include "zGenerationFixture.h"
 #include "zSettingsList.h"
+#include "zSubCategory.h"
+#include "zSubCategoryConnection.h"
 
 #include <QFile>
 
@@ -132,6 +134,35 @@ TEST_F(GenerationCopyTest, ASelectionLeavesOutWhatTouchesUnselectedEntities) {
   // Without a selection, or when modifying, every entity stays.
   EXPECT_NE(dictionary.PrepareForGeneration(false)->FindEntity(QStringLiteral("PRODUCT")), nullptr);
   EXPECT_NE(dictionary.PrepareForGeneration(true, &selection)->FindEntity(QStringLiteral("PRODUCT")), nullptr);
+}
+
+TEST_F(GenerationCopyTest, ASubcategoryRelationshipGoesByTheEntitiesItStandsFor) {
+  // CUSTOMER is the supertype of PRODUCT through the subcategory KIND.
+  auto* kind = model.New<TKORSubCategory>(KORObjectType::SubCategory, QStringLiteral("KIND"));
+  kind->SetAOID(model.customer->ID());
+  auto* connection =
+      model.New<TKORSubCategoryConnection>(KORObjectType::SubCategoryConnection, QStringLiteral("TO_KIND"));
+  connection->SetParentObjectID(model.customer->ID());
+  connection->SetChildObjectID(kind->ID());
+  auto* isA = dictionary.AddNewObject<TKORRelationship>(KORObjectType::Relationship);
+  isA->SetNameTemplate(QStringLiteral("IS_A"));
+  isA->SetRelationshipType(TKORRelationshipKind::SubCategory);
+  isA->SetParentObjectID(kind->ID());
+  isA->SetChildObjectID(model.product->ID());
+
+  // The subcategory itself is never selected: its supertype is.
+  TIntegersList selection = Selection({model.customer, model.product, model.orders});
+  EXPECT_NE(dictionary.PrepareForGeneration(false, &selection)->FindRelationship(QStringLiteral("IS_A")), nullptr);
+  selection = Selection({model.product, model.orders, kind});
+  EXPECT_EQ(dictionary.PrepareForGeneration(false, &selection)->FindRelationship(QStringLiteral("IS_A")), nullptr);
+
+  // A subcategory that stands for no entity: nothing to generate a key for.
+  kind->SetAOID(-1);
+  selection = Selection({model.customer, model.product, model.orders, kind});
+  std::unique_ptr<TKORDataDictionary> copy;
+  ASSERT_NO_THROW(copy = dictionary.PrepareForGeneration(false, &selection));
+  EXPECT_EQ(copy->FindRelationship(QStringLiteral("IS_A")), nullptr);
+  EXPECT_NE(copy->FindEntity(QStringLiteral("PRODUCT")), nullptr);
 }
 
 TEST_F(GenerationCopyTest, SelectedEntitiesLoseThePartsThatAreNotGenerated) {

@@ -95,6 +95,25 @@ TEST_F(ModelCheckTest, ObjectsReportThroughTheDictionaryAsThemselves) {
   EXPECT_NE(dictionary.FindView(QStringLiteral("V_CUST")), nullptr);
 }
 
+TEST_F(ModelCheckTest, PackageMessagesJoinTheCheckAndThePackagesKeepTheirListener) {
+  QStringList packageLines;
+  dictionary.Packages().SetOnMessage(
+      [&packageLines](TKORNamedObject*, MessageKind, TKORNamedObject*, const QString& text) { packageLines.append(text); });
+  model.name->SetPackageName(QStringLiteral("NOPE"));
+  model.name->SetPackageItem(0);
+  TCheckLog log;
+  log.Attach(dictionary);
+  dictionary.ModelCheck();
+
+  EXPECT_TRUE(packageLines.isEmpty());
+  EXPECT_EQ(log.lines.filter(QStringLiteral("Unknown package \"NOPE\" used by attribute")).size(), 1)
+      << log.lines.join('\n').toStdString();
+  EXPECT_TRUE(log.lines.filter(QStringLiteral("NOPE")).first().startsWith(QStringLiteral("Warning|")));
+  ASSERT_TRUE(dictionary.Packages().OnMessage());
+  dictionary.Packages().OnMessage()(nullptr, MessageKind::Info, nullptr, QStringLiteral("after"));
+  EXPECT_EQ(packageLines, QStringList{"after"});
+}
+
 TEST_F(ModelCheckTest, WithoutAListenerMessagesAreDroppedAndNothingThrows) {
   dictionary.SetTargetDBMS(QStringLiteral("testsql2"));
   EXPECT_NO_THROW(dictionary.ModelCheck());
