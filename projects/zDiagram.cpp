@@ -1,0 +1,133 @@
+#include "zDiagram.h"
+
+#include "zDiagrams.h"
+#include "zExceptions.h"
+#include "zQuintorXMLUtils.h"
+#include "zStrings.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+#include <QSet>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Diagram", text); }
+
+const QSet<QString>& KnownElements() {
+  static const QSet<QString> names = {
+      QStringLiteral("ID"),           QStringLiteral("NAME"),         QStringLiteral("DESC"),
+      QStringLiteral("TODO"),         QStringLiteral("ISMAINDIAGRAM"), QStringLiteral("BGCOLOR"),
+      QStringLiteral("DISPLAYLEVEL"), QStringLiteral("VISIBLEATTR"),   QStringLiteral("CAPTIONSTYLE"),
+      QStringLiteral("SHOWPKINDICATOR"), QStringLiteral("SHOWFKINDICATOR"), QStringLiteral("SHOWNOTNULLINDICATOR"),
+      QStringLiteral("NOTATION"),     QStringLiteral("W"),             QStringLiteral("H")};
+  return names;
+}
+
+// The element's value as an integer; the default when it is missing. A value
+// that is not an integer is damage, named with the diagram.
+int ReadNumber(const QString& content, const QString& tag, int defaultValue, const QString& diagramName) {
+  qsizetype position = 0;
+  const QString raw = XmlReadElement(tag, position, content, QString());
+  if (position == 0) return defaultValue;
+  bool ok = false;
+  const int value = raw.trimmed().toInt(&ok);
+  if (!ok)
+    throw EKORFormatError(Tr("Diagram \"%1\": element \"%2\" must be a whole number, not \"%3\".")
+                              .arg(diagramName, tag, XmlUnescape(raw)));
+  return value;
+}
+
+QString ReadText(const QString& content, const QString& tag, const QString& defaultValue = QString()) {
+  qsizetype position = 0;
+  return XmlReadValue(tag, position, content, defaultValue);
+}
+
+}  // namespace
+
+void TKORDiagram::SetName(const QString& value) {
+  if (value == m_name) return;
+  m_name = value;
+  if (m_onNameChanged) m_onNameChanged(this);
+}
+
+bool TKORDiagram::AddSymbol(TKORStoredSymbol symbol) {
+  if (HasObject(symbol.objectID)) return false;
+  m_symbolIndex.insert(symbol.objectID, m_symbols.size());
+  m_symbols.append(std::move(symbol));
+  return true;
+}
+
+const TKORStoredSymbol* TKORDiagram::FindSymbol(int objectID) const {
+  const auto it = m_symbolIndex.constFind(objectID);
+  return it == m_symbolIndex.constEnd() ? nullptr : &m_symbols[*it];
+}
+
+int TKORDiagram::RemoveSymbolsOf(int objectID) {
+  const auto it = m_symbolIndex.constFind(objectID);
+  if (it == m_symbolIndex.constEnd()) return 0;
+  const qsizetype index = *it;
+  m_symbolIndex.erase(it);
+  m_symbols.removeAt(index);
+  for (qsizetype i = index; i < m_symbols.size(); ++i) m_symbolIndex[m_symbols[i].objectID] = i;
+  return 1;
+}
+
+QString TKORDiagram::SaveToXML() const {
+  const QString body = XmlElement(QStringLiteral("ID"), QString::number(m_id)) %
+                       XmlElement(QStringLiteral("NAME"), m_name) %
+                       XmlElement(QStringLiteral("DESC"), m_description) %
+                       XmlElement(QStringLiteral("TODO"), m_toDo) %
+                       XmlElement(QStringLiteral("ISMAINDIAGRAM"), BoolToOneZero(m_isMainDiagram)) %
+                       XmlElement(QStringLiteral("BGCOLOR"), QString::number(m_backgroundColor)) %
+                       XmlElement(QStringLiteral("DISPLAYLEVEL"), QString::number(m_displayLevel)) %
+                       XmlElement(QStringLiteral("VISIBLEATTR"), QString::number(m_visibleAttributeInfo)) %
+                       XmlElement(QStringLiteral("CAPTIONSTYLE"), QString::number(m_captionStyle)) %
+                       XmlElement(QStringLiteral("SHOWPKINDICATOR"), BoolToOneZero(m_showPKIndicator)) %
+                       XmlElement(QStringLiteral("SHOWFKINDICATOR"), BoolToOneZero(m_showFKIndicator)) %
+                       XmlElement(QStringLiteral("SHOWNOTNULLINDICATOR"), BoolToOneZero(m_showNotNullIndicator)) %
+                       XmlElement(QStringLiteral("NOTATION"), QString::number(m_notation)) %
+                       XmlElement(QStringLiteral("W"), QString::number(m_width)) %
+                       XmlElement(QStringLiteral("H"), QString::number(m_height)) % m_unknownElements;
+  return XmlBlock(QStringLiteral("DIAGRAM"), body);
+}
+
+void TKORDiagram::LoadFromXML(const QString& content) {
+  QString name = ReadText(content, QStringLiteral("NAME"));
+  // Everything is read before anything is stored: a damaged element leaves
+  // the diagram as it was.
+  qsizetype position = 0;
+  const QString rawID = XmlReadElement(QStringLiteral("ID"), position, content, QString());
+  bool idOk = false;
+  int id = rawID.trimmed().toInt(&idOk);
+  if (!idOk) id = 1;
+  const int background = ReadNumber(content, QStringLiteral("BGCOLOR"), kDefaultBackground, name);
+  const int displayLevel = ReadNumber(content, QStringLiteral("DISPLAYLEVEL"), 0, name);
+  const int visibleAttr = ReadNumber(content, QStringLiteral("VISIBLEATTR"), 0, name);
+  const int captionStyle = ReadNumber(content, QStringLiteral("CAPTIONSTYLE"), 0, name);
+  const int notation = ReadNumber(content, QStringLiteral("NOTATION"), 0, name);
+  const int width = ReadNumber(content, QStringLiteral("W"), kDefaultWidth, name);
+  const int height = ReadNumber(content, QStringLiteral("H"), kDefaultHeight, name);
+
+  QString unknown;
+  for (const TKORElementSpan& span : DirectChildElements(content))
+    if (!KnownElements().contains(span.name)) unknown += QStringLiteral("\r\n") % content.mid(span.start, span.length);
+
+  SetName(name);
+  m_id = id;
+  if (m_ownerList) m_ownerList->MakeUnique(this);
+  m_description = ReadText(content, QStringLiteral("DESC"));
+  m_toDo = ReadText(content, QStringLiteral("TODO"));
+  m_isMainDiagram = OneZeroToBool(ReadText(content, QStringLiteral("ISMAINDIAGRAM"), QStringLiteral("0")).trimmed());
+  m_backgroundColor = background;
+  m_displayLevel = displayLevel;
+  m_visibleAttributeInfo = visibleAttr;
+  m_captionStyle = captionStyle;
+  m_showPKIndicator = OneZeroToBool(ReadText(content, QStringLiteral("SHOWPKINDICATOR"), QStringLiteral("1")).trimmed());
+  m_showFKIndicator = OneZeroToBool(ReadText(content, QStringLiteral("SHOWFKINDICATOR"), QStringLiteral("1")).trimmed());
+  m_showNotNullIndicator =
+      OneZeroToBool(ReadText(content, QStringLiteral("SHOWNOTNULLINDICATOR"), QStringLiteral("1")).trimmed());
+  m_notation = notation;
+  m_width = width;
+  m_height = height;
+  m_unknownElements = unknown;
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class TKORDiagrams;
+
+// A symbol element of a diagram as the project file holds it: the tag of its
+// kind (ENTC, RELC, ...), the ID of the model object it shows and its body
+// (every element after ID and DIAGRAMID, as read). The canvas reads and writes
+// the body; until then it is kept as it was read, so a save loses nothing.
+struct TKORStoredSymbol {
+  QString tag;
+  int objectID = 0;
+  QString body;
+};
+
+// One diagram of a project: its name, ID, texts, display settings and the
+// symbols on it. The canvas of the diagram layer draws it.
+class TKORDiagram {
+public:
+  using TDiagramEvent = std::function<void(TKORDiagram* diagram)>;
+
+  static constexpr int kDefaultWidth = 9900;
+  static constexpr int kDefaultHeight = 9000;
+  static constexpr int kDefaultBackground = 8421440;
+
+  TKORDiagram() = default;
+  TKORDiagram(const TKORDiagram&) = delete;
+  TKORDiagram& operator=(const TKORDiagram&) = delete;
+
+  // The list that holds the diagram; none outside a list.
+  TKORDiagrams* OwnerList() const { return m_ownerList; }
+
+  int ID() const { return m_id; }
+  void SetID(int value) { m_id = value; }
+  const QString& Name() const { return m_name; }
+  // Fires OnNameChanged when the name differs.
+  void SetName(const QString& value);
+  const QString& Description() const { return m_description; }
+  void SetDescription(const QString& value) { m_description = value; }
+  const QString& ToDo() const { return m_toDo; }
+  void SetToDo(const QString& value) { m_toDo = value; }
+  bool IsMainDiagram() const { return m_isMainDiagram; }
+  void SetIsMainDiagram(bool value) { m_isMainDiagram = value; }
+  // Background colour as a decimal colour value (red in the low byte).
+  int BackgroundColor() const { return m_backgroundColor; }
+  void SetBackgroundColor(int value) { m_backgroundColor = value; }
+  // 0 attributes, 1 keys, 2 primary keys, 3 entity name only.
+  int DisplayLevel() const { return m_displayLevel; }
+  void SetDisplayLevel(int value) { m_displayLevel = value; }
+  // 0 names only .. 4 physical data type or domain.
+  int VisibleAttributeInfo() const { return m_visibleAttributeInfo; }
+  void SetVisibleAttributeInfo(int value) { m_visibleAttributeInfo = value; }
+  // 0 none, 1 parent and child phrase, 2 relationship name.
+  int CaptionStyle() const { return m_captionStyle; }
+  void SetCaptionStyle(int value) { m_captionStyle = value; }
+  bool ShowPKIndicator() const { return m_showPKIndicator; }
+  void SetShowPKIndicator(bool value) { m_showPKIndicator = value; }
+  bool ShowFKIndicator() const { return m_showFKIndicator; }
+  void SetShowFKIndicator(bool value) { m_showFKIndicator = value; }
+  bool ShowNotNullIndicator() const { return m_showNotNullIndicator; }
+  void SetShowNotNullIndicator(bool value) { m_showNotNullIndicator = value; }
+  // 0 relational, 1 IDEF1X.
+  int Notation() const { return m_notation; }
+  void SetNotation(int value) { m_notation = value; }
+  // Size in diagram units. Stored (W, H) so that symbols placed beyond the
+  // default size by a layout or an import are still inside after a reload.
+  int Width() const { return m_width; }
+  void SetWidth(int value) { m_width = value; }
+  int Height() const { return m_height; }
+  void SetHeight(int value) { m_height = value; }
+  // Where the last mouse press on the diagram was, in diagram units.
+  int ClickX() const { return m_clickX; }
+  int ClickY() const { return m_clickY; }
+  void SetClickPoint(int x, int y) {
+    m_clickX = x;
+    m_clickY = y;
+  }
+
+  // ---- Symbols --------------------------------------------------------------------------
+
+  const QList<TKORStoredSymbol>& Symbols() const { return m_symbols; }
+  // True when a symbol on this diagram shows the model object.
+  bool HasObject(int objectID) const { return m_symbolIndex.contains(objectID); }
+  // The symbol of the model object here; none when there is none.
+  const TKORStoredSymbol* FindSymbol(int objectID) const;
+  // Appends the symbol; false (nothing added) when the diagram already shows
+  // the object.
+  bool AddSymbol(TKORStoredSymbol symbol);
+  // Removes the symbol of the model object; the number removed (0 or 1).
+  int RemoveSymbolsOf(int objectID);
+
+  // ---- Element text ---------------------------------------------------------------------
+
+  // The DIAGRAM block.
+  QString SaveToXML() const;
+  // Reads the content of a DIAGRAM element. In a list, a name another diagram
+  // has (ignoring case) is numbered (Main Diagram -> Main Diagram1) and an ID
+  // another diagram has is replaced by the list's next ID. An ID that is not a
+  // number reads as 1; any other number element that is not a number throws
+  // EKORFormatError naming it. Elements this version does not know are kept
+  // and written back.
+  void LoadFromXML(const QString& content);
+
+  const TDiagramEvent& OnNameChanged() const { return m_onNameChanged; }
+  void SetOnNameChanged(TDiagramEvent event) { m_onNameChanged = std::move(event); }
+
+private:
+  friend class TKORDiagrams;
+
+  TKORDiagrams* m_ownerList = nullptr;
+  int m_id = 0;
+  QString m_name;
+  QString m_description;
+  QString m_toDo;
+  bool m_isMainDiagram = false;
+  int m_backgroundColor = kDefaultBackground;
+  int m_displayLevel = 0;
+  int m_visibleAttributeInfo = 0;
+  int m_captionStyle = 0;
+  bool m_showPKIndicator = true;
+  bool m_showFKIndicator = true;
+  bool m_showNotNullIndicator = true;
+  int m_notation = 0;
+  int m_width = kDefaultWidth;
+  int m_height = kDefaultHeight;
+  int m_clickX = 0;
+  int m_clickY = 0;
+  // Elements of the DIAGRAM block this version does not read, as read.
+  QString m_unknownElements;
+  QList<TKORStoredSymbol> m_symbols;
+  QHash<int, qsizetype> m_symbolIndex;  // object ID -> its symbol's index (one per object)
+  TDiagramEvent m_onNameChanged;
+};

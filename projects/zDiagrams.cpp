@@ -1,0 +1,348 @@
+#include "zDiagrams.h"
+
+#include "zDataDictionary.h"
+#include "zExceptions.h"
+#include "zQuintorXMLUtils.h"
+#include "zStrings.h"
+#include "zNamedObject.h"
+#include "zObjectTypes.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Diagrams", text); }
+
+// The symbol tags in the order symbols are loaded: ascending object type, so
+// that entity symbols exist before the connectors between them.
+const QStringList& LoadOrder() {
+  static const QStringList tags = {QStringLiteral("ENTC"),  QStringLiteral("TEXTC"),
+                                   QStringLiteral("SUBCATC"), QStringLiteral("RELC"),
+                                   QStringLiteral("GROUPBOXC"), QStringLiteral("SUBCATEGORYCONNECTOR"),
+                                   QStringLiteral("STAMPC")};
+  return tags;
+}
+
+}  // namespace
+
+const QList<QPair<QString, QString>>& SymbolGroups() {
+  static const QList<QPair<QString, QString>> groups = {
+      {QStringLiteral("ENTITYCONTROLS"), QStringLiteral("ENTC")},
+      {QStringLiteral("SUBCATEGORYCONTROLS"), QStringLiteral("SUBCATC")},
+      {QStringLiteral("TEXTAREACONTROLS"), QStringLiteral("TEXTC")},
+      {QStringLiteral("STAMPCONTROLS"), QStringLiteral("STAMPC")},
+      {QStringLiteral("GROUPBOXESCONTROLS"), QStringLiteral("GROUPBOXC")},
+      {QStringLiteral("RELATIONSHIPCONNECTORS"), QStringLiteral("RELC")},
+      {QStringLiteral("SUBCATEGORYCONNECTORS"), QStringLiteral("SUBCATEGORYCONNECTOR")},
+  };
+  return groups;
+}
+
+QString SymbolElement(const TKORStoredSymbol& symbol, int diagramID) {
+  return XmlBlock(symbol.tag, XmlElement(QStringLiteral("ID"), QString::number(symbol.objectID)) %
+                                  XmlElement(QStringLiteral("DIAGRAMID"), QString::number(diagramID)) %
+                                  (symbol.body.isEmpty() ? QString() : QStringLiteral("\r\n") % symbol.body));
+}
+
+TKORDiagrams::TKORDiagrams(TKORProject* project) : m_project(project) {}
+
+TKORDiagrams::~TKORDiagrams() {
+  while (!m_diagrams.empty()) m_diagrams.pop_back();
+}
+
+TKORDiagram* TKORDiagrams::GetItem(int index) const {
+  if (index < 0 || index >= Count()) throw EKORIndexError(Tr("Diagram index %1 out of bounds.").arg(index));
+  return m_diagrams[index].get();
+}
+
+int TKORDiagrams::IndexOf(const TKORDiagram* diagram) const {
+  for (int i = 0; i < Count(); ++i)
+    if (m_diagrams[i].get() == diagram) return i;
+  return -1;
+}
+
+TKORDiagram* TKORDiagrams::AppendDiagram(std::unique_ptr<TKORDiagram> diagram) {
+  TKORDiagram* raw = diagram.get();
+  raw->m_ownerList = this;
+  raw->SetOnNameChanged([this](TKORDiagram* renamed) {
+    if (m_onDiagramRenamed) m_onDiagramRenamed(renamed);
+  });
+  m_diagrams.push_back(std::move(diagram));
+  if (m_onDiagramAdded) m_onDiagramAdded(raw);
+  return raw;
+}
+
+TKORDiagram* TKORDiagrams::NewDiagram() {
+  auto diagram = std::make_unique<TKORDiagram>();
+  diagram->m_name = UniqueDiagramName(QStringLiteral("Diagram_"), true);
+  RecalcMaxID();
+  diagram->m_id = NextID();
+  TKORDiagram* raw = AppendDiagram(std::move(diagram));
+  SetActiveDiagram(raw);
+  return raw;
+}
+
+TKORDiagram* TKORDiagrams::NewMainDiagram() {
+  TKORDiagram* diagram = NewDiagram();
+  diagram->SetName(QStringLiteral("Main Diagram"));
+  diagram->SetIsMainDiagram(true);
+  SetActiveDiagram(diagram);
+  return diagram;
+}
+
+TKORDiagram* TKORDiagrams::GetMainDiagram() const {
+  for (const auto& diagram : m_diagrams)
+    if (diagram->IsMainDiagram()) return diagram.get();
+  return nullptr;
+}
+
+void TKORDiagrams::DeleteDiagram(TKORDiagram* diagram) {
+  const int index = IndexOf(diagram);
+  if (index < 0) return;
+  DiagramRemoved(diagram);
+  std::unique_ptr<TKORDiagram> owned = std::move(m_diagrams[index]);
+  m_diagrams.erase(m_diagrams.begin() + index);
+  owned->m_ownerList = nullptr;
+}
+
+void TKORDiagrams::Clear() {
+  while (!m_diagrams.empty()) DeleteDiagram(m_diagrams.back().get());
+  m_displayPreferences.SetDefaults();
+  m_otherElements.clear();
+  m_otherGroups.clear();
+  m_idCounter = 0;
+  m_activeDiagram = nullptr;
+  m_previousActiveDiagram = nullptr;
+}
+
+void TKORDiagrams::SetActiveDiagram(TKORDiagram* diagram) {
+  m_previousActiveDiagram = m_activeDiagram;
+  m_activeDiagram = diagram;
+  if (m_onActiveDiagramChanged) m_onActiveDiagramChanged(diagram);
+}
+
+void TKORDiagrams::DiagramRemoved(TKORDiagram* diagram) {
+  if (diagram == m_activeDiagram) {
+    TKORDiagram* main = GetMainDiagram();
+    SetActiveDiagram(main == diagram ? nullptr : main);
+  }
+  if (diagram == m_previousActiveDiagram) m_previousActiveDiagram = nullptr;
+  if (m_onDiagramRemoved) m_onDiagramRemoved(diagram);
+}
+
+TKORDiagram* TKORDiagrams::FindByName(const QString& name) const {
+  for (const auto& diagram : m_diagrams)
+    if (diagram->Name() == name) return diagram.get();
+  return nullptr;
+}
+
+TKORDiagram* TKORDiagrams::FindByID(int id) const {
+  for (const auto& diagram : m_diagrams)
+    if (diagram->ID() == id) return diagram.get();
+  return nullptr;
+}
+
+void TKORDiagrams::GetDiagramNames(QStringList& names) const {
+  for (const auto& diagram : m_diagrams) names.append(diagram->Name());
+}
+
+bool TKORDiagrams::IsNameUnique(const QString& name, const TKORDiagram* except) const {
+  for (const auto& diagram : m_diagrams)
+    if (diagram.get() != except && SameText(diagram->Name(), name)) return false;
+  return true;
+}
+
+bool TKORDiagrams::IsIDUnique(int id, const TKORDiagram* except) const {
+  for (const auto& diagram : m_diagrams)
+    if (diagram.get() != except && diagram->ID() == id) return false;
+  return true;
+}
+
+QString TKORDiagrams::UniqueDiagramName(const QString& base, bool forceNumber) const {
+  if (!forceNumber && IsNameUnique(base, nullptr)) return base;
+  for (int n = 1;; ++n) {
+    QString candidate = base + QString::number(n);
+    if (IsNameUnique(candidate, nullptr)) return candidate;
+  }
+}
+
+void TKORDiagrams::RecalcMaxID() {
+  m_idCounter = 0;
+  for (const auto& diagram : m_diagrams) m_idCounter = std::max(m_idCounter, diagram->ID());
+}
+
+int TKORDiagrams::NextID() { return ++m_idCounter; }
+
+void TKORDiagrams::MakeUnique(TKORDiagram* diagram) {
+  if (!IsNameUnique(diagram->Name(), diagram)) {
+    // The diagram's own name must not count as taken while it is numbered.
+    const QString base = diagram->Name();
+    QString name = base;
+    for (int n = 1; !IsNameUnique(name, diagram); ++n) name = base + QString::number(n);
+    diagram->SetName(name);
+  }
+  if (!IsIDUnique(diagram->ID(), diagram)) {
+    RecalcMaxID();
+    diagram->SetID(NextID());
+  }
+}
+
+int TKORDiagrams::RemoveSymbolsOf(int objectID) {
+  int removed = 0;
+  for (const auto& diagram : m_diagrams) removed += diagram->RemoveSymbolsOf(objectID);
+  return removed;
+}
+
+void TKORDiagrams::DropSymbolsWithoutObjects() {
+  if (!m_dictionary) return;
+  for (const auto& diagram : m_diagrams) {
+    QList<int> gone;
+    for (const TKORStoredSymbol& symbol : diagram->Symbols())
+      if (!m_dictionary->FindByID(symbol.objectID)) gone.append(symbol.objectID);
+    for (int objectID : gone) diagram->RemoveSymbolsOf(objectID);
+  }
+}
+
+bool TKORDiagrams::HasSymbolOnAnyDiagram(int objectID) const {
+  return std::any_of(m_diagrams.begin(), m_diagrams.end(),
+                     [objectID](const auto& diagram) { return diagram->HasObject(objectID); });
+}
+
+QString TKORDiagrams::SaveToXML() const {
+  QString text = QStringLiteral("\r\n<DIAGRAMS>") % m_displayPreferences.WriteXML();
+  for (const auto& diagram : m_diagrams) text += diagram->SaveToXML();
+  text += QStringLiteral("\r\n<CONTROLS>");
+  for (const auto& [group, tag] : SymbolGroups()) {
+    text += QStringLiteral("\r\n<") % group % u'>';
+    for (const auto& diagram : m_diagrams) {
+      for (const TKORStoredSymbol& symbol : diagram->Symbols())
+        if (symbol.tag == tag) text += SymbolElement(symbol, diagram->ID());
+    }
+    text += QStringLiteral("\r\n</") % group % u'>';
+  }
+  text += m_otherGroups % QStringLiteral("\r\n</CONTROLS>") % m_otherElements % QStringLiteral("\r\n</DIAGRAMS>");
+  return text;
+}
+
+QList<TKORDiagrams::TStagedSymbol> TKORDiagrams::StageSymbols(const QString& text) {
+  QList<TStagedSymbol> symbols;
+  for (const QString& tag : LoadOrder()) {
+    qsizetype position = 0;
+    while (true) {
+      const qsizetype before = position;
+      QString body = XmlReadElement(tag, position, text);
+      if (position == before) break;
+      if (body.isEmpty()) continue;
+      TStagedSymbol symbol;
+      symbol.length = body.size();
+      symbol.symbol.tag = tag;
+      QString rawID;
+      if (TakeDirectChild(body, QStringLiteral("ID"), &rawID)) {
+        bool ok = false;
+        symbol.symbol.objectID = rawID.trimmed().toInt(&ok);
+        if (!ok)
+          throw EKORFormatError(
+              Tr("Symbol element \"%1\": the object ID must be a whole number, not \"%2\".").arg(tag, rawID));
+      }
+      QString rawDiagramID;
+      if (TakeDirectChild(body, QStringLiteral("DIAGRAMID"), &rawDiagramID)) {
+        bool ok = false;
+        symbol.diagramID = rawDiagramID.trimmed().toInt(&ok);
+        if (!ok) symbol.diagramID = -1;
+      }
+      symbol.symbol.body = XmlTrimText(body);
+      symbols.append(std::move(symbol));
+    }
+  }
+  return symbols;
+}
+
+std::unique_ptr<TKORDiagrams::TStaged> TKORDiagrams::StageXML(const QString& text) const {
+  auto staged = std::make_unique<TStaged>();
+  staged->preferences.ReadXML(text);
+
+  qsizetype position = 0;
+  while (true) {
+    const qsizetype before = position;
+    const QString content = XmlReadElement(QStringLiteral("DIAGRAM"), position, text);
+    if (position == before || XmlTrimText(content).isEmpty()) break;
+    auto diagram = std::make_unique<TKORDiagram>();
+    diagram->LoadFromXML(content);
+    staged->diagrams.push_back(std::move(diagram));
+  }
+
+  staged->symbols = StageSymbols(text);
+
+  position = 0;
+  const QString block = XmlReadElement(QStringLiteral("DIAGRAMS"), position, text);
+  if (position > 0) {
+    static const QStringList known = {QStringLiteral("DisplayPreferences"), QStringLiteral("DIAGRAM"),
+                                      QStringLiteral("CONTROLS")};
+    for (const TKORElementSpan& span : DirectChildElements(block))
+      if (!known.contains(span.name)) staged->otherElements += QStringLiteral("\r\n") % block.mid(span.start, span.length);
+    qsizetype controlsPosition = 0;
+    const QString controls = XmlReadElement(QStringLiteral("CONTROLS"), controlsPosition, block);
+    QStringList groups;
+    for (const auto& group : SymbolGroups()) groups.append(group.first);
+    for (const TKORElementSpan& span : DirectChildElements(controls))
+      if (!groups.contains(span.name)) staged->otherGroups += QStringLiteral("\r\n") % controls.mid(span.start, span.length);
+  }
+  return staged;
+}
+
+void TKORDiagrams::ApplyStaged(TStaged& staged) {
+  Clear();
+  m_displayPreferences.Assign(staged.preferences);
+  m_otherElements = staged.otherElements;
+  m_otherGroups = staged.otherGroups;
+  for (std::unique_ptr<TKORDiagram>& diagram : staged.diagrams) {
+    TKORDiagram* added = AppendDiagram(std::move(diagram));
+    MakeUnique(added);
+    SetActiveDiagram(added);
+  }
+  staged.diagrams.clear();
+  ApplySymbols(staged.symbols, nullptr);
+}
+
+void TKORDiagrams::ApplySymbols(QList<TStagedSymbol>& symbols, TKORDiagram* diagram) {
+  for (TStagedSymbol& staged : symbols) {
+    if (m_onReadProgress) m_onReadProgress(*this, staged.length);
+    if (staged.symbol.objectID == 0 || !m_dictionary) continue;
+    TKORNamedObject* object = m_dictionary->FindByOldID(staged.symbol.objectID);
+    if (!object) continue;
+    TKORDiagram* target = diagram ? diagram : FindByID(staged.diagramID);
+    if (!target) continue;
+    staged.symbol.objectID = object->ID();
+    target->AddSymbol(std::move(staged.symbol));
+  }
+  symbols.clear();
+}
+
+void TKORDiagrams::LoadControls(const QString& text, TKORDiagram* diagram) {
+  QList<TStagedSymbol> symbols = StageSymbols(text);
+  ApplySymbols(symbols, diagram);
+}
+
+bool TKORDiagrams::CreateObjectControl(const TKORNamedObject* object, TKORDiagram* diagram, const QString& body) {
+  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
+  if (!databaseObject || !diagram) return false;
+  const QString tag = ObjectTypeControlCode(databaseObject->ObjectType());
+  if (tag.isEmpty()) return false;
+  return diagram->AddSymbol({tag, object->ID(), body});
+}
+
+bool TKORDiagrams::CopyControlToMainDiagram(const TKORNamedObject* object, const TKORDiagram* from) {
+  TKORDiagram* main = GetMainDiagram();
+  if (!object || !from || !main || main == from || !object->ShowOnMainDiagram() || main->HasObject(object->ID()))
+    return false;
+  const TKORStoredSymbol* symbol = from->FindSymbol(object->ID());
+  return symbol && main->AddSymbol(*symbol);
+}
+
+void TKORDiagrams::LoadFromXML(const QString& text) {
+  std::unique_ptr<TStaged> staged = StageXML(text);
+  ApplyStaged(*staged);
+}

@@ -1,0 +1,409 @@
+#include "zProject.h"
+
+#include "zConnection.h"
+#include "zDataDictionary.h"
+#include "zDatabaseSettings.h"
+#include "zDiagrams.h"
+#include "zEncoding.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zProjects.h"
+#include "zQuintorXMLUtils.h"
+#include "zSettingsList.h"
+#include "zRelationshipBase.h"
+#include "zStamp.h"
+#include "zTextArea.h"
+#include "zStrings.h"
+#include "zVersions.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Project", text); }
+
+const QByteArray kDeclaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>");
+
+// The content of a version text's VERSION element without the elements that
+// change with every save, in the bytes the file holds, so that a version in
+// memory and the one in the file compare equal when nothing else changed.
+QString ComparableVersion(const QString& versionContent) {
+  QString text = XmlRemoveElements(QStringLiteral("MODIFIED"), versionContent);
+  text = XmlRemoveElements(QStringLiteral("VERSIONDATE"), text);
+  return DecodeWindows1252(EncodeLatin1WithCharRefs(text));
+}
+
+}  // namespace
+
+const QStringList& TKORProject::SettingNames() {
+  static const QStringList names = {QStringLiteral("PROJECTFILENAME"), QStringLiteral("MODIFIED"),
+                                    QStringLiteral("CREATED"),         QStringLiteral("CREATED2"),
+                                    QStringLiteral("PROJECTNAME"),     QStringLiteral("DESCRIPTION"),
+                                    QStringLiteral("AUTHOR"),          QStringLiteral("COPYRIGHT"),
+                                    QStringLiteral("LASTGENERATEDFILES")};
+  return names;
+}
+
+TKORProject::TKORProject(TKORProjects* ownerList)
+    : m_ownerList(ownerList),
+      m_versions(std::make_unique<TKOROldVersions>()),
+      m_dictionary(std::make_unique<TKORDataDictionary>()),
+      m_settings(std::make_unique<TKORSettingsList>()),
+      m_diagrams(std::make_unique<TKORDiagrams>(this)) {
+  HookDictionary();
+  m_diagrams->SetDataDictionary(m_dictionary.get());
+  m_diagrams->SetOnActiveDiagramChanged([this](TKORDiagram* diagram) {
+    if (m_events.OnActiveDiagramChanged) m_events.OnActiveDiagramChanged(diagram);
+  });
+  m_diagrams->SetOnDiagramRenamed([this](TKORDiagram* diagram) {
+    if (m_events.OnDiagramRenamed) m_events.OnDiagramRenamed(diagram);
+  });
+  m_diagrams->SetOnDiagramRemoved([this](TKORDiagram* diagram) {
+    if (m_events.OnDiagramRemoved) m_events.OnDiagramRemoved(diagram);
+  });
+  m_diagrams->SetOnDiagramAdded([this](TKORDiagram* diagram) {
+    if (m_events.OnDiagramAdded) m_events.OnDiagramAdded(diagram);
+  });
+  for (const QString& name : SettingNames()) m_settings->StoreValue(name, QString());
+  m_settings->SetOnChange([this](TKORSettingsList&) { RefreshStamps(); });
+}
+
+TKORProject::~TKORProject() {
+  // Model objects must not call into diagrams that are going, nor diagrams
+  // refer to objects that are gone: unhook, free the diagrams, then the model.
+  UnhookDictionary();
+  m_settings->SetOnChange({});
+  m_diagrams.reset();
+  m_dictionary.reset();
+  m_settings.reset();
+  m_versions.reset();
+}
+
+void TKORProject::HookDictionary() {
+  m_dictionary->SetOnObjectNameChanged([this](TKORNamedObject* object) {
+    if (m_events.OnObjectRenamed) m_events.OnObjectRenamed(object);
+  });
+  m_dictionary->SetOnObjectAdded([this](TKORNamedObject* object) {
+    if (m_events.OnObjectAdded) m_events.OnObjectAdded(object);
+  });
+  // Redrawing the symbols of a changed object is the canvas's part.
+  m_dictionary->SetOnObjectChanged([](TKORNamedObject*) {});
+  m_dictionary->SetOnDelete([this](TKORNamedObject* object) { ObjectDeleted(object); });
+}
+
+void TKORProject::UnhookDictionary() {
+  m_dictionary->SetOnObjectNameChanged({});
+  m_dictionary->SetOnObjectAdded({});
+  m_dictionary->SetOnObjectChanged({});
+  m_dictionary->SetOnDelete({});
+  m_dictionary->SetOnReadProgress({});
+}
+
+void TKORProject::ObjectDeleted(TKORNamedObject* object) {
+  // Children of entities have IDs of their own numbering: only top-level
+  // objects have symbols.
+  if (object->Owner() == m_dictionary.get()) m_diagrams->RemoveSymbolsOf(object->ID());
+  if (m_events.OnObjectDeleted) m_events.OnObjectDeleted(object);
+}
+
+TKORDiagram* TKORProject::GetActiveDiagramControl() const { return m_diagrams->ActiveDiagram(); }
+
+TSLDatatypes& TKORProject::GetDataTypes() { return m_dictionary->DataTypes(); }
+
+void TKORProject::SetFileName(const QString& fileName) {
+  if (fileName == m_fileName) return;
+  m_fileName = fileName;
+  m_settings->StoreValue(QStringLiteral("PROJECTFILENAME"), fileName);
+  if (m_events.OnFileNameChanged) m_events.OnFileNameChanged(*this);
+}
+
+QString TKORProject::GetProjectName() const { return m_settings->GetValue(QStringLiteral("ProjectName")); }
+void TKORProject::SetProjectName(const QString& value) { m_settings->StoreValue(QStringLiteral("ProjectName"), value); }
+QString TKORProject::GetDescription() const { return m_settings->GetValue(QStringLiteral("Description")); }
+void TKORProject::SetDescription(const QString& value) { m_settings->StoreValue(QStringLiteral("Description"), value); }
+QString TKORProject::GetCopyRight() const { return m_settings->GetValue(QStringLiteral("CopyRight")); }
+void TKORProject::SetCopyRight(const QString& value) { m_settings->StoreValue(QStringLiteral("CopyRight"), value); }
+QString TKORProject::GetAuthor() const { return m_settings->GetValue(QStringLiteral("Author")); }
+void TKORProject::SetAuthor(const QString& value) { m_settings->StoreValue(QStringLiteral("Author"), value); }
+QString TKORProject::GetCreated() const { return m_settings->GetValue(QStringLiteral("Created")); }
+void TKORProject::SetCreated(const QString& value) { m_settings->StoreValue(QStringLiteral("Created"), value); }
+QString TKORProject::GetModified() const { return m_settings->GetValue(QStringLiteral("Modified")); }
+void TKORProject::SetModified(const QString& value) { m_settings->StoreValue(QStringLiteral("Modified"), value); }
+QString TKORProject::GetLastGeneratedFiles() const { return m_settings->GetValue(QStringLiteral("LastGeneratedFiles")); }
+void TKORProject::SetLastGeneratedFiles(const QString& value) {
+  m_settings->StoreValue(QStringLiteral("LastGeneratedFiles"), value);
+}
+
+void TKORProject::Close() {
+  if (m_events.OnRemoved) m_events.OnRemoved(*this);
+  if (m_ownerList) m_ownerList->Release(this);
+}
+
+// ---- The project file ----------------------------------------------------------------------
+
+void TKORProject::OpenProject(const QString& fileName) {
+  SetFileName(fileName);
+  const QString text = ReadProjectFileText(fileName);
+  const QString format = FileFormatOfText(text);
+  if (format.isEmpty()) throw EKORFormatError(Tr("Unsupported file format."));
+  if (format != u"41" && format != u"40")
+    throw EKORFormatError(Tr("The project file \"%1\" has the older format %2, which this version cannot convert.")
+                              .arg(fileName, format));
+  const QString what = Tr("The project file \"%1\"").arg(fileName);
+  CheckElementText(text, what);
+  if (!text.contains(QLatin1StringView("<quintor>")))
+    throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it has no \"quintor\" element")));
+  qsizetype position = 0;
+  const QString current = XmlReadElement(QStringLiteral("VERSION"), position, text);
+  if (position == 0) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
+
+  try {
+    // Everything that can be found wrong is found before the project
+    // changes: a damaged file leaves the project as it was.
+    ReadVersionEntries(text, true);
+    LoadVersionText(current, false);
+    m_versions->LoadFromProjectText(text);
+    m_versions->LoadList();
+  } catch (const EKORFormatError& e) {
+    throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
+  }
+  m_fileFormat = format;
+  if (format == u"40")
+    m_dictionary->DDSETTINGS().StoreValue(QStringLiteral("INDEXNAMETEMPLATE"), QStringLiteral("IDX_%table%_%counter%"));
+}
+
+bool TKORProject::SaveProject() {
+  const QString today = ProjectNow().date().toString(QStringLiteral("yyyy-MM-dd"));
+  SetModified(today);
+  if (GetCreated().isEmpty()) SetCreated(today);
+
+  const QString version = XmlTrimText(WriteVersionXML(nullptr, m_settings.get(), m_dictionary.get(), m_diagrams.get()));
+  // Read before the file is touched: a store that cannot give every archived
+  // version stops the save instead of dropping the history.
+  const QByteArray archived = m_versions->ArchivedVersionsBytes();
+
+  QByteArray bytes;
+  bytes.reserve(version.size() + archived.size() + 256);
+  bytes += kDeclaration;
+  bytes += "\r\n";
+  bytes += EncodeLatin1WithCharRefs(XmlElement(QStringLiteral("FILEFORMATVERSION"), QStringLiteral("41")));
+  bytes += "\r\n";
+  bytes += EncodeLatin1WithCharRefs(version);
+  bytes += archived;
+  bytes += "\r\n</quintor>";
+
+  QSaveFile file(m_fileName);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const QString reason = file.errorString();
+    file.cancelWriting();
+    throw EKORFileError(Tr("Cannot save the project file \"%1\": %2").arg(m_fileName, reason));
+  }
+  m_fileFormat = QStringLiteral("41");
+  m_versions->ClearChanged();
+  return true;
+}
+
+void TKORProject::LoadVersionText(const QString& text, bool resyncKeys) { LoadVersion(text, resyncKeys, true); }
+
+void TKORProject::LoadVersion(const QString& text, bool resyncKeys, bool withDiagrams) {
+  m_totalBytes = text.size();
+  m_bytesRead = 0;
+  m_lastPercent = -1;
+  m_dictionary->SetOnReadProgress([this](TKORDataDictionary&, qint64 length) { ReportProgress(length); });
+  m_diagrams->SetOnReadProgress([this](TKORDiagrams&, qint64 length) { ReportProgress(length); });
+  const TKORNotifyEvent added = m_dictionary->OnObjectAdded();
+  const TKORNotifyEvent renamed = m_dictionary->OnObjectNameChanged();
+  const TKORNotifyEvent changed = m_dictionary->OnObjectChanged();
+  // The objects a load replaces keep their symbols: the symbols read with
+  // them, or for a version without diagrams the current ones, follow below.
+  const TKORNotifyEvent deleted = m_dictionary->OnDelete();
+  m_dictionary->SetOnObjectAdded({});
+  m_dictionary->SetOnObjectNameChanged({});
+  m_dictionary->SetOnObjectChanged({});
+  m_dictionary->SetOnDelete({});
+  auto restore = [&] {
+    m_dictionary->SetOnReadProgress({});
+    m_diagrams->SetOnReadProgress({});
+    m_dictionary->SetOnObjectAdded(added);
+    m_dictionary->SetOnObjectNameChanged(renamed);
+    m_dictionary->SetOnObjectChanged(changed);
+    m_dictionary->SetOnDelete(deleted);
+  };
+  try {
+    ReadVersionXML(nullptr, m_settings.get(), m_dictionary.get(), text, withDiagrams ? m_diagrams.get() : nullptr);
+    if (!withDiagrams) m_diagrams->DropSymbolsWithoutObjects();
+    if (resyncKeys) m_dictionary->RefreshRelationships();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+  RefreshStamps();
+  if (m_events.OnLoaded) m_events.OnLoaded(*this);
+}
+
+bool TKORProject::IsModified() const {
+  if (m_fileName.isEmpty() || !QFile::exists(m_fileName)) return true;
+  if (m_versions->IsChanged()) return true;
+  const QString current = WriteVersionXML(nullptr, m_settings.get(), m_dictionary.get(), m_diagrams.get());
+  qsizetype position = 0;
+  const QString inMemory = XmlReadElement(QStringLiteral("VERSION"), position, current);
+  QString inFile;
+  try {
+    inFile = ReadFirstVersion(m_fileName);
+  } catch (const EKORError&) {
+    return true;
+  }
+  return ComparableVersion(inMemory) != ComparableVersion(inFile);
+}
+
+// ---- Versions ------------------------------------------------------------------------------
+
+TKORVersionInfo* TKORProject::ArchiveVersion(std::unique_ptr<TKORVersionInfo> entry) {
+  const bool withDiagrams = entry->VersionType() == TKORVersionType::DiagramsAndDictionary;
+  // Stored first: an entry whose version could not be stored would be lost at
+  // the next save.
+  m_versions->AppendVersion(*entry, m_settings.get(), withDiagrams ? m_diagrams.get() : nullptr, m_dictionary.get());
+  return m_versions->AddEntry(std::move(entry));
+}
+
+QString TKORProject::ArchiveDictionaryVersion(const TKORDataDictionary& dictionary) {
+  std::unique_ptr<TKORVersionInfo> entry = m_versions->NewVersionInfo();
+  entry->SetVersionType(TKORVersionType::DictionaryOnly);
+  m_versions->AppendVersion(*entry, nullptr, nullptr, &dictionary);
+  return m_versions->AddEntry(std::move(entry))->VersionNumber();
+}
+
+void TKORProject::LoadVersionDictionary(const QString& number, TKORDataDictionary& dictionary) {
+  if (number.isEmpty())
+    dictionary.CopyFrom(*m_dictionary);
+  else
+    ReadVersionXML(nullptr, nullptr, &dictionary, m_versions->GetVersionText(number), nullptr);
+  dictionary.AdjustGenerationOptions();
+}
+
+QString TKORProject::GetVersionLabel(const QString& number) const {
+  const TKORVersionInfo* entry = m_versions->FindByNumber(number);
+  return entry ? entry->VersionLabel() : QString();
+}
+
+void TKORProject::RestoreVersion(const QString& number) {
+  LoadVersion(m_versions->GetVersionText(number), false, m_versions->HasDiagrams(number));
+  // The version's settings hold the path the project had when it was archived.
+  m_settings->StoreValue(QStringLiteral("PROJECTFILENAME"), m_fileName);
+}
+
+// ---- Objects on diagrams ------------------------------------------------------------------
+
+namespace {
+
+QString PositionBody(int left, int top) {
+  return XmlTrimText(XmlElement(QStringLiteral("L"), QString::number(left)) %
+                     XmlElement(QStringLiteral("T"), QString::number(top)));
+}
+
+}  // namespace
+
+TKORNamedObject* TKORProject::AddObjectToDiagram(TKORObjectType objectType, TKORDiagram* diagram, int left, int top,
+                                                 int parentID, int childID) {
+  if (!m_diagrams->Contains(diagram)) return nullptr;
+  TKORNamedObject* object = m_dictionary->AddNewObject(objectType);
+  auto* connection = dynamic_cast<TKORConnection*>(object);
+  if (connection) {
+    connection->SetParentObjectID(parentID);
+    connection->SetChildObjectID(childID);
+  }
+  // A connector follows its ends; only controls have a position of their own.
+  if (m_diagrams->CreateObjectControl(object, diagram, connection ? QString() : PositionBody(left, top)))
+    m_diagrams->CopyControlToMainDiagram(object, diagram);
+  return object;
+}
+
+QString TKORProject::CopyObjectsAsText(const QList<TKORNamedObject*>& objects, const TKORDiagram* diagram) const {
+  QString text;
+  for (const TKORNamedObject* object : objects) text += object->WriteElement(QString());
+  if (!diagram) return text;
+  for (const TKORNamedObject* object : objects)
+    if (const TKORStoredSymbol* symbol = diagram->FindSymbol(object->ID())) text += SymbolElement(*symbol, diagram->ID());
+  return text;
+}
+
+void TKORProject::PasteObjects(const QString& text, TKORDiagram* diagram, bool withConnections,
+                               QList<TKORNamedObject*>* created) {
+  CheckElementText(text, Tr("The pasted text"));
+  m_dictionary->ResetOldIDs();
+  TIntegersList ids;
+  m_dictionary->ReadObjects(text, true, &ids, withConnections);
+  // Pasted connections join the pasted copies of their ends, not the
+  // objects that were copied.
+  for (qint32 id : ids.Items()) {
+    auto* connection = dynamic_cast<TKORConnection*>(m_dictionary->FindByID(id));
+    if (!connection) continue;
+    if (const TKORNamedObject* parent = m_dictionary->FindByOldID(connection->ParentObjectID()))
+      connection->SetParentObjectID(parent->ID());
+    if (const TKORNamedObject* child = m_dictionary->FindByOldID(connection->ChildObjectID()))
+      connection->SetChildObjectID(child->ID());
+  }
+  m_diagrams->LoadControls(text, diagram);
+  for (qint32 id : ids.Items()) {
+    TKORNamedObject* object = m_dictionary->FindByID(id);
+    if (!object) continue;
+    if (created) created->append(object);
+    m_diagrams->CopyControlToMainDiagram(object, diagram);
+  }
+}
+
+void TKORProject::PlaceObjectsWithoutControls(TKORDiagram* diagram, TIntegersList& entityIDs) {
+  QList<TKOREntity*> entities;
+  m_dictionary->GetEntities(entities);
+  for (TKOREntity* entity : entities) {
+    if (m_diagrams->HasSymbolOnAnyDiagram(entity->ID())) continue;
+    if (!m_diagrams->CreateObjectControl(entity, diagram, PositionBody(100, 100))) continue;
+    entityIDs.Add(entity->ID());
+    m_diagrams->CopyControlToMainDiagram(entity, diagram);
+  }
+  QList<TKORRelationshipBase*> relationships;
+  m_dictionary->GetRelationships(relationships);
+  for (TKORRelationshipBase* relationship : relationships)
+    if (!m_diagrams->HasSymbolOnAnyDiagram(relationship->ID()) &&
+        m_diagrams->CreateObjectControl(relationship, diagram))
+      m_diagrams->CopyControlToMainDiagram(relationship, diagram);
+  QList<TKORTextArea*> textAreas;
+  m_dictionary->GetTextAreas(textAreas);
+  for (TKORTextArea* textArea : textAreas)
+    if (!m_diagrams->HasSymbolOnAnyDiagram(textArea->ID()) &&
+        m_diagrams->CreateObjectControl(textArea, diagram, PositionBody(10, 10)))
+      m_diagrams->CopyControlToMainDiagram(textArea, diagram);
+}
+
+// ---- Model upkeep --------------------------------------------------------------------------
+
+void TKORProject::RefreshStamps() {
+  if (!m_dictionary) return;
+  const QString dbmsName = m_dictionary->DatabaseSettings().dbmsname;
+  QList<TKORStamp*> stamps;
+  m_dictionary->GetObjectsOfClass(stamps);
+  for (TKORStamp* stamp : stamps) {
+    stamp->SetProjectName(GetProjectName());
+    stamp->SetCreated(GetCreated());
+    stamp->SetModified(GetModified());
+    stamp->SetAuthor(GetAuthor());
+    stamp->SetCopyright(GetCopyRight());
+    stamp->SetDbmsName(dbmsName);
+    stamp->Changed();
+  }
+}
+
+void TKORProject::ReportProgress(qint64 count) {
+  m_bytesRead += count;
+  if (m_totalBytes <= 0) return;
+  const int percent = static_cast<int>(std::lround(static_cast<double>(m_bytesRead) / m_totalBytes * 100.0));
+  if (percent == m_lastPercent) return;
+  m_lastPercent = percent;
+  if (m_events.OnProgress) m_events.OnProgress(*this, percent);
+}

@@ -1,0 +1,203 @@
+#include "zQuintorXMLUtils.h"
+
+#include "zDataDictionary.h"
+#include "zDiagrams.h"
+#include "zExceptions.h"
+#include "zSettingsList.h"
+#include "zStrings.h"
+#include "zVersions.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("QuintorXMLUtils", text); }
+
+qsizetype LineAt(const QString& text, qsizetype offset) {
+  return QStringView(text).left(offset).count(u'\n') + 1;
+}
+
+bool IsSecretName(const QString& name) { return SameText(name, QStringLiteral("PASSWORD")); }
+
+}  // namespace
+
+void CheckElementText(const QString& text, const QString& what) {
+  auto damaged = [&what](const QString& reason) {
+    return EKORFormatError(Tr("%1 is damaged: %2.").arg(what, reason));
+  };
+  struct TOpen {
+    QStringView name;
+    qsizetype offset;
+  };
+  QList<TOpen> open;
+  const QStringView view(text);
+  qsizetype position = 0;
+  while (true) {
+    const qsizetype lt = view.indexOf(u'<', position);
+    if (lt < 0) break;
+    const qsizetype gt = view.indexOf(u'>', lt + 1);
+    if (gt < 0)
+      throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(LineAt(text, lt)));
+    const QStringView name = view.mid(lt + 1, gt - lt - 1);
+    position = gt + 1;
+    if (name.startsWith(u'?') || name.startsWith(u'!')) continue;
+    if (name.isEmpty() || name.contains(u'<') || name == u"/")
+      throw damaged(Tr("there is a broken tag on line %1").arg(LineAt(text, lt)));
+    if (!name.startsWith(u'/')) {
+      open.append({name, lt});
+      continue;
+    }
+    const QStringView closing = name.mid(1);
+    if (open.isEmpty())
+      throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(closing.toString()).arg(LineAt(text, lt)));
+    if (open.last().name != closing)
+      throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed before \"</%3>\" on line %4")
+                        .arg(open.last().name.toString())
+                        .arg(LineAt(text, open.last().offset))
+                        .arg(closing.toString())
+                        .arg(LineAt(text, lt)));
+    open.removeLast();
+  }
+  if (!open.isEmpty())
+    throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed; the text ends before it does")
+                      .arg(open.last().name.toString())
+                      .arg(LineAt(text, open.last().offset)));
+}
+
+QString StripPasswords(const QString& text) {
+  if (!text.contains(QLatin1StringView("PASSWORD"), Qt::CaseInsensitive)) return text;
+  static const QRegularExpression raw(QStringLiteral("(\\r\\n)?<PASSWORD>.*?</PASSWORD>"),
+                                      QRegularExpression::CaseInsensitiveOption |
+                                          QRegularExpression::DotMatchesEverythingOption);
+  // A block read as one setting (DBPARAMS) holds its parameters escaped.
+  static const QRegularExpression escaped(QStringLiteral("(\\r\\n)?&lt;PASSWORD&gt;.*?&lt;/PASSWORD&gt;"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::DotMatchesEverythingOption);
+  QString result = text;
+  result.remove(raw);
+  result.remove(escaped);
+  return result;
+}
+
+QList<TKORElementSpan> DirectChildElements(const QString& content) {
+  QList<TKORElementSpan> spans;
+  const QStringView view(content);
+  qsizetype position = 0;
+  while (true) {
+    const qsizetype lt = view.indexOf(u'<', position);
+    if (lt < 0) break;
+    const qsizetype gt = view.indexOf(u'>', lt + 1);
+    if (gt < 0) break;
+    const QStringView name = view.mid(lt + 1, gt - lt - 1);
+    if (name.isEmpty() || name.startsWith(u'/') || name.startsWith(u'?') || name.startsWith(u'!')) {
+      position = gt + 1;
+      continue;
+    }
+    const QString openTag = u'<' + name.toString() + u'>';
+    const QString closeTag = QStringLiteral("</") + name.toString() + u'>';
+    // Nested elements of the same name are counted.
+    qsizetype depth = 1;
+    qsizetype scan = gt + 1;
+    qsizetype end = -1;
+    while (depth > 0) {
+      const qsizetype nextClose = view.indexOf(closeTag, scan);
+      if (nextClose < 0) break;
+      const qsizetype nextOpen = view.indexOf(openTag, scan);
+      if (nextOpen >= 0 && nextOpen < nextClose) {
+        ++depth;
+        scan = nextOpen + openTag.size();
+      } else {
+        --depth;
+        scan = nextClose + closeTag.size();
+        if (depth == 0) end = scan;
+      }
+    }
+    if (end < 0) break;
+    spans.append({name.toString(), lt, end - lt});
+    position = end;
+  }
+  return spans;
+}
+
+bool TakeDirectChild(QString& content, const QString& name, QString* value) {
+  for (const TKORElementSpan& span : DirectChildElements(content)) {
+    if (span.name != name) continue;
+    if (value) {
+      const qsizetype inner = span.start + name.size() + 2;
+      *value = content.mid(inner, span.length - 2 * name.size() - 5);
+    }
+    qsizetype start = span.start;
+    qsizetype length = span.length;
+    if (start >= 2 && content[start - 2] == u'\r' && content[start - 1] == u'\n') {
+      start -= 2;
+      length += 2;
+    }
+    content.remove(start, length);
+    return true;
+  }
+  return false;
+}
+
+QString WriteVersionXML(const TKORVersionInfo* entry, const TKORSettingsList* settings,
+                        const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams) {
+  QString body;
+  if (entry) body += entry->WriteXML();
+  if (settings) {
+    TKORSettingsList stored;
+    for (int i = 0; i < settings->Count(); ++i) {
+      const QString name = settings->GetName(i);
+      if (!IsSecretName(name)) stored.StoreValue(name, settings->GetValue(name));
+    }
+    body += stored.SaveToXML(QStringLiteral("PROJECTSETTINGS"));
+  }
+  if (dictionary) body += dictionary->SaveToXML();
+  if (diagrams) body += diagrams->SaveToXML();
+  return StripPasswords(XmlBlock(QStringLiteral("VERSION"), body));
+}
+
+void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
+                    const QString& text, TKORDiagrams* diagrams) {
+  CheckElementText(text, Tr("The project version"));
+
+  // Everything is read aside first; the receivers change only once all of it
+  // has been read and checked.
+  TKORVersionInfo stagedEntry;
+  if (entry) {
+    qsizetype position = 0;
+    stagedEntry.ReadXML(XmlReadElement(QStringLiteral("VERSIONINFO"), position, text));
+  }
+  TKORSettingsList stagedSettings;
+  if (settings) {
+    qsizetype position = 0;
+    try {
+      stagedSettings.LoadFromXML(XmlReadElement(QStringLiteral("PROJECTSETTINGS"), position, text));
+    } catch (const EKORError& e) {
+      throw EKORFormatError(Tr("Error reading the project settings: %1").arg(e.Message()));
+    }
+  }
+  std::unique_ptr<TKORDiagrams::TStaged> stagedDiagrams;
+  if (diagrams) stagedDiagrams = diagrams->StageXML(text);
+
+  if (dictionary) {
+    qsizetype position = 0;
+    const QString content = XmlReadElement(QStringLiteral("DATADICT"), position, text);
+    const QString& dictionaryText = position > 0 ? content : text;
+    qsizetype dbidPosition = 0;
+    XmlReadElement(QStringLiteral("DBID"), dbidPosition, dictionaryText);
+    if (dbidPosition == 0)
+      throw EKORFormatError(Tr("The data dictionary names no target DBMS (the element \"DBID\" is missing)."));
+    dictionary->LoadFromXML(dictionaryText);
+  }
+
+  if (entry) {
+    entry->SetVersionNumber(stagedEntry.VersionNumber());
+    entry->SetVersionLabel(stagedEntry.VersionLabel());
+    entry->SetVersionDate(stagedEntry.VersionDate());
+    entry->SetComments(stagedEntry.Comments());
+    entry->SetVersionType(stagedEntry.VersionType());
+  }
+  if (settings) settings->AddValues(stagedSettings);
+  if (diagrams) diagrams->ApplyStaged(*stagedDiagrams);
+}

@@ -1,0 +1,449 @@
+#include "zVersions.h"
+
+#include "zDataDictionary.h"
+#include "zDiagrams.h"
+#include "zEncoding.h"
+#include "zExceptions.h"
+#include "zFiles.h"
+#include "zQuintorXMLUtils.h"
+#include "zSettingsList.h"
+#include "zStrings.h"
+#include "zXml.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Versions", text); }
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd hh:mm");
+
+std::function<QDateTime()>& Clock() {
+  static std::function<QDateTime()> clock;
+  return clock;
+}
+
+// The number as an integer; entries only ever hold numbers (ReadXML checks).
+qint64 NumberOf(const TKORVersionInfo* entry) { return entry->VersionNumber().toLongLong(); }
+
+// Every VERSION element of the text in order: its content, cleaned as the
+// element reader cleans values. Stops where the text holds no further whole one.
+template <class Visit>
+void ForEachVersion(const QString& text, Visit visit) {
+  qsizetype position = 0;
+  while (true) {
+    const qsizetype before = position;
+    QString content = XmlReadElement(QStringLiteral("VERSION"), position, text);
+    if (position == before) break;
+    if (!visit(content)) break;
+  }
+}
+
+QString VersionNumberIn(const QString& versionContent) {
+  qsizetype position = 0;
+  const QString info = XmlReadElement(QStringLiteral("VERSIONINFO"), position, versionContent);
+  if (position == 0) return {};
+  position = 0;
+  return XmlReadValue(QStringLiteral("VERSIONNUMBER"), position, info).trimmed();
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(const QString& text, bool skipFirst) {
+  std::vector<std::unique_ptr<TKORVersionInfo>> entries;
+  QSet<QString> numbers;
+  bool skip = skipFirst;
+  ForEachVersion(text, [&](const QString& content) {
+    if (std::exchange(skip, false)) return true;
+    qsizetype position = 0;
+    const QString info = XmlReadElement(QStringLiteral("VERSIONINFO"), position, content);
+    if (position == 0) return true;
+    auto entry = std::make_unique<TKORVersionInfo>();
+    entry->ReadXML(info);
+    if (numbers.contains(entry->VersionNumber()))
+      throw EKORFormatError(Tr("The archived version number %1 occurs twice.").arg(entry->VersionNumber()));
+    numbers.insert(entry->VersionNumber());
+    entry->ClearEdited();
+    entries.push_back(std::move(entry));
+    return true;
+  });
+  return entries;
+}
+
+// ---- Helpers -------------------------------------------------------------------------------
+
+TKORVersionType VersionTypeFromCode(const QString& code) {
+  return code.trimmed() == u"DB" ? TKORVersionType::DictionaryOnly : TKORVersionType::DiagramsAndDictionary;
+}
+
+QString VersionTypeDescription(TKORVersionType type) {
+  return type == TKORVersionType::DictionaryOnly ? Tr("Data dictionary only (no diagrams)")
+                                                 : Tr("Diagrams and data dictionary");
+}
+
+QDateTime ProjectNow() { return Clock() ? Clock()() : QDateTime::currentDateTime(); }
+
+void SetProjectClock(std::function<QDateTime()> clock) { Clock() = std::move(clock); }
+
+// ---- TKORVersionInfo -----------------------------------------------------------------------
+
+TKORVersionInfo::TKORVersionInfo(TKOROwner* owner) : TKORNamedObject(owner) {}
+
+std::unique_ptr<TKORNamedObject> TKORVersionInfo::CreateNew(TKOROwner* owner) const {
+  return std::make_unique<TKORVersionInfo>(owner);
+}
+
+void TKORVersionInfo::SetVersionLabel(const QString& value) {
+  if (value == m_versionLabel) return;
+  m_versionLabel = value;
+  m_edited = true;
+}
+
+void TKORVersionInfo::SetComments(const QString& value) {
+  if (value == m_comments) return;
+  m_comments = value;
+  m_edited = true;
+}
+
+void TKORVersionInfo::SetDeleted(bool value) {
+  if (value == m_deleted) return;
+  m_deleted = value;
+  m_edited = true;
+}
+
+QString TKORVersionInfo::WriteXML() const {
+  return XmlBlock(QStringLiteral("VERSIONINFO"),
+                  XmlElement(QStringLiteral("VERSIONNUMBER"), m_versionNumber) %
+                      XmlElement(QStringLiteral("VERSIONLABEL"), m_versionLabel) %
+                      XmlElement(QStringLiteral("VERSIONDATE"), m_versionDate.toString(kDateFormat)) %
+                      XmlElement(QStringLiteral("VERSIONCOMMENTS"), m_comments) %
+                      XmlElement(QStringLiteral("VERSIONTYPE"),
+                                 m_versionType == TKORVersionType::DictionaryOnly ? QStringLiteral("DB") : QString()) %
+                      XmlElement(QStringLiteral("VERSIONTYPEDESC"), VersionTypeDescription(m_versionType)));
+}
+
+void TKORVersionInfo::ReadXML(const QString& text) {
+  auto read = [&text](const char* tag) {
+    qsizetype position = 0;
+    return XmlReadValue(QString::fromLatin1(tag), position, text);
+  };
+  const QString number = read("VERSIONNUMBER").trimmed();
+  bool ok = false;
+  number.toLongLong(&ok);
+  if (!ok)
+    throw EKORFormatError(Tr("Archived version \"%1\": the version number must be a whole number, not \"%2\".")
+                              .arg(read("VERSIONLABEL"), number));
+  m_versionNumber = number;
+  m_versionLabel = read("VERSIONLABEL");
+  m_versionDate = TextToDateTime(read("VERSIONDATE"));
+  m_comments = read("VERSIONCOMMENTS");
+  m_versionType = VersionTypeFromCode(read("VERSIONTYPE"));
+}
+
+QString TKORVersionInfo::GetPropertyValue(const QString& propertyName) const {
+  if (IsPropertyName(propertyName, QLatin1StringView("VersionNumber"))) return m_versionNumber;
+  if (IsPropertyName(propertyName, QLatin1StringView("VersionLabel"))) return m_versionLabel;
+  if (IsPropertyName(propertyName, QLatin1StringView("VersionDate"))) return m_versionDate.toString(kDateFormat);
+  if (IsPropertyName(propertyName, QLatin1StringView("VersionType"))) return VersionTypeDescription(m_versionType);
+  if (IsPropertyName(propertyName, QLatin1StringView("Comments"))) return m_comments;
+  return TKORNamedObject::GetPropertyValue(propertyName);
+}
+
+void TKORVersionInfo::SetPropertyValue(const QString& propertyName, const QString& value) {
+  if (IsPropertyName(propertyName, QLatin1StringView("VersionLabel"))) {
+    CheckPropertyValue(propertyName, value);
+    SetVersionLabel(value);
+  } else if (IsPropertyName(propertyName, QLatin1StringView("Comments"))) {
+    SetComments(value);
+  }
+}
+
+PropertyState TKORVersionInfo::GetPropertyState(const QString& propertyName) const {
+  if (IsPropertyName(propertyName, QLatin1StringView("VersionLabel")) ||
+      IsPropertyName(propertyName, QLatin1StringView("Comments")))
+    return PropertyState::Editable;
+  return PropertyState::ReadOnly;
+}
+
+void TKORVersionInfo::CheckPropertyValue(const QString& propertyName, const QString& value) {
+  if (IsPropertyName(propertyName, QLatin1StringView("VersionLabel")) && value.trimmed().isEmpty())
+    throw EKORError(Tr("Version label may not be empty."));
+}
+
+void TKORVersionInfo::FillRow(QStringList& cells) const {
+  cells = {m_versionNumber, m_versionLabel, VersionTypeDescription(m_versionType), m_versionDate.toString(kDateFormat),
+           m_comments};
+}
+
+void TKORVersionInfo::AssignObject(const TKORNamedObject& source, bool copySymbols) {
+  TKORNamedObject::AssignObject(source, copySymbols);
+  if (const auto* other = dynamic_cast<const TKORVersionInfo*>(&source)) {
+    m_versionLabel = other->m_versionLabel;
+    m_versionDate = other->m_versionDate;
+    m_versionNumber = other->m_versionNumber;
+    m_versionType = other->m_versionType;
+    m_comments = other->m_comments;
+    m_deleted = other->m_deleted;
+  }
+}
+
+// ---- TKOROldVersions ----------------------------------------------------------------------
+
+TKOROldVersions::TKOROldVersions() {
+  try {
+    QFile file;
+    m_storeFileName = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrversions"), QStringLiteral(".qvf"),
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  } catch (const EKORError&) {
+    // Later operations try again and report what stops them.
+  }
+}
+
+TKOROldVersions::~TKOROldVersions() {
+  // The store holds the whole model history: it goes with the project.
+  if (!m_storeFileName.isEmpty()) QFile::remove(m_storeFileName);
+}
+
+void TKOROldVersions::WriteStore(const QByteArray& bytes, bool append) {
+  QFile file;
+  if (m_storeFileName.isEmpty() || !QFile::exists(m_storeFileName)) {
+    m_storeFileName = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrversions"), QStringLiteral(".qvf"),
+                                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  } else {
+    file.setFileName(m_storeFileName);
+    // Truncate when replacing: older content left at the end of the store
+    // would come back as archived versions at the next save.
+    if (!file.open(append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+      throw EKORFileError(Tr("Cannot write the version store \"%1\": %2").arg(m_storeFileName, file.errorString()));
+  }
+  if (file.write(bytes) != bytes.size() || !file.flush())
+    throw EKORFileError(Tr("Cannot write the version store \"%1\": %2").arg(m_storeFileName, file.errorString()));
+}
+
+QString TKOROldVersions::ReadStore() const {
+  if (m_storeFileName.isEmpty() || !QFile::exists(m_storeFileName)) return {};
+  QFile file(m_storeFileName);
+  if (!file.open(QIODevice::ReadOnly))
+    throw EKORFileError(Tr("Cannot read the version store \"%1\": %2").arg(m_storeFileName, file.errorString()));
+  return DecodeWindows1252(file.readAll());
+}
+
+void TKOROldVersions::LoadFromProjectText(const QString& projectText) {
+  QString store;
+  bool first = true;
+  ForEachVersion(projectText, [&](const QString& content) {
+    if (!first) store += QStringLiteral("<VERSION>") % StripPasswords(content) % QStringLiteral("</VERSION>\r\n");
+    first = false;
+    return true;
+  });
+  WriteStore(EncodeLatin1WithCharRefs(store), false);
+}
+
+void TKOROldVersions::LoadFromProjectFile(const QString& fileName) {
+  LoadFromProjectText(ReadProjectFileText(fileName));
+}
+
+void TKOROldVersions::LoadList() {
+  FreeAll();
+  m_changed = false;
+  std::vector<std::unique_ptr<TKORVersionInfo>> entries = ReadVersionEntries(ReadStore(), false);
+  for (std::unique_ptr<TKORVersionInfo>& entry : entries) {
+    entry->SetID(NextID());
+    Add(std::move(entry));
+  }
+}
+
+void TKOROldVersions::AppendVersion(const TKORVersionInfo& entry, const TKORSettingsList* settings,
+                                    const TKORDiagrams* diagrams, const TKORDataDictionary* dictionary) {
+  const QString text = XmlTrimText(WriteVersionXML(&entry, settings, dictionary, diagrams)) % QStringLiteral("\r\n");
+  WriteStore(EncodeLatin1WithCharRefs(text), true);
+  m_changed = true;
+}
+
+QByteArray TKOROldVersions::ArchivedVersionsBytes() const {
+  QString out;
+  QSet<QString> written;
+  ForEachVersion(ReadStore(), [&](const QString& content) {
+    const QString number = VersionNumberIn(content);
+    const TKORVersionInfo* entry = number.isEmpty() ? nullptr : FindByNumber(number);
+    if (!entry || entry->Deleted() || written.contains(number)) return true;
+    written.insert(number);
+    out += QStringLiteral("<VERSION>") % entry->WriteXML() % QStringLiteral("\r\n") %
+           XmlTrimText(XmlRemoveElements(QStringLiteral("VERSIONINFO"), StripPasswords(content))) %
+           QStringLiteral("\r\n</VERSION>\r\n");
+    return true;
+  });
+  for (const TKORNamedObject* object : *this) {
+    const auto* entry = static_cast<const TKORVersionInfo*>(object);
+    if (!entry->Deleted() && !written.contains(entry->VersionNumber()))
+      throw EKORFileError(Tr("Archived version \"%1\" cannot be found in the version store \"%2\"; the project is "
+                             "not saved, so that its version history is not lost.")
+                              .arg(entry->VersionLabel(), m_storeFileName));
+  }
+  return EncodeLatin1WithCharRefs(out);
+}
+
+QString TKOROldVersions::GetVersionText(const QString& number) const {
+  const EKORError notFound(Tr("Cannot find version \"%1\" in file \"%2\".").arg(number, m_storeFileName));
+  if (!FindByNumber(number)) throw notFound;
+  QString found;
+  bool hit = false;
+  ForEachVersion(ReadStore(), [&](const QString& content) {
+    if (VersionNumberIn(content) != number) return true;
+    found = content;
+    hit = true;
+    return false;
+  });
+  // An entry without its text must not load as an empty model.
+  if (!hit) throw notFound;
+  return found;
+}
+
+TKORVersionInfo* TKOROldVersions::Entry(int index) const { return static_cast<TKORVersionInfo*>(GetItem(index)); }
+
+TKORVersionInfo* TKOROldVersions::FindByNumber(const QString& number) const {
+  for (TKORNamedObject* object : *this) {
+    auto* entry = static_cast<TKORVersionInfo*>(object);
+    if (entry->VersionNumber() == number) return entry;
+  }
+  return nullptr;
+}
+
+TKORVersionInfo* TKOROldVersions::FindByLabel(const QString& label) const {
+  for (TKORNamedObject* object : *this) {
+    auto* entry = static_cast<TKORVersionInfo*>(object);
+    if (!entry->Deleted() && entry->VersionLabel() == label) return entry;
+  }
+  return nullptr;
+}
+
+QString TKOROldVersions::GetNumberOfLabel(const QString& label) const {
+  const TKORVersionInfo* entry = FindByLabel(label);
+  return entry ? entry->VersionNumber() : QString();
+}
+
+bool TKOROldVersions::HasDiagrams(const QString& number) const {
+  if (number.isEmpty()) return true;
+  const TKORVersionInfo* entry = FindByNumber(number);
+  return entry && entry->VersionType() == TKORVersionType::DiagramsAndDictionary;
+}
+
+QList<TKORVersionInfo*> TKOROldVersions::SortByNumber(int type) const {
+  QList<TKORVersionInfo*> entries;
+  for (TKORNamedObject* object : *this) {
+    auto* entry = static_cast<TKORVersionInfo*>(object);
+    if (type == 2 || static_cast<int>(entry->VersionType()) == type) entries.append(entry);
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TKORVersionInfo* a, const TKORVersionInfo* b) { return NumberOf(a) > NumberOf(b); });
+  return entries;
+}
+
+void TKOROldVersions::GetVersionLabels(QStringList& labels, int type, bool withCurrent) const {
+  labels.clear();
+  if (withCurrent) labels.append(Tr("[  current version  ]"));
+  for (const TKORVersionInfo* entry : SortByNumber(type))
+    if (!entry->Deleted()) labels.append(entry->VersionLabel());
+}
+
+QString TKOROldVersions::NextVersionNumber() const {
+  qint64 highest = 0;
+  for (TKORNamedObject* object : *this) highest = std::max(highest, NumberOf(static_cast<TKORVersionInfo*>(object)));
+  return QString::number(highest + 1);
+}
+
+bool TKOROldVersions::LabelExists(const QString& label) const { return FindByLabel(label) != nullptr; }
+
+QString TKOROldVersions::UniqueLabel(const QString& base) const {
+  QSet<QString> labels;
+  for (TKORNamedObject* object : *this) labels.insert(static_cast<TKORVersionInfo*>(object)->VersionLabel());
+  if (!labels.contains(base)) return base;
+  for (int n = 1;; ++n) {
+    QString candidate = base % u' ' % QString::number(n);
+    if (!labels.contains(candidate)) return candidate;
+  }
+}
+
+bool TKOROldVersions::IsLabelUnique(const QString& label, const QString& ownNumber) const {
+  for (TKORNamedObject* object : *this) {
+    const auto* entry = static_cast<TKORVersionInfo*>(object);
+    if (!entry->Deleted() && entry->VersionNumber() != ownNumber && entry->VersionLabel() == label) return false;
+  }
+  return true;
+}
+
+void TKOROldVersions::MarkDeleted(const QString& number) {
+  if (TKORVersionInfo* entry = FindByNumber(number)) entry->SetDeleted(true);
+}
+
+std::unique_ptr<TKORVersionInfo> TKOROldVersions::NewVersionInfo() const {
+  auto entry = std::make_unique<TKORVersionInfo>();
+  const QDateTime now = ProjectNow();
+  entry->SetVersionNumber(NextVersionNumber());
+  entry->SetVersionLabel(UniqueLabel(Tr("Version ") % now.toString(QStringLiteral("yyyy-MM-dd"))));
+  entry->SetVersionDate(now);
+  entry->ClearEdited();
+  return entry;
+}
+
+TKORVersionInfo* TKOROldVersions::AddEntry(std::unique_ptr<TKORVersionInfo> entry) {
+  entry->SetID(NextID());
+  m_changed = true;
+  return Add(std::move(entry));
+}
+
+bool TKOROldVersions::IsChanged() const {
+  if (m_changed) return true;
+  for (const TKORNamedObject* object : *this)
+    if (static_cast<const TKORVersionInfo*>(object)->IsEdited()) return true;
+  return false;
+}
+
+void TKOROldVersions::ClearChanged() {
+  m_changed = false;
+  for (TKORNamedObject* object : *this) static_cast<TKORVersionInfo*>(object)->ClearEdited();
+}
+
+// ---- Module functions ---------------------------------------------------------------------
+
+QString ReadProjectFileText(const QString& fileName) {
+  QFile file(fileName);
+  OpenFileForReading(file);
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw EKORFileError(Tr("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
+  return DecodeWindows1252(bytes);
+}
+
+QString ReadFirstVersion(const QString& fileName) {
+  qint64 start = 0;
+  qint64 end = 0;
+  if (!XmlFindElementInFile(fileName, start, end, QStringLiteral("VERSION"))) return {};
+  // Cleaned as the element reader cleans a value, so that it compares with
+  // what that reader gives for a version text built in memory.
+  const QString element = QStringLiteral("<VERSION>") % ReadFileRange(fileName, start, end) % QStringLiteral("</VERSION>");
+  qsizetype position = 0;
+  return XmlReadElement(QStringLiteral("VERSION"), position, element);
+}
+
+QString FileFormatOfText(const QString& text) {
+  if (text.contains(QLatin1StringView("<FILEFORMATVERSION>41"))) return QStringLiteral("41");
+  if (text.contains(QLatin1StringView("<FILEFORMATVERSION>40"))) return QStringLiteral("40");
+  if (text.contains(QLatin1StringView("<FILEFORMATVERSIONNUMBER>")) ||
+      text.contains(QLatin1StringView("<QUINTORVERSIONNUMBER>")))
+    return QStringLiteral("30");
+  const qsizetype marker = text.indexOf(QLatin1StringView("***VERSION***"));
+  if (marker >= 0 && marker <= 9) return QStringLiteral("20");
+  return {};
+}
+
+QString GetFileFormatVersion(const QString& fileName) { return FileFormatOfText(ReadProjectFileText(fileName)); }
+
+void CompareDictionaries(TKORDataDictionary& a, TKORDataDictionary& b, TKORDataDictionary* copy) {
+  a.MarkDifferences(b);
+  if (copy) copy->CopyFrom(a);
+}

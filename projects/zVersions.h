@@ -1,0 +1,182 @@
+#pragma once
+
+#include "zNamedObject.h"
+#include "zNamedObjectsList.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TKORDataDictionary;
+class TKORDiagrams;
+class TKORSettingsList;
+
+// What an archived version holds.
+enum class TKORVersionType : quint8 { DiagramsAndDictionary = 0, DictionaryOnly = 1 };
+
+// The type of a stored VERSIONTYPE code: "DB" is DictionaryOnly, anything else
+// DiagramsAndDictionary.
+TKORVersionType VersionTypeFromCode(const QString& code);
+// "Diagrams and data dictionary", "Data dictionary only (no diagrams)".
+QString VersionTypeDescription(TKORVersionType type);
+
+// The clock of the project layer (dates of saves and new versions); tests set
+// their own, an empty function restores the system clock.
+QDateTime ProjectNow();
+void SetProjectClock(std::function<QDateTime()> clock);
+
+// One archived version's entry: number, label, date, comments, type and the
+// deleted mark. Edits of the label, the comments or the mark count as a change
+// of the project (IsEdited) until the project is saved.
+class TKORVersionInfo : public TKORNamedObject {
+public:
+  explicit TKORVersionInfo(TKOROwner* owner = nullptr);
+  std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override;
+
+  const QString& VersionLabel() const { return m_versionLabel; }
+  void SetVersionLabel(const QString& value);
+  const QString& Comments() const { return m_comments; }
+  void SetComments(const QString& value);
+  const QDateTime& VersionDate() const { return m_versionDate; }
+  void SetVersionDate(const QDateTime& value) { m_versionDate = value; }
+  // A decimal integer text; "1" for the first version.
+  const QString& VersionNumber() const { return m_versionNumber; }
+  void SetVersionNumber(const QString& value) { m_versionNumber = value; }
+  TKORVersionType VersionType() const { return m_versionType; }
+  void SetVersionType(TKORVersionType value) { m_versionType = value; }
+  bool Deleted() const { return m_deleted; }
+  void SetDeleted(bool value);
+
+  bool IsEdited() const { return m_edited; }
+  void ClearEdited() { m_edited = false; }
+
+  // The VERSIONINFO block.
+  QString WriteXML() const;
+  // Reads VERSIONNUMBER, VERSIONLABEL, VERSIONDATE, VERSIONCOMMENTS and
+  // VERSIONTYPE from the start of the text. A missing or non-numeric number
+  // throws EKORFormatError: versions are found by their number.
+  void ReadXML(const QString& text);
+
+  // "VersionNumber", "VersionLabel" (an empty label is refused with "Version
+  // label may not be empty."), "VersionDate", "VersionType" (the type's
+  // description) and "Comments"; only label and comments are editable.
+  QString GetPropertyValue(const QString& propertyName) const override;
+  void SetPropertyValue(const QString& propertyName, const QString& value) override;
+  PropertyState GetPropertyState(const QString& propertyName) const override;
+  void CheckPropertyValue(const QString& propertyName, const QString& value) override;
+  // Number, label, type description, date, comments.
+  void FillRow(QStringList& cells) const override;
+  void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
+
+private:
+  QString m_versionLabel;
+  QString m_comments;
+  QDateTime m_versionDate;
+  QString m_versionNumber;
+  TKORVersionType m_versionType = TKORVersionType::DiagramsAndDictionary;
+  bool m_deleted = false;
+  bool m_edited = false;
+};
+
+// The archived versions of a project: their entries, and the version store, a
+// private temporary file (owner-only, in the program's private temporary
+// folder, removed with the list) that holds their VERSION elements while the
+// project is open.
+class TKOROldVersions : public TKORNamedObjectsList {
+public:
+  // Creates an empty store; a failure is left for later operations to meet.
+  TKOROldVersions();
+  ~TKOROldVersions() override;
+
+  const QString& StoreFileName() const { return m_storeFileName; }
+
+  // Replaces the store by the archived versions of a project file's text (its
+  // VERSION elements after the first), each with its passwords removed.
+  void LoadFromProjectText(const QString& projectText);
+  // LoadFromProjectText of the file. Throws EKORFileError when it cannot be read.
+  void LoadFromProjectFile(const QString& fileName);
+  // Frees the entries and makes one for every VERSIONINFO of the store, in
+  // store order. A damaged entry (no number, a number that is not a number
+  // or one used twice) throws EKORFormatError and leaves no entry.
+  void LoadList();
+  // Appends the version text of the parts given (WriteVersionXML) to the store.
+  // Throws EKORFileError when the store cannot be written.
+  void AppendVersion(const TKORVersionInfo& entry, const TKORSettingsList* settings, const TKORDiagrams* diagrams,
+                     const TKORDataDictionary* dictionary);
+  // Writes every stored version whose entry is not deleted, in store order, as
+  // "<VERSION>" + its content with the entry's current VERSIONINFO in front +
+  // "</VERSION>" CR LF. Throws EKORFileError when an entry's version cannot be
+  // read from the store (a missing store would otherwise drop the history
+  // silently); nothing is written then.
+  QByteArray ArchivedVersionsBytes() const;
+  // The content of the stored VERSION element of that number. Throws EKORError
+  // "Cannot find version "<number>" in file "<store>"." when no entry has the
+  // number or the store holds no such element.
+  QString GetVersionText(const QString& number) const;
+
+  TKORVersionInfo* Entry(int index) const;
+  TKORVersionInfo* FindByNumber(const QString& number) const;
+  // An entry that is not deleted with exactly that label.
+  TKORVersionInfo* FindByLabel(const QString& label) const;
+  QString GetNumberOfLabel(const QString& label) const;
+  // True for the current version (empty number) and entries of type 0.
+  bool HasDiagrams(const QString& number) const;
+  // Clears the list; "[  current version  ]" first when asked, then the
+  // labels of the entries of the type (2: every type) that are not deleted,
+  // highest number first.
+  void GetVersionLabels(QStringList& labels, int type, bool withCurrent) const;
+  // The entries of the type (2: all; deleted ones included), highest number first.
+  QList<TKORVersionInfo*> SortByNumber(int type) const;
+  // "1" for no entry; otherwise the highest number (deleted ones count) + 1.
+  QString NextVersionNumber() const;
+  bool LabelExists(const QString& label) const;
+  // The base when no entry has it, else base + " 1", base + " 2", ...
+  QString UniqueLabel(const QString& base) const;
+  // False when another entry (another number), not deleted, has the label.
+  bool IsLabelUnique(const QString& label, const QString& ownNumber) const;
+  void MarkDeleted(const QString& number);
+  // A new entry, not in the list: the next number, the label "Version
+  // <today>" made unique, now, type 0.
+  std::unique_ptr<TKORVersionInfo> NewVersionInfo() const;
+  // Takes the entry into the list.
+  TKORVersionInfo* AddEntry(std::unique_ptr<TKORVersionInfo> entry);
+
+  // True when versions were archived, relabelled, commented or deleted since
+  // the last LoadList or ClearChanged.
+  bool IsChanged() const;
+  void ClearChanged();
+
+private:
+  QString ReadStore() const;
+  void WriteStore(const QByteArray& bytes, bool append);
+
+  QString m_storeFileName;
+  bool m_changed = false;
+};
+
+// The entries of the VERSIONINFO elements of a text of VERSION elements (a
+// version store, or a project file's text skipping its first, current
+// version), in order. Throws EKORFormatError for an entry without a number, a
+// number that is not a number or one used twice.
+std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(const QString& text, bool skipFirst);
+
+// The content of the first VERSION element of a project file (its current
+// version); empty when there is none. Throws EKORFileError for a missing file.
+QString ReadFirstVersion(const QString& fileName);
+// The file-format version of a project file's text: "41", "40", "30", "20", or
+// empty for none of them.
+QString FileFormatOfText(const QString& text);
+// FileFormatOfText of the file.
+QString GetFileFormatVersion(const QString& fileName);
+// Reads a whole project file as text (Windows-1252). Throws EKORFileError for
+// a missing or unreadable file.
+QString ReadProjectFileText(const QString& fileName);
+
+// Marks the differences of A (the newer) against B on both: changed, added and
+// removed marks. When a third dictionary is given it becomes a copy of A.
+void CompareDictionaries(TKORDataDictionary& a, TKORDataDictionary& b, TKORDataDictionary* copy);

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "zProjectFixture.h"
+#include "zQuintorXMLUtils.h"
+#include "zXml.h"
+
+using namespace TestSupport;
+
+namespace {
+
+QString DiagramElement(const QString& body) { return XmlBlock(QStringLiteral("DIAGRAM"), body); }
+
+}  // namespace
+
+TEST(DiagramsTest, NewDiagramsAreNumberedAndClearReleasesEachOnce) {
+  TKORDiagrams diagrams;
+  QStringList events;
+  diagrams.SetOnDiagramAdded([&](TKORDiagram* d) { events.append(u"added:" + d->Name()); });
+  diagrams.SetOnDiagramRemoved([&](TKORDiagram* d) { events.append(u"removed:" + d->Name()); });
+  TKORDiagram* main = diagrams.NewMainDiagram();
+  EXPECT_EQ(main->Name(), QStringLiteral("Main Diagram"));
+  EXPECT_EQ(diagrams.GetMainDiagram(), main);
+  diagrams.NewDiagram()->SetName(QStringLiteral("Diagram_1"));
+  diagrams.NewDiagram()->SetName(QStringLiteral("diagram_2"));
+  TKORDiagram* third = diagrams.NewDiagram();
+  EXPECT_EQ(third->Name(), QStringLiteral("Diagram_3"));
+  EXPECT_EQ(third->ID(), 4);
+  EXPECT_EQ(diagrams.ActiveDiagram(), third);
+  EXPECT_EQ(diagrams.FindByName(QStringLiteral("DIAGRAM_3")), nullptr) << "finding by name is exact";
+  EXPECT_FALSE(diagrams.IsNameUnique(QStringLiteral("DIAGRAM_3"), nullptr)) << "uniqueness ignores case";
+
+  events.clear();
+  diagrams.Clear();
+  EXPECT_EQ(events, QStringList({"removed:Diagram_3", "removed:diagram_2", "removed:Diagram_1", "removed:Main Diagram"}));
+  EXPECT_EQ(diagrams.ActiveDiagram(), nullptr);
+  EXPECT_EQ(diagrams.PreviousActiveDiagram(), nullptr);
+  EXPECT_EQ(diagrams.NewDiagram()->ID(), 1) << "the ID counter starts again";
+}
+
+TEST(DiagramsTest, RemovingTheActiveDiagramActivatesTheMainOneAndLeavesNoDanglingPrevious) {
+  TKORDiagrams diagrams;
+  TKORDiagram* main = diagrams.NewMainDiagram();
+  TKORDiagram* sub = diagrams.NewDiagram();
+  QList<TKORDiagram*> activated;
+  diagrams.SetOnActiveDiagramChanged([&](TKORDiagram* d) { activated.append(d); });
+  diagrams.DeleteDiagram(sub);
+  EXPECT_EQ(activated, QList<TKORDiagram*>({main}));
+  EXPECT_EQ(diagrams.ActiveDiagram(), main);
+  EXPECT_EQ(diagrams.PreviousActiveDiagram(), nullptr);
+  diagrams.DeleteDiagram(main);
+  EXPECT_EQ(diagrams.ActiveDiagram(), nullptr);
+}
+
+TEST(DiagramsTest, TheDiagramsBlockRoundTripsWithItsSymbols) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  model.sub->SetDescription(QStringLiteral("Only <sales> & such"));
+  model.sub->SetDisplayLevel(2);
+  model.sub->SetVisibleAttributeInfo(4);
+  model.sub->SetCaptionStyle(1);
+  model.sub->SetShowFKIndicator(false);
+  model.sub->SetNotation(1);
+  model.sub->SetBackgroundColor(255);
+  model.sub->SetWidth(25000);
+  model.sub->SetHeight(18000);
+  // Elements a later version writes, in the block and in the preferences.
+  project.LoadVersionText(WriteVersionXML(nullptr, nullptr, &project.DataDictionary(), &project.Diagrams()).replace(
+      QStringLiteral("</CONTROLS>"), QStringLiteral("<NOTECONTROLS>\r\n<NOTEC>\r\n<ID>5</ID>\r\n</NOTEC>\r\n</NOTECONTROLS>\r\n</CONTROLS>\r\n<LAYERS>\r\n<LAYER>x &amp; y</LAYER>\r\n</LAYERS>")).replace(
+      QStringLiteral("</DisplayPreferences>"), QStringLiteral("<SHADOWDEPTH>4</SHADOWDEPTH>\r\n</DisplayPreferences>")), false);
+  model.main = project.Diagrams().GetMainDiagram();
+  model.sub = project.Diagrams().FindByName(QStringLiteral("Sales"));
+  ASSERT_NE(model.sub, nullptr);
+  model.sub->SetDescription(QStringLiteral("Only <sales> & such"));
+  const QString written = project.Diagrams().SaveToXML();
+  EXPECT_TRUE(written.contains(QStringLiteral("</SUBCATEGORYCONNECTORS>\r\n<NOTECONTROLS>\r\n<NOTEC>\r\n<ID>5</ID>\r\n</NOTEC>\r\n</NOTECONTROLS>\r\n</CONTROLS>\r\n<LAYERS>\r\n<LAYER>x &amp; y</LAYER>\r\n</LAYERS>\r\n</DIAGRAMS>")));
+  EXPECT_TRUE(written.contains(QStringLiteral("<DEFGROUPBOXTRANSPARENT>0</DEFGROUPBOXTRANSPARENT>\r\n<SHADOWDEPTH>4</SHADOWDEPTH>\r\n</DisplayPreferences>")));
+  // The group of a kind no diagram shows is its two tags around a line break.
+  EXPECT_TRUE(written.contains(QStringLiteral("\r\n<SUBCATEGORYCONTROLS>\r\n</SUBCATEGORYCONTROLS>")));
+  EXPECT_EQ(written.count(QStringLiteral("<ENTC>")), 3);
+
+  const QString version = WriteVersionXML(nullptr, nullptr, &project.DataDictionary(), &project.Diagrams());
+  TKORProject other;
+  other.LoadVersionText(version, false);
+  TKORDiagrams& read = other.Diagrams();
+  ASSERT_EQ(read.Count(), 2);
+  EXPECT_EQ(read.SaveToXML(), written);
+  TKORDiagram* sales = read.FindByName(QStringLiteral("Sales"));
+  ASSERT_NE(sales, nullptr);
+  EXPECT_EQ(sales->Description(), QStringLiteral("Only <sales> & such"));
+  EXPECT_EQ(sales->Width(), 25000);
+  EXPECT_EQ(sales->Notation(), 1);
+  EXPECT_FALSE(sales->ShowFKIndicator());
+  // Both diagrams show CUSTOMER, each with its own symbol body.
+  const int customer = other.DataDictionary().FindEntity(QStringLiteral("CUSTOMER"))->ID();
+  EXPECT_TRUE(sales->HasObject(customer));
+  EXPECT_TRUE(read.GetMainDiagram()->HasObject(customer));
+  EXPECT_EQ(sales->Symbols().first().body, QStringLiteral("<L>40</L>\r\n<T>50</T>"));
+}
+
+TEST(DiagramsTest, DiagramElementsAreReadWithTheirDefaultsAndMadeUnique) {
+  const QString text =
+      DiagramElement(XmlElement(QStringLiteral("ID"), QStringLiteral("1")) %
+                     XmlElement(QStringLiteral("NAME"), QStringLiteral("Main Diagram")) %
+                     XmlElement(QStringLiteral("FUTURESETTING"), QStringLiteral("kept & sound"))) %
+      DiagramElement(XmlElement(QStringLiteral("ID"), QStringLiteral("1")) %
+                     XmlElement(QStringLiteral("NAME"), QStringLiteral("main diagram"))) %
+      DiagramElement(XmlElement(QStringLiteral("ID"), QStringLiteral("seven")) %
+                     XmlElement(QStringLiteral("NAME"), QStringLiteral("Odd")));
+  TKORDiagrams diagrams;
+  QStringList renamed;
+  diagrams.SetOnDiagramRenamed([&](TKORDiagram* d) { renamed.append(d->Name()); });
+  diagrams.LoadFromXML(text);
+  ASSERT_EQ(diagrams.Count(), 3);
+  EXPECT_EQ(diagrams.GetMainDiagram(), nullptr) << "no ISMAINDIAGRAM element: no main diagram";
+  TKORDiagram* first = diagrams.GetItem(0);
+  TKORDiagram* second = diagrams.GetItem(1);
+  TKORDiagram* odd = diagrams.GetItem(2);
+  EXPECT_EQ(second->Name(), QStringLiteral("main diagram1"));
+  EXPECT_EQ(renamed, QStringList({"main diagram1"}));
+  EXPECT_EQ(first->ID(), 1);
+  EXPECT_EQ(second->ID(), 2);
+  EXPECT_EQ(odd->ID(), 3) << "an ID that is not a number reads as 1, which is taken";
+  EXPECT_EQ(first->BackgroundColor(), 8421440);
+  EXPECT_TRUE(first->ShowPKIndicator());
+  EXPECT_EQ(first->Width(), TKORDiagram::kDefaultWidth);
+  EXPECT_TRUE(diagrams.SaveToXML().contains(QStringLiteral("\r\n<FUTURESETTING>kept &amp; sound</FUTURESETTING>")))
+      << "elements this version does not know are written back";
+  EXPECT_EQ(diagrams.ActiveDiagram(), odd);
+}
+
+TEST(DiagramsTest, SymbolsOfUnknownObjectsOrDiagramsAreSkipped) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  const QString diagramID = XmlElement(QStringLiteral("DIAGRAMID"), QString::number(model.main->ID()));
+  auto symbol = [](const QString& body) { return XmlBlock(QStringLiteral("ENTC"), body); };
+  QString version = WriteVersionXML(nullptr, nullptr, &project.DataDictionary(), &project.Diagrams());
+  version.replace(QStringLiteral("</ENTITYCONTROLS>"),
+                  symbol(XmlElement(QStringLiteral("ID"), QStringLiteral("999")) % diagramID) %
+                      symbol(XmlElement(QStringLiteral("ID"), QString::number(model.orders->ID())) %
+                             XmlElement(QStringLiteral("DIAGRAMID"), QStringLiteral("77"))) %
+                      symbol(XmlElement(QStringLiteral("ID"), QString::number(model.orders->ID())) % diagramID %
+                             XmlElement(QStringLiteral("L"), QStringLiteral("1"))) %
+                      QStringLiteral("\r\n</ENTITYCONTROLS>"));
+  TKORProject other;
+  other.LoadVersionText(version, false);
+  EXPECT_EQ(other.Diagrams().GetMainDiagram()->Symbols().size(), 4) << "no symbol added";
+  EXPECT_EQ(other.Diagrams().GetMainDiagram()->Symbols().first().body, QStringLiteral("<L>10</L>\r\n<T>20</T>"));
+}
+
+TEST(ElementTextTest, DamageIsFoundAndNamed) {
+  struct Case {
+    const char* name;
+    QString text;
+    const char* message;  // empty: the text is whole
+  };
+  const Case cases[] = {
+      {"whole", QStringLiteral("<?xml version=\"1.0\"?><A>\r\n<B>x &lt; y</B><C></C>\r\n</A>"), ""},
+      {"not closed", QStringLiteral("<A>\r\n<B>x</B>"), "the element \"A\" that starts on line 1 is not closed"},
+      {"closed by another", QStringLiteral("<A>\r\n<B>x</A>"), "\"B\" that starts on line 2 is not closed before \"</A>\""},
+      {"end without start", QStringLiteral("<A></A></B>"), "the end tag \"</B>\" on line 1 has no start tag"},
+      {"cut in a tag", QStringLiteral("<A>\r\n</"), "the text ends inside a tag on line 2"},
+      {"broken tag", QStringLiteral("<A><<B></A>"), "there is a broken tag on line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!*c.message) {
+      EXPECT_NO_THROW(CheckElementText(c.text, QStringLiteral("Text")));
+      continue;
+    }
+    try {
+      CheckElementText(c.text, QStringLiteral("The text"));
+      ADD_FAILURE() << "accepted";
+    } catch (const EKORFormatError& e) {
+      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The text is damaged: "))) << e.Message().toStdString();
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+    }
+  }
+}

@@ -1,0 +1,531 @@
+#include <gtest/gtest.h>
+
+#include "zProjectFixture.h"
+#include "zProjects.h"
+#include "zQuintorXMLUtils.h"
+#include "zFolders.h"
+#include "zXml.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace TestSupport;
+
+namespace {
+
+const QDateTime kToday(QDate(2024, 5, 1), QTime(10, 30));
+
+struct TSavedProject {
+  TFixtureTarget target;
+  QTemporaryDir dir;
+  TFixedClock clock{kToday};
+  QString fileName = dir.filePath(QStringLiteral("shop.qtr"));
+};
+
+// Archives three versions of the project, the second deleted.
+void ArchiveThree(TKORProject& project) {
+  for (const char* label : {"First & foremost", "Second", "Third"}) {
+    std::unique_ptr<TKORVersionInfo> entry = project.Versions().NewVersionInfo();
+    entry->SetVersionLabel(QString::fromLatin1(label));
+    entry->SetComments(QStringLiteral("about <%1>").arg(QString::fromLatin1(label)));
+    project.ArchiveVersion(std::move(entry));
+  }
+  project.Versions().MarkDeleted(QStringLiteral("2"));
+}
+
+// The small model with three archived versions (the second deleted), saved.
+void SaveSmallProject(TKORProject& project, const QString& fileName) {
+  BuildSmallModel(project);
+  ArchiveThree(project);
+  project.SetFileName(fileName);
+  project.SaveProject();
+}
+
+QString CurrentVersion(const TKORProject& project) {
+  return WriteVersionXML(nullptr, &project.ProjectSettings(), &project.DataDictionary(), &project.Diagrams());
+}
+
+}  // namespace
+
+TEST(ProjectFileTest, SaveWritesTheLayoutAndOpenReadsItBack) {
+  TSavedProject saved;
+  QString written;
+  {
+    TKORProject project;
+    BuildSmallModel(project);
+    ArchiveThree(project);
+    project.SetFileName(saved.fileName);
+    ASSERT_TRUE(project.SaveProject());
+    EXPECT_EQ(project.FileFormat(), QStringLiteral("41"));
+    EXPECT_EQ(project.GetCreated(), QStringLiteral("2024-05-01"));
+    EXPECT_EQ(project.GetModified(), QStringLiteral("2024-05-01"));
+    written = CurrentVersion(project);
+    EXPECT_FALSE(project.IsModified());
+  }
+
+  const QByteArray bytes = ReadBytes(saved.fileName);
+  EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>\r\n\r\n"
+                               "<FILEFORMATVERSION>41</FILEFORMATVERSION>\r\n<VERSION>\r\n<PROJECTSETTINGS>"));
+  EXPECT_TRUE(bytes.endsWith("</VERSION>\r\n\r\n</quintor>"));
+  EXPECT_EQ(bytes.count("\n"), bytes.count("\r\n")) << "every line ends with CR LF";
+  EXPECT_EQ(bytes.count("<VERSION>"), 3) << "the current version and the two archived ones not deleted";
+  EXPECT_EQ(bytes.count("<VERSIONINFO>"), 2);
+  EXPECT_FALSE(bytes.contains("s3cr3t-pw"));
+  EXPECT_TRUE(bytes.contains("Shop &amp; Co"));
+  EXPECT_TRUE(bytes.contains("&#8364;")) << "a character outside ISO-8859-1 is a character reference";
+  EXPECT_TRUE(bytes.contains("\xE9t\xE9")) << "Latin-1 characters are single bytes";
+  // The current version is one piece: no VERSIONINFO inside it.
+  const qsizetype firstEnd = bytes.indexOf("</VERSION>");
+  EXPECT_EQ(bytes.left(firstEnd).indexOf("<VERSIONINFO>"), -1);
+  // Pieces 5 and 6 meet without anything between them.
+  EXPECT_EQ(bytes.mid(firstEnd, 19), QByteArray("</VERSION><VERSION>"));
+
+  TKORProject reopened;
+  reopened.OpenProject(saved.fileName);
+  EXPECT_EQ(CurrentVersion(reopened), written);
+  EXPECT_EQ(reopened.FileFormat(), QStringLiteral("41"));
+  EXPECT_EQ(reopened.GetDescription(), QStringLiteral("Orders <all> of them\r\nline two \xE9t\xE9 \u20AC"));
+  EXPECT_EQ(reopened.Diagrams().Count(), 2);
+  QStringList labels;
+  reopened.Versions().GetVersionLabels(labels, 2, false);
+  EXPECT_EQ(labels, QStringList({"Third", "First & foremost"}));
+  EXPECT_EQ(reopened.Versions().FindByNumber(QStringLiteral("1"))->Comments(), QStringLiteral("about <First & foremost>"));
+  EXPECT_FALSE(reopened.IsModified());
+  // The password stays in memory for the session only.
+  EXPECT_TRUE(reopened.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("PASSWORD")).isEmpty());
+}
+
+TEST(ProjectFileTest, SavingWithoutArchivedVersionsEndsWithTheCurrentVersion) {
+  TSavedProject saved;
+  TKORProject project;
+  BuildSmallModel(project);
+  project.SetFileName(saved.fileName);
+  project.SaveProject();
+  EXPECT_TRUE(ReadBytes(saved.fileName).endsWith("\r\n</DIAGRAMS>\r\n</VERSION>\r\n</quintor>"));
+}
+
+TEST(ProjectFileTest, IsModifiedFollowsTheModelTheSettingsAndTheVersions) {
+  TSavedProject saved;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  EXPECT_TRUE(project.IsModified()) << "no file yet";
+  project.SetFileName(saved.fileName);
+  project.SaveProject();
+  EXPECT_FALSE(project.IsModified());
+
+  saved.clock.Set(kToday.addDays(1));
+  project.SaveProject();
+  EXPECT_EQ(project.GetModified(), QStringLiteral("2024-05-02"));
+  EXPECT_EQ(project.GetCreated(), QStringLiteral("2024-05-01"));
+  EXPECT_FALSE(project.IsModified()) << "the date of the save is not a change";
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"entity renamed", [&] { model.orders->SetName(QStringLiteral("PURCHASES")); }},
+      {"author", [&] { project.SetAuthor(QStringLiteral("Someone else")); }},
+      {"diagram setting", [&] { model.sub->SetNotation(1); }},
+      {"display preference", [&] { project.Diagrams().DisplayPreferences().SetValue(QStringLiteral("PKIndicator"), QStringLiteral("#")); }},
+      {"version archived", [&] { project.ArchiveVersion(project.Versions().NewVersionInfo()); }},
+      {"version relabelled", [&] { project.Versions().Entry(0)->SetPropertyValue(QStringLiteral("VersionLabel"), QStringLiteral("Renamed")); }},
+      {"version commented", [&] { project.Versions().Entry(0)->SetComments(QStringLiteral("new comment")); }},
+      {"version deleted", [&] { project.Versions().MarkDeleted(QStringLiteral("1")); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    change();
+    EXPECT_TRUE(project.IsModified());
+    project.SaveProject();
+    EXPECT_FALSE(project.IsModified());
+  }
+}
+
+TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
+  TSavedProject saved;
+  {
+    TKORProject project;
+    SaveSmallProject(project, saved.fileName);
+  }
+  const QByteArray good = ReadBytes(saved.fileName);
+  auto replaced = [&good](const char* from, const char* to) {
+    QByteArray bytes = good;
+    const qsizetype at = bytes.indexOf(from);
+    if (at < 0) throw std::runtime_error(from);
+    return bytes.replace(at, qstrlen(from), to);
+  };
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cut in half", good.left(good.size() / 2), "is not closed; the text ends before it does"},
+      {"cut inside a tag", good.left(good.indexOf("</DATADICT>") + 4), "the text ends inside a tag"},
+      {"closing root tag missing", good.left(good.size() - 10), "the element \"quintor\" that starts on line 1 is not closed"},
+      {"entity end tag missing", replaced("</ENT>", ""), "the element \"ENT\" that starts on line"},
+      {"colour not a number", replaced("<DEFENTCOLOR>16777215", "<DEFENTCOLOR>white"),
+       "Display preference \"DefEntColor\" must be a whole number, not \"white\""},
+      {"background not a number", replaced("<BGCOLOR>8421440", "<BGCOLOR>teal"),
+       "element \"BGCOLOR\" must be a whole number, not \"teal\""},
+      {"last ID not a number", replaced("<LASTID>", "<LASTID>x"), "LASTID"},
+      {"symbol ID not a number", replaced("<ENTC>\r\n<ID>", "<ENTC>\r\n<ID>x"), "the object ID must be a whole number"},
+      {"archived version number not a number", replaced("<VERSIONNUMBER>3", "<VERSIONNUMBER>three"),
+       "the version number must be a whole number, not \"three\""},
+      {"no target", replaced("<DBID>testsql</DBID>", ""), "names no target DBMS"},
+      {"no version", QByteArray("<?xml version=\"1.0\"?><quintor>\r\n<FILEFORMATVERSION>41</FILEFORMATVERSION>\r\n</quintor>"),
+       "it holds no project version"},
+      {"unknown format", QByteArray("<quintor></quintor>"), "Unsupported file format."},
+      {"format 30", QByteArray("<quintor><FILEFORMATVERSIONNUMBER>3</FILEFORMATVERSIONNUMBER></quintor>"),
+       "has the older format 30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString damaged = saved.dir.filePath(QStringLiteral("damaged.qtr"));
+    WriteBytes(damaged, c.bytes);
+    TKORProject project;
+    try {
+      project.OpenProject(damaged);
+      ADD_FAILURE() << "opened";
+    } catch (const EKORFormatError& e) {
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+    }
+    EXPECT_EQ(project.DataDictionary().Count(), 0) << "nothing of the file is in the project";
+    EXPECT_EQ(project.Diagrams().Count(), 0);
+    EXPECT_EQ(project.Versions().Count(), 0);
+  }
+}
+
+TEST(ProjectFileTest, AFailedSaveLeavesTheOldFileWhole) {
+  TSavedProject saved;
+  TKORProject project;
+  SaveSmallProject(project, saved.fileName);
+  const QByteArray before = ReadBytes(saved.fileName);
+
+  // The version store vanished (a temp cleaner): saving now would drop the
+  // whole history, so the save fails and the file stays as it was.
+  ASSERT_TRUE(QFile::remove(project.Versions().StoreFileName()));
+  project.SetAuthor(QStringLiteral("Changed"));
+  EXPECT_THROW(project.SaveProject(), EKORFileError);
+  EXPECT_EQ(ReadBytes(saved.fileName), before);
+  EXPECT_TRUE(project.IsModified());
+
+  // A file that cannot be written: the folder is gone.
+  project.SetFileName(saved.dir.filePath(QStringLiteral("missing/shop.qtr")));
+  EXPECT_THROW(project.SaveProject(), EKORFileError);
+}
+
+TEST(ProjectFileTest, FormatsAreRecognisedByTheirMarks) {
+  struct Case {
+    const char* name;
+    QString text;
+    const char* format;
+  };
+  const Case cases[] = {
+      {"41", QStringLiteral("<quintor>\r\n<FILEFORMATVERSION>41</FILEFORMATVERSION>"), "41"},
+      {"40", QStringLiteral("<quintor>\r\n<FILEFORMATVERSION>40</FILEFORMATVERSION>"), "40"},
+      {"30 by number", QStringLiteral("<QUINTOR><FILEFORMATVERSIONNUMBER>3"), "30"},
+      {"30 by program", QStringLiteral("<QUINTORVERSIONNUMBER>3.1"), "30"},
+      {"20 at offset 4", QStringLiteral("\r\n\r\n***VERSION***\r\n"), "20"},
+      {"20 at offset 10", QStringLiteral("0123456789***VERSION***"), ""},
+      {"nothing", QStringLiteral("hello"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FileFormatOfText(c.text), QString::fromLatin1(c.format));
+  }
+}
+
+TEST(ProjectFileTest, AFormat40FileGetsTheIndexNameTemplateAndNoBackup) {
+  TSavedProject saved;
+  {
+    TKORProject project;
+    BuildSmallModel(project);
+    project.DataDictionary().DDSETTINGS().StoreValue(QStringLiteral("INDEXNAMETEMPLATE"), QStringLiteral("X"));
+    project.SetFileName(saved.fileName);
+    project.SaveProject();
+  }
+  QByteArray bytes = ReadBytes(saved.fileName);
+  bytes.replace("<FILEFORMATVERSION>41", "<FILEFORMATVERSION>40");
+  WriteBytes(saved.fileName, bytes);
+
+  TKORProject project;
+  project.OpenProject(saved.fileName);
+  EXPECT_EQ(project.FileFormat(), QStringLiteral("40"));
+  EXPECT_EQ(project.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("INDEXNAMETEMPLATE")),
+            QStringLiteral("IDX_%table%_%counter%"));
+  EXPECT_EQ(QDir(saved.dir.path()).entryList(QDir::Files), QStringList({"shop.qtr"}));
+  project.SaveProject();
+  EXPECT_EQ(project.FileFormat(), QStringLiteral("41"));
+  EXPECT_TRUE(ReadBytes(saved.fileName).contains("<FILEFORMATVERSION>41</FILEFORMATVERSION>"));
+}
+
+TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {
+  TSavedProject saved;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  const QString first = project.ArchiveDictionaryVersion(project.DataDictionary());
+  EXPECT_EQ(first, QStringLiteral("1"));
+  EXPECT_FALSE(project.Versions().HasDiagrams(first));
+  model.orders->SetName(QStringLiteral("PURCHASES"));
+  project.DataDictionary().AddNewObject<TKOREntity>(KORObjectType::Entity)->SetName(QStringLiteral("REFUNDS"));
+  project.Diagrams().DeleteDiagram(model.sub);
+
+  TKORDataDictionary archived;
+  project.LoadVersionDictionary(first, archived);
+  EXPECT_NE(archived.FindEntity(QStringLiteral("ORDERS")), nullptr);
+  EXPECT_EQ(archived.FindEntity(QStringLiteral("PURCHASES")), nullptr);
+  TKORDataDictionary current;
+  project.LoadVersionDictionary(QString(), current);
+  EXPECT_NE(current.FindEntity(QStringLiteral("PURCHASES")), nullptr);
+  // The versions compared: a table renamed since is changed, one added is new.
+  TKORDataDictionary copy;
+  CompareDictionaries(current, archived, &copy);
+  EXPECT_TRUE(current.FindEntity(QStringLiteral("PURCHASES"))->ChangedMark());
+  EXPECT_TRUE(archived.FindEntity(QStringLiteral("ORDERS"))->ChangedMark());
+  EXPECT_TRUE(current.FindEntity(QStringLiteral("REFUNDS"))->AddedMark());
+  EXPECT_FALSE(current.FindEntity(QStringLiteral("CUSTOMER"))->ChangedMark());
+  EXPECT_NE(copy.FindEntity(QStringLiteral("REFUNDS")), nullptr);
+
+  // A whole version (with diagrams) comes back as the current one.
+  std::unique_ptr<TKORVersionInfo> entry = project.Versions().NewVersionInfo();
+  entry->SetVersionLabel(QStringLiteral("Before the cut"));
+  const QString whole = project.ArchiveVersion(std::move(entry))->VersionNumber();
+  EXPECT_EQ(whole, QStringLiteral("2"));
+  EXPECT_EQ(project.GetVersionLabel(whole), QStringLiteral("Before the cut"));
+  project.DataDictionary().DeleteObject(model.orders);
+  project.Diagrams().NewDiagram();
+  project.SetFileName(saved.fileName);
+  project.RestoreVersion(whole);
+  EXPECT_NE(project.DataDictionary().FindEntity(QStringLiteral("PURCHASES")), nullptr);
+  EXPECT_EQ(project.Diagrams().Count(), 1);
+  EXPECT_EQ(project.ProjectSettings().GetValue(QStringLiteral("PROJECTFILENAME")), saved.fileName);
+
+  // A version of the dictionary only leaves the diagrams, less the symbols of
+  // what it lacks.
+  TKORDiagram* main = project.Diagrams().GetMainDiagram();
+  const int refunds = project.DataDictionary().FindEntity(QStringLiteral("REFUNDS"))->ID();
+  ASSERT_TRUE(project.Diagrams().CreateObjectControl(project.DataDictionary().FindByID(refunds), main));
+  project.Diagrams().NewDiagram()->SetName(QStringLiteral("Kept"));
+  project.RestoreVersion(first);
+  EXPECT_EQ(project.Diagrams().Count(), 2);
+  EXPECT_NE(project.DataDictionary().FindEntity(QStringLiteral("ORDERS")), nullptr);
+  EXPECT_FALSE(main->HasObject(refunds));
+  EXPECT_TRUE(main->HasObject(project.DataDictionary().FindEntity(QStringLiteral("CUSTOMER"))->ID()));
+
+  try {
+    project.Versions().GetVersionText(QStringLiteral("7"));
+    ADD_FAILURE();
+  } catch (const EKORError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("Cannot find version \"7\" in file \"%1\".").arg(project.Versions().StoreFileName()));
+  }
+  // No password went into the store either.
+  EXPECT_FALSE(ReadBytes(project.Versions().StoreFileName()).contains("s3cr3t-pw"));
+}
+
+TEST(ProjectFileTest, PasswordsInOldFilesAreDroppedOnTheWayIn) {
+  TSavedProject saved;
+  {
+    TKORProject project;
+    BuildSmallModel(project);
+    project.ArchiveVersion(project.Versions().NewVersionInfo());
+    project.SetFileName(saved.fileName);
+    project.SaveProject();
+  }
+  // A file an older release wrote, with the password in each version.
+  QByteArray bytes = ReadBytes(saved.fileName);
+  bytes.replace("</DDSETTINGS>", "\r\n<PASSWORD>old-secret</PASSWORD>\r\n<DBPARAMS>&lt;PASSWORD&gt;old-secret&lt;/PASSWORD&gt;</DBPARAMS>\r\n</DDSETTINGS>");
+  ASSERT_EQ(bytes.count("old-secret"), 4);
+  WriteBytes(saved.fileName, bytes);
+
+  TKORProject project;
+  project.OpenProject(saved.fileName);
+  EXPECT_FALSE(ReadBytes(project.Versions().StoreFileName()).contains("old-secret"));
+  project.SaveProject();
+  EXPECT_FALSE(ReadBytes(saved.fileName).contains("old-secret"));
+}
+
+TEST(ProjectTest, OpeningFiresItsEventsInOrder) {
+  TSavedProject saved;
+  {
+    TKORProject project;
+    BuildSmallModel(project);
+    project.SetFileName(saved.fileName);
+    project.SaveProject();
+  }
+  TKORProjects projects;
+  projects.SetNewProjectFolder(saved.dir.path());
+  TKORProject* project = projects.NewProject();
+  QStringList events;
+  project->Events().OnFileNameChanged = [&](TKORProject& p) { events.append(u"file:" + QFileInfo(p.FileName()).fileName()); };
+  project->Events().OnProgress = [&](TKORProject&, int percent) {
+    if (events.isEmpty() || events.last() != u"progress") events.append(QStringLiteral("progress"));
+    EXPECT_LE(percent, 100);
+  };
+  project->Events().OnLoaded = [&](TKORProject&) { events.append(QStringLiteral("loaded")); };
+  project->Events().OnObjectAdded = [&](TKORNamedObject*) { events.append(QStringLiteral("added")); };
+  project->OpenProject(saved.fileName);
+  EXPECT_EQ(events, QStringList({"file:shop.qtr", "progress", "loaded"}));
+
+  events.clear();
+  project->SetFileName(saved.fileName);
+  EXPECT_TRUE(events.isEmpty()) << "the same name again fires nothing";
+  EXPECT_EQ(ActiveProject(), project);
+  EXPECT_EQ(ActiveDataDictionary(), &project->DataDictionary());
+  EXPECT_EQ(ActiveDiagramControl(), project->Diagrams().ActiveDiagram());
+}
+
+TEST(ProjectTest, ClosingTheActiveProjectDeactivatesItBeforeItIsRemoved) {
+  QTemporaryDir dir;
+  TKORProjects projects;
+  projects.SetNewProjectFolder(dir.path());
+  WriteBytes(dir.filePath(QStringLiteral("Project1.qtr")), "x");
+  WriteBytes(dir.filePath(QStringLiteral("Project2.qtr")), "x");
+  TKORProject* first = projects.NewProject();
+  EXPECT_EQ(QFileInfo(first->FileName()).fileName(), QStringLiteral("Project3.qtr"));
+  EXPECT_EQ(first->ProjectSettings().GetValue(QStringLiteral("PROJECTFILENAME")), first->FileName());
+  TKORProject* second = projects.NewProject();
+  EXPECT_EQ(projects.PreviousProject(), first);
+
+  QStringList events;
+  projects.SetOnActiveChanged([&](TKORProject* active, TKORProject* previous) {
+    events.append(QStringLiteral("active:%1,%2").arg(active == first ? "first" : active ? "second" : "nil",
+                                                     previous == first ? "first" : previous ? "second" : "nil"));
+  });
+  projects.SetOnProjectRemoved([&](TKORProject* removed) {
+    events.append(removed == second ? QStringLiteral("removed:second") : QStringLiteral("removed:first"));
+  });
+  second->Close();
+  EXPECT_EQ(events, QStringList({"active:nil,second", "removed:second"}));
+  EXPECT_EQ(projects.Count(), 1);
+  EXPECT_EQ(projects.GetActiveProject(), nullptr);
+  EXPECT_EQ(projects.PreviousProject(), nullptr) << "no dangling previous project";
+  EXPECT_EQ(ActiveProject(), nullptr);
+}
+
+TEST(ProjectTest, ProjectSettingsReachEveryStamp) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  auto* second = project.DataDictionary().AddNewObject<TKORStamp>(KORObjectType::Stamp);
+  project.SetAuthor(QStringLiteral("New Author"));
+  for (TKORStamp* stamp : {model.stamp, second}) {
+    EXPECT_EQ(stamp->Author(), QStringLiteral("New Author"));
+    EXPECT_EQ(stamp->ProjectName(), QStringLiteral("Shop & Co"));
+    EXPECT_EQ(stamp->DbmsName(), QStringLiteral("Test SQL 1"));
+  }
+}
+
+TEST(ProjectTest, DeletingAnObjectRemovesItsSymbolsFromEveryDiagram) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  QList<TKORNamedObject*> deleted;
+  project.Events().OnObjectDeleted = [&](TKORNamedObject* object) {
+    EXPECT_FALSE(project.Diagrams().HasSymbolOnAnyDiagram(object->ID()));
+    deleted.append(object);
+  };
+  const int customerID = model.customer->ID();
+  project.DataDictionary().DeleteObject(model.customer);
+  EXPECT_FALSE(model.main->HasObject(customerID));
+  EXPECT_FALSE(model.sub->HasObject(customerID));
+  EXPECT_EQ(model.main->Symbols().size(), 2) << "ORDERS and the stamp stay";
+  EXPECT_EQ(deleted.size(), 2) << "the relationship goes with its parent";
+}
+
+TEST(ProjectTest, TheSampleModelOpens) {
+  TFixtureTarget target;
+  // The sample names the MySQL target; the fixture stands in for it here.
+  target.WriteProgramFile(QStringLiteral("mysql.def"), ReadBytes(target.ProgramFolder() + QStringLiteral("testsql.def")));
+  target.WriteProgramFile(QStringLiteral("mysql.typ"), ReadBytes(target.ProgramFolder() + QStringLiteral("testsql.typ")));
+  const QString sample = ProgramSubFolder(QString::fromLatin1(KORFolder::SampleModels)) + QStringLiteral("licenses.qtr");
+  ASSERT_TRUE(QFile::exists(sample));
+  QTemporaryDir dir;
+  const QString copy = dir.filePath(QStringLiteral("licenses.qtr"));
+  ASSERT_TRUE(QFile::copy(sample, copy));
+
+  TKORProject project;
+  project.OpenProject(copy);
+  EXPECT_EQ(project.DataDictionary().GetTargetDBMS(), QStringLiteral("mysql"));
+  QList<TKOREntity*> entities;
+  project.DataDictionary().GetEntities(entities);
+  EXPECT_GE(entities.size(), 5);
+  EXPECT_GE(project.DataDictionary().RelationshipCount(), 4);
+  ASSERT_NE(project.Diagrams().GetMainDiagram(), nullptr);
+  for (TKOREntity* entity : entities) {
+    SCOPED_TRACE(entity->GetName().toStdString());
+    EXPECT_TRUE(project.Diagrams().GetMainDiagram()->HasObject(entity->ID()));
+  }
+  EXPECT_GE(project.Versions().Count(), 1);
+  EXPECT_FALSE(project.IsModified());
+}
+
+TEST(ProjectTest, ObjectsAddedToADiagramGetTheirSymbolAndTheMainDiagramItsMirror) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  TKORProject other;
+  TKORDiagram* foreign = other.Diagrams().NewMainDiagram();
+  const int count = project.DataDictionary().Count();
+  EXPECT_EQ(project.AddObjectToDiagram(KORObjectType::Entity, foreign, 1, 2, 0, 0), nullptr);
+  EXPECT_EQ(project.DataDictionary().Count(), count) << "nothing made for another project's diagram";
+
+  TKORNamedObject* entity = project.AddObjectToDiagram(KORObjectType::Entity, model.sub, 120, 240, 0, 0);
+  ASSERT_NE(entity, nullptr);
+  EXPECT_EQ(model.sub->Symbols().last().body, QStringLiteral("<L>120</L>\r\n<T>240</T>"));
+  EXPECT_TRUE(model.main->HasObject(entity->ID()));
+  auto* link = dynamic_cast<TKORRelationship*>(project.AddObjectToDiagram(
+      KORObjectType::Relationship, model.sub, 0, 0, model.customer->ID(), entity->ID()));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->ParentObjectID(), model.customer->ID());
+  EXPECT_EQ(link->ChildObjectID(), entity->ID());
+  EXPECT_TRUE(model.sub->Symbols().last().body.isEmpty()) << "a connector has no position of its own";
+  // A text area is not mirrored on the main diagram.
+  TKORNamedObject* note = project.AddObjectToDiagram(KORObjectType::TextArea, model.sub, 5, 5, 0, 0);
+  EXPECT_FALSE(model.main->HasObject(note->ID()));
+}
+
+TEST(ProjectTest, CopiedObjectsPasteAsNewObjectsWithTheirSymbols) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  const QString text =
+      project.CopyObjectsAsText({model.customer, model.orders, model.placed}, model.main);
+  EXPECT_EQ(text.count(QStringLiteral("<ENTC>")), 2);
+  EXPECT_EQ(text.count(QStringLiteral("<RELC>")), 1);
+
+  TKORDiagram* pasteDiagram = project.Diagrams().NewDiagram();
+  QList<TKORNamedObject*> created;
+  project.PasteObjects(text, pasteDiagram, true, &created);
+  ASSERT_EQ(created.size(), 3);
+  QSet<int> oldIDs = {model.customer->ID(), model.orders->ID(), model.placed->ID()};
+  for (TKORNamedObject* object : created) {
+    SCOPED_TRACE(object->GetName().toStdString());
+    EXPECT_FALSE(oldIDs.contains(object->ID())) << "pasted objects get new IDs";
+    EXPECT_TRUE(pasteDiagram->HasObject(object->ID()));
+    EXPECT_TRUE(model.main->HasObject(object->ID())) << "the main diagram mirrors them";
+  }
+  auto* pastedLink = dynamic_cast<TKORRelationship*>(created.last());
+  ASSERT_NE(pastedLink, nullptr);
+  EXPECT_EQ(pastedLink->ParentObjectID(), created[0]->ID()) << "the copy joins the copies";
+  EXPECT_EQ(pastedLink->ChildObjectID(), created[1]->ID());
+  EXPECT_NE(created[0]->GetName(), QStringLiteral("CUSTOMER"));
+  EXPECT_EQ(pasteDiagram->Symbols().first().body, QStringLiteral("<L>10</L>\r\n<T>20</T>")) << "symbols keep their places";
+
+  // A cut-off clipboard text adds nothing.
+  const int count = project.DataDictionary().Count();
+  EXPECT_THROW(project.PasteObjects(text.left(text.size() / 2), pasteDiagram, true), EKORFormatError);
+  EXPECT_EQ(project.DataDictionary().Count(), count);
+}
+
+TEST(ProjectTest, ObjectsWithoutSymbolsArePlaced) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  auto* imported = project.DataDictionary().AddNewObject<TKOREntity>(KORObjectType::Entity);
+  auto* note = project.DataDictionary().AddNewObject<TKORTextArea>(KORObjectType::TextArea);
+  TIntegersList placed;
+  project.PlaceObjectsWithoutControls(model.sub, placed);
+  EXPECT_EQ(placed.GetCommaText(), QString::number(imported->ID())) << "CUSTOMER and ORDERS had symbols already";
+  EXPECT_TRUE(model.sub->HasObject(imported->ID()));
+  EXPECT_TRUE(model.main->HasObject(imported->ID()));
+  EXPECT_TRUE(model.sub->HasObject(note->ID()));
+  EXPECT_FALSE(model.sub->HasObject(model.orders->ID()));
+}
