@@ -1023,26 +1023,9 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
     }
   }
 
-  bool autoNumber = FindToken(QStringLiteral("AUTO_INCREMENT"), e, tokens) >= 0;
   int seed = 0;
   int increment = 1;
-  if (!autoNumber) {
-    const int identity = FindToken(QStringLiteral("IDENTITY"), e, tokens);
-    autoNumber = identity >= 0;
-    if (autoNumber && NextTokenText(identity, tokens) == u'(') {
-      const int s = NextNonBlankAfter(NextNonBlankAfter(identity, tokens), tokens);
-      bool ok = false;
-      if (s >= 0) {
-        const int value = tokens.at(s).toInt(&ok);
-        if (ok) seed = value;
-        if (NextTokenText(s, tokens) == u',') {
-          const int inc = NextNonBlankAfter(NextNonBlankAfter(s, tokens), tokens);
-          const int step = inc >= 0 ? tokens.at(inc).toInt(&ok) : 0;
-          if (inc >= 0 && ok) increment = step;
-        }
-      }
-    }
-  }
+  const bool autoNumber = ReadAutoNumber(tokens, e, seed, increment);
   const bool zeroFill = FindToken(QStringLiteral("ZEROFILL"), e, tokens) >= 0;
   const bool isUnsigned = FindToken(QStringLiteral("UNSIGNED"), e, tokens) >= 0;
 

@@ -367,6 +367,28 @@ QString UnquoteTypeName(const QString& text) {
 
 // ---- Column types -------------------------------------------------------------------------
 
+bool ReadAutoNumber(const QStringList& tokens, int from, int& seed, int& increment) {
+  seed = 0;
+  increment = 1;
+  if (FindToken(QStringLiteral("AUTO_INCREMENT"), from, tokens) >= 0) return true;
+  const int identity = FindToken(QStringLiteral("IDENTITY"), from, tokens);
+  if (identity < 0) return false;
+  if (NextTokenText(identity, tokens) == u'(') {
+    const int seedAt = NextNonBlankAfter(NextNonBlankAfter(identity, tokens), tokens);
+    bool ok = false;
+    if (seedAt >= 0) {
+      const int value = tokens.at(seedAt).toInt(&ok);
+      if (ok) seed = value;
+      if (NextTokenText(seedAt, tokens) == u',') {
+        const int incrementAt = NextNonBlankAfter(NextNonBlankAfter(seedAt, tokens), tokens);
+        const int step = incrementAt >= 0 ? tokens.at(incrementAt).toInt(&ok) : 0;
+        if (incrementAt >= 0 && ok) increment = step;
+      }
+    }
+  }
+  return true;
+}
+
 void ParseColumnType(const QString& typeText, TKORDataType& dataType) {
   QStringList literals;
   QStringList tokens = TokenizeSQL(ExtractLiterals(typeText.trimmed(), u'\'', literals));
@@ -392,26 +414,9 @@ void ParseColumnType(const QString& typeText, TKORDataType& dataType) {
     }
   }
 
-  bool autoNumber = FindToken(QStringLiteral("AUTO_INCREMENT"), 0, tokens) >= 0;
   int seed = 0;
   int increment = 1;
-  if (!autoNumber) {
-    const int identity = FindToken(QStringLiteral("IDENTITY"), 0, tokens);
-    autoNumber = identity >= 0;
-    if (autoNumber && NextTokenText(identity, tokens) == u'(') {
-      const int seedAt = NextNonBlankAfter(NextNonBlankAfter(identity, tokens), tokens);
-      bool ok = false;
-      if (seedAt >= 0) {
-        const int value = tokens.at(seedAt).toInt(&ok);
-        if (ok) seed = value;
-        if (NextTokenText(seedAt, tokens) == u',') {
-          const int incrementAt = NextNonBlankAfter(NextNonBlankAfter(seedAt, tokens), tokens);
-          const int step = incrementAt >= 0 ? tokens.at(incrementAt).toInt(&ok) : 0;
-          if (incrementAt >= 0 && ok) increment = step;
-        }
-      }
-    }
-  }
+  const bool autoNumber = ReadAutoNumber(tokens, 0, seed, increment);
 
   dataType.SetTypeName(name);
   dataType.SetLength(length);

@@ -89,6 +89,11 @@ QString ResolveLiteralPlaceholders(const QString& text, const QStringList& liter
 // parts.
 QString UnquoteTypeName(const QString& text);
 
+// Autonumber in the tokens from `from` on: AUTO_INCREMENT (seed 0, increment
+// 1) or IDENTITY with an optional (seed, increment), each value that is not an
+// integer keeping its default. False, with seed 0 and increment 1, when none.
+bool ReadAutoNumber(const QStringList& tokens, int from, int& seed, int& increment);
+
 // Reads a column type such as varchar(20), decimal(10,2), enum('a','b') or
 // int(11) unsigned zerofill auto_increment into the data type: type name
 // (upper-cased), length as written, precision, items, auto-number with seed

@@ -54,6 +54,7 @@ const Key kKeys[] = {
     {"scriptelements", "BLOCKCOMMENTEND", KeyKind::Text, &S::BLOCKCOMMENTEND, "//"},
     {"scriptelements", "LINECOMMENT", KeyKind::Text, &S::LINECOMMENT, "//"},
     {"scriptelements", "QUOTE", KeyKind::Text, &S::QUOTE, "\""},
+    {"scriptelements", "ESCAPEBACKSLASH", KeyKind::Bool, &S::ESCAPEBACKSLASH, "0"},
     {"scriptelements", "BRACKETBEGIN", KeyKind::Text, &S::BRACKETBEGIN, ""},
     {"scriptelements", "BRACKETEND", KeyKind::Text, &S::BRACKETEND, ""},
     {"scriptelements", "TERMINATOR", KeyKind::Text, &S::TERMINATOR, ";"},
@@ -536,6 +537,7 @@ QString TKORDatabaseSettings::QuoteLiteral(const QString& text) const {
       (inner.front() == QLatin1Char('\'') || inner.front() == QLatin1Char('"')))
     inner = inner.mid(1, inner.size() - 2);
   const QChar quote = QUOTE.isEmpty() ? QLatin1Char('\'') : QUOTE.front();
+  if (ESCAPEBACKSLASH) inner.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   inner.replace(quote, QString(2, quote));
   return quote + inner + quote;
 }

@@ -81,8 +81,9 @@ public:
   QString UnbracketName(const QString& name) const;
   // The text as a string literal: a text enclosed in single or double quotes
   // loses them first; the rest is enclosed in the first character of QUOTE ("'"
-  // when QUOTE is empty), every occurrence of that character inside doubled.
-  // Empty stays empty.
+  // when QUOTE is empty), every occurrence of that character inside doubled,
+  // and every backslash doubled too when ESCAPEBACKSLASH is set. Empty stays
+  // empty.
   QString QuoteLiteral(const QString& text) const;
 
   // The target type named by `targettype` ("SQL" when unknown).
@@ -119,6 +120,9 @@ public:
 
   // Section scriptelements.
   QString QUOTE;
+  // The target reads a backslash inside a literal as an escape (MySQL's
+  // default mode): literals double it, so a text arrives as written.
+  bool ESCAPEBACKSLASH = false;
   QString BRACKETBEGIN;
   QString BRACKETEND;
   QString BLOCKCOMMENTBEGIN;

@@ -366,6 +366,7 @@ TEST(DatabaseSettings, QuoteLiteralDoublesTheQuoteCharacter) {
   struct Case {
     const char* quote;
     QString in, out;
+    bool escapeBackslash = false;
   };
   const Case cases[] = {
       {"\"", "'abc'", "\"abc\""},
@@ -376,11 +377,18 @@ TEST(DatabaseSettings, QuoteLiteralDoublesTheQuoteCharacter) {
       {"'", "'", "''''"},
       {"", "it's", "'it''s'"},  // no QUOTE: the standard quote
       {"'", "", ""},
+      {"'", "a\\b", "'a\\b'"},  // a backslash is no escape by default
+      // Where it is one, it is doubled: a trailing backslash cannot swallow the
+      // closing quote and no escape sequence reaches the server.
+      {"'", "a\\", "'a\\\\'", true},
+      {"'", "\\'; DROP TABLE t; --", "'\\\\''; DROP TABLE t; --'", true},
+      {"'", "C:\\n\\t", "'C:\\\\n\\\\t'", true},
   };
   TKORDatabaseSettings settings;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in.toStdString());
     settings.QUOTE = c.quote;
+    settings.ESCAPEBACKSLASH = c.escapeBackslash;
     EXPECT_EQ(settings.QuoteLiteral(c.in), c.out);
   }
 }

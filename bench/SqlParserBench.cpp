@@ -1,0 +1,92 @@
+// The SQL script importer on synthetic DDL scripts of 1 to 10 MB: the time per
+// byte stays the same (Complexity reports O(N)). With QUINTOR_BENCH_SQL set to
+// a file, BM_ImportSqlFile imports that file instead (bench/compare_sqlglot.sh
+// runs it beside python3-sqlglot on the same script).
+
+#include "zDataDictionary.h"
+#include "zSQLParser.h"
+#include "zTargetDatabases.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QString>
+
+namespace {
+
+// The text bench/sqlscript.py writes, of at least `bytes` characters.
+QString Script(qsizetype bytes) {
+  QString text;
+  text.reserve(bytes + 1024);
+  for (int n = 0; text.size() < bytes; ++n) {
+    const QString t = QStringLiteral("t_%1").arg(n, 6, 10, QLatin1Char('0'));
+    const QString parent = QStringLiteral("t_%1").arg(qMax(n - 1, 0), 6, 10, QLatin1Char('0'));
+    text += QStringLiteral(
+                "CREATE TABLE %1 (\n"
+                "  id INTEGER NOT NULL,\n"
+                "  name VARCHAR(40) DEFAULT 'x' NOT NULL,\n"
+                "  amount NUMERIC(12,2) DEFAULT 0,\n"
+                "  created TIMESTAMP,\n"
+                "  parent_id INTEGER,\n"
+                "  note VARCHAR(200),\n"
+                "  CONSTRAINT pk_%1 PRIMARY KEY (id),\n"
+                "  CONSTRAINT fk_%1 FOREIGN KEY (parent_id) REFERENCES %2 (id) ON DELETE CASCADE,\n"
+                "  CONSTRAINT ck_%1 CHECK (amount >= 0)\n"
+                ");\n"
+                "CREATE INDEX ix_%1_name ON %1 (name);\n")
+                .arg(t, parent);
+    if (n % 100 == 0) text += QStringLiteral("CREATE VIEW v_%1 AS SELECT id, name FROM %1 WHERE amount > 0;\n").arg(t);
+  }
+  return text;
+}
+
+void UseFixtureTarget() {
+  static const bool done = [] {
+    SetDefinitionsFolders({QStringLiteral(QUINTOR_BENCH_TARGETS "/")});
+    return true;
+  }();
+  (void)done;
+}
+
+// One import of the script, as the importer runs it.
+void Import(const QStringList& lines) {
+  TKORDataDictionary dictionary;
+  dictionary.SetTargetDBMS(QStringLiteral("testsql"));
+  TKORSQLParser parser;
+  parser.SetDictionary(&dictionary);
+  parser.Script() = lines;
+  parser.Prepare();
+  parser.Parse();
+  benchmark::DoNotOptimize(dictionary.Count());
+}
+
+void BM_ImportSqlScript(benchmark::State& state) {
+  UseFixtureTarget();
+  const QString text = Script(state.range(0) * 1024 * 1024);
+  const QStringList lines = text.split(u'\n');
+  for (auto _ : state) Import(lines);
+  state.SetBytesProcessed(state.iterations() * text.size());
+  state.SetComplexityN(text.size());
+}
+BENCHMARK(BM_ImportSqlScript)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+void BM_ImportSqlFile(benchmark::State& state) {
+  const QString fileName = qEnvironmentVariable("QUINTOR_BENCH_SQL");
+  if (fileName.isEmpty()) {
+    state.SkipWithError("QUINTOR_BENCH_SQL names no script");
+    return;
+  }
+  UseFixtureTarget();
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    state.SkipWithError("the script cannot be read");
+    return;
+  }
+  const QString text = QString::fromUtf8(file.readAll());
+  const QStringList lines = text.split(u'\n');
+  for (auto _ : state) Import(lines);
+  state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ImportSqlFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
