@@ -34,7 +34,7 @@ echo "Generating a model of $tables tables..."
 
 echo "Our benchmarks..."
 "$build/bin/quintor_bench" \
-  --benchmark_filter="BM_(LoadDictionary|PrepareForGeneration|CreationScript|TableCreateScripts|ImportSqlScript)/$tables/" \
+  --benchmark_filter="BM_(OpenProject|PrepareForGeneration|CreationScript|TableCreateScripts|ImportSqlScript)/$tables/" \
   --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
 
 # CPU seconds and peak resident set (MB) of one command, from the kernel's
@@ -77,7 +77,7 @@ sqlglot_s, sqlglot_mb, pgmodeler_s, pgmodeler_mb = map(float, sys.argv[3:7])
 # Until the restructure engine writes the whole script, the tables' own
 # statements stand in for it.
 script = "CreationScript" if ours["BM_CreationScript"][2] else "TableCreateScripts"
-load = ["BM_LoadDictionary", "BM_PrepareForGeneration", "BM_" + script]
+load = ["BM_OpenProject", "BM_PrepareForGeneration", "BM_" + script]
 load_s = sum(ours[n][0] for n in load)
 load_mb = max(ours[n][1] for n in load)
 rows = [

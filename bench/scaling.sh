@@ -23,7 +23,7 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
         continue
     parts = run["name"].split("/")
     runs.setdefault(parts[0], {})[int(parts[1])] = (run["cpu_time"], run.get("peak_MB", 0.0))
-goals = {"BM_LoadDictionary", "BM_ModelCheck", "BM_CreationScript"}
+goals = {"BM_OpenProject", "BM_ModelCheck", "BM_CreationScript"}
 failed = False
 print("%-28s %10s %10s %10s %8s %10s" % ("benchmark (CPU ms)", "1000", "4000", "16000", "16k/4k", "peak MB"))
 for name, sizes in runs.items():
