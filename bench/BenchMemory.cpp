@@ -22,7 +22,7 @@ namespace {
 std::atomic<qint64> g_current{0};
 std::atomic<qint64> g_peak{0};
 
-void Allocated(void* block) {
+[[maybe_unused]] void Allocated(void* block) {
   if (!block) return;
   const qint64 now = g_current.fetch_add(static_cast<qint64>(malloc_usable_size(block))) +
                      static_cast<qint64>(malloc_usable_size(block));
@@ -31,12 +31,15 @@ void Allocated(void* block) {
   }
 }
 
-void Freeing(void* block) {
+[[maybe_unused]] void Freeing(void* block) {
   if (block) g_current.fetch_sub(static_cast<qint64>(malloc_usable_size(block)));
 }
 
 }  // namespace
 
+// AddressSanitizer brings allocator hooks of its own: there the counts stay
+// at zero.
+#ifndef __SANITIZE_ADDRESS__
 extern "C" {
 
 void* malloc(size_t size) {
@@ -80,6 +83,7 @@ int posix_memalign(void** result, size_t alignment, size_t size) {
 }
 
 }  // extern "C"
+#endif
 
 namespace BenchSupport {
 
