@@ -41,4 +41,3 @@ BENCHMARK(BM_ReadOwnValueAfterNestedBlocks)->Arg(5000);
 
 }  // namespace
 
-BENCHMARK_MAIN();

@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Runs the program's benchmarks side by side with the tools a user might pick
+# instead, on the same schema in one run, and prints the ratios:
+#   - parsing an SQL script: python3-sqlglot against our SQL script import;
+#   - loading a model and writing its creation script: pgModeler's
+#     command-line export to SQL against our model read, generation copy and
+#     creation script;
+#   - reading a live catalogue: mysqldump --no-data and isql-fb -x against
+#     our reverse engineering of MariaDB and Firebird (BM_LiveImport, which
+#     makes its schema on the test servers and times the dump tools itself).
+#
+#   bench/compare.sh [TABLES] [--no-live]
+#
+# TABLES is 1000 (the default), 4000 or 16000. Times are CPU seconds (user and
+# system) so that a busy machine does not skew them; memory is the peak heap
+# of our operation and the peak resident set of the other tool's process.
+# Needs the packages of scripts/install-bench-deps.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tables=${1:-1000}
+live=1
+[ "${2:-}" = "--no-live" ] && live=0
+case "$tables" in 1000 | 4000 | 16000) ;; *) echo "TABLES must be 1000, 4000 or 16000" >&2; exit 2 ;; esac
+python=/usr/bin/python3
+
+build=build-bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTOR_BENCH=ON -DQUINTOR_TESTS=OFF >/dev/null
+cmake --build "$build" --target quintor_bench quintor_benchgen >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "Generating a model of $tables tables..."
+"$build/bin/quintor_benchgen" "$tables" "$work"
+
+echo "Our benchmarks..."
+"$build/bin/quintor_bench" \
+  --benchmark_filter="BM_(OpenProject|PrepareForGeneration|CreationScript|TableCreateScripts|ImportSqlScript)/$tables/" \
+  --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
+
+# CPU seconds and peak resident set (MB) of one command, from the kernel's
+# accounting of the finished child.
+measure() {
+  "$python" - "$@" <<'EOF'
+import os, sys
+pid = os.fork()
+if pid == 0:
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(devnull, 1)
+    os.dup2(devnull, 2)
+    os.execvp(sys.argv[1], sys.argv[1:])
+_, status, usage = os.wait4(pid, 0)
+if os.waitstatus_to_exitcode(status) != 0:
+    sys.exit("%s failed" % sys.argv[1])
+print("%.3f %.1f" % (usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0))
+EOF
+}
+
+echo "sqlglot parsing the script..."
+read -r sqlglot_s sqlglot_mb < <(measure "$python" -c '
+import sys, sqlglot
+sqlglot.parse(open(sys.argv[1], encoding="utf-8").read())
+' "$work/model.sql")
+
+echo "pgModeler exporting the model to SQL..."
+read -r pgmodeler_s pgmodeler_mb < <(QT_QPA_PLATFORM=offscreen measure pgmodeler-cli --export-to-file \
+  --input "$work/model.dbm" --output "$work/pgmodeler.sql")
+
+"$python" - "$work/ours.json" "$tables" "$sqlglot_s" "$sqlglot_mb" "$pgmodeler_s" "$pgmodeler_mb" <<'EOF'
+import json, sys
+ours = {}
+for run in json.load(open(sys.argv[1]))["benchmarks"]:
+    name = run["name"].split("/")[0]
+    # cpu_time is the process's CPU time in the benchmark's unit (ms).
+    ours[name] = (run["cpu_time"] / 1000.0, run.get("peak_MB", 0.0), run.get("MB_text", None))
+tables = sys.argv[2]
+sqlglot_s, sqlglot_mb, pgmodeler_s, pgmodeler_mb = map(float, sys.argv[3:7])
+# Until the restructure engine writes the whole script, the tables' own
+# statements stand in for it.
+script = "CreationScript" if ours["BM_CreationScript"][2] else "TableCreateScripts"
+load = ["BM_OpenProject", "BM_PrepareForGeneration", "BM_" + script]
+load_s = sum(ours[n][0] for n in load)
+load_mb = max(ours[n][1] for n in load)
+rows = [
+    ("parse the SQL script", "sqlglot", sqlglot_s, sqlglot_mb, ours["BM_ImportSqlScript"][0], ours["BM_ImportSqlScript"][1]),
+    ("load model, write SQL", "pgmodeler-cli", pgmodeler_s, pgmodeler_mb, load_s, load_mb),
+]
+print()
+print("%s tables; CPU seconds; ratio = other tool / Quintor (above 1: Quintor is faster)" % tables)
+print("%-24s %-14s %10s %10s %10s %10s %8s" % ("task", "other tool", "other s", "other MB", "Quintor s", "Quintor MB", "ratio"))
+for task, tool, other_s, other_mb, our_s, our_mb in rows:
+    print("%-24s %-14s %10.3f %10.1f %10.3f %10.1f %8.2f" % (task, tool, other_s, other_mb, our_s, our_mb,
+                                                            other_s / our_s if our_s else float("inf")))
+print("(Quintor's load and write: " + " + ".join(n[3:] for n in load) + ")")
+EOF
+
+if [ "$live" = 1 ]; then
+  echo
+  echo "Reading a live catalogue (2,000 tables, 3,000 foreign keys): speedup = dump tool seconds / import seconds"
+  eval "$(bash scripts/test-servers.sh)"
+  "$build/bin/quintor_bench" --benchmark_filter='BM_LiveImport' --benchmark_counters_tabular=true | grep -E "^(BM_|Benchmark)"
+fi
