@@ -39,8 +39,22 @@ void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
   QList<TKORAttribute*> attributes;
   GetAllAttributes(attributes);
   const QString autoNumberType = types.GetAutoNumberTypeName();
-  const auto nameAfterAutoNumber = [&autoNumberType](const TKORDataType& dataType) {
-    return dataType.AutoNumber() && !autoNumberType.isEmpty() ? autoNumberType : dataType.ListName();
+  // Within one target, a type that already carries the autonumber flag here
+  // (an INT AUTO_INCREMENT read from a live database) stays as it is; only a
+  // type that cannot be an autonumber gives way to the target's autonumber type.
+  const auto keepsAutoNumber = [&types, sourceTypes](const TKORDataType& dataType) {
+    if (sourceTypes) return false;
+    const int index = types.IndexOfName(dataType.ListName());
+    if (index < 0) return false;
+    const TDefRec& record = types.GetDefinition(index);
+    return record.EnableAutoNumber ||
+           TypeGroupFromName(record.TypeGroup) == static_cast<quint8>(TKORTypeGroup::Autonumber);
+  };
+  const auto replacesAutoNumber = [&](const TKORDataType& dataType) {
+    return dataType.AutoNumber() && !autoNumberType.isEmpty() && !keepsAutoNumber(dataType);
+  };
+  const auto nameAfterAutoNumber = [&](const TKORDataType& dataType) {
+    return replacesAutoNumber(dataType) ? autoNumberType : dataType.ListName();
   };
 
   // Everything the source list is asked is asked first: a list that cannot
@@ -74,7 +88,7 @@ void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
   for (qsizetype i = 0; i < attributes.size(); ++i) {
     TKORAttribute* attribute = attributes[i];
     TKORDataType& dataType = attribute->GetDataType();
-    if (dataType.AutoNumber() && !autoNumberType.isEmpty()) dataType.SetTypeName(autoNumberType);
+    if (replacesAutoNumber(dataType)) dataType.SetTypeName(autoNumberType);
     const TSourceType& source = attributeSources[i];
     TDefRec record;
     // An autonumber type of the former target that maps to a plain integer

@@ -266,12 +266,10 @@ TEST_P(LiveRoundTripTest, AModelCreatedLiveImportsBackTheSame) {
   EXPECT_EQ(reader->ErrorCount(), 0) << TestSupport::LogText(*reader);
 
   imported.MarkDifferences(original);
-  // Firebird gives back everything. On MariaDB the type tidying after the
-  // import makes every autonumber column the target's last autonumber type
-  // (BIGINT AUTO_INCREMENT), so the INT key of customer comes back as BIGINT.
-  const QStringList expected = IsMySQL() ? QStringList{QStringLiteral("customer: changed in import"),
-                                                       QStringLiteral("customer: changed in original")}
-                                         : QStringList();
+  // Both servers give back everything the model says; an INT AUTO_INCREMENT
+  // key stays INT (the type tidying after the import keeps a type that may be
+  // an autonumber column).
+  const QStringList expected;
   EXPECT_EQ(MarkedObjects(imported, original), expected) << ChangedScripts(imported, original);
 }
 
