@@ -9,6 +9,8 @@
 #include "zDataType.h"
 #include "zEntity.h"
 #include "zRelationship.h"
+#include "zConnectionClasses.h"
+#include "zDBConnection.h"
 #include "zRestructure.h"
 #include "zSQLParser.h"
 
@@ -61,6 +63,14 @@ void BM_PrepareForGeneration(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareForGeneration)->Apply(BenchSupport::ModelSizes);
 
+// A connection that only writes scripts, on the model's target, as the
+// generate command uses it.
+std::unique_ptr<TDBConnection> ScriptConnection(const TKORDataDictionary& model) {
+  std::unique_ptr<TDBConnection> connection = CreateConnection(QStringLiteral("sql"));
+  connection->SetDBID(model.GetTargetDBMS());
+  return connection;
+}
+
 // The creation script of the whole model from its generation copy, in script
 // mode, as "Generate database" writes it.
 void BM_CreationScript(benchmark::State& state) {
@@ -72,8 +82,8 @@ void BM_CreationScript(benchmark::State& state) {
     std::unique_ptr<TKORDataDictionary> copy = source.PrepareForGeneration(false);
     memory.Start();
     state.ResumeTiming();
-    TDBRestructure restructure(nullptr);
-    restructure.SetSettings(&copy->DatabaseSettings());
+    std::unique_ptr<TDBConnection> connection = ScriptConnection(*copy);
+    TDBRestructure& restructure = *connection->Restructure();
     restructure.BuildDatabase(copy.get(), true);
     characters = restructure.ScriptText().size();
     state.PauseTiming();
@@ -130,8 +140,8 @@ void BM_CompareAndAlterScript(benchmark::State& state) {
     memory.Start();
     state.ResumeTiming();
     newModel->MarkDifferences(*oldModel);
-    TDBRestructure restructure(nullptr);
-    restructure.SetSettings(&newModel->DatabaseSettings());
+    std::unique_ptr<TDBConnection> connection = ScriptConnection(*newModel);
+    TDBRestructure& restructure = *connection->Restructure();
     restructure.ModifyDatabase(newModel.get(), oldModel.get(), true);
     characters = restructure.ScriptText().size();
     state.PauseTiming();
