@@ -321,11 +321,27 @@ bool TDBRestructure::ModifyColumnPosition(TKORAttribute& attribute) {
 }
 
 bool TDBRestructure::ModifyTableComment(TKOREntity& entity) {
-  return ExecuteStatement(m_templateFiller.FillTable(entity, Settings().SQLModifyTableComment));
+  return ExecuteStatement(
+      FillCommentStatement([&] { return m_templateFiller.FillTable(entity, Settings().SQLModifyTableComment); }));
 }
 
 bool TDBRestructure::ModifyColumnComment(TKORAttribute& attribute) {
-  return ExecuteStatement(m_templateFiller.FillColumn(attribute, Settings().SQLModifyColumnComment));
+  return ExecuteStatement(FillCommentStatement(
+      [&] { return m_templateFiller.FillColumn(attribute, Settings().SQLModifyColumnComment); }));
+}
+
+// A description removed in the new version is set to the empty literal, so
+// the comment statement stays whole.
+QString TDBRestructure::FillCommentStatement(const std::function<QString()>& fill) {
+  m_templateFiller.SetEmptyDescriptionAsLiteral(true);
+  try {
+    QString statement = fill();
+    m_templateFiller.SetEmptyDescriptionAsLiteral(false);
+    return statement;
+  } catch (...) {
+    m_templateFiller.SetEmptyDescriptionAsLiteral(false);
+    throw;
+  }
 }
 
 bool TDBRestructure::RenameTable(TKOREntity& entity) {

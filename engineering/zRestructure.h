@@ -220,6 +220,7 @@ protected:
   void AppendScript(const QString& text);
 
 private:
+  QString FillCommentStatement(const std::function<QString()>& fill);
   // Steps 4 to 14 of ModifyDatabase, between connecting and disconnecting.
   void ModifySteps();
   // A Warning for each constraint of the list that was not dropped because it

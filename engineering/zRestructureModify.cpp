@@ -249,7 +249,13 @@ void TDBRestructure::MarkMovedColumns() {
 
 bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
   auto* entity = Counterpart<TKOREntity>(NewDictionary(), &oldEntity);
-  if (!entity || entity->GetCreateScript() == oldEntity.GetCreateScript()) return true;
+  if (!entity) return true;
+  if (entity->GetCreateScript() == oldEntity.GetCreateScript()) {
+    // Only descriptions differ where comments are statements of their own.
+    AddDescription(*entity);
+    for (TKORNamedObject* column : entity->Attributes()) AddDescription(*static_cast<TKORAttribute*>(column));
+    return true;
+  }
 
   WriteHeading(QStringLiteral("Modify table ") + Quoted(oldEntity.GetName()));
 

@@ -493,8 +493,8 @@ QString TKORDatabaseSettings::SaveToFile() const {
 // ---- Names and literals --------------------------------------------------------
 
 namespace {
-// True when the text between the brackets holds the closing bracket only in
-// pairs, so that the quoted identifier ends exactly at the last character.
+// True when the text between the brackets (or quotes) holds the closing one
+// only in pairs, so that the quoted text ends exactly at the last character.
 bool ClosingBracketOnlyDoubled(QStringView inner, const QString& end) {
   qsizetype from = 0;
   while (true) {
@@ -537,6 +537,13 @@ QString TKORDatabaseSettings::QuoteLiteral(const QString& text) const {
       (inner.front() == QLatin1Char('\'') || inner.front() == QLatin1Char('"')))
     inner = inner.mid(1, inner.size() - 2);
   const QChar quote = QUOTE.isEmpty() ? QLatin1Char('\'') : QUOTE.front();
+  // A text that already is a literal of this target (a default read from a
+  // script, 'it''s') stays as written: quoting it again would double its
+  // quotes. Where a backslash escapes, a text holding one is quoted anew.
+  if (text.size() >= 2 && text.front() == quote && text.back() == quote &&
+      ClosingBracketOnlyDoubled(QStringView(text).mid(1, text.size() - 2), QString(quote)) &&
+      !(ESCAPEBACKSLASH && text.contains(QLatin1Char('\\'))))
+    return text;
   if (ESCAPEBACKSLASH) inner.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
   inner.replace(quote, QString(2, quote));
   return quote + inner + quote;

@@ -1,5 +1,6 @@
 #include "zDataDictionary.h"
 
+#include "zAttribute.h"
 #include "zConstraint.h"
 #include "zDomain.h"
 #include "zEntity.h"
@@ -19,8 +20,15 @@ TKORObjectType TypeOf(const TKORNamedObject* object) {
 // compared.
 std::optional<QString> ComparedText(TKORNamedObject* object) {
   switch (TypeOf(object)) {
-    case KORObjectType::Entity:
-      return static_cast<TKOREntity*>(object)->GetCreateScript();
+    case KORObjectType::Entity: {
+      // Where comments are statements of their own the create script lacks
+      // the descriptions; a changed one must still reach the database.
+      auto* entity = static_cast<TKOREntity*>(object);
+      QString text = entity->GetCreateScript() % u'\n' % entity->Description();
+      for (TKORNamedObject* column : entity->Attributes())
+        text += u'\n' % static_cast<TKORAttribute*>(column)->Description();
+      return text;
+    }
     case KORObjectType::Domain:
       return static_cast<TKORDomain*>(object)->GetCreateScript();
     case KORObjectType::Sequence:

@@ -203,6 +203,11 @@ void TKORTemplateFiller::AddDescription(TTemplateValues& values, const QStringLi
                                         TKORDatabaseObject& object) const {
   if (!IsPresent(texts, placeholder)) return;
   object.SetDescriptionMark(2);
+  if (m_emptyDescriptionAsLiteral && object.Description().trimmed().isEmpty()) {
+    const QChar quote = Settings().QUOTE.isEmpty() ? QLatin1Char('\'') : Settings().QUOTE.front();
+    Add(values, placeholder, QString(2, quote));
+    return;
+  }
   Add(values, placeholder, DescriptionLiteral(object.Description()));
 }
 

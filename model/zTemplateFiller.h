@@ -70,6 +70,11 @@ public:
   // placeholders stay in the text. Not owned.
   const TKORDatabaseObjectsList* OldDictionary() const { return m_oldDictionary; }
   void SetOldDictionary(const TKORDatabaseObjectsList* dictionary) { m_oldDictionary = dictionary; }
+  // While set, an empty description fills its placeholder with the empty
+  // literal instead of nothing: a comment statement that removes a
+  // description must still be a whole statement (COMMENT ... IS '').
+  bool EmptyDescriptionAsLiteral() const { return m_emptyDescriptionAsLiteral; }
+  void SetEmptyDescriptionAsLiteral(bool value) { m_emptyDescriptionAsLiteral = value; }
 
   // SQLCreateTable, SQLDropTable, SQLRenameTable, SQLModifyTableComment,
   // SQLCreateTempTable, SQLCopyData. %tablecolumns% and %temptablecolumns%
@@ -139,6 +144,7 @@ private:
 
   const TKORDatabaseSettings* m_databaseSettings = nullptr;
   const TKORDatabaseObjectsList* m_oldDictionary = nullptr;
+  bool m_emptyDescriptionAsLiteral = false;
 };
 
 // The data-type placeholders of FillDataType with their values, in fill order.

@@ -275,6 +275,23 @@ TEST_F(RestructureModifyTest, UnnamedConstraintThatCannotBeDroppedIsAWarning) {
       << restructure.Lines().join(u'\n').toStdString();
 }
 
+// A changed description reaches the database also where comments are
+// statements of their own; a removed one is set to the empty literal, so the
+// comment statement stays whole.
+TEST_F(RestructureModifyTest, RemovedDescriptionsBecomeEmptyComments) {
+  Table(oldModel, "ORDERS")->SetDescription(QStringLiteral("Orders of customers"));
+  Column(oldModel, "ORDERS", "QTY")->SetDescription(QStringLiteral("How many"));
+  Table(oldModel, "CUSTOMER")->SetDescription(QStringLiteral("Buyers"));
+  Table(newModel, "CUSTOMER")->SetDescription(QStringLiteral("Buyers and payers"));
+  const QString script = Alter(nullptr);
+  EXPECT_TRUE(script.contains(QStringLiteral("COMMENT ON TABLE \"CUSTOMER\" IS 'Buyers and payers';")))
+      << script.toStdString();
+  EXPECT_TRUE(result) << script.toStdString();
+  EXPECT_TRUE(script.contains(QStringLiteral("COMMENT ON TABLE \"ORDERS\" IS '';"))) << script.toStdString();
+  EXPECT_TRUE(script.contains(QStringLiteral("COMMENT ON COLUMN \"ORDERS\".\"QTY\" IS '';"))) << script.toStdString();
+  EXPECT_FALSE(script.contains(QStringLiteral("IS ;"))) << restructure.Lines().join(u'\n').toStdString();
+}
+
 TEST_F(RestructureModifyTest, RecreatedTableCopiesCommonColumnsAndComesBackWhole) {
   TRecreatingRestructure engine(&connection);
   const QString script = Alter(

@@ -18,25 +18,6 @@ std::string Joined(const QStringList& lines) { return lines.join(u'\n').toStdStr
 // The statements as a script: each closed by the terminator; bodies of code
 // between SET TERM lines where the target closes blocks with another
 // terminator.
-QString ScriptOf(const QList<TStatement>& statements, const TKORDatabaseSettings& settings) {
-  const QString terminator = settings.TERMINATOR.trimmed();
-  const QString block = settings.BLOCKTERMINATOR.trimmed();
-  QString script;
-  for (const TStatement& statement : statements) {
-    QString text = statement.text.trimmed();
-    const bool code = SQLParserTokens::CodeKindPosition(TokenizeSQL(text)) >= 0;
-    if (code && !block.isEmpty() && block != terminator) {
-      script += QStringLiteral("SET TERM ") + block + u' ' + terminator + QStringLiteral("\r\n") + text +
-                QStringLiteral("\r\n") + block + QStringLiteral("\r\nSET TERM ") + terminator + u' ' + block +
-                QStringLiteral("\r\n");
-      continue;
-    }
-    if (!text.endsWith(terminator)) text += terminator;
-    script += text + QStringLiteral("\r\n");
-  }
-  return script;
-}
-
 QStringList Names(const TKORNamedObjectsList& list) {
   QStringList names;
   for (const TKORNamedObject* object : list) names.append(object->GetName());

@@ -372,6 +372,9 @@ TEST(DatabaseSettings, QuoteLiteralDoublesTheQuoteCharacter) {
       {"\"", "'abc'", "\"abc\""},
       {"'", "it's", "'it''s'"},
       {"'", "'it's'", "'it''s'"},
+      {"'", "'it''s'", "'it''s'"},  // already a literal: not doubled again
+      {"'", "''", "''"},
+      {"'", "'a''", "'a'''"},  // a lone quote inside: quoted anew
       {"'", "x'; DROP TABLE t; --", "'x''; DROP TABLE t; --'"},
       {"'", "\"a\"", "'a'"},
       {"'", "'", "''''"},
@@ -382,6 +385,8 @@ TEST(DatabaseSettings, QuoteLiteralDoublesTheQuoteCharacter) {
       // closing quote and no escape sequence reaches the server.
       {"'", "a\\", "'a\\\\'", true},
       {"'", "\\'; DROP TABLE t; --", "'\\\\''; DROP TABLE t; --'", true},
+      // A quoted text holding a backslash is quoted anew where it escapes.
+      {"'", "'\\''; DROP TABLE t; --'", "'\\\\''''; DROP TABLE t; --'", true},
       {"'", "C:\\n\\t", "'C:\\\\n\\\\t'", true},
   };
   TKORDatabaseSettings settings;
