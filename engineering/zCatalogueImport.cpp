@@ -2,11 +2,15 @@
 
 #include "zAttribute.h"
 #include "zAttributeIDs.h"
+#include "zConstraint.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zIndex.h"
+#include "zLogger.h"
 #include "zRelationship.h"
 #include "zStrings.h"
 
+#include <QCoreApplication>
 #include <QSqlError>
 
 QString TCatalogueRow::RawText(int column) const {
@@ -78,4 +82,38 @@ void AddColumnsByName(const TKOREntity& entity, const QStringList& names, TKORAt
   for (const QString& name : names)
     if (const auto* attribute = dynamic_cast<const TKORAttribute*>(entity.Attributes().FindByName(name)))
       ids.AddAttribute(*attribute);
+}
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("CatalogueImport", text); }
+
+}  // namespace
+
+void AddImportedIndex(TKORLogger& log, TKOREntity& entity, const TImportedIndex& imported) {
+  auto* index = entity.AddChild<TKORIndex>();
+  try {
+    index->SetNameTemplate(imported.name);
+    log.Log(MessageKind::Info, index, Tr("Adding index \"%1.%2\".").arg(imported.table, imported.name));
+    index->SetDescription(imported.description);
+    index->SetIndexType(imported.indexType);
+    index->SetSortOption(imported.sortOption);
+    AddColumnsByName(entity, imported.columns, index->AttributeIDs());
+  } catch (const EKORError& error) {
+    log.Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving index \"%1.%2\".").arg(imported.table, imported.name) + error.Message());
+  }
+}
+
+void AddImportedCheck(TKORLogger& log, TKOREntity& entity, const QString& table, const QString& name,
+                      const QString& modelName, const QString& clause) {
+  try {
+    TKORConstraint* check = entity.AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
+    check->SetNameTemplate(modelName);
+    check->SetValue(clause);
+    log.Log(MessageKind::Info, check, Tr("Adding check constraint \"%1.%2\".").arg(table, name));
+  } catch (const EKORError& error) {
+    log.Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving constraint \"%1.%2\".").arg(table, name) + error.Message());
+  }
 }

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -48,7 +49,28 @@ QString StripCheckClause(const QString& text);
 
 class TKORAttributeIDs;
 class TKOREntity;
+class TKORLogger;
 class TKORRelationship;
+
+// One index as a catalogue describes it.
+struct TImportedIndex {
+  QString table;
+  QString name;
+  QString indexType;   // "UNIQUE", "FULLTEXT", ... or empty
+  QString sortOption;  // "ASC", "DESC" or empty
+  QString description;
+  QStringList columns;
+};
+
+// Adds the index to its table and logs it; a part that cannot be set is an
+// Error that names the index, and the import goes on.
+void AddImportedIndex(TKORLogger& log, TKOREntity& entity, const TImportedIndex& index);
+
+// Adds a table check constraint with the clause and logs it under the name the
+// catalogue shows; `modelName` is empty for a name the server made up. A
+// failure is an Error that names the constraint, and the import goes on.
+void AddImportedCheck(TKORLogger& log, TKOREntity& entity, const QString& table, const QString& name,
+                      const QString& modelName, const QString& clause);
 
 // Appends the entity's columns of these names (ignoring case), in the order
 // given, to the list; a name the entity lacks is passed over.

@@ -478,18 +478,10 @@ void TInterBaseConnection::ImportIndexes(const QHash<QString, TKOREntity*>& enti
       // A constraint's index comes and goes with its constraint: importing it
       // as an index of its own would create it twice.
       if (!info.constraintType.isEmpty() || IsSystemName(info.name)) continue;
-      auto* index = entity->AddChild<TKORIndex>();
-      try {
-        index->SetNameTemplate(info.name);
-        Log(MessageKind::Info, index, Tr("Adding index \"%1.%2\".").arg(info.relation, info.name));
-        index->SetDescription(info.description);
-        index->SetIndexType(info.unique ? QStringLiteral("UNIQUE") : QString());
-        index->SetSortOption(info.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"));
-        AddColumnsByName(*entity, info.fields, index->AttributeIDs());
-      } catch (const EKORError& error) {
-        Log(MessageKind::Error, nullptr,
-            Tr("Error while retrieving index \"%1.%2\".").arg(info.relation, info.name) + error.Message());
-      }
+      AddImportedIndex(*this, *entity,
+                       {info.relation, info.name, info.unique ? QStringLiteral("UNIQUE") : QString(),
+                        info.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"), info.description,
+                        info.fields});
     }
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr,
@@ -504,15 +496,8 @@ void TInterBaseConnection::ImportChecks(const QHash<QString, TKOREntity*>& entit
       TKOREntity* entity = entities.value(table);
       if (!entity) return;
       const QString name = row.Text(1);
-      try {
-        TKORConstraint* check = entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
-        check->SetNameTemplate(IsServerConstraintName(name) ? QString() : name);
-        check->SetValue(StripCheckClause(row.RawText(2)));
-        Log(MessageKind::Info, check, Tr("Adding check constraint \"%1.%2\".").arg(table, name));
-      } catch (const EKORError& error) {
-        Log(MessageKind::Error, nullptr,
-            Tr("Error while retrieving constraint \"%1.%2\".").arg(table, name) + error.Message());
-      }
+      AddImportedCheck(*this, *entity, table, name, IsServerConstraintName(name) ? QString() : name,
+                       StripCheckClause(row.RawText(2)));
     });
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr, Tr("Error while retrieving check constraints.") + error.Message());

@@ -287,18 +287,7 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
       }
       if (!rows.unique && foreignKeyIndexes.contains(rows.table % u'\n' % rows.name % u'\n' % rows.columns.join(u'\n')))
         continue;
-      auto* index = entity->AddChild<TKORIndex>();
-      try {
-        index->SetNameTemplate(rows.name);
-        Log(MessageKind::Info, index, Tr("Adding index \"%1.%2\".").arg(rows.table, rows.name));
-        index->SetIndexType(rows.type);
-        index->SetSortOption(rows.sort);
-        index->SetDescription(rows.comment);
-        AddColumnsByName(*entity, rows.columns, index->AttributeIDs());
-      } catch (const EKORError& error) {
-        Log(MessageKind::Error, nullptr,
-            Tr("Error while retrieving index \"%1.%2\".").arg(rows.table, rows.name) + error.Message());
-      }
+      AddImportedIndex(*this, *entity, {rows.table, rows.name, rows.type, rows.sort, rows.comment, rows.columns});
     }
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr,
@@ -322,10 +311,7 @@ void TMySQLConnection::ImportChecks(const QHash<QString, TKOREntity*>& entities)
             return;
           }
         }
-        TKORConstraint* check = entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
-        check->SetNameTemplate(IsServerCheckName(name) ? QString() : name);
-        check->SetValue(clause);
-        Log(MessageKind::Info, check, Tr("Adding check constraint \"%1.%2\".").arg(table, name));
+        AddImportedCheck(*this, *entity, table, name, IsServerCheckName(name) ? QString() : name, clause);
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr,
             Tr("Error while retrieving constraint \"%1.%2\".").arg(table, name) + error.Message());
