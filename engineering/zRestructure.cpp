@@ -486,9 +486,7 @@ bool TDBRestructure::AddTable(TKOREntity& entity) {
   // Foreign keys wait until every table exists.
   for (TKORConstraint* constraint : entity.GetConstraints())
     if (constraint->Type() != ConstraintType::ForeignKey) AddObject(constraint);
-  AddDescription(entity);
-  for (TKORNamedObject* attribute : entity.Attributes())
-    if (auto* column = dynamic_cast<TKORDatabaseObject*>(attribute)) AddDescription(*column);
+  AddDescriptions(entity);
   if (m_onAfterTable) m_onAfterTable(&entity);
   return true;
 }
@@ -513,6 +511,11 @@ bool TDBRestructure::DropTableWithParts(TKOREntity& entity) {
   WriteSubHeading(Tr("Drop table"));
   DropObject(&entity);
   return true;
+}
+
+void TDBRestructure::AddDescriptions(TKOREntity& entity) {
+  AddDescription(entity);
+  for (TKORNamedObject* column : entity.Attributes()) AddDescription(*static_cast<TKORAttribute*>(column));
 }
 
 void TDBRestructure::AddDescription(TKORDatabaseObject& object) {

@@ -186,6 +186,8 @@ public:
   // The description statement of an entity or attribute, when it has one to
   // write (and, when altering, when it changed).
   void AddDescription(TKORDatabaseObject& object);
+  // The description statements of a table and of each of its columns.
+  void AddDescriptions(TKOREntity& entity);
   bool CreateDatabaseStep();
   void WriteHeading(const QString& text);
   void WriteSubHeading(const QString& text);

@@ -252,8 +252,7 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
   if (!entity) return true;
   if (entity->GetCreateScript() == oldEntity.GetCreateScript()) {
     // Only descriptions differ where comments are statements of their own.
-    AddDescription(*entity);
-    for (TKORNamedObject* column : entity->Attributes()) AddDescription(*static_cast<TKORAttribute*>(column));
+    AddDescriptions(*entity);
     return true;
   }
 
@@ -373,8 +372,7 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
     if (static_cast<TKORIndex*>(index)->GeneratedMark() == 1)
       if (TKORNamedObject* counterpart = entity->Indexes().FindCorresponding(index)) AddObject(counterpart);
 
-  AddDescription(*entity);
-  for (TKORNamedObject* column : entity->Attributes()) AddDescription(*static_cast<TKORAttribute*>(column));
+  AddDescriptions(*entity);
   return true;
 }
 
@@ -425,8 +423,7 @@ void TDBRestructure::RecreateTableStep(TKOREntity& newEntity, TKOREntity& oldEnt
   TKORDataDictionary* oldModel = OldDictionary();
   SetOldDictionary(nullptr);
   try {
-    AddDescription(newEntity);
-    for (TKORNamedObject* column : newEntity.Attributes()) AddDescription(*static_cast<TKORAttribute*>(column));
+    AddDescriptions(newEntity);
   } catch (...) {
     SetOldDictionary(oldModel);
     throw;
