@@ -587,6 +587,7 @@ void ReadColumnConstraint(TKORConstraint& constraint, const QString& tag, const 
 }  // namespace
 
 bool TKORAttribute::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   SetDomainID(ElementToInt(XmlReadOwnElement(QStringLiteral("DOMAINID"), text, QStringLiteral("-1")), -1));
   if (GetDomainID() != -1 && !GetDomain()) SetDomainID(-1);

@@ -46,6 +46,7 @@ QString TKORConnection::WriteContent() const {
 }
 
 bool TKORConnection::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   SetParentObjectID(StrToIntStrict(XmlReadOwnElement(QStringLiteral("PARENTOBJECTID"), text, QStringLiteral("1"))));
   SetChildObjectID(StrToIntStrict(XmlReadOwnElement(QStringLiteral("CHILDOBJECTID"), text, QStringLiteral("1"))));

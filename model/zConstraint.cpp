@@ -560,6 +560,7 @@ QString TKORConstraint::WriteContent() const {
 }
 
 bool TKORConstraint::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_value = XmlReadOwnValue(QStringLiteral("VALUE"), text);
   m_level = ConstraintLevelFromInt(StrToIntSafe(XmlReadOwnElement(QStringLiteral("CONLEVEL"), text).trimmed()));

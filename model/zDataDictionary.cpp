@@ -504,6 +504,10 @@ void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, T
   CheckLastID();
   const int lastID = LastID();
   try {
+    // One pass finds the objects of every kind; they are still read kind by kind.
+    QStringList tags;
+    for (TKORObjectType type : kObjectReadOrder) tags.append(ObjectTypeCode(type));
+    const TXmlElementFinder finder(text, tags);
     for (TKORObjectType type : kObjectReadOrder) {
       if (importMode && IsConnectionType(type) && !readConnections) continue;
       const QString tag = ObjectTypeCode(type);
@@ -511,11 +515,11 @@ void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, T
       QString content;
       while (true) {
         const qsizetype before = position;
-        if (!XmlHasElement(tag, position, text, &content)) {
+        if (!finder.HasElement(tag, position, &content)) {
           // The search ends at the first element it cannot take; one left
           // standing (empty, or never closed as in a cut-off file) would be
           // lost silently.
-          if (position != before || text.indexOf(u'<' % tag % u'>', std::max<qsizetype>(before, 1) - 1) >= 0)
+          if (position != before || finder.HasOpeningTag(tag, before))
             throw EKORFormatError(Tr("Error reading element \"%1\": the element is empty or not closed.").arg(tag));
           break;
         }

@@ -461,24 +461,25 @@ QString TKORDataType::WriteContent() const {
 }
 
 bool TKORDataType::ReadContent(const QString& text) {
-  auto value = [&text](const char* tag, const QString& defaultValue = QString()) {
-    return XmlReadOwnValue(QString::fromLatin1(tag), text, defaultValue);
+  const TXmlOwnElementIndex fields(text);
+  auto value = [&text](const QString& tag, const QString& defaultValue = QString()) {
+    return XmlReadOwnValue(tag, text, defaultValue);
   };
   SettleExpansion();
-  m_listName = value("DTLISTNAME");
-  m_length = NormalizedLength(value("LE", QStringLiteral("0")));
-  m_precision = StrToIntSafe(value("PR", QStringLiteral("0")));
-  m_seed = StrToIntSafe(value("SD", QStringLiteral("0")));
-  m_increment = StrToIntSafe(value("INC", QStringLiteral("1")));
-  m_unsigned = OneZeroToBool(value("UNS"));
-  m_zeroFill = OneZeroToBool(value("ZF"));
-  m_allowZeroLength = OneZeroToBool(value("AZL"));
-  m_items = value("ITMS");
-  m_autoNumber = OneZeroToBool(value("AN"));
-  m_expression = value("EXPR");
-  m_characterSet = value("CHARSET");
-  m_subType = value("SUBTYPE");
-  m_segmentSize = value("SGSIZE");
+  m_listName = value(QStringLiteral("DTLISTNAME"));
+  m_length = NormalizedLength(value(QStringLiteral("LE"), QStringLiteral("0")));
+  m_precision = StrToIntSafe(value(QStringLiteral("PR"), QStringLiteral("0")));
+  m_seed = StrToIntSafe(value(QStringLiteral("SD"), QStringLiteral("0")));
+  m_increment = StrToIntSafe(value(QStringLiteral("INC"), QStringLiteral("1")));
+  m_unsigned = OneZeroToBool(value(QStringLiteral("UNS")));
+  m_zeroFill = OneZeroToBool(value(QStringLiteral("ZF")));
+  m_allowZeroLength = OneZeroToBool(value(QStringLiteral("AZL")));
+  m_items = value(QStringLiteral("ITMS"));
+  m_autoNumber = OneZeroToBool(value(QStringLiteral("AN")));
+  m_expression = value(QStringLiteral("EXPR"));
+  m_characterSet = value(QStringLiteral("CHARSET"));
+  m_subType = value(QStringLiteral("SUBTYPE"));
+  m_segmentSize = value(QStringLiteral("SGSIZE"));
   Changed();
   return true;
 }

@@ -157,6 +157,7 @@ QString TKORDomain::WriteContent() const {
 }
 
 bool TKORDomain::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   bool result = TKORDomainBase::ReadContent(text);
   if (result) result = m_dataType->ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
   m_collate = XmlReadOwnValue(QStringLiteral("COLLATE"), text);

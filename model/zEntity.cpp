@@ -29,26 +29,39 @@ QString Translate(const char* text) { return QCoreApplication::translate("Entity
 // (zero) sets none.
 int NameLimit(int maxLength) { return maxLength > 0 ? maxLength : -1; }
 
-// The raw contents of the direct child elements with the tag, in order. Tags
-// are matched whole, so ATTR never matches ATTRIBUTES; elements nested in a
-// child are not met. An element left open ends the list.
-QStringList DirectChildElements(const QString& text, const QString& tag) {
-  QStringList elements;
+// The raw contents of the direct child elements with each of the tags, in
+// order, one list per tag, from one walk over the text. Tags are matched whole,
+// so ATTR never matches ATTRIBUTES; elements nested in a child are not met. An
+// element left open ends every list; one closed by another tag ends its own.
+QList<QStringList> DirectChildElements(QStringView text, const QStringList& tags) {
+  QList<QStringList> elements(tags.size());
+  QList<bool> ended(tags.size(), false);
+  qsizetype listsOpen = tags.size();
   qsizetype depth = 0;
   qsizetype valueStart = -1;
-  for (qsizetype lt = text.indexOf(u'<'); lt >= 0;) {
+  qsizetype current = -1;
+  for (qsizetype lt = text.indexOf(u'<'); lt >= 0 && listsOpen > 0;) {
     const qsizetype gt = text.indexOf(u'>', lt + 1);
     if (gt < 0) break;
-    const QStringView name = QStringView(text).mid(lt + 1, gt - lt - 1);
+    const QStringView name = text.mid(lt + 1, gt - lt - 1);
     if (name.startsWith(u'/')) {
       if (depth > 0) --depth;
       if (depth == 0 && valueStart >= 0) {
-        if (name.mid(1) != tag) break;
-        elements.append(text.mid(valueStart, lt - valueStart));
+        if (name.mid(1) == tags[current]) {
+          elements[current].append(text.mid(valueStart, lt - valueStart).toString());
+        } else {
+          ended[current] = true;
+          --listsOpen;
+        }
         valueStart = -1;
       }
     } else {
-      if (depth == 0 && name == tag) valueStart = gt + 1;
+      if (depth == 0) {
+        current = -1;
+        for (qsizetype t = 0; t < tags.size() && current < 0; ++t)
+          if (!ended[t] && tags[t] == name) current = t;
+        if (current >= 0) valueStart = gt + 1;
+      }
       ++depth;
     }
     lt = text.indexOf(u'<', gt + 1);
@@ -56,12 +69,25 @@ QStringList DirectChildElements(const QString& text, const QString& tag) {
   return elements;
 }
 
+// The block that holds children, or, where a text has no such block (or an
+// empty one, which holds nothing, and neither does the text around it), the
+// text itself.
+QStringView ChildrenBlock(const QString& text, const QString& blockTag) {
+  QStringView block;
+  XmlFindOwnElement(blockTag, text, block);
+  return block.isEmpty() ? QStringView(text) : block;
+}
+
 // The children of one kind: the elements with the tag inside the block that
-// holds them, or, where a text has no such block, directly in the text.
+// holds them, or directly in the text.
 QStringList ChildElements(const QString& text, const QString& blockTag, const QString& tag) {
-  // An empty block holds nothing, and neither does the text around it.
-  const QString block = XmlReadOwnElement(blockTag, text);
-  return DirectChildElements(block.isEmpty() ? text : block, tag);
+  return DirectChildElements(ChildrenBlock(text, blockTag), {tag}).first();
+}
+
+// Whether an element holds nothing but layout.
+bool IsBlankElement(QStringView element) {
+  return std::all_of(element.cbegin(), element.cend(),
+                     [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; });
 }
 
 // Every element with the tag anywhere in the text, for the blocks of the
@@ -79,8 +105,8 @@ QString DictionarySetting(const TKORDatabaseObject& object, const QString& name)
   return settings ? settings->GetValue(name) : QString();
 }
 
-int LastIDFromText(const QString& text, const char* tag) {
-  return StrToIntStrict(XmlReadOwnValue(QLatin1String(tag), text, QStringLiteral("-1")));
+int LastIDFromText(const QString& text, const QString& tag) {
+  return StrToIntStrict(XmlReadOwnValue(tag, text, QStringLiteral("-1")));
 }
 
 // Generation marks taken before a statement is built and put back afterwards,
@@ -670,6 +696,7 @@ QString TKOREntity::WriteContent() const {
 }
 
 bool TKOREntity::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORTable::ReadContent(text);
   for (TKORNamedObjectsList* list :
        {static_cast<TKORNamedObjectsList*>(&m_attributes), static_cast<TKORNamedObjectsList*>(&m_indexes),
@@ -693,10 +720,10 @@ bool TKOREntity::ReadContent(const QString& text) {
 
   ReadChildren(text, false);
 
-  m_attributes.SetLastID(LastIDFromText(text, "ATTRLASTID"));
-  m_indexes.SetLastID(LastIDFromText(text, "IDXLASTID"));
-  m_triggers.SetLastID(LastIDFromText(text, "TRGLASTID"));
-  m_tableConstraints->SetLastID(LastIDFromText(text, "CONLASTID"));
+  m_attributes.SetLastID(LastIDFromText(text, QStringLiteral("ATTRLASTID")));
+  m_indexes.SetLastID(LastIDFromText(text, QStringLiteral("IDXLASTID")));
+  m_triggers.SetLastID(LastIDFromText(text, QStringLiteral("TRGLASTID")));
+  m_tableConstraints->SetLastID(LastIDFromText(text, QStringLiteral("CONLASTID")));
   for (TKORNamedObjectsList* list :
        {static_cast<TKORNamedObjectsList*>(&m_attributes), static_cast<TKORNamedObjectsList*>(&m_indexes),
         static_cast<TKORNamedObjectsList*>(&m_triggers),
@@ -718,9 +745,28 @@ void TKOREntity::ReadChildren(const QString& text, bool keepNewIDs) {
                                 {KORObjectType::Index, "INDEXES"},
                                 {KORObjectType::Attribute, "ATTRIBUTES"},
                                 {KORObjectType::TableConstraint, "CONSTRAINTS"}};
-  for (const Kind& kind : kKinds) {
-    for (const QString& element : ChildElements(text, QLatin1String(kind.block), ObjectTypeCode(kind.type))) {
-      if (XmlTrimText(element).isEmpty()) continue;
+  // Kinds without a block of their own are looked for in the text itself, all
+  // in one walk over it.
+  QList<QStringList> elements(std::size(kKinds));
+  QStringList looseTags;
+  QList<qsizetype> looseKinds;
+  for (qsizetype k = 0; k < qsizetype(std::size(kKinds)); ++k) {
+    const QStringView block = ChildrenBlock(text, QLatin1String(kKinds[k].block));
+    const QString tag = ObjectTypeCode(kKinds[k].type);
+    if (block.data() == text.constData() && block.size() == text.size()) {
+      looseTags.append(tag);
+      looseKinds.append(k);
+    } else {
+      elements[k] = DirectChildElements(block, {tag}).first();
+    }
+  }
+  const QList<QStringList> loose = DirectChildElements(text, looseTags);
+  for (qsizetype i = 0; i < looseKinds.size(); ++i) elements[looseKinds[i]] = loose[i];
+
+  for (qsizetype k = 0; k < qsizetype(std::size(kKinds)); ++k) {
+    const Kind& kind = kKinds[k];
+    for (const QString& element : elements[k]) {
+      if (IsBlankElement(element)) continue;
       TKORDatabaseObject* child = AddChildOfType(kind.type);
       const int newID = child->ID();
       child->ReadContent(element);

@@ -196,6 +196,7 @@ QString TKORIndex::WriteContent() const {
 }
 
 bool TKORIndex::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_indexType = XmlReadOwnValue(QStringLiteral("INDEXTYPE"), text);
   m_sortOption = XmlReadOwnValue(QStringLiteral("INDEXSORTOPTION"), text);

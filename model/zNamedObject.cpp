@@ -287,6 +287,7 @@ QString TKORNamedObject::WriteContent() const {
 }
 
 bool TKORNamedObject::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   SetName(XmlReadOwnValue(QStringLiteral("NAME"), text));
   m_nameTemplate = XmlReadOwnValue(QStringLiteral("NAMETEMPLATE"), text);
   const int id = ElementToInt(XmlReadOwnElement(QStringLiteral("ID"), text, QStringLiteral("1")), 1);
@@ -432,6 +433,7 @@ QString TKORDatabaseObject::WriteContent() const {
 }
 
 bool TKORDatabaseObject::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORNamedObject::ReadContent(text);
   m_schemaName = XmlReadOwnValue(QStringLiteral("SCHEMANAME"), text);
   m_description = XmlReadOwnValue(QStringLiteral("DESC"), text);
@@ -477,6 +479,7 @@ QString TKORCodeObject::WriteContent() const {
 }
 
 bool TKORCodeObject::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_code = XmlReadOwnValue(QStringLiteral("CODE"), text);
   // Every line break as CR LF, whatever the file was saved with.

@@ -168,6 +168,7 @@ QString TKORPackageItem::WriteContent() const {
 }
 
 bool TKORPackageItem::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const QString name = XmlReadOwnValue(QStringLiteral("NAME"), text);
   if (name.trimmed().isEmpty())
     throw EKORFormatError(Tr("The element \"%1\" is missing or empty.").arg(QStringLiteral("NAME")));

@@ -247,6 +247,7 @@ QString TKORPair::WriteContent() const {
 }
 
 bool TKORPair::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_keyID = StrToIntStrict(XmlReadOwnElement(QStringLiteral("KEYID"), text));
   m_foreignKeyID = StrToIntStrict(XmlReadOwnElement(QStringLiteral("FOREIGNKEYID"), text));
@@ -1019,15 +1020,19 @@ QString TKORRelationship::WriteContent() const {
 }
 
 bool TKORRelationship::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORConnection::ReadContent(text);
-  auto byte = [&text](const char* name, int count) {
-    return ParseByte(XmlReadOwnElement(QLatin1String(name), text, QStringLiteral("0")), count);
+  auto byte = [&text](const QString& name, int count) {
+    return ParseByte(XmlReadOwnElement(name, text, QStringLiteral("0")), count);
   };
-  m_cardinality = static_cast<TKORCardinality>(byte("CARDINALITY", int(CardinalityNames.size())));
-  m_relationshipType = static_cast<TKORRelationshipKind>(byte("RELTYPE", int(RelationshipKindNames.size())));
+  m_cardinality = static_cast<TKORCardinality>(byte(QStringLiteral("CARDINALITY"), int(CardinalityNames.size())));
+  m_relationshipType =
+      static_cast<TKORRelationshipKind>(byte(QStringLiteral("RELTYPE"), int(RelationshipKindNames.size())));
   m_mandatoryParent = OneZeroToBool(XmlReadOwnElement(QStringLiteral("MANDATORYPARENT"), text, QStringLiteral("0")));
-  m_updateRule = static_cast<TKORReferentialAction>(byte("UPDATERULE", int(ReferentialActionNames.size())));
-  m_deleteRule = static_cast<TKORReferentialAction>(byte("DELETERULE", int(ReferentialActionNames.size())));
+  m_updateRule =
+      static_cast<TKORReferentialAction>(byte(QStringLiteral("UPDATERULE"), int(ReferentialActionNames.size())));
+  m_deleteRule =
+      static_cast<TKORReferentialAction>(byte(QStringLiteral("DELETERULE"), int(ReferentialActionNames.size())));
   m_parentPhrase = XmlReadOwnValue(QStringLiteral("PARENTPHRASE"), text);
   m_childPhrase = XmlReadOwnValue(QStringLiteral("CHILDPHRASE"), text);
 

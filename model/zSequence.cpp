@@ -182,6 +182,7 @@ QString TKORSequence::WriteContent() const {
 }
 
 bool TKORSequence::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_increment = ReadIntElement(QStringLiteral("INCREMENT"), text);
   m_seed = ReadIntElement(QStringLiteral("SEED"), text);

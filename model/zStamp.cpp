@@ -91,6 +91,7 @@ QString TKORStamp::WriteContent() const {
 }
 
 bool TKORStamp::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_properties = ReadStampProperties(XmlReadOwnValue(QStringLiteral("PROPERTIES"), text));
   m_projectName = XmlReadOwnValue(QStringLiteral("PROJECTNAME"), text);

@@ -15,9 +15,18 @@ namespace {
 
 constexpr qsizetype kFileBlockSize = 2048;
 
+// An optional minus, then digits only.
+bool IsIntegerView(QStringView text) {
+  if (text.isEmpty()) return false;
+  const qsizetype first = text[0] == u'-' ? 1 : 0;
+  for (qsizetype i = first; i < text.size(); ++i)
+    if (text[i] < u'0' || text[i] > u'9') return false;
+  return true;
+}
+
 // Strict 32-bit parse of an optional "-" and at least one digit.
 bool TryParseInt32(QStringView text, int& value) {
-  if (!IsIntegerText(text.toString())) return false;
+  if (!IsIntegerView(text)) return false;
   bool ok = false;
   const int parsed = text.toInt(&ok, 10);
   if (!ok) return false;
@@ -125,13 +134,7 @@ QString BoolToYesNo(bool value) { return value ? QStringLiteral("Yes") : QString
 
 bool YesNoToBool(const QString& text) { return SameText(text, QStringLiteral("Yes")); }
 
-bool IsIntegerText(const QString& text) {
-  if (text.isEmpty()) return false;
-  const qsizetype first = text[0] == u'-' ? 1 : 0;
-  for (qsizetype i = first; i < text.size(); ++i)
-    if (text[i] < u'0' || text[i] > u'9') return false;
-  return true;
-}
+bool IsIntegerText(const QString& text) { return IsIntegerView(text); }
 
 int StrToIntSafe(const QString& text) {
   int value = 0;

@@ -38,6 +38,7 @@ QString TKORTextArea::WriteContent() const {
 }
 
 bool TKORTextArea::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_text = XmlReadOwnValue(QStringLiteral("TEXT"), text);
   return result;

@@ -78,6 +78,7 @@ bool TKORTrigger::CanDelete() {
 }
 
 bool TKORTrigger::ReadContent(const QString& text) {
+  const TXmlOwnElementIndex fields(text);
   const bool result = TKORCodeObject::ReadContent(text);
   if (IsReadingOldFileFormat(this)) {
     const TKORDatabaseSettings* settings = GetDatabaseSettings();

@@ -15,17 +15,86 @@ namespace {
 
 constexpr qsizetype kFileBlockSize = 2048;
 
-QString TagOf(const QString& name, bool upperCase) { return upperCase ? UpperText(name) : name; }
+// Tags are written upper-case, so the name usually is the tag already and is
+// shared rather than copied.
+QString TagOf(const QString& name, bool upperCase) {
+  const auto isUpper = [](QChar c) {
+    return c.unicode() < 0x80 ? !(c >= u'a' && c <= u'z') : UpperChar(c) == c;
+  };
+  if (!upperCase || std::all_of(name.cbegin(), name.cend(), isUpper)) return name;
+  return UpperText(name);
+}
 
 // Drops CR LF pairs, then single LFs, from both ends; a lone CR stays.
-QString CleanValue(QStringView value) {
+QStringView CleanValue(QStringView value) {
   qsizetype begin = 0, end = value.size();
   while (end - begin >= 2 && value[begin] == u'\r' && value[begin + 1] == u'\n') begin += 2;
   while (end - begin >= 2 && value[end - 2] == u'\r' && value[end - 1] == u'\n') end -= 2;
   while (begin < end && value[begin] == u'\n') ++begin;
   while (end > begin && value[end - 1] == u'\n') --end;
-  return value.mid(begin, end - begin).toString();
+  return value.mid(begin, end - begin);
 }
+
+// Calls onTag(lt, gt) for each tag of the text in order, lt the offset of its
+// "<" and gt that of its ">", until it returns false. A "<" that another "<"
+// follows before any ">" is text. Every reader walks tags this way, so that
+// they agree on what a tag is.
+template <typename OnTag>
+void ForEachTag(QStringView text, OnTag onTag) {
+  const qsizetype size = text.size();
+  for (qsizetype lt = text.indexOf(u'<'); lt >= 0;) {
+    qsizetype k = lt + 1;
+    while (k < size && text[k] != u'>' && text[k] != u'<') ++k;
+    if (k >= size) return;
+    if (text[k] == u'<') {
+      lt = k;
+      continue;
+    }
+    if (!onTag(lt, k)) return;
+    lt = text.indexOf(u'<', k + 1);
+  }
+}
+
+// A tag that opens an element: not a closing tag, declaration or comment.
+bool IsOpeningTag(QStringView tagName) {
+  return !tagName.startsWith(u'/') && !tagName.startsWith(u'?') && !tagName.startsWith(u'!');
+}
+
+// The own element with the tag, scanned for: see XmlFindOwnElement. Nesting is
+// counted; the scan ends where the answer is known.
+bool ScanOwnElement(QStringView text, QStringView tag, QStringView& value) {
+  qsizetype depth = 0;
+  qsizetype valueStart = -1;
+  bool closed = false;
+  value = QStringView();
+  ForEachTag(text, [&](qsizetype lt, qsizetype gt) {
+    const QStringView tagName = text.mid(lt + 1, gt - lt - 1);
+    if (tagName.startsWith(u'/')) {
+      if (depth > 0) --depth;
+      if (valueStart >= 0 && depth == 0) {
+        // Closed by another tag than its own: malformed, read like an unclosed element.
+        if (tagName.mid(1) == tag) value = CleanValue(text.mid(valueStart, lt - valueStart));
+        closed = true;
+      }
+    } else if (IsOpeningTag(tagName)) {
+      if (depth == 0 && valueStart < 0 && tagName == tag) valueStart = gt + 1;
+      ++depth;
+    }
+    return !closed;
+  });
+  return valueStart >= 0;
+}
+
+// XmlFindOwnElement without the error frame.
+bool FindOwnElement(QStringView tag, const QString& text, QStringView& value) {
+  if (const TXmlOwnElementIndex* index = TXmlOwnElementIndex::For(text)) return index->Find(tag, value);
+  return ScanOwnElement(text, tag, value);
+}
+
+thread_local const TXmlOwnElementIndex* t_innermostIndex = nullptr;
+
+// Indexes grow a hash past this many children; below it a scan is quicker.
+constexpr qsizetype kIndexHashFrom = 16;
 
 [[noreturn]] void ThrowReadError(const QString& name, const QString& reason) {
   throw EKORFormatError(
@@ -34,7 +103,7 @@ QString CleanValue(QStringView value) {
 
 // Runs a read and reports any failure on the way under the element's name.
 template <typename Read>
-QString GuardedRead(const QString& name, Read read) {
+auto GuardedRead(const QString& name, Read read) -> decltype(read()) {
   try {
     return read();
   } catch (const EKORError& e) {
@@ -174,7 +243,7 @@ QString XmlReadElement(const QString& name, qsizetype& position, const QString& 
     const qsizetype close = text.indexOf(closing, valueStart);
     if (close < 0) return QString();
     position = close + closing.size() + 1;
-    return CleanValue(QStringView(text).mid(valueStart, close - valueStart));
+    return CleanValue(QStringView(text).mid(valueStart, close - valueStart)).toString();
   });
 }
 
@@ -189,40 +258,153 @@ bool XmlHasElement(const QString& name, qsizetype& position, const QString& text
   return !found.isEmpty();
 }
 
+bool XmlFindOwnElement(const QString& name, const QString& text, QStringView& value, bool upperCase) {
+  return GuardedRead(name, [&] { return FindOwnElement(TagOf(name, upperCase), text, value); });
+}
+
 QString XmlReadOwnElement(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
   return GuardedRead(name, [&]() -> QString {
-    const QString tag = TagOf(name, upperCase);
-    qsizetype depth = 0;
-    qsizetype valueStart = -1;
-    for (qsizetype lt = text.indexOf(u'<'); lt >= 0;) {
-      const qsizetype gt = text.indexOf(u'>', lt + 1);
-      if (gt < 0) break;
-      // A "<" before the ">" means the first one was stray text: the tag starts at the later one.
-      const qsizetype nextLt = text.indexOf(u'<', lt + 1);
-      if (nextLt >= 0 && nextLt < gt) {
-        lt = nextLt;
-        continue;
-      }
-      const QStringView tagName = QStringView(text).mid(lt + 1, gt - lt - 1);
-      if (tagName.startsWith(u'/')) {
-        if (depth > 0) --depth;
-        if (valueStart >= 0 && depth == 0) {
-          // Closed by another tag than its own: malformed, read like an unclosed element.
-          if (tagName.mid(1) != tag) return QString();
-          return CleanValue(QStringView(text).mid(valueStart, lt - valueStart));
-        }
-      } else if (!tagName.startsWith(u'?') && !tagName.startsWith(u'!')) {
-        if (depth == 0 && valueStart < 0 && tagName == tag) valueStart = gt + 1;
-        ++depth;
-      }
-      lt = text.indexOf(u'<', gt + 1);
-    }
-    return valueStart >= 0 ? QString() : defaultValue;
+    QStringView value;
+    if (!FindOwnElement(TagOf(name, upperCase), text, value)) return defaultValue;
+    return value.toString();
   });
 }
 
 QString XmlReadOwnValue(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
   return XmlUnescape(XmlReadOwnElement(name, text, defaultValue, upperCase));
+}
+
+// ---- TXmlOwnElementIndex ------------------------------------------------------------------
+
+TXmlOwnElementIndex::TXmlOwnElementIndex(const QString& text)
+    : m_text(text), m_data(text.constData()), m_size(text.size()), m_outer(nullptr) {
+  if (For(text)) return;
+  m_outer = t_innermostIndex;
+  t_innermostIndex = this;
+  m_inScope = true;
+}
+
+TXmlOwnElementIndex::~TXmlOwnElementIndex() {
+  if (m_inScope) t_innermostIndex = m_outer;
+}
+
+const TXmlOwnElementIndex* TXmlOwnElementIndex::For(const QString& text) {
+  for (const TXmlOwnElementIndex* index = t_innermostIndex; index; index = index->m_outer) {
+    // The same object, still holding the same characters.
+    if (&index->m_text == &text && index->m_data == text.constData() && index->m_size == text.size()) return index;
+  }
+  return nullptr;
+}
+
+const TXmlOwnElementIndex::TChild* TXmlOwnElementIndex::Child(QStringView tag) const {
+  if (!m_byTag.isEmpty()) {
+    const auto found = m_byTag.constFind(tag);
+    return found == m_byTag.cend() ? nullptr : &m_children[*found];
+  }
+  for (const TChild& child : m_children)
+    if (child.tag == tag) return &child;
+  return nullptr;
+}
+
+void TXmlOwnElementIndex::Build() const {
+  m_built = true;
+  const QStringView text(m_text);
+  // The first direct child of each tag wins, as the scan takes it.
+  const auto add = [this](QStringView tag, qsizetype valueStart, qsizetype valueEnd) {
+    if (Child(tag)) return;
+    m_children.push_back({tag, valueStart, valueEnd});
+    if (m_children.size() == kIndexHashFrom) {
+      for (qsizetype i = 0; i < qsizetype(m_children.size()); ++i) m_byTag.insert(m_children[i].tag, i);
+    } else if (m_children.size() > kIndexHashFrom) {
+      m_byTag.insert(tag, qsizetype(m_children.size()) - 1);
+    }
+  };
+  qsizetype depth = 0;
+  qsizetype openStart = -1;
+  QStringView openTag;
+  ForEachTag(text, [&](qsizetype lt, qsizetype gt) {
+    const QStringView tagName = text.mid(lt + 1, gt - lt - 1);
+    if (tagName.startsWith(u'/')) {
+      if (depth > 0) --depth;
+      if (depth == 0 && openStart >= 0) {
+        if (tagName.mid(1) == openTag)
+          add(openTag, openStart, lt);
+        else
+          add(openTag, -1, -1);
+        openStart = -1;
+      }
+    } else if (IsOpeningTag(tagName)) {
+      if (depth == 0) {
+        openTag = tagName;
+        openStart = gt + 1;
+      }
+      ++depth;
+    }
+    return true;
+  });
+  // Left open: everything after it is nested in it.
+  if (openStart >= 0) add(openTag, -1, -1);
+}
+
+bool TXmlOwnElementIndex::Find(QStringView tag, QStringView& value) const {
+  if (!m_built) Build();
+  const TChild* child = Child(tag);
+  if (!child) {
+    value = QStringView();
+    return false;
+  }
+  value = child->valueStart < 0
+              ? QStringView()
+              : CleanValue(QStringView(m_text).mid(child->valueStart, child->valueEnd - child->valueStart));
+  return true;
+}
+
+// ---- TXmlElementFinder --------------------------------------------------------------------
+
+TXmlElementFinder::TXmlElementFinder(const QString& text, const QStringList& names) : m_text(text) {
+  for (const QString& name : names) m_tags.append(TagOf(name, true));
+  m_places.resize(m_tags.size());
+  for (qsizetype i = 0; i < m_tags.size(); ++i)
+    if (!m_byTag.contains(m_tags[i])) m_byTag.insert(m_tags[i], i);
+  // Every occurrence of "<TAG>" is a tag as ForEachTag walks them: no "<" or
+  // ">" stands inside it.
+  const QStringView view(text);
+  ForEachTag(view, [&](qsizetype lt, qsizetype gt) {
+    const bool closing = view[lt + 1] == u'/';
+    const QStringView tag = view.mid(lt + (closing ? 2 : 1), gt - lt - (closing ? 2 : 1));
+    const auto found = m_byTag.constFind(tag);
+    if (found != m_byTag.cend()) (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+    return true;
+  });
+}
+
+const TXmlElementFinder::TPlaces& TXmlElementFinder::PlacesOf(const QString& name) const {
+  const auto found = m_byTag.constFind(TagOf(name, true));
+  Q_ASSERT(found != m_byTag.cend());
+  return m_places[*found];
+}
+
+bool TXmlElementFinder::HasOpeningTag(const QString& name, qsizetype position) const {
+  const std::vector<qsizetype>& opening = PlacesOf(name).opening;
+  const qsizetype from = std::max<qsizetype>(position, 1) - 1;
+  return std::lower_bound(opening.cbegin(), opening.cend(), from) != opening.cend();
+}
+
+bool TXmlElementFinder::HasElement(const QString& name, qsizetype& position, QString* value) const {
+  const QString found = GuardedRead(name, [&]() -> QString {
+    const TPlaces& places = PlacesOf(name);
+    const qsizetype tagSize = name.size();
+    const qsizetype from = std::max<qsizetype>(position, 1) - 1;
+    const auto open = std::lower_bound(places.opening.cbegin(), places.opening.cend(), from);
+    if (open == places.opening.cend()) return QString();
+    const qsizetype valueStart = *open + tagSize + 2;
+    const auto close = std::lower_bound(places.closing.cbegin(), places.closing.cend(), valueStart);
+    if (close == places.closing.cend()) return QString();
+    position = *close + tagSize + 3 + 1;
+    return CleanValue(QStringView(m_text).mid(valueStart, *close - valueStart)).toString();
+  });
+  if (value != nullptr) *value = found;
+  return !found.isEmpty();
 }
 
 QString XmlNextTagName(const QString& text, qsizetype& position) {

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 // XML element text: the form in which the model, the project file, settings
 // and attribute packages are stored. Elements have upper-case tags and no
@@ -52,6 +57,76 @@ QString XmlReadOwnElement(const QString& name, const QString& text, const QStrin
 // XmlReadOwnElement, then XmlUnescape (of a returned default too).
 QString XmlReadOwnValue(const QString& name, const QString& text, const QString& defaultValue = QString(),
                         bool upperCase = true);
+
+// The raw value of an own element (as XmlReadOwnElement takes it) as a view
+// into text, valid while text lives unchanged: for values only parsed or looked
+// at. False, value empty, when the element is missing; true with an empty value
+// when it is empty, unclosed or closed by another tag.
+bool XmlFindOwnElement(const QString& name, const QString& text, QStringView& value, bool upperCase = true);
+
+// Reading many fields of one element text. While an index is in scope for a
+// text, XmlReadOwnElement, XmlReadOwnValue and XmlFindOwnElement answer for
+// that same QString from a table of its direct child elements, built on the
+// first question in one pass, instead of scanning the text once per field.
+// The answers are the same either way. The text must stay unchanged while the
+// index lives. Scopes nest, innermost first; one opened for a text that an
+// outer scope already covers costs nothing. Per thread.
+class TXmlOwnElementIndex {
+public:
+  explicit TXmlOwnElementIndex(const QString& text);
+  ~TXmlOwnElementIndex();
+  TXmlOwnElementIndex(const TXmlOwnElementIndex&) = delete;
+  TXmlOwnElementIndex& operator=(const TXmlOwnElementIndex&) = delete;
+
+  // The index in scope for this text, or null.
+  static const TXmlOwnElementIndex* For(const QString& text);
+  // XmlFindOwnElement answered from the table; tag as it stands in the text.
+  bool Find(QStringView tag, QStringView& value) const;
+
+private:
+  struct TChild {
+    QStringView tag;
+    qsizetype valueStart;  // -1: unclosed or closed by another tag
+    qsizetype valueEnd;
+  };
+  void Build() const;
+  const TChild* Child(QStringView tag) const;
+
+  const QString& m_text;
+  const QChar* m_data;
+  qsizetype m_size;
+  const TXmlOwnElementIndex* m_outer;
+  bool m_inScope = false;
+  mutable bool m_built = false;
+  mutable std::vector<TChild> m_children;
+  mutable QHash<QStringView, qsizetype> m_byTag;  // for texts of many children
+};
+
+// XmlHasElement for many searches through one large text: the opening and
+// closing tags of the given elements are found in one pass, and each search is
+// answered from their places with XmlReadElement's rules (the first opening tag
+// at or after the position, the first closing tag after it), the position
+// moving alike. The text must outlive the finder unchanged.
+class TXmlElementFinder {
+public:
+  TXmlElementFinder(const QString& text, const QStringList& names);
+  // XmlHasElement(name, position, text, value); name one of those given.
+  bool HasElement(const QString& name, qsizetype& position, QString* value = nullptr) const;
+  // Whether an opening tag of the element stands at or after the position.
+  bool HasOpeningTag(const QString& name, qsizetype position) const;
+
+private:
+  struct TPlaces {
+    std::vector<qsizetype> opening;  // offsets of "<"
+    std::vector<qsizetype> closing;
+  };
+  const TPlaces& PlacesOf(const QString& name) const;
+
+  const QString& m_text;
+  QStringList m_tags;
+  std::vector<TPlaces> m_places;
+  QHash<QStringView, qsizetype> m_byTag;
+};
 
 // The name of the next tag from the character before position on ("/NAME" for a
 // closing tag); position moves to its ">". Empty, position unchanged, when no

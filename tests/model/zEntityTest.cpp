@@ -444,6 +444,23 @@ TEST(EntityTest, DamagedElementTextIsReadWithoutCrash) {
   }
 }
 
+TEST(EntityTest, ChildrenWithoutTheirBlocksAreReadFromTheText) {
+  // A column closed by another tag ends the columns only; the triggers around
+  // it are still read.
+  const QString content = XmlElement("NAME", "T") + XmlBlock("TRIGGER", XmlElement("NAME", "TR1")) +
+                          XmlBlock("ATTR", XmlElement("NAME", "A") + XmlElement("ID", "2")) +
+                          "\r\n<ATTR><NAME>B</NAME></TRIGGER>" +
+                          XmlBlock("ATTR", XmlElement("NAME", "C") + XmlElement("ID", "4")) +
+                          XmlBlock("TRIGGER", XmlElement("NAME", "TR2"));
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  entity->ReadContent(content);
+  EXPECT_EQ(ColumnNames(*entity), QStringList({"A"}));
+  ASSERT_EQ(entity->Triggers().Count(), 2);
+  EXPECT_EQ(entity->GetTrigger(0)->GetName(), QStringLiteral("TR1"));
+  EXPECT_EQ(entity->GetTrigger(1)->GetName(), QStringLiteral("TR2"));
+}
+
 TEST(EntityTest, OlderLayoutKeysAndUniqueColumns) {
   TRoot root;
   root.oldFileFormat = true;

@@ -167,6 +167,104 @@ TEST(Xml, OwnElementsAreReadFromDirectChildrenOnly) {
   EXPECT_EQ(XmlReadValue("NAMETEMPLATE", position, entity, "none"), "PK_%table%");
 }
 
+TEST(Xml, OwnElementIndexAnswersAsTheScan) {
+  // Twenty fields, so that the index outgrows a plain list.
+  QString manyFields;
+  for (int i = 0; i < 20; ++i) manyFields += XmlElement("F" + QString::number(i), QString::number(i));
+  const QString texts[] = {
+      XmlElement("NAME", "Orders") + XmlBlock("ATTRS", XmlBlock("A", XmlElement("NAME", "inner"))) +
+          XmlElement("DESC", "a &amp; b &#8364;"),
+      "<DESC>a<DESC>b</DESC>c</DESC><NAME>n</NAME>",
+      "<NAME>n</NAME><DESC>abc",
+      "<DESC>a</X><NAME>n</NAME>",
+      "<DESC></DESC><NAME>\r\n\r\nn\r\n</NAME><A>\n</A><B>\rb\r</B>",
+      "a < b\r\n<DESC>d</DESC>> <NAME>n</NAME>",
+      "<?xml version=\"1.0\"?><!-- c --><DESC>d</DESC>",
+      "<DESC>d</DESC><ATTRS><A><NAME>x",
+      "</ATTRS><DESC>first</DESC><DESC>second</DESC>",
+      "<NAME>n</NAME><<DESC>d</DESC><A<B>b</B>",
+      "",
+      manyFields + XmlElement("NAME", "last") + XmlElement("F3", "again"),
+  };
+  const QString names[] = {"NAME", "DESC", "ATTRS", "A", "B", "X", "F0", "F3", "F19", "name", "Desc"};
+  for (qsizetype t = 0; t < qsizetype(std::size(texts)); ++t) {
+    const QString& text = texts[t];
+    for (const QString& name : names) {
+      SCOPED_TRACE(QString("text %1, %2").arg(t).arg(name).toStdString());
+      const QString scanned = XmlReadOwnElement(name, text, "dflt");
+      const QString value = XmlReadOwnValue(name, text, "dflt");
+      QStringView view;
+      const bool found = XmlFindOwnElement(name, text, view);
+      const TXmlOwnElementIndex index(text);
+      EXPECT_EQ(XmlReadOwnElement(name, text, "dflt"), scanned);
+      EXPECT_EQ(XmlReadOwnValue(name, text, "dflt"), value);
+      QStringView indexed;
+      EXPECT_EQ(XmlFindOwnElement(name, text, indexed), found);
+      EXPECT_EQ(indexed, view);
+      EXPECT_EQ(found, scanned != "dflt");
+      // Case as given, not upper-cased.
+      EXPECT_EQ(XmlReadOwnElement(name, text, "dflt", false), name == UpperText(name) ? scanned : "dflt");
+    }
+  }
+}
+
+TEST(Xml, OwnElementIndexServesOnlyItsOwnUnchangedText) {
+  QString text = "<NAME>outer</NAME>";
+  const QString other = "<NAME>inner</NAME>";
+  {
+    const TXmlOwnElementIndex outer(text);
+    EXPECT_EQ(XmlReadOwnElement("NAME", text), "outer");
+    {
+      const TXmlOwnElementIndex inner(other);
+      const TXmlOwnElementIndex again(text);
+      EXPECT_EQ(TXmlOwnElementIndex::For(text), &outer);
+      EXPECT_EQ(XmlReadOwnElement("NAME", other), "inner");
+      EXPECT_EQ(XmlReadOwnElement("NAME", text), "outer");
+    }
+    // An equal text elsewhere is another object: it is scanned.
+    const QString copy = QString("<NAME>outer</NAME>");
+    EXPECT_EQ(TXmlOwnElementIndex::For(copy), nullptr);
+    EXPECT_EQ(XmlReadOwnElement("NAME", copy), "outer");
+  }
+  EXPECT_EQ(TXmlOwnElementIndex::For(text), nullptr);
+  text = "<NAME>changed</NAME>";
+  EXPECT_EQ(XmlReadOwnElement("NAME", text), "changed");
+}
+
+TEST(Xml, ElementFinderAnswersAsTheSearch) {
+  const QString texts[] = {
+      "<DOM>a</DOM>\r\n<ENT>\r\n<NAME>e1</NAME>\r\n</ENT><ENT>e2</ENT><REL>r</REL>",
+      "<ENT>a<ENT>b</ENT>c</ENT><ENT>d</ENT>",
+      "<ENT>a</ENT><ENT></ENT><ENT>b</ENT>",
+      "<ENT>\r\n</ENT><ENT>b</ENT>",
+      "<ENT>a</ENT><ENT>cut off",
+      "<<ENT>a</ENT><ENT<ENT>b</ENT> </ENT>",
+      "<ENTITIES><ENT>a</ENT></ENTITIES><ent>x</ent>",
+      "</ENT><ENT>a</ENT>",
+      "",
+  };
+  const QStringList tags = {"ENT", "DOM", "REL", "ENTITIES", "ENT"};
+  for (qsizetype t = 0; t < qsizetype(std::size(texts)); ++t) {
+    const QString& text = texts[t];
+    const TXmlElementFinder finder(text, tags);
+    for (const QString& tag : tags) {
+      SCOPED_TRACE(QString("text %1, %2").arg(t).arg(tag).toStdString());
+      qsizetype searched = 0, found = 0;
+      for (int step = 0; step < 10; ++step) {
+        QString searchedValue, foundValue;
+        const bool searchedHas = XmlHasElement(tag, searched, text, &searchedValue);
+        const bool foundHas = finder.HasElement(tag, found, &foundValue);
+        EXPECT_EQ(foundHas, searchedHas);
+        EXPECT_EQ(foundValue, searchedValue);
+        EXPECT_EQ(found, searched);
+        const bool opening = text.indexOf("<" + tag + ">", std::max<qsizetype>(found, 1) - 1) >= 0;
+        EXPECT_EQ(finder.HasOpeningTag(tag, found), opening);
+        if (!searchedHas) break;
+      }
+    }
+  }
+}
+
 TEST(Xml, NextTagNameWalksTheTags) {
   const QString text = "<A>x</A><B>";
   qsizetype position = 1;
