@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 namespace {
 
 // Windows-1252 in the range 0x80-0x9F; 0 marks the five unassigned bytes.
@@ -14,15 +16,26 @@ constexpr char16_t kCp1252High[32] = {
 
 }  // namespace
 
-QString DecodeWindows1252(const QByteArray& bytes) {
-  QString text(bytes.size(), Qt::Uninitialized);
-  QChar* out = text.data();
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    char16_t c = b;
-    if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0) c = kCp1252High[b - 0x80];
-    out[i] = QChar(c);
+QString DecodeWindows1252(QByteArrayView bytes) {
+  if (bytes.isEmpty()) return QString(0, Qt::Uninitialized);
+  // Windows-1252 differs from ISO-8859-1 only in 0x80-0x9F: Qt's vectorised
+  // widening does the bulk, and only words with a high byte are looked at again.
+  QString text = QString::fromLatin1(bytes);
+  char16_t* out = reinterpret_cast<char16_t*>(text.data());
+  const char* in = bytes.data();
+  const qsizetype size = bytes.size();
+  auto fix = [&](qsizetype i) {
+    const auto b = static_cast<unsigned char>(in[i]);
+    if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0) out[i] = kCp1252High[b - 0x80];
+  };
+  qsizetype i = 0;
+  for (; i + 8 <= size; i += 8) {
+    quint64 word;
+    std::memcpy(&word, in + i, sizeof word);
+    if ((word & 0x8080808080808080ULL) == 0) continue;
+    for (qsizetype k = i; k < i + 8; ++k) fix(k);
   }
+  for (; i < size; ++i) fix(i);
   return text;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -17,14 +18,35 @@ constexpr qsizetype kFileBlockSize = 2048;
 
 QString TagOf(const QString& name, bool upperCase) { return upperCase ? UpperText(name) : name; }
 
-// Drops CR LF pairs, then single LFs, from both ends; a lone CR stays.
-QString CleanValue(QStringView value) {
+}  // namespace
+
+QStringView XmlCleanedValue(QStringView value) {
   qsizetype begin = 0, end = value.size();
   while (end - begin >= 2 && value[begin] == u'\r' && value[begin + 1] == u'\n') begin += 2;
   while (end - begin >= 2 && value[end - 2] == u'\r' && value[end - 1] == u'\n') end -= 2;
   while (begin < end && value[begin] == u'\n') ++begin;
   while (end > begin && value[end - 1] == u'\n') --end;
-  return value.mid(begin, end - begin).toString();
+  return value.mid(begin, end - begin);
+}
+
+namespace {
+
+QString CleanValue(QStringView value) { return XmlCleanedValue(value).toString(); }
+
+// The cleaned value of the first element with the tag at or after position,
+// moving position past its end tag; nullopt without a start tag, a null view
+// when the element is not closed (position unchanged in both cases).
+std::optional<QStringView> FindElementValue(const QString& tag, qsizetype& position, QStringView text) {
+  const QString opening = u'<' % tag % u'>';
+  const QString closing = u"</" % tag % u'>';
+  const qsizetype from = std::max<qsizetype>(position, 1) - 1;
+  const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
+  if (open < 0) return std::nullopt;
+  const qsizetype valueStart = open + opening.size();
+  const qsizetype close = text.indexOf(closing, valueStart);
+  if (close < 0) return QStringView();
+  position = close + closing.size() + 1;
+  return XmlCleanedValue(text.mid(valueStart, close - valueStart));
 }
 
 [[noreturn]] void ThrowReadError(const QString& name, const QString& reason) {
@@ -164,18 +186,13 @@ QString XmlUnescape(const QString& text) {
 QString XmlReadElement(const QString& name, qsizetype& position, const QString& text, const QString& defaultValue,
                        bool upperCase) {
   return GuardedRead(name, [&]() -> QString {
-    const QString tag = TagOf(name, upperCase);
-    const QString opening = u'<' % tag % u'>';
-    const QString closing = u"</" % tag % u'>';
-    const qsizetype from = std::max<qsizetype>(position, 1) - 1;
-    const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
-    if (open < 0) return defaultValue;
-    const qsizetype valueStart = open + opening.size();
-    const qsizetype close = text.indexOf(closing, valueStart);
-    if (close < 0) return QString();
-    position = close + closing.size() + 1;
-    return CleanValue(QStringView(text).mid(valueStart, close - valueStart));
+    const std::optional<QStringView> value = FindElementValue(TagOf(name, upperCase), position, text);
+    return value ? value->toString() : defaultValue;
   });
+}
+
+QStringView XmlReadElementView(const QString& name, qsizetype& position, QStringView text) {
+  return FindElementValue(UpperText(name), position, text).value_or(QStringView());
 }
 
 QString XmlReadValue(const QString& name, qsizetype& position, const QString& text, const QString& defaultValue,

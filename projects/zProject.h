@@ -192,7 +192,8 @@ private:
   friend class TKORProjects;
 
   void ObjectDeleted(TKORNamedObject* object);
-  void LoadVersion(const QString& text, bool resyncKeys, bool withDiagrams);
+  // `checked`: the text was found whole already (CheckElementText).
+  void LoadVersion(QString text, bool resyncKeys, bool withDiagrams, bool checked = false);
   void HookDictionary();
   void UnhookDictionary();
 

@@ -11,59 +11,116 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <bit>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("QuintorXMLUtils", text); }
-
-qsizetype LineAt(const QString& text, qsizetype offset) {
-  return QStringView(text).left(offset).count(u'\n') + 1;
-}
 
 bool IsSecretName(const QString& name) { return SameText(name, QStringLiteral("PASSWORD")); }
 
 }  // namespace
 
-void CheckElementText(const QString& text, const QString& what) {
+namespace {
+
+// The first c at or after p, or end. Tags are a few characters apart and the
+// file holds millions of them: a call into the library per tag costs more
+// than the search, so it is done here, eight characters at a time.
+const char16_t* FindChar(const char16_t* p, const char16_t* end, char16_t c) {
+#ifdef __SSE2__
+  const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
+  for (; end - p >= 8; p += 8) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, needle))))
+      return p + std::countr_zero(mask) / 2;
+  }
+#endif
+  while (p < end && *p != c) ++p;
+  return p;
+}
+
+}  // namespace
+
+TKORElementTags CheckElementText(QStringView text, const QString& what, QStringView name) {
   auto damaged = [&what](const QString& reason) {
     return EKORFormatError(Tr("%1 is damaged: %2.").arg(what, reason));
   };
+  auto lineAt = [&text](qsizetype offset) { return text.left(offset).count(u'\n') + 1; };
   struct TOpen {
     QStringView name;
     qsizetype offset;
   };
-  QList<TOpen> open;
-  const QStringView view(text);
-  qsizetype position = 0;
+  std::vector<TOpen> open;
+  open.reserve(64);
+  TKORElementTags tags;
+  const char16_t* const begin = text.utf16();
+  const char16_t* const end = begin + text.size();
+  const char16_t* p = begin;
   while (true) {
-    const qsizetype lt = view.indexOf(u'<', position);
-    if (lt < 0) break;
-    const qsizetype gt = view.indexOf(u'>', lt + 1);
-    if (gt < 0)
-      throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(LineAt(text, lt)));
-    const QStringView name = view.mid(lt + 1, gt - lt - 1);
-    position = gt + 1;
-    if (name.startsWith(u'?') || name.startsWith(u'!')) continue;
-    if (name.isEmpty() || name.contains(u'<') || name == u"/")
-      throw damaged(Tr("there is a broken tag on line %1").arg(LineAt(text, lt)));
-    if (!name.startsWith(u'/')) {
-      open.append({name, lt});
+    const char16_t* const ltAt = FindChar(p, end, u'<');
+    if (ltAt == end) break;
+    const qsizetype lt = ltAt - begin;
+    const char16_t* const gtAt = FindChar(ltAt + 1, end, u'>');
+    if (gtAt == end)
+      throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(lineAt(lt)));
+    const QStringView tag(ltAt + 1, gtAt);
+    p = gtAt + 1;
+    if (tag.startsWith(u'?') || tag.startsWith(u'!')) {
+      tags.lastDeclaration = lt;
       continue;
     }
-    const QStringView closing = name.mid(1);
-    if (open.isEmpty())
-      throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(closing.toString()).arg(LineAt(text, lt)));
-    if (open.last().name != closing)
+    if (tag.isEmpty() || FindChar(tag.utf16(), gtAt, u'<') != gtAt || tag == u"/")
+      throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
+    if (tag.front() != u'/') {
+      if (tags.start < 0 && !name.isEmpty() && tag == name) tags.start = lt;
+      open.push_back({tag, lt});
+      continue;
+    }
+    const QStringView closing = tag.mid(1);
+    if (open.empty())
+      throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(closing.toString()).arg(lineAt(lt)));
+    if (open.back().name != closing)
       throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed before \"</%3>\" on line %4")
-                        .arg(open.last().name.toString())
-                        .arg(LineAt(text, open.last().offset))
+                        .arg(open.back().name.toString())
+                        .arg(lineAt(open.back().offset))
                         .arg(closing.toString())
-                        .arg(LineAt(text, lt)));
-    open.removeLast();
+                        .arg(lineAt(lt)));
+    if (tags.start >= 0 && tags.firstEnd < 0 && closing == name) tags.firstEnd = lt;
+    if (open.back().offset == tags.start) tags.end = lt;
+    open.pop_back();
   }
-  if (!open.isEmpty())
+  if (!open.empty())
     throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed; the text ends before it does")
-                      .arg(open.last().name.toString())
-                      .arg(LineAt(text, open.last().offset)));
+                      .arg(open.back().name.toString())
+                      .arg(lineAt(open.back().offset)));
+  return tags;
+}
+
+void CheckElementText(const QString& text, const QString& what) { CheckElementText(text, what, QStringView()); }
+
+QStringView CheckedElementView(const QString& name, QStringView text, const TKORElementTags& tags, qsizetype& position,
+                               bool* whole) {
+  const QString opening = u'<' % name % u'>';
+  const qsizetype open = text.indexOf(opening);
+  QStringView value;
+  // Without a declaration after the start tag every "<" begins a tag, so the
+  // first end tag after it is the one the check met; a declaration could hold
+  // such a tag in its text, and the text is searched then.
+  if (open >= 0 && open == tags.start && tags.firstEnd >= 0 && tags.lastDeclaration < tags.start) {
+    const qsizetype valueStart = open + opening.size();
+    position = tags.firstEnd + opening.size() + 2;
+    value = XmlCleanedValue(text.mid(valueStart, tags.firstEnd - valueStart));
+  } else {
+    position = 0;
+    value = XmlReadElementView(name, position, text);
+  }
+  if (whole) *whole = position > 0 && open == tags.start && position - opening.size() - 2 == tags.end;
+  return value;
 }
 
 QString StripPasswords(const QString& text) {
@@ -157,38 +214,55 @@ QString WriteVersionXML(const TKORVersionInfo* entry, const TKORSettingsList* se
   return StripPasswords(XmlBlock(QStringLiteral("VERSION"), body));
 }
 
+void KeepTextPart(QString& text, qsizetype start, qsizetype length) {
+  if (!text.isDetached()) {
+    text = text.mid(start, length);
+    return;
+  }
+  // Cutting the end and then the start moves neither: Qt keeps the room in front.
+  text.truncate(start + length);
+  text.remove(0, start);
+}
+
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    const QString& text, TKORDiagrams* diagrams) {
-  CheckElementText(text, Tr("The project version"));
+                    QString text, TKORDiagrams* diagrams, bool checked) {
+  if (!checked) CheckElementText(text, Tr("The project version"));
+
+  // The dictionary is nearly all of a version: its element is looked for once
+  // and the other parts are read from the (small) text around it.
+  qsizetype dictionaryPosition = 0;
+  const QStringView dictionaryView = XmlReadElementView(QStringLiteral("DATADICT"), dictionaryPosition, text);
+  const bool hasDictionary = dictionaryPosition > 0;
+  const QString others = hasDictionary ? QString(QStringView(text).left(text.indexOf(QLatin1StringView("<DATADICT>"))) %
+                                                     QStringView(text).mid(dictionaryPosition - 1))
+                                       : text;
 
   // Everything is read aside first; the receivers change only once all of it
   // has been read and checked.
   TKORVersionInfo stagedEntry;
   if (entry) {
     qsizetype position = 0;
-    stagedEntry.ReadXML(XmlReadElement(QStringLiteral("VERSIONINFO"), position, text));
+    stagedEntry.ReadXML(XmlReadElement(QStringLiteral("VERSIONINFO"), position, others));
   }
   TKORSettingsList stagedSettings;
   if (settings) {
     qsizetype position = 0;
     try {
-      stagedSettings.LoadFromXML(XmlReadElement(QStringLiteral("PROJECTSETTINGS"), position, text));
+      stagedSettings.LoadFromXML(XmlReadElement(QStringLiteral("PROJECTSETTINGS"), position, others));
     } catch (const EKORError& e) {
       throw EKORFormatError(Tr("Error reading the project settings: %1").arg(e.Message()));
     }
   }
   std::unique_ptr<TKORDiagrams::TStaged> stagedDiagrams;
-  if (diagrams) stagedDiagrams = diagrams->StageXML(text);
+  if (diagrams) stagedDiagrams = diagrams->StageXML(others);
 
   if (dictionary) {
-    qsizetype position = 0;
-    const QString content = XmlReadElement(QStringLiteral("DATADICT"), position, text);
-    const QString& dictionaryText = position > 0 ? content : text;
     qsizetype dbidPosition = 0;
-    XmlReadElement(QStringLiteral("DBID"), dbidPosition, dictionaryText);
+    XmlReadElementView(QStringLiteral("DBID"), dbidPosition, hasDictionary ? dictionaryView : QStringView(text));
     if (dbidPosition == 0)
       throw EKORFormatError(Tr("The data dictionary names no target DBMS (the element \"DBID\" is missing)."));
-    dictionary->LoadFromXML(dictionaryText);
+    if (hasDictionary) KeepTextPart(text, dictionaryView.data() - text.constData(), dictionaryView.size());
+    dictionary->LoadFromXML(text);
   }
 
   if (entry) {

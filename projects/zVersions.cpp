@@ -31,21 +31,22 @@ std::function<QDateTime()>& Clock() {
 qint64 NumberOf(const TKORVersionInfo* entry) { return entry->VersionNumber().toLongLong(); }
 
 // Every VERSION element of the text in order: its content, cleaned as the
-// element reader cleans values. Stops where the text holds no further whole one.
+// element reader cleans values, as a view into the text (a version can be as
+// large as the whole model). Stops where the text holds no further whole one.
 template <class Visit>
-void ForEachVersion(const QString& text, Visit visit) {
+void ForEachVersion(QStringView text, Visit visit) {
   qsizetype position = 0;
   while (true) {
     const qsizetype before = position;
-    QString content = XmlReadElement(QStringLiteral("VERSION"), position, text);
+    const QStringView content = XmlReadElementView(QStringLiteral("VERSION"), position, text);
     if (position == before) break;
     if (!visit(content)) break;
   }
 }
 
-QString VersionNumberIn(const QString& versionContent) {
+QString VersionNumberIn(QStringView versionContent) {
   qsizetype position = 0;
-  const QString info = XmlReadElement(QStringLiteral("VERSIONINFO"), position, versionContent);
+  const QString info = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, versionContent).toString();
   if (position == 0) return {};
   position = 0;
   return XmlReadValue(QStringLiteral("VERSIONNUMBER"), position, info).trimmed();
@@ -53,14 +54,14 @@ QString VersionNumberIn(const QString& versionContent) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(const QString& text, bool skipFirst) {
+std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QStringView text, bool skipFirst) {
   std::vector<std::unique_ptr<TKORVersionInfo>> entries;
   QSet<QString> numbers;
   bool skip = skipFirst;
-  ForEachVersion(text, [&](const QString& content) {
+  ForEachVersion(text, [&](QStringView content) {
     if (std::exchange(skip, false)) return true;
     qsizetype position = 0;
-    const QString info = XmlReadElement(QStringLiteral("VERSIONINFO"), position, content);
+    const QString info = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, content).toString();
     if (position == 0) return true;
     auto entry = std::make_unique<TKORVersionInfo>();
     entry->ReadXML(info);
@@ -232,15 +233,22 @@ QString TKOROldVersions::ReadStore() const {
   return DecodeWindows1252(file.readAll());
 }
 
-void TKOROldVersions::LoadFromProjectText(const QString& projectText) {
+QByteArray TKOROldVersions::StoreBytes(QStringView archivedText) {
   QString store;
-  bool first = true;
-  ForEachVersion(projectText, [&](const QString& content) {
-    if (!first) store += QStringLiteral("<VERSION>") % StripPasswords(content) % QStringLiteral("</VERSION>\r\n");
-    first = false;
+  ForEachVersion(archivedText, [&](QStringView content) {
+    store += QStringLiteral("<VERSION>") % StripPasswords(content.toString()) % QStringLiteral("</VERSION>\r\n");
     return true;
   });
-  WriteStore(EncodeLatin1WithCharRefs(store), false);
+  return EncodeLatin1WithCharRefs(store);
+}
+
+void TKOROldVersions::ReplaceStore(const QByteArray& bytes) { WriteStore(bytes, false); }
+
+void TKOROldVersions::LoadFromProjectText(QStringView projectText) {
+  // The archived versions are the ones after the current: from the end of its end tag on.
+  qsizetype position = 0;
+  XmlReadElementView(QStringLiteral("VERSION"), position, projectText);
+  ReplaceStore(StoreBytes(position > 0 ? projectText.mid(position - 1) : QStringView()));
 }
 
 void TKOROldVersions::LoadFromProjectFile(const QString& fileName) {
@@ -267,13 +275,14 @@ void TKOROldVersions::AppendVersion(const TKORVersionInfo& entry, const TKORSett
 QByteArray TKOROldVersions::ArchivedVersionsBytes() const {
   QString out;
   QSet<QString> written;
-  ForEachVersion(ReadStore(), [&](const QString& content) {
+  const QString store = ReadStore();
+  ForEachVersion(store, [&](QStringView content) {
     const QString number = VersionNumberIn(content);
     const TKORVersionInfo* entry = number.isEmpty() ? nullptr : FindByNumber(number);
     if (!entry || entry->Deleted() || written.contains(number)) return true;
     written.insert(number);
     out += QStringLiteral("<VERSION>") % entry->WriteXML() % QStringLiteral("\r\n") %
-           XmlTrimText(XmlRemoveElements(QStringLiteral("VERSIONINFO"), StripPasswords(content))) %
+           XmlTrimText(XmlRemoveElements(QStringLiteral("VERSIONINFO"), StripPasswords(content.toString()))) %
            QStringLiteral("\r\n</VERSION>\r\n");
     return true;
   });
@@ -292,9 +301,10 @@ QString TKOROldVersions::GetVersionText(const QString& number) const {
   if (!FindByNumber(number)) throw notFound;
   QString found;
   bool hit = false;
-  ForEachVersion(ReadStore(), [&](const QString& content) {
+  const QString store = ReadStore();
+  ForEachVersion(store, [&](QStringView content) {
     if (VersionNumberIn(content) != number) return true;
-    found = content;
+    found = content.toString();
     hit = true;
     return false;
   });
