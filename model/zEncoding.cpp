@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 
-#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -16,26 +18,32 @@ constexpr char16_t kCp1252High[32] = {
 
 }  // namespace
 
-QString DecodeWindows1252(QByteArrayView bytes) {
-  if (bytes.isEmpty()) return QString(0, Qt::Uninitialized);
-  // Windows-1252 differs from ISO-8859-1 only in 0x80-0x9F: Qt's vectorised
-  // widening does the bulk, and only words with a high byte are looked at again.
-  QString text = QString::fromLatin1(bytes);
-  char16_t* out = reinterpret_cast<char16_t*>(text.data());
-  const char* in = bytes.data();
+void DecodeWindows1252Into(QByteArrayView bytes, char16_t* out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const qsizetype size = bytes.size();
-  auto fix = [&](qsizetype i) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0) out[i] = kCp1252High[b - 0x80];
+  auto decode = [&](qsizetype i) {
+    const unsigned char b = in[i];
+    out[i] = b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0 ? kCp1252High[b - 0x80] : char16_t(b);
   };
   qsizetype i = 0;
-  for (; i + 8 <= size; i += 8) {
-    quint64 word;
-    std::memcpy(&word, in + i, sizeof word);
-    if ((word & 0x8080808080808080ULL) == 0) continue;
-    for (qsizetype k = i; k < i + 8; ++k) fix(k);
+#ifdef __SSE2__
+  // Windows-1252 differs from ISO-8859-1 only in 0x80-0x9F: sixteen bytes are
+  // widened at a time, and only blocks with a high byte are looked at again.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    if (_mm_movemask_epi8(block) != 0)
+      for (qsizetype k = i; k < i + 16; ++k) decode(k);
   }
-  for (; i < size; ++i) fix(i);
+#endif
+  for (; i < size; ++i) decode(i);
+}
+
+QString DecodeWindows1252(QByteArrayView bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);
+  DecodeWindows1252Into(bytes, reinterpret_cast<char16_t*>(text.data()));
   return text;
 }
 

@@ -24,24 +24,45 @@ QString Tr(const char* text) { return QCoreApplication::translate("QuintorXMLUti
 
 bool IsSecretName(const QString& name) { return SameText(name, QStringLiteral("PASSWORD")); }
 
-}  // namespace
-
-namespace {
-
-// The first c at or after p, or end. Tags are a few characters apart and the
-// file holds millions of them: a call into the library per tag costs more
-// than the search, so it is done here, eight characters at a time.
-const char16_t* FindChar(const char16_t* p, const char16_t* end, char16_t c) {
+// Calls visit(lt, gt, nameHasLt) for every tag of the text in order: from a
+// "<" to the first ">" after it (nameHasLt: another "<" lies between); a ">"
+// outside a tag is text. Returns the offset of a "<" whose tag the text ends
+// in, else -1. The file holds millions of tags a few characters apart: the
+// "<" and ">" are found sixteen characters at a time, not by a search per tag.
+template <class Visit>
+qsizetype ForEachTag(QStringView text, Visit visit) {
+  const char16_t* const data = text.utf16();
+  const qsizetype size = text.size();
+  qsizetype lt = -1;
+  bool nameHasLt = false;
+  auto delimiter = [&](qsizetype at) {
+    if (data[at] == u'<') {
+      if (lt < 0)
+        lt = at;
+      else
+        nameHasLt = true;
+    } else if (lt >= 0) {
+      visit(lt, at, nameHasLt);
+      lt = -1;
+      nameHasLt = false;
+    }
+  };
+  qsizetype i = 0;
 #ifdef __SSE2__
-  const __m128i needle = _mm_set1_epi16(static_cast<short>(c));
-  for (; end - p >= 8; p += 8) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(chunk, needle))))
-      return p + std::countr_zero(mask) / 2;
+  const __m128i less = _mm_set1_epi16(u'<');
+  const __m128i greater = _mm_set1_epi16(u'>');
+  auto marks = [&](const char16_t* at) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpeq_epi16(chars, less), _mm_cmpeq_epi16(chars, greater));
+  };
+  for (; i + 16 <= size; i += 16) {
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(marks(data + i), marks(data + i + 8))));
+    for (; mask != 0; mask &= mask - 1) delimiter(i + std::countr_zero(mask));
   }
 #endif
-  while (p < end && *p != c) ++p;
-  return p;
+  for (; i < size; ++i)
+    if (data[i] == u'<' || data[i] == u'>') delimiter(i);
+  return lt;
 }
 
 }  // namespace
@@ -58,28 +79,17 @@ TKORElementTags CheckElementText(QStringView text, const QString& what, QStringV
   std::vector<TOpen> open;
   open.reserve(64);
   TKORElementTags tags;
-  const char16_t* const begin = text.utf16();
-  const char16_t* const end = begin + text.size();
-  const char16_t* p = begin;
-  while (true) {
-    const char16_t* const ltAt = FindChar(p, end, u'<');
-    if (ltAt == end) break;
-    const qsizetype lt = ltAt - begin;
-    const char16_t* const gtAt = FindChar(ltAt + 1, end, u'>');
-    if (gtAt == end)
-      throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(lineAt(lt)));
-    const QStringView tag(ltAt + 1, gtAt);
-    p = gtAt + 1;
+  const qsizetype cut = ForEachTag(text, [&](qsizetype lt, qsizetype gt, bool nameHasLt) {
+    const QStringView tag = text.mid(lt + 1, gt - lt - 1);
     if (tag.startsWith(u'?') || tag.startsWith(u'!')) {
       tags.lastDeclaration = lt;
-      continue;
+      return;
     }
-    if (tag.isEmpty() || FindChar(tag.utf16(), gtAt, u'<') != gtAt || tag == u"/")
-      throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
+    if (tag.isEmpty() || nameHasLt || tag == u"/") throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
     if (tag.front() != u'/') {
       if (tags.start < 0 && !name.isEmpty() && tag == name) tags.start = lt;
       open.push_back({tag, lt});
-      continue;
+      return;
     }
     const QStringView closing = tag.mid(1);
     if (open.empty())
@@ -93,7 +103,8 @@ TKORElementTags CheckElementText(QStringView text, const QString& what, QStringV
     if (tags.start >= 0 && tags.firstEnd < 0 && closing == name) tags.firstEnd = lt;
     if (open.back().offset == tags.start) tags.end = lt;
     open.pop_back();
-  }
+  });
+  if (cut >= 0) throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(lineAt(cut)));
   if (!open.empty())
     throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed; the text ends before it does")
                       .arg(open.back().name.toString())

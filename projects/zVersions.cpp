@@ -16,6 +16,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Versions", text); }
@@ -25,6 +29,21 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd hh:mm");
 std::function<QDateTime()>& Clock() {
   static std::function<QDateTime()> clock;
   return clock;
+}
+
+// A model's text is hundreds of megabytes: asks for it to be backed by huge
+// pages, so that it is made ready in hundreds of steps instead of tens of
+// thousands of page faults. Only a hint; nothing changes where it is not heeded.
+void AdviseLargeBuffer(void* data, qsizetype size) {
+#ifdef Q_OS_LINUX
+  constexpr quintptr kHugePage = quintptr(2) << 20;
+  const quintptr begin = (reinterpret_cast<quintptr>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const quintptr end = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+#endif
 }
 
 // The number as an integer; entries only ever hold numbers (ReadXML checks).
@@ -423,10 +442,25 @@ void TKOROldVersions::ClearChanged() {
 QString ReadProjectFileText(const QString& fileName) {
   QFile file(fileName);
   OpenFileForReading(file);
-  const QByteArray bytes = file.readAll();
+  // Decoded block by block as read: a model's bytes are never held whole
+  // beside its text, and each block is decoded while it is in the cache.
+  constexpr qint64 kBlockSize = qint64(1) << 20;
+  QByteArray block(kBlockSize, Qt::Uninitialized);
+  QString text(file.size(), Qt::Uninitialized);
+  AdviseLargeBuffer(text.data(), text.size() * qsizetype(sizeof(QChar)));
+  qsizetype length = 0;
+  while (true) {
+    const qint64 count = file.read(block.data(), kBlockSize);
+    if (count <= 0) break;
+    // The file may have grown since its size was taken.
+    if (length + count > text.size()) text.resize(std::max(text.size() * 2, length + count));
+    DecodeWindows1252Into(QByteArrayView(block.constData(), count), reinterpret_cast<char16_t*>(text.data()) + length);
+    length += count;
+  }
   if (file.error() != QFileDevice::NoError)
     throw EKORFileError(Tr("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
-  return DecodeWindows1252(bytes);
+  text.truncate(length);
+  return text;
 }
 
 QString ReadFirstVersion(const QString& fileName) {

@@ -15,7 +15,7 @@ TEST(Encoding, Windows1252HighBytesDecodeToTheirCharacters) {
 }
 
 TEST(Encoding, EveryByteDecodesAlikeInsideLongPlainRuns) {
-  // Long texts go word by word; a lone byte takes the character-by-character path.
+  // Long texts go in blocks; a lone byte takes the character-by-character path.
   for (int b = 0; b < 256; ++b) {
     const QChar expected = DecodeWindows1252(QByteArray(1, static_cast<char>(b))).at(0);
     for (int offset : {0, 7, 8, 13, 31}) {
