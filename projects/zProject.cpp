@@ -155,13 +155,12 @@ void TKORProject::OpenProject(const QString& fileName) {
     throw EKORFormatError(Tr("The project file \"%1\" has the older format %2, which this version cannot convert.")
                               .arg(fileName, format));
   const QString what = Tr("The project file \"%1\"").arg(fileName);
-  const TKORElementTags versionTags = CheckElementText(text, what, u"VERSION");
+  const std::vector<TKORElementTags> tags = CheckElementText(text, what, {u"VERSION", u"DATADICT"});
   if (!text.contains(QLatin1StringView("<quintor>")))
     throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it has no \"quintor\" element")));
   qsizetype position = 0;
-  bool versionChecked = false;
-  const QStringView current =
-      CheckedElementView(QStringLiteral("VERSION"), text, versionTags, position, &versionChecked);
+  bool versionWhole = false;
+  const QStringView current = CheckedElementView(QStringLiteral("VERSION"), text, tags[0], position, &versionWhole);
   if (position == 0) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
   // The archived versions follow the current one, from the end of its end tag on.
   const QStringView archived = QStringView(text).mid(position - 1);
@@ -173,8 +172,10 @@ void TKORProject::OpenProject(const QString& fileName) {
     const QByteArray store = TKOROldVersions::StoreBytes(archived);
     // The file's text becomes the current version's, which the load takes
     // apart in place: a model's text is never copied.
-    KeepTextPart(text, current.data() - text.constData(), current.size());
-    LoadVersion(std::move(text), false, true, versionChecked);
+    const qsizetype start = current.data() - text.constData();
+    const TKORElementTags dictionaryTags = ShiftedTags(tags[1], start, current.size());
+    KeepTextPart(text, start, current.size());
+    LoadVersion(std::move(text), false, true, versionWhole ? &dictionaryTags : nullptr);
     m_versions->ReplaceStore(store);
     m_versions->LoadList();
   } catch (const EKORFormatError& e) {
@@ -218,7 +219,7 @@ bool TKORProject::SaveProject() {
 
 void TKORProject::LoadVersionText(const QString& text, bool resyncKeys) { LoadVersion(text, resyncKeys, true); }
 
-void TKORProject::LoadVersion(QString text, bool resyncKeys, bool withDiagrams, bool checked) {
+void TKORProject::LoadVersion(QString text, bool resyncKeys, bool withDiagrams, const TKORElementTags* dictionaryTags) {
   m_totalBytes = text.size();
   m_bytesRead = 0;
   m_lastPercent = -1;
@@ -244,7 +245,7 @@ void TKORProject::LoadVersion(QString text, bool resyncKeys, bool withDiagrams, 
   };
   try {
     ReadVersionXML(nullptr, m_settings.get(), m_dictionary.get(), std::move(text),
-                   withDiagrams ? m_diagrams.get() : nullptr, checked);
+                   withDiagrams ? m_diagrams.get() : nullptr, dictionaryTags);
     if (!withDiagrams) m_diagrams->DropSymbolsWithoutObjects();
     if (resyncKeys) m_dictionary->RefreshRelationships();
   } catch (...) {

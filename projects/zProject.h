@@ -14,6 +14,7 @@ class TKORDataDictionary;
 class TKORDiagram;
 class TKORDiagrams;
 class TKOROldVersions;
+struct TKORElementTags;
 class TKORProjects;
 class TKORSettingsList;
 class TKORVersionInfo;
@@ -192,8 +193,8 @@ private:
   friend class TKORProjects;
 
   void ObjectDeleted(TKORNamedObject* object);
-  // `checked`: the text was found whole already (CheckElementText).
-  void LoadVersion(QString text, bool resyncKeys, bool withDiagrams, bool checked = false);
+  // `dictionaryTags`: the text was found whole already; where its DATADICT is (ReadVersionXML).
+  void LoadVersion(QString text, bool resyncKeys, bool withDiagrams, const TKORElementTags* dictionaryTags = nullptr);
   void HookDictionary();
   void UnhookDictionary();
 

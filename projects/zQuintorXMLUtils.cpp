@@ -67,7 +67,8 @@ qsizetype ForEachTag(QStringView text, Visit visit) {
 
 }  // namespace
 
-TKORElementTags CheckElementText(QStringView text, const QString& what, QStringView name) {
+std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,
+                                              std::initializer_list<QStringView> names) {
   auto damaged = [&what](const QString& reason) {
     return EKORFormatError(Tr("%1 is damaged: %2.").arg(what, reason));
   };
@@ -78,16 +79,18 @@ TKORElementTags CheckElementText(QStringView text, const QString& what, QStringV
   };
   std::vector<TOpen> open;
   open.reserve(64);
-  TKORElementTags tags;
+  std::vector<TKORElementTags> found(names.size());
+  qsizetype lastDeclaration = -1;
   const qsizetype cut = ForEachTag(text, [&](qsizetype lt, qsizetype gt, bool nameHasLt) {
     const QStringView tag = text.mid(lt + 1, gt - lt - 1);
     if (tag.startsWith(u'?') || tag.startsWith(u'!')) {
-      tags.lastDeclaration = lt;
+      lastDeclaration = lt;
       return;
     }
     if (tag.isEmpty() || nameHasLt || tag == u"/") throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
     if (tag.front() != u'/') {
-      if (tags.start < 0 && !name.isEmpty() && tag == name) tags.start = lt;
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (found[i].start < 0 && tag == names.begin()[i]) found[i].start = lt;
       open.push_back({tag, lt});
       return;
     }
@@ -100,8 +103,11 @@ TKORElementTags CheckElementText(QStringView text, const QString& what, QStringV
                         .arg(lineAt(open.back().offset))
                         .arg(closing.toString())
                         .arg(lineAt(lt)));
-    if (tags.start >= 0 && tags.firstEnd < 0 && closing == name) tags.firstEnd = lt;
-    if (open.back().offset == tags.start) tags.end = lt;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      TKORElementTags& tags = found[i];
+      if (tags.start >= 0 && tags.firstEnd < 0 && closing == names.begin()[i]) tags.firstEnd = lt;
+      if (open.back().offset == tags.start) tags.end = lt;
+    }
     open.pop_back();
   });
   if (cut >= 0) throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(lineAt(cut)));
@@ -109,10 +115,16 @@ TKORElementTags CheckElementText(QStringView text, const QString& what, QStringV
     throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed; the text ends before it does")
                       .arg(open.back().name.toString())
                       .arg(lineAt(open.back().offset)));
-  return tags;
+  for (TKORElementTags& tags : found) tags.lastDeclaration = lastDeclaration;
+  return found;
 }
 
-void CheckElementText(const QString& text, const QString& what) { CheckElementText(text, what, QStringView()); }
+void CheckElementText(const QString& text, const QString& what) { CheckElementText(text, what, {}); }
+
+TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length) {
+  if (tags.start < from || tags.end < 0 || tags.end >= from + length) return {};
+  return {tags.start - from, tags.firstEnd - from, tags.end - from, tags.lastDeclaration - from};
+}
 
 QStringView CheckedElementView(const QString& name, QStringView text, const TKORElementTags& tags, qsizetype& position,
                                bool* whole) {
@@ -236,13 +248,15 @@ void KeepTextPart(QString& text, qsizetype start, qsizetype length) {
 }
 
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    QString text, TKORDiagrams* diagrams, bool checked) {
-  if (!checked) CheckElementText(text, Tr("The project version"));
+                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags) {
+  const TKORElementTags tags =
+      dictionaryTags ? *dictionaryTags : CheckElementText(text, Tr("The project version"), {u"DATADICT"}).front();
 
-  // The dictionary is nearly all of a version: its element is looked for once
-  // and the other parts are read from the (small) text around it.
+  // The dictionary is nearly all of a version: its element is found once, by
+  // the check, and the other parts are read from the (small) text around it.
   qsizetype dictionaryPosition = 0;
-  const QStringView dictionaryView = XmlReadElementView(QStringLiteral("DATADICT"), dictionaryPosition, text);
+  const QStringView dictionaryView =
+      CheckedElementView(QStringLiteral("DATADICT"), text, tags, dictionaryPosition, nullptr);
   const bool hasDictionary = dictionaryPosition > 0;
   const QString others = hasDictionary ? QString(QStringView(text).left(text.indexOf(QLatin1StringView("<DATADICT>"))) %
                                                      QStringView(text).mid(dictionaryPosition - 1))

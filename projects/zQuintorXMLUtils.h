@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <initializer_list>
+#include <vector>
+
 class TKORDataDictionary;
 class TKORDiagrams;
 class TKORSettingsList;
@@ -27,10 +30,12 @@ QString WriteVersionXML(const TKORVersionInfo* entry, const TKORSettingsList* se
 // element is refused: the model would silently change its target.
 // The other parts are read from the text around the DATADICT element. The
 // dictionary's text is cut out of `text` in place: pass it with std::move when
-// the caller is done with it, and the version text is never copied. `checked`:
-// the caller has already found the text whole (CheckElementText).
+// the caller is done with it, and the version text is never copied.
+// `dictionaryTags`: the caller has already found the text whole
+// (CheckElementText) and gives the tags of its DATADICT element.
+struct TKORElementTags;
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    QString text, TKORDiagrams* diagrams, bool checked = false);
+                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags = nullptr);
 
 // Makes the text its part from start, length long: in place, without a copy,
 // when the text is not shared.
@@ -53,12 +58,17 @@ struct TKORElementTags {
   qsizetype lastDeclaration = -1;
 };
 // CheckElementText in the same one pass, noting the tags of the first element
-// of the name (none for an empty name).
-TKORElementTags CheckElementText(QStringView text, const QString& what, QStringView name);
+// of each name, in the order of the names.
+std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,
+                                              std::initializer_list<QStringView> names);
+// The tags as offsets into the part of the text from `from`, `length` long;
+// none when the element does not lie in it.
+TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length);
 // XmlReadElementView from the start of a text that CheckElementText accepted
 // with these tags of the name (upper case): the same value, without a search
 // through the element when the tags give its end. `whole` tells whether the
-// value is itself a whole element text (its end tag is the one that closes it).
+// value is itself a whole element text (its end tag is the one that closes
+// it); false also where that is not known (tags that are not the text's own).
 QStringView CheckedElementView(const QString& name, QStringView text, const TKORElementTags& tags, qsizetype& position,
                                bool* whole);
 

@@ -21,15 +21,20 @@ TEST(CheckedElementTest, TheNotedElementIsTheOneTheSearchFinds) {
       {"end tag in a comment inside", QStringLiteral("<quintor><VERSION>a<!-- </VERSION> -->b</VERSION></quintor>")},
       {"comment after", QStringLiteral("<quintor><VERSION>a</VERSION><!-- x --></quintor>")},
       {"none", QStringLiteral("<quintor><VERSIONS></VERSIONS></quintor>")},
+      {"inner element in an archived version only",
+       QStringLiteral("<quintor><VERSION>x</VERSION><VERSION><A>y</A></VERSION></quintor>")},
+      {"inner element before the version too", QStringLiteral("<quintor><A>p</A><VERSION><A>q</A></VERSION></quintor>")},
+      {"inner end tag in a comment", QStringLiteral("<quintor><VERSION><A>a<!-- </A> -->b</A></VERSION></quintor>")},
+      {"inner element nested", QStringLiteral("<quintor><VERSION>\r\n<A><A>z</A></A>\r\n</VERSION></quintor>")},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const TKORElementTags tags = CheckElementText(c.text, QStringLiteral("Text"), u"VERSION");
+  // `whole` may only be missed where the tags are not the text's own.
+  auto sameAsSearch = [](const QString& name, QStringView text, const TKORElementTags& tags, bool ownTags = true) {
+    SCOPED_TRACE(name.toStdString());
     qsizetype searched = 0;
-    const QStringView expected = XmlReadElementView(QStringLiteral("VERSION"), searched, c.text);
+    const QStringView expected = XmlReadElementView(name, searched, text);
     qsizetype position = 0;
     bool whole = false;
-    const QStringView value = CheckedElementView(QStringLiteral("VERSION"), c.text, tags, position, &whole);
+    const QStringView value = CheckedElementView(name, text, tags, position, &whole);
     EXPECT_EQ(position, searched);
     EXPECT_EQ(value.data(), expected.data());
     EXPECT_EQ(value.size(), expected.size());
@@ -39,7 +44,21 @@ TEST(CheckedElementTest, TheNotedElementIsTheOneTheSearchFinds) {
     } catch (const EKORFormatError&) {
       checks = false;
     }
-    EXPECT_EQ(whole, position > 0 && checks);
+    if (ownTags)
+      EXPECT_EQ(whole, position > 0 && checks);
+    else
+      EXPECT_TRUE(!whole || checks);
+    return value;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<TKORElementTags> tags = CheckElementText(c.text, QStringLiteral("Text"), {u"VERSION", u"A"});
+    const QStringView version = sameAsSearch(QStringLiteral("VERSION"), c.text, tags[0]);
+    sameAsSearch(QStringLiteral("A"), c.text, tags[1]);
+    if (version.isNull()) continue;
+    // The second element as found in the first one's text.
+    sameAsSearch(QStringLiteral("A"), version, ShiftedTags(tags[1], version.data() - c.text.constData(), version.size()),
+                 false);
   }
 }
 
