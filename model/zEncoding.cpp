@@ -4,6 +4,10 @@
 
 #include <QCoreApplication>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Windows-1252 in the range 0x80-0x9F; 0 marks the five unassigned bytes.
@@ -14,15 +18,32 @@ constexpr char16_t kCp1252High[32] = {
 
 }  // namespace
 
-QString DecodeWindows1252(const QByteArray& bytes) {
-  QString text(bytes.size(), Qt::Uninitialized);
-  QChar* out = text.data();
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    char16_t c = b;
-    if (b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0) c = kCp1252High[b - 0x80];
-    out[i] = QChar(c);
+void DecodeWindows1252Into(QByteArrayView bytes, char16_t* out) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const qsizetype size = bytes.size();
+  auto decode = [&](qsizetype i) {
+    const unsigned char b = in[i];
+    out[i] = b >= 0x80 && b <= 0x9F && kCp1252High[b - 0x80] != 0 ? kCp1252High[b - 0x80] : char16_t(b);
+  };
+  qsizetype i = 0;
+#ifdef __SSE2__
+  // Windows-1252 differs from ISO-8859-1 only in 0x80-0x9F: sixteen bytes are
+  // widened at a time, and only blocks with a high byte are looked at again.
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= size; i += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(block, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(block, zero));
+    if (_mm_movemask_epi8(block) != 0)
+      for (qsizetype k = i; k < i + 16; ++k) decode(k);
   }
+#endif
+  for (; i < size; ++i) decode(i);
+}
+
+QString DecodeWindows1252(QByteArrayView bytes) {
+  QString text(bytes.size(), Qt::Uninitialized);
+  DecodeWindows1252Into(bytes, reinterpret_cast<char16_t*>(text.data()));
   return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // The byte encodings of the files the program stores. Project, definition,
@@ -9,7 +10,10 @@
 
 // Bytes of a stored file to text; 0x80-0x9F map to the Windows-1252 characters
 // (the five unassigned bytes map to the C1 control of the same code).
-QString DecodeWindows1252(const QByteArray& bytes);
+QString DecodeWindows1252(QByteArrayView bytes);
+// DecodeWindows1252 into `out`, which has room for bytes.size() characters:
+// one character for every byte.
+void DecodeWindows1252Into(QByteArrayView bytes, char16_t* out);
 
 // Text to ISO-8859-1 for XML element text: a character outside ISO-8859-1 is
 // written as a numeric character reference ("&#8364;"), which XmlUnescape reads

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -25,14 +26,33 @@ QString TagOf(const QString& name, bool upperCase) {
   return UpperText(name);
 }
 
-// Drops CR LF pairs, then single LFs, from both ends; a lone CR stays.
-QStringView CleanValue(QStringView value) {
+}  // namespace
+
+QStringView XmlCleanedValue(QStringView value) {
   qsizetype begin = 0, end = value.size();
   while (end - begin >= 2 && value[begin] == u'\r' && value[begin + 1] == u'\n') begin += 2;
   while (end - begin >= 2 && value[end - 2] == u'\r' && value[end - 1] == u'\n') end -= 2;
   while (begin < end && value[begin] == u'\n') ++begin;
   while (end > begin && value[end - 1] == u'\n') --end;
   return value.mid(begin, end - begin);
+}
+
+namespace {
+
+// The cleaned value of the first element with the tag at or after position,
+// moving position past its end tag; nullopt without a start tag, a null view
+// when the element is not closed (position unchanged in both cases).
+std::optional<QStringView> FindElementValue(const QString& tag, qsizetype& position, QStringView text) {
+  const QString opening = u'<' % tag % u'>';
+  const QString closing = u"</" % tag % u'>';
+  const qsizetype from = std::max<qsizetype>(position, 1) - 1;
+  const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
+  if (open < 0) return std::nullopt;
+  const qsizetype valueStart = open + opening.size();
+  const qsizetype close = text.indexOf(closing, valueStart);
+  if (close < 0) return QStringView();
+  position = close + closing.size() + 1;
+  return XmlCleanedValue(text.mid(valueStart, close - valueStart));
 }
 
 // Calls onTag(lt, gt) for each tag of the text in order, lt the offset of its
@@ -73,7 +93,7 @@ bool ScanOwnElement(QStringView text, QStringView tag, QStringView& value) {
       if (depth > 0) --depth;
       if (valueStart >= 0 && depth == 0) {
         // Closed by another tag than its own: malformed, read like an unclosed element.
-        if (tagName.mid(1) == tag) value = CleanValue(text.mid(valueStart, lt - valueStart));
+        if (tagName.mid(1) == tag) value = XmlCleanedValue(text.mid(valueStart, lt - valueStart));
         closed = true;
       }
     } else if (IsOpeningTag(tagName)) {
@@ -233,18 +253,13 @@ QString XmlUnescape(const QString& text) {
 QString XmlReadElement(const QString& name, qsizetype& position, const QString& text, const QString& defaultValue,
                        bool upperCase) {
   return GuardedRead(name, [&]() -> QString {
-    const QString tag = TagOf(name, upperCase);
-    const QString opening = u'<' % tag % u'>';
-    const QString closing = u"</" % tag % u'>';
-    const qsizetype from = std::max<qsizetype>(position, 1) - 1;
-    const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
-    if (open < 0) return defaultValue;
-    const qsizetype valueStart = open + opening.size();
-    const qsizetype close = text.indexOf(closing, valueStart);
-    if (close < 0) return QString();
-    position = close + closing.size() + 1;
-    return CleanValue(QStringView(text).mid(valueStart, close - valueStart)).toString();
+    const std::optional<QStringView> value = FindElementValue(TagOf(name, upperCase), position, text);
+    return value ? value->toString() : defaultValue;
   });
+}
+
+QStringView XmlReadElementView(const QString& name, qsizetype& position, QStringView text) {
+  return FindElementValue(TagOf(name, true), position, text).value_or(QStringView());
 }
 
 QString XmlReadValue(const QString& name, qsizetype& position, const QString& text, const QString& defaultValue,
@@ -355,7 +370,7 @@ bool TXmlOwnElementIndex::Find(QStringView tag, QStringView& value) const {
   }
   value = child->valueStart < 0
               ? QStringView()
-              : CleanValue(QStringView(m_text).mid(child->valueStart, child->valueEnd - child->valueStart));
+              : XmlCleanedValue(QStringView(m_text).mid(child->valueStart, child->valueEnd - child->valueStart));
   return true;
 }
 
@@ -401,7 +416,7 @@ bool TXmlElementFinder::HasElement(const QString& name, qsizetype& position, QSt
     const auto close = std::lower_bound(places.closing.cbegin(), places.closing.cend(), valueStart);
     if (close == places.closing.cend()) return QString();
     position = *close + tagSize + 3 + 1;
-    return CleanValue(QStringView(m_text).mid(valueStart, *close - valueStart)).toString();
+    return XmlCleanedValue(QStringView(m_text).mid(valueStart, *close - valueStart)).toString();
   });
   if (value != nullptr) *value = found;
   return !found.isEmpty();

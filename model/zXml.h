@@ -40,6 +40,13 @@ QString XmlUnescape(const QString& text);
 // "Error reading element "<name>" from XML: ..." for errors on the way.
 QString XmlReadElement(const QString& name, qsizetype& position, const QString& text,
                        const QString& defaultValue = QString(), bool upperCase = true);
+// XmlReadElement without copying: the value as a view into the text, a null
+// view when there is no such element or it is not closed (position unchanged
+// then, so compare it to tell these apart from an empty element).
+QStringView XmlReadElementView(const QString& name, qsizetype& position, QStringView text);
+// The value as the element readers give it: CR LF pairs, then single LFs,
+// dropped from both ends (a lone CR stays).
+QStringView XmlCleanedValue(QStringView value);
 // XmlReadElement, then XmlUnescape (of a returned default too).
 QString XmlReadValue(const QString& name, qsizetype& position, const QString& text,
                      const QString& defaultValue = QString(), bool upperCase = true);

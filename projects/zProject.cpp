@@ -148,26 +148,35 @@ void TKORProject::Close() {
 
 void TKORProject::OpenProject(const QString& fileName) {
   SetFileName(fileName);
-  const QString text = ReadProjectFileText(fileName);
+  QString text = ReadProjectFileText(fileName);
   const QString format = FileFormatOfText(text);
   if (format.isEmpty()) throw EKORFormatError(Tr("Unsupported file format."));
   if (format != u"41" && format != u"40")
     throw EKORFormatError(Tr("The project file \"%1\" has the older format %2, which this version cannot convert.")
                               .arg(fileName, format));
   const QString what = Tr("The project file \"%1\"").arg(fileName);
-  CheckElementText(text, what);
+  const std::vector<TKORElementTags> tags = CheckElementText(text, what, {u"VERSION", u"DATADICT"});
   if (!text.contains(QLatin1StringView("<quintor>")))
     throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it has no \"quintor\" element")));
   qsizetype position = 0;
-  const QString current = XmlReadElement(QStringLiteral("VERSION"), position, text);
+  bool versionWhole = false;
+  const QStringView current = CheckedElementView(QStringLiteral("VERSION"), text, tags[0], position, &versionWhole);
   if (position == 0) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
+  // The archived versions follow the current one, from the end of its end tag on.
+  const QStringView archived = QStringView(text).mid(position - 1);
 
   try {
     // Everything that can be found wrong is found before the project
     // changes: a damaged file leaves the project as it was.
-    ReadVersionEntries(text, true);
-    LoadVersionText(current, false);
-    m_versions->LoadFromProjectText(text);
+    ReadVersionEntries(archived, false);
+    const QByteArray store = TKOROldVersions::StoreBytes(archived);
+    // The file's text becomes the current version's, which the load takes
+    // apart in place: a model's text is never copied.
+    const qsizetype start = current.data() - text.constData();
+    const TKORElementTags dictionaryTags = ShiftedTags(tags[1], start, current.size());
+    KeepTextPart(text, start, current.size());
+    LoadVersion(std::move(text), false, true, versionWhole ? &dictionaryTags : nullptr);
+    m_versions->ReplaceStore(store);
     m_versions->LoadList();
   } catch (const EKORFormatError& e) {
     throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
@@ -210,7 +219,7 @@ bool TKORProject::SaveProject() {
 
 void TKORProject::LoadVersionText(const QString& text, bool resyncKeys) { LoadVersion(text, resyncKeys, true); }
 
-void TKORProject::LoadVersion(const QString& text, bool resyncKeys, bool withDiagrams) {
+void TKORProject::LoadVersion(QString text, bool resyncKeys, bool withDiagrams, const TKORElementTags* dictionaryTags) {
   m_totalBytes = text.size();
   m_bytesRead = 0;
   m_lastPercent = -1;
@@ -235,7 +244,8 @@ void TKORProject::LoadVersion(const QString& text, bool resyncKeys, bool withDia
     m_dictionary->SetOnDelete(deleted);
   };
   try {
-    ReadVersionXML(nullptr, m_settings.get(), m_dictionary.get(), text, withDiagrams ? m_diagrams.get() : nullptr);
+    ReadVersionXML(nullptr, m_settings.get(), m_dictionary.get(), std::move(text),
+                   withDiagrams ? m_diagrams.get() : nullptr, dictionaryTags);
     if (!withDiagrams) m_diagrams->DropSymbolsWithoutObjects();
     if (resyncKeys) m_dictionary->RefreshRelationships();
   } catch (...) {

@@ -14,6 +14,7 @@ class TKORDataDictionary;
 class TKORDiagram;
 class TKORDiagrams;
 class TKOROldVersions;
+struct TKORElementTags;
 class TKORProjects;
 class TKORSettingsList;
 class TKORVersionInfo;
@@ -192,7 +193,8 @@ private:
   friend class TKORProjects;
 
   void ObjectDeleted(TKORNamedObject* object);
-  void LoadVersion(const QString& text, bool resyncKeys, bool withDiagrams);
+  // `dictionaryTags`: the text was found whole already; where its DATADICT is (ReadVersionXML).
+  void LoadVersion(QString text, bool resyncKeys, bool withDiagrams, const TKORElementTags* dictionaryTags = nullptr);
   void HookDictionary();
   void UnhookDictionary();
 

@@ -11,59 +11,139 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <bit>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("QuintorXMLUtils", text); }
 
-qsizetype LineAt(const QString& text, qsizetype offset) {
-  return QStringView(text).left(offset).count(u'\n') + 1;
-}
-
 bool IsSecretName(const QString& name) { return SameText(name, QStringLiteral("PASSWORD")); }
+
+// Calls visit(lt, gt, nameHasLt) for every tag of the text in order: from a
+// "<" to the first ">" after it (nameHasLt: another "<" lies between); a ">"
+// outside a tag is text. Returns the offset of a "<" whose tag the text ends
+// in, else -1. The file holds millions of tags a few characters apart: the
+// "<" and ">" are found sixteen characters at a time, not by a search per tag.
+template <class Visit>
+qsizetype ForEachTag(QStringView text, Visit visit) {
+  const char16_t* const data = text.utf16();
+  const qsizetype size = text.size();
+  qsizetype lt = -1;
+  bool nameHasLt = false;
+  auto delimiter = [&](qsizetype at) {
+    if (data[at] == u'<') {
+      if (lt < 0)
+        lt = at;
+      else
+        nameHasLt = true;
+    } else if (lt >= 0) {
+      visit(lt, at, nameHasLt);
+      lt = -1;
+      nameHasLt = false;
+    }
+  };
+  qsizetype i = 0;
+#ifdef __SSE2__
+  const __m128i less = _mm_set1_epi16(u'<');
+  const __m128i greater = _mm_set1_epi16(u'>');
+  auto marks = [&](const char16_t* at) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpeq_epi16(chars, less), _mm_cmpeq_epi16(chars, greater));
+  };
+  for (; i + 16 <= size; i += 16) {
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(marks(data + i), marks(data + i + 8))));
+    for (; mask != 0; mask &= mask - 1) delimiter(i + std::countr_zero(mask));
+  }
+#endif
+  for (; i < size; ++i)
+    if (data[i] == u'<' || data[i] == u'>') delimiter(i);
+  return lt;
+}
 
 }  // namespace
 
-void CheckElementText(const QString& text, const QString& what) {
+std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,
+                                              std::initializer_list<QStringView> names) {
   auto damaged = [&what](const QString& reason) {
     return EKORFormatError(Tr("%1 is damaged: %2.").arg(what, reason));
   };
+  auto lineAt = [&text](qsizetype offset) { return text.left(offset).count(u'\n') + 1; };
   struct TOpen {
     QStringView name;
     qsizetype offset;
   };
-  QList<TOpen> open;
-  const QStringView view(text);
-  qsizetype position = 0;
-  while (true) {
-    const qsizetype lt = view.indexOf(u'<', position);
-    if (lt < 0) break;
-    const qsizetype gt = view.indexOf(u'>', lt + 1);
-    if (gt < 0)
-      throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(LineAt(text, lt)));
-    const QStringView name = view.mid(lt + 1, gt - lt - 1);
-    position = gt + 1;
-    if (name.startsWith(u'?') || name.startsWith(u'!')) continue;
-    if (name.isEmpty() || name.contains(u'<') || name == u"/")
-      throw damaged(Tr("there is a broken tag on line %1").arg(LineAt(text, lt)));
-    if (!name.startsWith(u'/')) {
-      open.append({name, lt});
-      continue;
+  std::vector<TOpen> open;
+  open.reserve(64);
+  std::vector<TKORElementTags> found(names.size());
+  qsizetype lastDeclaration = -1;
+  const qsizetype cut = ForEachTag(text, [&](qsizetype lt, qsizetype gt, bool nameHasLt) {
+    const QStringView tag = text.mid(lt + 1, gt - lt - 1);
+    if (tag.startsWith(u'?') || tag.startsWith(u'!')) {
+      lastDeclaration = lt;
+      return;
     }
-    const QStringView closing = name.mid(1);
-    if (open.isEmpty())
-      throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(closing.toString()).arg(LineAt(text, lt)));
-    if (open.last().name != closing)
+    if (tag.isEmpty() || nameHasLt || tag == u"/") throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
+    if (tag.front() != u'/') {
+      for (std::size_t i = 0; i < names.size(); ++i)
+        if (found[i].start < 0 && tag == names.begin()[i]) found[i].start = lt;
+      open.push_back({tag, lt});
+      return;
+    }
+    const QStringView closing = tag.mid(1);
+    if (open.empty())
+      throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(closing.toString()).arg(lineAt(lt)));
+    if (open.back().name != closing)
       throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed before \"</%3>\" on line %4")
-                        .arg(open.last().name.toString())
-                        .arg(LineAt(text, open.last().offset))
+                        .arg(open.back().name.toString())
+                        .arg(lineAt(open.back().offset))
                         .arg(closing.toString())
-                        .arg(LineAt(text, lt)));
-    open.removeLast();
-  }
-  if (!open.isEmpty())
+                        .arg(lineAt(lt)));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      TKORElementTags& tags = found[i];
+      if (tags.start >= 0 && tags.firstEnd < 0 && closing == names.begin()[i]) tags.firstEnd = lt;
+      if (open.back().offset == tags.start) tags.end = lt;
+    }
+    open.pop_back();
+  });
+  if (cut >= 0) throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(lineAt(cut)));
+  if (!open.empty())
     throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed; the text ends before it does")
-                      .arg(open.last().name.toString())
-                      .arg(LineAt(text, open.last().offset)));
+                      .arg(open.back().name.toString())
+                      .arg(lineAt(open.back().offset)));
+  for (TKORElementTags& tags : found) tags.lastDeclaration = lastDeclaration;
+  return found;
+}
+
+void CheckElementText(const QString& text, const QString& what) { CheckElementText(text, what, {}); }
+
+TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length) {
+  if (tags.start < from || tags.end < 0 || tags.end >= from + length) return {};
+  return {tags.start - from, tags.firstEnd - from, tags.end - from, tags.lastDeclaration - from};
+}
+
+QStringView CheckedElementView(const QString& name, QStringView text, const TKORElementTags& tags, qsizetype& position,
+                               bool* whole) {
+  const QString opening = u'<' % name % u'>';
+  const qsizetype open = text.indexOf(opening);
+  QStringView value;
+  // Without a declaration after the start tag every "<" begins a tag, so the
+  // first end tag after it is the one the check met; a declaration could hold
+  // such a tag in its text, and the text is searched then.
+  if (open >= 0 && open == tags.start && tags.firstEnd >= 0 && tags.lastDeclaration < tags.start) {
+    const qsizetype valueStart = open + opening.size();
+    position = tags.firstEnd + opening.size() + 2;
+    value = XmlCleanedValue(text.mid(valueStart, tags.firstEnd - valueStart));
+  } else {
+    position = 0;
+    value = XmlReadElementView(name, position, text);
+  }
+  if (whole) *whole = position > 0 && open == tags.start && position - opening.size() - 2 == tags.end;
+  return value;
 }
 
 QString StripPasswords(const QString& text) {
@@ -157,38 +237,57 @@ QString WriteVersionXML(const TKORVersionInfo* entry, const TKORSettingsList* se
   return StripPasswords(XmlBlock(QStringLiteral("VERSION"), body));
 }
 
+void KeepTextPart(QString& text, qsizetype start, qsizetype length) {
+  if (!text.isDetached()) {
+    text = text.mid(start, length);
+    return;
+  }
+  // Cutting the end and then the start moves neither: Qt keeps the room in front.
+  text.truncate(start + length);
+  text.remove(0, start);
+}
+
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    const QString& text, TKORDiagrams* diagrams) {
-  CheckElementText(text, Tr("The project version"));
+                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags) {
+  const TKORElementTags tags =
+      dictionaryTags ? *dictionaryTags : CheckElementText(text, Tr("The project version"), {u"DATADICT"}).front();
+
+  // The dictionary is nearly all of a version: its element is found once, by
+  // the check, and the other parts are read from the (small) text around it.
+  qsizetype dictionaryPosition = 0;
+  const QStringView dictionaryView =
+      CheckedElementView(QStringLiteral("DATADICT"), text, tags, dictionaryPosition, nullptr);
+  const bool hasDictionary = dictionaryPosition > 0;
+  const QString others = hasDictionary ? QString(QStringView(text).left(text.indexOf(QLatin1StringView("<DATADICT>"))) %
+                                                     QStringView(text).mid(dictionaryPosition - 1))
+                                       : text;
 
   // Everything is read aside first; the receivers change only once all of it
   // has been read and checked.
   TKORVersionInfo stagedEntry;
   if (entry) {
     qsizetype position = 0;
-    stagedEntry.ReadXML(XmlReadElement(QStringLiteral("VERSIONINFO"), position, text));
+    stagedEntry.ReadXML(XmlReadElement(QStringLiteral("VERSIONINFO"), position, others));
   }
   TKORSettingsList stagedSettings;
   if (settings) {
     qsizetype position = 0;
     try {
-      stagedSettings.LoadFromXML(XmlReadElement(QStringLiteral("PROJECTSETTINGS"), position, text));
+      stagedSettings.LoadFromXML(XmlReadElement(QStringLiteral("PROJECTSETTINGS"), position, others));
     } catch (const EKORError& e) {
       throw EKORFormatError(Tr("Error reading the project settings: %1").arg(e.Message()));
     }
   }
   std::unique_ptr<TKORDiagrams::TStaged> stagedDiagrams;
-  if (diagrams) stagedDiagrams = diagrams->StageXML(text);
+  if (diagrams) stagedDiagrams = diagrams->StageXML(others);
 
   if (dictionary) {
-    qsizetype position = 0;
-    const QString content = XmlReadElement(QStringLiteral("DATADICT"), position, text);
-    const QString& dictionaryText = position > 0 ? content : text;
     qsizetype dbidPosition = 0;
-    XmlReadElement(QStringLiteral("DBID"), dbidPosition, dictionaryText);
+    XmlReadElementView(QStringLiteral("DBID"), dbidPosition, hasDictionary ? dictionaryView : QStringView(text));
     if (dbidPosition == 0)
       throw EKORFormatError(Tr("The data dictionary names no target DBMS (the element \"DBID\" is missing)."));
-    dictionary->LoadFromXML(dictionaryText);
+    if (hasDictionary) KeepTextPart(text, dictionaryView.data() - text.constData(), dictionaryView.size());
+    dictionary->LoadFromXML(text);
   }
 
   if (entry) {

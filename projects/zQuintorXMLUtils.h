@@ -2,6 +2,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
+
+#include <initializer_list>
+#include <vector>
 
 class TKORDataDictionary;
 class TKORDiagrams;
@@ -24,14 +28,49 @@ QString WriteVersionXML(const TKORVersionInfo* entry, const TKORSettingsList* se
 // and checked before a receiver changes: on an error (EKORFormatError naming
 // what is wrong) every receiver is left as it was. A DATADICT without a DBID
 // element is refused: the model would silently change its target.
+// The other parts are read from the text around the DATADICT element. The
+// dictionary's text is cut out of `text` in place: pass it with std::move when
+// the caller is done with it, and the version text is never copied.
+// `dictionaryTags`: the caller has already found the text whole
+// (CheckElementText) and gives the tags of its DATADICT element.
+struct TKORElementTags;
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    const QString& text, TKORDiagrams* diagrams);
+                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags = nullptr);
+
+// Makes the text its part from start, length long: in place, without a copy,
+// when the text is not shared.
+void KeepTextPart(QString& text, qsizetype start, qsizetype length);
 
 // Checks that the element text is whole: every start tag is closed by its own
 // end tag in the right nesting and no tag is cut off. Declarations ("<?...?>")
 // are skipped. Throws EKORFormatError "<what> is damaged: <reason>." where the
 // reason names the element and the line.
 void CheckElementText(const QString& text, const QString& what);
+
+// Where the check met the first element of a name: offsets of the "<" of
+// its first start tag (one of its own, not text inside a declaration), of the
+// first end tag of the name after it and of the end tag that closes it, and
+// of the last declaration or comment ("<?", "<!") of the text; -1 for none.
+struct TKORElementTags {
+  qsizetype start = -1;
+  qsizetype firstEnd = -1;
+  qsizetype end = -1;
+  qsizetype lastDeclaration = -1;
+};
+// CheckElementText in the same one pass, noting the tags of the first element
+// of each name, in the order of the names.
+std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,
+                                              std::initializer_list<QStringView> names);
+// The tags as offsets into the part of the text from `from`, `length` long;
+// none when the element does not lie in it.
+TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length);
+// XmlReadElementView from the start of a text that CheckElementText accepted
+// with these tags of the name (upper case): the same value, without a search
+// through the element when the tags give its end. `whole` tells whether the
+// value is itself a whole element text (its end tag is the one that closes
+// it); false also where that is not known (tags that are not the text's own).
+QStringView CheckedElementView(const QString& name, QStringView text, const TKORElementTags& tags, qsizetype& position,
+                               bool* whole);
 
 // The text without any element named PASSWORD (raw, or escaped inside another
 // value), each with the CR LF before it: a password never reaches a file.

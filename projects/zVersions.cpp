@@ -16,6 +16,10 @@
 
 #include <algorithm>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Versions", text); }
@@ -27,25 +31,41 @@ std::function<QDateTime()>& Clock() {
   return clock;
 }
 
+// A model's text is hundreds of megabytes: asks for it to be backed by huge
+// pages, so that it is made ready in hundreds of steps instead of tens of
+// thousands of page faults. Only a hint; nothing changes where it is not heeded.
+void AdviseLargeBuffer(void* data, qsizetype size) {
+#ifdef Q_OS_LINUX
+  constexpr quintptr kHugePage = quintptr(2) << 20;
+  const quintptr begin = (reinterpret_cast<quintptr>(data) + kHugePage - 1) & ~(kHugePage - 1);
+  const quintptr end = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~(kHugePage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(data);
+  Q_UNUSED(size);
+#endif
+}
+
 // The number as an integer; entries only ever hold numbers (ReadXML checks).
 qint64 NumberOf(const TKORVersionInfo* entry) { return entry->VersionNumber().toLongLong(); }
 
 // Every VERSION element of the text in order: its content, cleaned as the
-// element reader cleans values. Stops where the text holds no further whole one.
+// element reader cleans values, as a view into the text (a version can be as
+// large as the whole model). Stops where the text holds no further whole one.
 template <class Visit>
-void ForEachVersion(const QString& text, Visit visit) {
+void ForEachVersion(QStringView text, Visit visit) {
   qsizetype position = 0;
   while (true) {
     const qsizetype before = position;
-    QString content = XmlReadElement(QStringLiteral("VERSION"), position, text);
+    const QStringView content = XmlReadElementView(QStringLiteral("VERSION"), position, text);
     if (position == before) break;
     if (!visit(content)) break;
   }
 }
 
-QString VersionNumberIn(const QString& versionContent) {
+QString VersionNumberIn(QStringView versionContent) {
   qsizetype position = 0;
-  const QString info = XmlReadElement(QStringLiteral("VERSIONINFO"), position, versionContent);
+  const QString info = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, versionContent).toString();
   if (position == 0) return {};
   position = 0;
   return XmlReadValue(QStringLiteral("VERSIONNUMBER"), position, info).trimmed();
@@ -53,14 +73,14 @@ QString VersionNumberIn(const QString& versionContent) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(const QString& text, bool skipFirst) {
+std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QStringView text, bool skipFirst) {
   std::vector<std::unique_ptr<TKORVersionInfo>> entries;
   QSet<QString> numbers;
   bool skip = skipFirst;
-  ForEachVersion(text, [&](const QString& content) {
+  ForEachVersion(text, [&](QStringView content) {
     if (std::exchange(skip, false)) return true;
     qsizetype position = 0;
-    const QString info = XmlReadElement(QStringLiteral("VERSIONINFO"), position, content);
+    const QString info = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, content).toString();
     if (position == 0) return true;
     auto entry = std::make_unique<TKORVersionInfo>();
     entry->ReadXML(info);
@@ -232,15 +252,22 @@ QString TKOROldVersions::ReadStore() const {
   return DecodeWindows1252(file.readAll());
 }
 
-void TKOROldVersions::LoadFromProjectText(const QString& projectText) {
+QByteArray TKOROldVersions::StoreBytes(QStringView archivedText) {
   QString store;
-  bool first = true;
-  ForEachVersion(projectText, [&](const QString& content) {
-    if (!first) store += QStringLiteral("<VERSION>") % StripPasswords(content) % QStringLiteral("</VERSION>\r\n");
-    first = false;
+  ForEachVersion(archivedText, [&](QStringView content) {
+    store += QStringLiteral("<VERSION>") % StripPasswords(content.toString()) % QStringLiteral("</VERSION>\r\n");
     return true;
   });
-  WriteStore(EncodeLatin1WithCharRefs(store), false);
+  return EncodeLatin1WithCharRefs(store);
+}
+
+void TKOROldVersions::ReplaceStore(const QByteArray& bytes) { WriteStore(bytes, false); }
+
+void TKOROldVersions::LoadFromProjectText(QStringView projectText) {
+  // The archived versions are the ones after the current: from the end of its end tag on.
+  qsizetype position = 0;
+  XmlReadElementView(QStringLiteral("VERSION"), position, projectText);
+  ReplaceStore(StoreBytes(position > 0 ? projectText.mid(position - 1) : QStringView()));
 }
 
 void TKOROldVersions::LoadFromProjectFile(const QString& fileName) {
@@ -267,13 +294,14 @@ void TKOROldVersions::AppendVersion(const TKORVersionInfo& entry, const TKORSett
 QByteArray TKOROldVersions::ArchivedVersionsBytes() const {
   QString out;
   QSet<QString> written;
-  ForEachVersion(ReadStore(), [&](const QString& content) {
+  const QString store = ReadStore();
+  ForEachVersion(store, [&](QStringView content) {
     const QString number = VersionNumberIn(content);
     const TKORVersionInfo* entry = number.isEmpty() ? nullptr : FindByNumber(number);
     if (!entry || entry->Deleted() || written.contains(number)) return true;
     written.insert(number);
     out += QStringLiteral("<VERSION>") % entry->WriteXML() % QStringLiteral("\r\n") %
-           XmlTrimText(XmlRemoveElements(QStringLiteral("VERSIONINFO"), StripPasswords(content))) %
+           XmlTrimText(XmlRemoveElements(QStringLiteral("VERSIONINFO"), StripPasswords(content.toString()))) %
            QStringLiteral("\r\n</VERSION>\r\n");
     return true;
   });
@@ -292,9 +320,10 @@ QString TKOROldVersions::GetVersionText(const QString& number) const {
   if (!FindByNumber(number)) throw notFound;
   QString found;
   bool hit = false;
-  ForEachVersion(ReadStore(), [&](const QString& content) {
+  const QString store = ReadStore();
+  ForEachVersion(store, [&](QStringView content) {
     if (VersionNumberIn(content) != number) return true;
-    found = content;
+    found = content.toString();
     hit = true;
     return false;
   });
@@ -413,10 +442,25 @@ void TKOROldVersions::ClearChanged() {
 QString ReadProjectFileText(const QString& fileName) {
   QFile file(fileName);
   OpenFileForReading(file);
-  const QByteArray bytes = file.readAll();
+  // Decoded block by block as read: a model's bytes are never held whole
+  // beside its text, and each block is decoded while it is in the cache.
+  constexpr qint64 kBlockSize = qint64(1) << 20;
+  QByteArray block(kBlockSize, Qt::Uninitialized);
+  QString text(file.size(), Qt::Uninitialized);
+  AdviseLargeBuffer(text.data(), text.size() * qsizetype(sizeof(QChar)));
+  qsizetype length = 0;
+  while (true) {
+    const qint64 count = file.read(block.data(), kBlockSize);
+    if (count <= 0) break;
+    // The file may have grown since its size was taken.
+    if (length + count > text.size()) text.resize(std::max(text.size() * 2, length + count));
+    DecodeWindows1252Into(QByteArrayView(block.constData(), count), reinterpret_cast<char16_t*>(text.data()) + length);
+    length += count;
+  }
   if (file.error() != QFileDevice::NoError)
     throw EKORFileError(Tr("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
-  return DecodeWindows1252(bytes);
+  text.truncate(length);
+  return text;
 }
 
 QString ReadFirstVersion(const QString& fileName) {

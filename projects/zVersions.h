@@ -97,7 +97,13 @@ public:
 
   // Replaces the store by the archived versions of a project file's text (its
   // VERSION elements after the first), each with its passwords removed.
-  void LoadFromProjectText(const QString& projectText);
+  void LoadFromProjectText(QStringView projectText);
+  // What the store holds for the VERSION elements of the text (all of them):
+  // each with its passwords removed. With ReplaceStore, the store of a file
+  // can be made ready before the project changes and put in place after.
+  static QByteArray StoreBytes(QStringView archivedText);
+  // Throws EKORFileError when the store cannot be written.
+  void ReplaceStore(const QByteArray& bytes);
   // LoadFromProjectText of the file. Throws EKORFileError when it cannot be read.
   void LoadFromProjectFile(const QString& fileName);
   // Frees the entries and makes one for every VERSIONINFO of the store, in
@@ -163,7 +169,7 @@ private:
 // version store, or a project file's text skipping its first, current
 // version), in order. Throws EKORFormatError for an entry without a number, a
 // number that is not a number or one used twice.
-std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(const QString& text, bool skipFirst);
+std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QStringView text, bool skipFirst);
 
 // The content of the first VERSION element of a project file (its current
 // version); empty when there is none. Throws EKORFileError for a missing file.

@@ -14,6 +14,22 @@ TEST(Encoding, Windows1252HighBytesDecodeToTheirCharacters) {
   EXPECT_EQ(text[4], QChar(0x81));  // unassigned byte kept as its control
 }
 
+TEST(Encoding, EveryByteDecodesAlikeInsideLongPlainRuns) {
+  // Long texts go in blocks; a lone byte takes the character-by-character path.
+  for (int b = 0; b < 256; ++b) {
+    const QChar expected = DecodeWindows1252(QByteArray(1, static_cast<char>(b))).at(0);
+    for (int offset : {0, 7, 8, 13, 31}) {
+      SCOPED_TRACE(testing::Message() << "byte " << b << " at " << offset);
+      QByteArray bytes(32, 'a');
+      bytes[offset] = static_cast<char>(b);
+      const QString text = DecodeWindows1252(bytes);
+      ASSERT_EQ(text.size(), 32);
+      EXPECT_EQ(text[offset], expected);
+      EXPECT_EQ(text.count(u'a'), b == 'a' ? 32 : 31);
+    }
+  }
+}
+
 TEST(Encoding, CharactersOutsideLatin1BecomeCharacterReferences) {
   EXPECT_EQ(EncodeLatin1WithCharRefs(QString::fromUtf8("a\xE2\x82\xAC\xC3\xA9")), QByteArray("a&#8364;\xE9"));
   // A character beyond the basic plane is one reference, not two surrogates.

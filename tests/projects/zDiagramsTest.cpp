@@ -157,24 +157,30 @@ TEST(ElementTextTest, DamageIsFoundAndNamed) {
   };
   const Case cases[] = {
       {"whole", QStringLiteral("<?xml version=\"1.0\"?><A>\r\n<B>x &lt; y</B><C></C>\r\n</A>"), ""},
+      {"text with a greater-than sign and a comment holding a tag", QStringLiteral("<A>a > b<!-- <B> --></A>"), ""},
       {"not closed", QStringLiteral("<A>\r\n<B>x</B>"), "the element \"A\" that starts on line 1 is not closed"},
       {"closed by another", QStringLiteral("<A>\r\n<B>x</A>"), "\"B\" that starts on line 2 is not closed before \"</A>\""},
       {"end without start", QStringLiteral("<A></A></B>"), "the end tag \"</B>\" on line 1 has no start tag"},
       {"cut in a tag", QStringLiteral("<A>\r\n</"), "the text ends inside a tag on line 2"},
       {"broken tag", QStringLiteral("<A><<B></A>"), "there is a broken tag on line 1"},
   };
+  // Tags are found in blocks of characters: the same text at other offsets
+  // puts its tags across the blocks' borders.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!*c.message) {
-      EXPECT_NO_THROW(CheckElementText(c.text, QStringLiteral("Text")));
-      continue;
-    }
-    try {
-      CheckElementText(c.text, QStringLiteral("The text"));
-      ADD_FAILURE() << "accepted";
-    } catch (const EKORFormatError& e) {
-      EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The text is damaged: "))) << e.Message().toStdString();
-      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+    for (int padding : {0, 5, 13, 16, 29}) {
+      SCOPED_TRACE(testing::Message() << c.name << ", " << padding << " blanks before");
+      const QString text = QString(padding, u' ') + c.text;
+      if (!*c.message) {
+        EXPECT_NO_THROW(CheckElementText(text, QStringLiteral("Text")));
+        continue;
+      }
+      try {
+        CheckElementText(text, QStringLiteral("The text"));
+        ADD_FAILURE() << "accepted";
+      } catch (const EKORFormatError& e) {
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The text is damaged: "))) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+      }
     }
   }
 }

@@ -151,12 +151,17 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
     if (at < 0) throw std::runtime_error(from);
     return bytes.replace(at, qstrlen(from), to);
   };
+  // Whole as a file, but the current version's text ends at the inner end tag.
+  QByteArray nestedVersion = good;
+  nestedVersion.insert(nestedVersion.indexOf("</VERSION>"), "</VERSION>");
+  nestedVersion.insert(nestedVersion.indexOf("<VERSION>") + 9, "<VERSION>");
   struct Case {
     const char* name;
     QByteArray bytes;
     const char* message;
   };
   const Case cases[] = {
+      {"version inside the version", nestedVersion, "The project version is damaged: the element \"VERSION\""},
       {"cut in half", good.left(good.size() / 2), "is not closed; the text ends before it does"},
       {"cut inside a tag", good.left(good.indexOf("</DATADICT>") + 4), "the text ends inside a tag"},
       {"closing root tag missing", good.left(good.size() - 10), "the element \"quintor\" that starts on line 1 is not closed"},
