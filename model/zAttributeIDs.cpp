@@ -61,6 +61,28 @@ bool TKORAttributeIDs::HasUnknownIDs() const {
   return false;
 }
 
+void TKORAttributeIDs::SetIDs(const int* ids, qsizetype count) {
+  const auto same = [this, ids, count] {
+    if (size() != count) return false;
+    for (qsizetype i = 0; i < count; ++i) {
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, ids[i]).ptr;
+      if (at(i) != QLatin1StringView(digits, end - digits)) return false;
+    }
+    return true;
+  };
+  if (same()) return;
+  clear();
+  reserve(count);
+  for (qsizetype i = 0; i < count; ++i) append(QString::number(ids[i]));
+}
+
+void TKORAttributeIDs::SetIDs(const QStringList& ids) {
+  if (static_cast<const QStringList&>(*this) == ids) return;
+  clear();
+  append(ids);
+}
+
 void TKORAttributeIDs::AddAttribute(const TKORAttribute& attribute) { append(QString::number(attribute.ID())); }
 
 void TKORAttributeIDs::RemoveAttribute(const TKORAttribute& attribute) { removeOne(QString::number(attribute.ID())); }

@@ -37,6 +37,14 @@ public:
   // True when some ID names no attribute of the table (or there is no table).
   bool HasUnknownIDs() const;
 
+  // Make the list exactly the given IDs, in order. A list that already reads
+  // so is left as it is: the constraints of a table are read again for every
+  // statement and check, and their columns rarely change in between.
+  void SetIDs(const QList<int>& ids) { SetIDs(ids.constData(), ids.size()); }
+  void SetIDs(const QStringList& ids);
+  // The list of the one ID.
+  void SetID(int id) { SetIDs(&id, 1); }
+
   // Appends the ID, duplicates allowed.
   void AddAttribute(const TKORAttribute& attribute);
   // Removes the first item equal to the attribute's ID, when there is one.
@@ -52,5 +60,7 @@ public:
   void ReadFromXML(const QString& text);
 
 private:
+  void SetIDs(const int* ids, qsizetype count);
+
   TKORTable* m_ownerEntity = nullptr;
 };

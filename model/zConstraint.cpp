@@ -10,6 +10,9 @@
 #include "zStrings.h"
 #include "zXml.h"
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 bool IsWordChar(QChar c) {
@@ -152,6 +155,45 @@ bool IsConstraintNameUnique(const QList<TKORConstraint*>& constraints, const QSt
   for (const TKORConstraint* constraint : constraints)
     if (constraint != except && SameText(constraint->GetName(), name)) return false;
   return true;
+}
+
+namespace {
+thread_local TKORConstraintNameScope* t_nameScope = nullptr;
+}  // namespace
+
+TKORConstraintNameScope::TKORConstraintNameScope(TKORTable* table) : m_table(table), m_outer(t_nameScope) {
+  t_nameScope = this;
+}
+
+TKORConstraintNameScope::~TKORConstraintNameScope() { t_nameScope = m_outer; }
+
+bool TKORConstraintNameScope::IsNameUnique(TKORTable* table, const QString& name, const TKORNamedObject* except) {
+  TKORConstraintNameScope* scope = t_nameScope;
+  if (!scope || scope->m_table != table) return IsConstraintNameUnique(table->GetConstraints(), name, except);
+  if (name.isEmpty()) return true;
+  const auto byAddress = [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); };
+  if (!scope->m_read) {
+    scope->m_read = true;
+    const QList<TKORConstraint*> constraints = table->GetConstraints();
+    scope->m_byConstraint.reserve(static_cast<size_t>(constraints.size()));
+    for (const TKORConstraint* constraint : constraints)
+      scope->m_byConstraint.emplace_back(constraint, FoldName(constraint->GetName()));
+    std::sort(scope->m_byConstraint.begin(), scope->m_byConstraint.end(), byAddress);
+    // A constraint listed twice is still one constraint.
+    scope->m_byConstraint.erase(std::unique(scope->m_byConstraint.begin(), scope->m_byConstraint.end(),
+                                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                                scope->m_byConstraint.end());
+    for (const auto& entry : scope->m_byConstraint) scope->m_names.push_back(entry.second);
+    std::sort(scope->m_names.begin(), scope->m_names.end());
+  }
+  const QString folded = FoldName(name);
+  const auto [first, last] = std::equal_range(scope->m_names.cbegin(), scope->m_names.cend(), folded);
+  auto others = last - first;
+  const std::pair<const TKORNamedObject*, QString> key(except, QString());
+  if (const auto it = std::lower_bound(scope->m_byConstraint.cbegin(), scope->m_byConstraint.cend(), key, byAddress);
+      it != scope->m_byConstraint.cend() && it->first == except && it->second == folded)
+    --others;
+  return others == 0;
 }
 
 TKORConstraint* FindCorrespondingConstraint(const QList<TKORConstraint*>& constraints, const TKORConstraint& other) {
@@ -477,7 +519,7 @@ void TKORConstraint::CheckConstraintName(const QString& name, bool allowEmpty, c
   const int maxLength = settings ? settings->maxconstraintnamelength : -1;
   // Unique among the constraints in force of the table, which include column
   // constraints and foreign keys that no owning list holds.
-  if (!name.trimmed().isEmpty() && table && !IsConstraintNameUnique(table->GetConstraints(), name, this))
+  if (!name.trimmed().isEmpty() && table && !TKORConstraintNameScope::IsNameUnique(table, name, this))
     AddMessage(MessageKind::Error, QStringLiteral("Constraint name \"%1\" is not unique.").arg(name), onMessage);
   CheckName(name, QStringLiteral("Constraint name"), nullptr, maxLength, onMessage, allowEmpty, true);
 }

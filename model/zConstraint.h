@@ -7,6 +7,8 @@
 #include <QLatin1String>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 class TKORDataType;
 class TKORDomainBase;
@@ -153,6 +155,31 @@ public:
 // other member has the name, ignoring case.
 bool IsConstraintNameUnique(const QList<TKORConstraint*>& constraints, const QString& name,
                             const TKORNamedObject* except);
+
+// While one lives, the name checks of the table's constraints hold each name
+// against the names of the table's constraints in force read once, on the first
+// check, instead of reading every name again for every constraint: for a check
+// of the whole table, during which no constraint name changes. One table at a
+// time on a thread; the name checks of any other table go on as before.
+class TKORConstraintNameScope {
+public:
+  explicit TKORConstraintNameScope(TKORTable* table);
+  ~TKORConstraintNameScope();
+  TKORConstraintNameScope(const TKORConstraintNameScope&) = delete;
+  TKORConstraintNameScope& operator=(const TKORConstraintNameScope&) = delete;
+
+  // IsConstraintNameUnique over table->GetConstraints(), through the scope
+  // when the table is the scope's.
+  static bool IsNameUnique(TKORTable* table, const QString& name, const TKORNamedObject* except);
+
+private:
+  TKORTable* m_table;
+  TKORConstraintNameScope* m_outer;
+  bool m_read = false;
+  // The folded names, sorted; each constraint with its folded name, by address.
+  std::vector<QString> m_names;
+  std::vector<std::pair<const TKORNamedObject*, QString>> m_byConstraint;
+};
 
 // The first constraint whose owner has the ID of the other's owner, with the
 // same type and level, and then: at column level the same first attribute ID,

@@ -836,9 +836,10 @@ QList<TKORConstraint*> TKORDataDictionary::GetForeignKeyConstraints(const TKOREn
     QList<TKORAttribute*> columns;
     relationship->GetForeignKeyAttributes(columns);
     TKORConstraint& constraint = relationship->FKConstraint();
-    TKORAttributeIDs& ids = constraint.GetAttributeIDs();
-    ids.clear();
-    for (const TKORAttribute* column : columns) ids.append(QString::number(column->ID()));
+    QList<int> ids;
+    ids.reserve(columns.size());
+    for (const TKORAttribute* column : std::as_const(columns)) ids.append(column->ID());
+    constraint.GetAttributeIDs().SetIDs(ids);
     constraints.append(&constraint);
   }
   return constraints;

@@ -480,9 +480,7 @@ QList<TKORConstraint*> TKOREntity::GetConstraints() {
     for (TKORConstraint* constraint :
          {&attribute->NotNullConstraint(), &attribute->CheckConstraint(), &attribute->DefaultConstraint()}) {
       if (!constraint->IsInForce()) continue;
-      TKORAttributeIDs& ids = constraint->GetAttributeIDs();
-      ids.clear();
-      ids.append(QString::number(attribute->ID()));
+      constraint->GetAttributeIDs().SetID(attribute->ID());
       constraints.append(constraint);
     }
   }
@@ -494,9 +492,7 @@ QList<TKORConstraint*> TKOREntity::GetConstraints() {
     if (constraint->Type() == ConstraintType::Check && constraint->Level() == ConstraintLevel::TableConstraint) {
       QStringList columns;
       constraint->GetCheckAttributes(constraint->Value(), columns);
-      TKORAttributeIDs& ids = constraint->GetAttributeIDs();
-      ids.clear();
-      ids.append(columns);
+      constraint->GetAttributeIDs().SetIDs(columns);
     }
     constraints.append(constraint);
   }
@@ -549,6 +545,7 @@ bool TKOREntity::Check(bool flag, const TKORMessageEvent& onMessage) {
   TKORDatabaseSettings* settings = GetDatabaseSettings();
   const auto error = [&](const QString& text) { AddMessage(MessageKind::Error, text, onMessage); };
   const auto warning = [&](const QString& text) { AddMessage(MessageKind::Warning, text, onMessage); };
+  const TKORConstraintNameScope constraintNames(this);
 
   CheckName(GetName(), QStringLiteral("Entity name"),
             dynamic_cast<const TKORNamedObjectsList*>(GetRootDictionary(this)),
@@ -574,7 +571,7 @@ bool TKOREntity::Check(bool flag, const TKORMessageEvent& onMessage) {
     warning(Translate("Entity has no primary key."));
   } else {
     const QString keyName = m_pkConstraint->GetName();
-    if (!IsConstraintNameUnique(GetConstraints(), keyName, m_pkConstraint.get()))
+    if (!TKORConstraintNameScope::IsNameUnique(this, keyName, m_pkConstraint.get()))
       error(Translate("%1 constraint name \"%2\" is not unique.").arg(ConstraintTypeName(3), keyName));
     m_pkConstraint->Check(flag, onMessage);
   }

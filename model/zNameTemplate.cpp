@@ -9,6 +9,8 @@
 #include "zStrings.h"
 #include "zTrigger.h"
 
+#include <QVarLengthArray>
+
 #include <optional>
 
 namespace {
@@ -54,18 +56,30 @@ int PositionIn(const TKORNamedObjectsList& list, const TKORNamedObject* object) 
 
 // The placeholder values of one expansion, collected in the order they are
 // filled; whether the template holds a placeholder is asked of the template as
-// written, never of a value.
+// written, never of a value. A placeholder the template does not hold would
+// change nothing, so its value (a name that may come from a template of its
+// own) is never worked out.
 class TValues {
 public:
   explicit TValues(const QString& nameTemplate) : m_folded(UpperText(nameTemplate)) {}
 
-  bool Holds(const QString& placeholder) const { return m_folded.contains(UpperText(placeholder)); }
+  bool Holds(QStringView placeholder) const {
+    QVarLengthArray<char16_t, 32> folded(placeholder.size());
+    for (qsizetype i = 0; i < placeholder.size(); ++i) folded[i] = UpperChar(placeholder[i]).unicode();
+    return m_folded.contains(QStringView(folded.constData(), folded.size()));
+  }
   void Add(const QString& placeholder, const std::optional<QString>& value) {
     if (value) m_values.append({placeholder, *value});
   }
+  // compute() gives the value, or none to leave the placeholder as it is.
+  template <class Compute>
+  void AddHeld(const QString& placeholder, const Compute& compute) {
+    if (Holds(placeholder)) Add(placeholder, compute());
+  }
   // The long form when the template holds it, else the short one.
-  void AddEither(const QString& longForm, const QString& shortForm, const std::optional<QString>& value) {
-    Add(Holds(longForm) ? longForm : shortForm, value);
+  template <class Compute>
+  void AddEither(const QString& longForm, const QString& shortForm, const Compute& compute) {
+    AddHeld(Holds(longForm) ? longForm : shortForm, compute);
   }
   const QList<QPair<QString, QString>>& Values() const { return m_values; }
 
@@ -76,44 +90,49 @@ private:
 
 void AddTableValues(const TKORTable* table, TValues& values) {
   if (!table) return;
-  const std::optional<QString> name = NameOf(table);
-  values.Add(QStringLiteral("%tablename%"), name);
-  values.Add(QStringLiteral("%table%"), name);
-  const QString abbreviation = AbbreviationOf(table);
-  values.Add(QStringLiteral("%tableabbreviation%"), abbreviation);
-  values.Add(QStringLiteral("%tableabb%"), abbreviation);
+  const auto name = [table] { return NameOf(table); };
+  values.AddHeld(QStringLiteral("%tablename%"), name);
+  values.AddHeld(QStringLiteral("%table%"), name);
+  const auto abbreviation = [table] { return std::optional<QString>(AbbreviationOf(table)); };
+  values.AddHeld(QStringLiteral("%tableabbreviation%"), abbreviation);
+  values.AddHeld(QStringLiteral("%tableabb%"), abbreviation);
 }
 
 void AddRelationshipValues(const TKORRelationshipBase& relationship, TValues& values) {
-  values.AddEither(QStringLiteral("%relname%"), QStringLiteral("%relationshipname%"), NameOf(&relationship));
+  values.AddEither(QStringLiteral("%relname%"), QStringLiteral("%relationshipname%"),
+                   [&relationship] { return NameOf(&relationship); });
   if (const TKORTable* parent = relationship.GetParentEntity()) {
-    values.AddEither(QStringLiteral("%parenttablename%"), QStringLiteral("%parent%"), NameOf(parent));
+    values.AddEither(QStringLiteral("%parenttablename%"), QStringLiteral("%parent%"), [parent] { return NameOf(parent); });
     values.AddEither(QStringLiteral("%parenttableabbreviation%"), QStringLiteral("%parentabb%"),
-                     AbbreviationOf(parent));
+                     [parent] { return std::optional<QString>(AbbreviationOf(parent)); });
   }
   if (const TKORTable* child = relationship.GetChildEntity()) {
-    values.AddEither(QStringLiteral("%childtablename%"), QStringLiteral("%child%"), NameOf(child));
-    values.AddEither(QStringLiteral("%childtableabbreviation%"), QStringLiteral("%childabb%"), AbbreviationOf(child));
+    values.AddEither(QStringLiteral("%childtablename%"), QStringLiteral("%child%"), [child] { return NameOf(child); });
+    values.AddEither(QStringLiteral("%childtableabbreviation%"), QStringLiteral("%childabb%"),
+                     [child] { return std::optional<QString>(AbbreviationOf(child)); });
   }
-  if (values.Holds(QStringLiteral("%counter%"))) {
-    // Numbered among the relationships into the same child, in dictionary order.
+  // Numbered among the relationships into the same child, in dictionary order.
+  values.AddHeld(QStringLiteral("%counter%"), [&relationship] {
     int position = 0;
     if (const auto* dictionary = dynamic_cast<const TKORNamedObjectsList*>(GetRootDictionary(&relationship))) {
       QList<TKORRelationshipBase*> siblings;
       GetRelationshipsByChild(relationship.ChildObjectID(), *dictionary, siblings);
       position = static_cast<int>(siblings.indexOf(&relationship)) + 1;
     }
-    values.Add(QStringLiteral("%counter%"), QString::number(position));
-  }
+    return std::optional<QString>(QString::number(position));
+  });
 }
 
 void AddAttributeValues(const TKORAttribute& attribute, TValues& values) {
-  const std::optional<QString> name = NameOf(&attribute);
-  values.Add(QStringLiteral("%columnname%"), name);
-  values.Add(QStringLiteral("%column%"), name);
+  const auto name = [&attribute] { return NameOf(&attribute); };
+  values.AddHeld(QStringLiteral("%columnname%"), name);
+  values.AddHeld(QStringLiteral("%column%"), name);
   const TKORTable* table = attribute.GetEntity();
   AddTableValues(table, values);
-  if (table) values.Add(QStringLiteral("%counter%"), QString::number(PositionIn(table->Attributes(), &attribute)));
+  if (table)
+    values.AddHeld(QStringLiteral("%counter%"), [table, &attribute] {
+      return std::optional<QString>(QString::number(PositionIn(table->Attributes(), &attribute)));
+    });
 }
 
 void AddConstraintValues(const TKORConstraint& constraint, TValues& values) {
@@ -124,15 +143,17 @@ void AddConstraintValues(const TKORConstraint& constraint, TValues& values) {
     if (constraint.Level() == ConstraintLevel::ColumnConstraint && constraint.GetAttributeIDs().size() == 1)
       AddAttributeValues(*attribute, values);
   } else if (const auto* table = dynamic_cast<const TKORTable*>(owner)) {
-    values.Add(QStringLiteral("%counter%"), QString::number(PositionIn(table->TableConstraints(), &constraint)));
+    values.AddHeld(QStringLiteral("%counter%"), [table, &constraint] {
+      return std::optional<QString>(QString::number(PositionIn(table->TableConstraints(), &constraint)));
+    });
     AddTableValues(table, values);
     const TKORAttributeIDs& ids = constraint.GetAttributeIDs();
     if (constraint.Type() == ConstraintType::Unique && ids.size() == 1) {
       // A column deleted meanwhile leaves the placeholders as they are.
       if (const TKORAttribute* column = ids.GetAttribute(0)) {
-        const std::optional<QString> name = NameOf(column);
-        values.Add(QStringLiteral("%column%"), name);
-        values.Add(QStringLiteral("%columnname%"), name);
+        const auto name = [column] { return NameOf(column); };
+        values.AddHeld(QStringLiteral("%column%"), name);
+        values.AddHeld(QStringLiteral("%columnname%"), name);
       }
     }
   }
@@ -147,21 +168,24 @@ void AddObjectValues(const TKORNamedObject& object, TValues& values) {
     AddRelationshipValues(*relationship, values);
   } else if (const auto* trigger = dynamic_cast<const TKORTrigger*>(&object)) {
     AddTableValues(trigger->Entity(), values);
-    const std::optional<QString> name = NameOf(trigger);
-    values.Add(QStringLiteral("%triggername%"), name);
-    values.Add(QStringLiteral("%trigger%"), name);
+    const auto name = [trigger] { return NameOf(trigger); };
+    values.AddHeld(QStringLiteral("%triggername%"), name);
+    values.AddHeld(QStringLiteral("%trigger%"), name);
   } else if (type == KORObjectType::View) {
-    const std::optional<QString> name = NameOf(&object);
-    values.Add(QStringLiteral("%viewname%"), name);
-    values.Add(QStringLiteral("%view%"), name);
+    const auto name = [&object] { return NameOf(&object); };
+    values.AddHeld(QStringLiteral("%viewname%"), name);
+    values.AddHeld(QStringLiteral("%view%"), name);
   } else if (const auto* attribute = dynamic_cast<const TKORAttribute*>(&object)) {
     AddAttributeValues(*attribute, values);
   } else if (const auto* index = dynamic_cast<const TKORIndex*>(&object)) {
     const TKOREntity* entity = index->Entity();
     AddTableValues(entity, values);
-    if (entity) values.Add(QStringLiteral("%counter%"), QString::number(PositionIn(entity->Indexes(), index)));
+    if (entity)
+      values.AddHeld(QStringLiteral("%counter%"), [entity, index] {
+        return std::optional<QString>(QString::number(PositionIn(entity->Indexes(), index)));
+      });
   } else if (type == KORObjectType::Sequence) {
-    values.Add(QStringLiteral("%seqname%"), NameOf(&object));
+    values.AddHeld(QStringLiteral("%seqname%"), [&object] { return NameOf(&object); });
   } else if (const auto* constraint = dynamic_cast<const TKORConstraint*>(&object)) {
     AddConstraintValues(*constraint, values);
   }

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 
 namespace {
@@ -34,9 +36,22 @@ bool TryParseInt32(QStringView text, int& value) {
   return true;
 }
 
-qsizetype IndexOfFolded(const QString& foldedText, const QString& foldedPattern, qsizetype from) {
+qsizetype IndexOfFolded(QStringView foldedText, QStringView foldedPattern, qsizetype from) {
   return foldedText.indexOf(foldedPattern, from, Qt::CaseSensitive);
 }
+
+// UpperText of a short pattern without a heap block: templates are filled
+// thousands of times with the same few dozen placeholders.
+class TFoldedPattern {
+public:
+  explicit TFoldedPattern(QStringView pattern) : m_chars(pattern.size()) {
+    for (qsizetype i = 0; i < pattern.size(); ++i) m_chars[i] = UpperChar(pattern[i]).unicode();
+  }
+  QStringView View() const { return QStringView(m_chars.constData(), m_chars.size()); }
+
+private:
+  QVarLengthArray<char16_t, 48> m_chars;
+};
 
 }  // namespace
 
@@ -235,6 +250,11 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   std::vector<Hit> hits;
   const QString folded = UpperText(text);
   qsizetype valuesLength = 0;
+  // The ASCII characters of the template: most patterns (the "#13#10" of a
+  // template without line breaks) fail on their first character.
+  std::bitset<128> asciiInText;
+  for (const QChar c : folded)
+    if (c.unicode() < 128) asciiInText.set(c.unicode());
 
   // Entries past the placeholders are the plain replacements.
   const auto entry = [&](qsizetype v) -> const QPair<QString, QString>& {
@@ -242,9 +262,10 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   };
   const qsizetype entries = values.size() + plainValues.size();
   for (qsizetype v = 0; v < entries; ++v) {
-    const QString pattern = UpperText(entry(v).first);
+    const TFoldedPattern folding(entry(v).first);
+    const QStringView pattern = folding.View();
     const qsizetype length = pattern.size();
-    if (length == 0) continue;
+    if (length == 0 || (pattern.front().unicode() < 128 && !asciiInText.test(pattern.front().unicode()))) continue;
     qsizetype first = -1;
     qsizetype from = 0;
     for (qsizetype p; (p = IndexOfFolded(folded, pattern, from)) >= 0;) {

@@ -14,6 +14,11 @@
 #include "zTrigger.h"
 
 #include <QStringBuilder>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -35,9 +40,73 @@ bool IsPresent(const QStringList& texts, const QString& placeholder) {
   return false;
 }
 
-void Add(TTemplateValues& values, const QString& placeholder, const QString& value) {
-  values.append({placeholder, value});
-}
+}  // namespace
+
+// The values of one fill. A placeholder that none of the texts holds (found as
+// the fill finds it: ignoring case, anywhere) would change nothing, so it is
+// left out and its value (a bracketed name, a type text) is never worked out.
+// A %word% placeholder stands in a text exactly when two neighbouring "%" of
+// the text enclose the word: those words are read once per fill instead of
+// searching the text for every placeholder.
+class TKORTemplateFiller::TFillValues {
+public:
+  explicit TFillValues(const QStringList& texts) : m_texts(texts) {
+    for (const QString& text : m_texts) {
+      qsizetype previous = text.indexOf(u'%');
+      for (qsizetype next; previous >= 0 && (next = text.indexOf(u'%', previous + 1)) >= 0; previous = next)
+        m_words.append(QStringView(text).mid(previous + 1, next - previous - 1));
+    }
+  }
+  TFillValues(const TFillValues&) = delete;
+  TFillValues& operator=(const TFillValues&) = delete;
+
+  // Whether a text holds the placeholder, ignoring case as the fill does.
+  bool Holds(const QString& placeholder) const {
+    if (const std::optional<QStringView> word = WordOf(placeholder)) {
+      return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) {
+        if (w.size() != word->size()) return false;
+        for (qsizetype i = 0; i < w.size(); ++i)
+          if (w[i] != (*word)[i] && UpperChar(w[i]) != UpperChar((*word)[i])) return false;
+        return true;
+      });
+    }
+    const QString folded = UpperText(placeholder);
+    return std::any_of(m_texts.cbegin(), m_texts.cend(),
+                       [&folded](const QString& text) { return UpperText(text).contains(folded); });
+  }
+  // Whether a text holds the placeholder written exactly so: the "when
+  // present" steps.
+  bool HoldsExactly(const QString& placeholder) const {
+    if (const std::optional<QStringView> word = WordOf(placeholder))
+      return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) { return w == *word; });
+    return IsPresent(m_texts, placeholder);
+  }
+  // The value is a text, or a callable that gives it only when needed.
+  template <class Value>
+  void Add(const QString& placeholder, const Value& value) {
+    if (!Holds(placeholder)) return;
+    if constexpr (std::is_invocable_v<const Value&>)
+      m_values.append({placeholder, value()});
+    else
+      m_values.append({placeholder, value});
+  }
+  TTemplateValues& Values() { return m_values; }
+
+private:
+  // The word of a %word% placeholder; none for any other form.
+  static std::optional<QStringView> WordOf(QStringView placeholder) {
+    if (placeholder.size() < 2 || placeholder.front() != u'%' || placeholder.back() != u'%') return std::nullopt;
+    const QStringView word = placeholder.mid(1, placeholder.size() - 2);
+    if (word.contains(u'%')) return std::nullopt;
+    return word;
+  }
+
+  const QStringList m_texts;
+  QList<QStringView> m_words;
+  TTemplateValues m_values;
+};
+
+namespace {
 
 // Every line break (CR LF, a lone CR or a lone LF) as one blank.
 QString OnOneLine(const QString& text) {
@@ -192,23 +261,23 @@ QString TKORTemplateFiller::DescriptionLiteral(const QString& description) const
   return OnOneLine(Settings().QuoteLiteral(description));
 }
 
-void TKORTemplateFiller::AddOldName(TTemplateValues& values, const QStringList& texts, const QString& placeholder,
+void TKORTemplateFiller::AddOldName(TFillValues& values, const QString& placeholder,
                                     const TKORNamedObject& object) const {
-  if (!m_oldDictionary || !IsPresent(texts, placeholder)) return;
+  if (!m_oldDictionary || !values.HoldsExactly(placeholder)) return;
   const auto* counterpart = dynamic_cast<const TKORDatabaseObject*>(m_oldDictionary->FindCorresponding(&object));
-  Add(values, placeholder, counterpart ? BracketedName(*counterpart) : QString());
+  values.Add(placeholder, counterpart ? BracketedName(*counterpart) : QString());
 }
 
-void TKORTemplateFiller::AddDescription(TTemplateValues& values, const QStringList& texts, const QString& placeholder,
+void TKORTemplateFiller::AddDescription(TFillValues& values, const QString& placeholder,
                                         TKORDatabaseObject& object) const {
-  if (!IsPresent(texts, placeholder)) return;
+  if (!values.HoldsExactly(placeholder)) return;
   object.SetDescriptionMark(2);
   if (m_emptyDescriptionAsLiteral && object.Description().trimmed().isEmpty()) {
     const QChar quote = Settings().QUOTE.isEmpty() ? QLatin1Char('\'') : Settings().QUOTE.front();
-    Add(values, placeholder, QString(2, quote));
+    values.Add(placeholder, QString(2, quote));
     return;
   }
-  Add(values, placeholder, DescriptionLiteral(object.Description()));
+  values.Add(placeholder, DescriptionLiteral(object.Description()));
 }
 
 QString TKORTemplateFiller::FillTableScript(const TKOREntity& entity, const QString& script) const {
@@ -221,17 +290,32 @@ QString TKORTemplateFiller::FillDataType(const TKORDataType& dataType, const QSt
   return ReplaceTemplateValues(statementTemplate, DataTypeValues(dataType));
 }
 
+void TKORTemplateFiller::AddDataTypeValues(const TKORDataType& dataType, TFillValues& values) {
+  // The order of DataTypeValues.
+  const auto flag = [](bool set, const char* word) { return set ? QString::fromLatin1(word) : QString(); };
+  values.Add(QStringLiteral("%physicaldatatype%"), [&] { return dataType.ExpandedPhysName(); });
+  values.Add(QStringLiteral("%length%"), dataType.Length());
+  values.Add(QStringLiteral("%precision%"), [&] { return QString::number(dataType.Precision()); });
+  values.Add(QStringLiteral("%items%"), dataType.Items());
+  values.Add(QStringLiteral("%expression%"), dataType.Expression());
+  values.Add(QStringLiteral("%characterset%"), dataType.CharacterSet());
+  values.Add(QStringLiteral("%subtype%"), dataType.SubType());
+  values.Add(QStringLiteral("%segmentsize%"), dataType.SegmentSize());
+  values.Add(QStringLiteral("%unsigned%"), [&] { return flag(dataType.Unsigned(), "UNSIGNED"); });
+  values.Add(QStringLiteral("%zerofill%"), [&] { return flag(dataType.ZeroFill(), "ZEROFILL"); });
+  values.Add(QStringLiteral("%auto_increment%"), [&] { return flag(dataType.AutoNumber(), "AUTO_INCREMENT"); });
+}
+
 // ---- Tables and columns ---------------------------------------------------------------
 
 QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
   const TKORDatabaseSettings& settings = Settings();
-  const QStringList texts = {statementTemplate};
-  TTemplateValues values;
-  Add(values, QStringLiteral("%tablename%"), BracketedName(entity));
-  Add(values, QStringLiteral("%tablename_nonfixed%"), entity.GetName());
-  AddOldName(values, texts, QStringLiteral("%oldtablename%"), entity);
-  AddDescription(values, texts, QStringLiteral("%tabledescription%"), entity);
+  TFillValues values({statementTemplate});
+  values.Add(QStringLiteral("%tablename%"), [&] { return BracketedName(entity); });
+  values.Add(QStringLiteral("%tablename_nonfixed%"), entity.GetName());
+  AddOldName(values, QStringLiteral("%oldtablename%"), entity);
+  AddDescription(values, QStringLiteral("%tabledescription%"), entity);
   const auto columns = [&](const QString& columnTemplate) {
     QStringList parts;
     parts.reserve(entity.Attributes().Count());
@@ -239,18 +323,18 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
       parts.append(FillColumn(*static_cast<TKORAttribute*>(object), columnTemplate));
     return parts.join(QStringLiteral(","));
   };
-  if (IsPresent(texts, QStringLiteral("%tablecolumns%")))
-    Add(values, QStringLiteral("%tablecolumns%"), columns(settings.SQLCreateColumn));
-  if (IsPresent(texts, QStringLiteral("%temptablecolumns%")))
-    Add(values, QStringLiteral("%temptablecolumns%"), columns(settings.SQLCreateTempTableColumn));
+  if (values.HoldsExactly(QStringLiteral("%tablecolumns%")))
+    values.Add(QStringLiteral("%tablecolumns%"), columns(settings.SQLCreateColumn));
+  if (values.HoldsExactly(QStringLiteral("%temptablecolumns%")))
+    values.Add(QStringLiteral("%temptablecolumns%"), columns(settings.SQLCreateTempTableColumn));
 
   TKORConstraint& key = entity.PKConstraint();
   if (!entity.GetConstraints().contains(&key))
-    Add(values, QStringLiteral("%pkconstraint%"), QString());
-  else if (IsPresent(texts, QStringLiteral("%pkconstraint%")))
-    Add(values, QStringLiteral("%pkconstraint%"), FillConstraintAndMark(key, settings.SQLCreatePKConstraint));
+    values.Add(QStringLiteral("%pkconstraint%"), QString());
+  else if (values.HoldsExactly(QStringLiteral("%pkconstraint%")))
+    values.Add(QStringLiteral("%pkconstraint%"), FillConstraintAndMark(key, settings.SQLCreatePKConstraint));
 
-  if (IsPresent(texts, QStringLiteral("%tableconstraints%"))) {
+  if (values.HoldsExactly(QStringLiteral("%tableconstraints%"))) {
     QStringList parts;
     for (TKORNamedObject* object : entity.TableConstraints()) {
       auto* constraint = static_cast<TKORConstraint*>(object);
@@ -261,60 +345,64 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
       if (constraintTemplate && !constraintTemplate->isEmpty())
         parts.append(FillConstraintAndMark(*constraint, *constraintTemplate));
     }
-    Add(values, QStringLiteral("%tableconstraints%"), parts.join(QStringLiteral(",")));
+    values.Add(QStringLiteral("%tableconstraints%"), parts.join(QStringLiteral(",")));
   }
-  Add(values, QStringLiteral("%tableabbreviation%"), entity.Abbreviation());
-  Add(values, QStringLiteral("%tableoptions%"), entity.TableOptions());
-  Add(values, QStringLiteral("%begintablescript%"), FillTableScript(entity, entity.BeginTableScript()));
-  Add(values, QStringLiteral("%endtablescript%"), FillTableScript(entity, entity.EndTableScript()));
-  Add(values, QStringLiteral("%terminator%"), settings.TERMINATOR);
-  return Fill(statementTemplate, values);
+  values.Add(QStringLiteral("%tableabbreviation%"), entity.Abbreviation());
+  values.Add(QStringLiteral("%tableoptions%"), entity.TableOptions());
+  values.Add(QStringLiteral("%begintablescript%"), [&] { return FillTableScript(entity, entity.BeginTableScript()); });
+  values.Add(QStringLiteral("%endtablescript%"), [&] { return FillTableScript(entity, entity.EndTableScript()); });
+  values.Add(QStringLiteral("%terminator%"), settings.TERMINATOR);
+  return Fill(statementTemplate, values.Values());
 }
 
-void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, const QStringList& texts,
-                                         TTemplateValues& values) const {
+void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& values) const {
   const TKORDatabaseSettings& settings = Settings();
   TKORTable* table = attribute.GetEntity();
-  Add(values, QStringLiteral("%columnname%"), BracketedName(attribute));
-  Add(values, QStringLiteral("%columnname_nonfixed%"), attribute.GetName());
-  AddOldName(values, texts, QStringLiteral("%oldcolumnname%"), attribute);
-  AddDescription(values, texts, QStringLiteral("%columndescription%"), attribute);
-  Add(values, QStringLiteral("%tablename%"), table ? BracketedName(*table) : QString());
-  Add(values, QStringLiteral("%tablename_nonfixed%"), table ? table->GetName() : QString());
-  const int position = table ? table->Attributes().IndexOf(&attribute) : -1;
-  Add(values, QStringLiteral("%position%"), position >= 0 ? QString::number(position) : QString());
-  Add(values, QStringLiteral("%collate%"), attribute.Collate());
-  if (IsPresent(texts, QStringLiteral("%prevcolumnname%"))) {
+  values.Add(QStringLiteral("%columnname%"), [&] { return BracketedName(attribute); });
+  values.Add(QStringLiteral("%columnname_nonfixed%"), [&] { return attribute.GetName(); });
+  AddOldName(values, QStringLiteral("%oldcolumnname%"), attribute);
+  AddDescription(values, QStringLiteral("%columndescription%"), attribute);
+  values.Add(QStringLiteral("%tablename%"), [&] { return table ? BracketedName(*table) : QString(); });
+  values.Add(QStringLiteral("%tablename_nonfixed%"), [&] { return table ? table->GetName() : QString(); });
+  const auto positionOf = [&] { return table ? table->Attributes().IndexOf(&attribute) : -1; };
+  values.Add(QStringLiteral("%position%"), [&] {
+    const int position = positionOf();
+    return position >= 0 ? QString::number(position) : QString();
+  });
+  values.Add(QStringLiteral("%collate%"), attribute.Collate());
+  if (values.HoldsExactly(QStringLiteral("%prevcolumnname%"))) {
+    const int position = positionOf();
     QString previous;
     if (position == 0)
       previous = QStringLiteral("FIRST");
     else if (position > 0)
       previous = QStringLiteral("AFTER ") %
                  BracketedName(*static_cast<const TKORDatabaseObject*>(table->Attributes().GetItem(position - 1)));
-    Add(values, QStringLiteral("%prevcolumnname%"), previous);
+    values.Add(QStringLiteral("%prevcolumnname%"), previous);
   }
-  values.append(DataTypeValues(attribute.GetDataType()));
+  AddDataTypeValues(attribute.GetDataType(), values);
   // A domain stands in the column as a name like any other.
   const TKORDomainBase* domain = attribute.GetDomain();
-  Add(values, QStringLiteral("%datatype%"), domain ? BracketedName(*domain) : attribute.GetDataType().GetTypeText());
-  Add(values, QStringLiteral("%domainname%"), domain ? BracketedName(*domain) : QString());
+  values.Add(QStringLiteral("%datatype%"),
+             [&] { return domain ? BracketedName(*domain) : attribute.GetDataType().GetTypeText(); });
+  values.Add(QStringLiteral("%domainname%"), [&] { return domain ? BracketedName(*domain) : QString(); });
 
   TKORConstraint& defaultConstraint = attribute.DefaultConstraint();
   TKORConstraint& checkConstraint = attribute.CheckConstraint();
   TKORConstraint& notNullConstraint = attribute.NotNullConstraint();
-  Add(values, QStringLiteral("%defaultvalue%"), defaultConstraint.GetScriptValue());
-  if (IsPresent(texts, QStringLiteral("%defaultvalue%"))) defaultConstraint.SetGeneratedMark(2);
-  Add(values, QStringLiteral("%check%"), checkConstraint.GetScriptValue());
-  if (IsPresent(texts, QStringLiteral("%check%"))) checkConstraint.SetGeneratedMark(2);
-  Add(values, QStringLiteral("%notnull%"), attribute.IsNotNull() ? QStringLiteral("NOT NULL") : QString());
-  if (IsPresent(texts, QStringLiteral("%notnull%"))) notNullConstraint.SetGeneratedMark(2);
+  values.Add(QStringLiteral("%defaultvalue%"), [&] { return defaultConstraint.GetScriptValue(); });
+  if (values.HoldsExactly(QStringLiteral("%defaultvalue%"))) defaultConstraint.SetGeneratedMark(2);
+  values.Add(QStringLiteral("%check%"), [&] { return checkConstraint.GetScriptValue(); });
+  if (values.HoldsExactly(QStringLiteral("%check%"))) checkConstraint.SetGeneratedMark(2);
+  values.Add(QStringLiteral("%notnull%"), attribute.IsNotNull() ? QStringLiteral("NOT NULL") : QString());
+  if (values.HoldsExactly(QStringLiteral("%notnull%"))) notNullConstraint.SetGeneratedMark(2);
 
   const auto inlineConstraint = [&](const QString& placeholder, TKORConstraint& constraint,
                                     const QString& constraintTemplate) {
     if (!constraint.IsInForce())
-      Add(values, placeholder, QString());
-    else if (IsPresent(texts, placeholder))
-      Add(values, placeholder, FillConstraintAndMark(constraint, constraintTemplate));
+      values.Add(placeholder, QString());
+    else if (values.HoldsExactly(placeholder))
+      values.Add(placeholder, FillConstraintAndMark(constraint, constraintTemplate));
   };
   inlineConstraint(QStringLiteral("%defaultconstraint%"), defaultConstraint, settings.SQLCreateDefaultConstraint);
   inlineConstraint(QStringLiteral("%notnullconstraint%"), notNullConstraint, settings.SQLCreateNotNullConstraint);
@@ -323,10 +411,10 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, const QString
 
 QString TKORTemplateFiller::FillColumn(TKORAttribute& attribute, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
-  TTemplateValues values;
-  AddColumnValues(attribute, {statementTemplate}, values);
-  Add(values, QStringLiteral("%terminator%"), Settings().TERMINATOR);
-  return Fill(statementTemplate, values);
+  TFillValues values({statementTemplate});
+  AddColumnValues(attribute, values);
+  values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
+  return Fill(statementTemplate, values.Values());
 }
 
 // ---- Indexes ----------------------------------------------------------------------
@@ -334,38 +422,42 @@ QString TKORTemplateFiller::FillColumn(TKORAttribute& attribute, const QString& 
 QString TKORTemplateFiller::FillIndexColumn(const TKORIndex& index, const TKORAttribute& attribute,
                                             const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
-  return Fill(statementTemplate, {{QStringLiteral("%indexname%"), BracketedName(index)},
-                                  {QStringLiteral("%indexcolumnname%"), BracketedName(attribute)},
-                                  {QStringLiteral("%indexsortoption%"), index.SortOption()},
-                                  {QStringLiteral("%terminator%"), Settings().TERMINATOR}});
+  TFillValues values({statementTemplate});
+  values.Add(QStringLiteral("%indexname%"), [&] { return BracketedName(index); });
+  values.Add(QStringLiteral("%indexcolumnname%"), [&] { return BracketedName(attribute); });
+  values.Add(QStringLiteral("%indexsortoption%"), index.SortOption());
+  values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
+  return Fill(statementTemplate, values.Values());
 }
 
 QString TKORTemplateFiller::FillIndex(TKORIndex& index, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
   const TKORDatabaseSettings& settings = Settings();
-  const QStringList texts = {statementTemplate};
   const TKOREntity* entity = index.Entity();
-  TTemplateValues values;
-  Add(values, QStringLiteral("%indexname%"), BracketedName(index));
-  Add(values, QStringLiteral("%oldindexname%"), BracketedName(index));
-  AddDescription(values, texts, QStringLiteral("%indexdescription%"), index);
-  Add(values, QStringLiteral("%tablename%"), entity ? BracketedName(*entity) : QString());
-  Add(values, QStringLiteral("%indexsortoption%"), index.SortOption());
-  Add(values, QStringLiteral("%indextype%"), index.IndexType());
-  Add(values, QStringLiteral("%indexcompression%"), index.Compression());
-  Add(values, QStringLiteral("%indexcase%"), index.CaseOption());
-  // A target without a column template still gets its columns, not bare commas.
-  const QString columnTemplate =
-      settings.SQLIndexColumn.isEmpty() ? QStringLiteral("%indexcolumnname%") : settings.SQLIndexColumn;
-  QList<TKORAttribute*> attributes;
-  index.AttributeIDs().GetAttributes(attributes);
-  QStringList columns;
-  columns.reserve(attributes.size());
-  for (const TKORAttribute* attribute : attributes) columns.append(FillIndexColumn(index, *attribute, columnTemplate));
-  Add(values, QStringLiteral("%indexcolumns%"), columns.join(QStringLiteral(",")));
-  Add(values, QStringLiteral("%indexoptions%"), index.IndexOptions());
-  Add(values, QStringLiteral("%terminator%"), settings.TERMINATOR);
-  return Fill(statementTemplate, values);
+  TFillValues values({statementTemplate});
+  values.Add(QStringLiteral("%indexname%"), [&] { return BracketedName(index); });
+  values.Add(QStringLiteral("%oldindexname%"), [&] { return BracketedName(index); });
+  AddDescription(values, QStringLiteral("%indexdescription%"), index);
+  values.Add(QStringLiteral("%tablename%"), [&] { return entity ? BracketedName(*entity) : QString(); });
+  values.Add(QStringLiteral("%indexsortoption%"), index.SortOption());
+  values.Add(QStringLiteral("%indextype%"), index.IndexType());
+  values.Add(QStringLiteral("%indexcompression%"), index.Compression());
+  values.Add(QStringLiteral("%indexcase%"), index.CaseOption());
+  values.Add(QStringLiteral("%indexcolumns%"), [&] {
+    // A target without a column template still gets its columns, not bare commas.
+    const QString columnTemplate =
+        settings.SQLIndexColumn.isEmpty() ? QStringLiteral("%indexcolumnname%") : settings.SQLIndexColumn;
+    QList<TKORAttribute*> attributes;
+    index.AttributeIDs().GetAttributes(attributes);
+    QStringList columns;
+    columns.reserve(attributes.size());
+    for (const TKORAttribute* attribute : attributes)
+      columns.append(FillIndexColumn(index, *attribute, columnTemplate));
+    return columns.join(QStringLiteral(","));
+  });
+  values.Add(QStringLiteral("%indexoptions%"), index.IndexOptions());
+  values.Add(QStringLiteral("%terminator%"), settings.TERMINATOR);
+  return Fill(statementTemplate, values.Values());
 }
 
 QString TKORTemplateFiller::FillIndexAndMark(TKORIndex& index, const QString& statementTemplate) const {
@@ -379,55 +471,66 @@ QString TKORTemplateFiller::FillIndexAndMark(TKORIndex& index, const QString& st
 QString TKORTemplateFiller::FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
   const TKORDatabaseSettings& settings = Settings();
-  const QStringList texts = {statementTemplate};
   const TKORTable* table = constraint.GetOwnerTable();
-  const QString tableName = table ? BracketedName(*table) : QString();
+  std::optional<QString> tableNameText;
+  const auto tableName = [&] {
+    if (!tableNameText) tableNameText = table ? BracketedName(*table) : QString();
+    return *tableNameText;
+  };
 
-  QList<TKORAttribute*> attributes;
-  constraint.GetAttributeIDs().GetAttributes(attributes);
-  QStringList names;
-  names.reserve(attributes.size());
-  for (const TKORAttribute* attribute : attributes) names.append(BracketedName(*attribute));
-  const QString columns = names.join(QStringLiteral(", "));
+  TFillValues values({statementTemplate});
+  // Read once, for whichever of its placeholders the template holds.
+  std::optional<QString> columnsText;
+  const auto columns = [&] {
+    if (!columnsText) {
+      QList<TKORAttribute*> attributes;
+      constraint.GetAttributeIDs().GetAttributes(attributes);
+      QStringList names;
+      names.reserve(attributes.size());
+      for (const TKORAttribute* attribute : attributes) names.append(BracketedName(*attribute));
+      columnsText = names.join(QStringLiteral(", "));
+    }
+    return *columnsText;
+  };
 
   // A foreign key belongs to its relationship.
-  QString parentTable, parentColumns, deleteRule, updateRule;
-  if (const auto* relationship = dynamic_cast<const TKORRelationship*>(constraint.Owner())) {
-    if (const TKORTable* parent = relationship->GetParentEntity()) {
-      parentTable = BracketedName(*parent);
-      QStringList parentNames;
-      for (const QPair<int, int>& pair : relationship->GetKeyPairIDs())
-        if (const auto* key = static_cast<const TKORDatabaseObject*>(parent->Attributes().FindByID(pair.first)))
-          parentNames.append(BracketedName(*key));
-      parentColumns = parentNames.join(QStringLiteral(","));
-    }
-    deleteRule = DeleteRuleText(relationship->DeleteRule());
-    updateRule = UpdateRuleText(relationship->UpdateRule());
-  }
+  const auto* relationship = dynamic_cast<const TKORRelationship*>(constraint.Owner());
+  const TKORTable* parent = relationship ? relationship->GetParentEntity() : nullptr;
+  const auto parentTable = [&] { return parent ? BracketedName(*parent) : QString(); };
+  const auto parentColumns = [&] {
+    if (!parent) return QString();
+    QStringList parentNames;
+    for (const QPair<int, int>& pair : relationship->GetKeyPairIDs())
+      if (const auto* key = static_cast<const TKORDatabaseObject*>(parent->Attributes().FindByID(pair.first)))
+        parentNames.append(BracketedName(*key));
+    return parentNames.join(QStringLiteral(","));
+  };
+  const auto deleteRule = [&] { return relationship ? DeleteRuleText(relationship->DeleteRule()) : QString(); };
+  const auto updateRule = [&] { return relationship ? UpdateRuleText(relationship->UpdateRule()) : QString(); };
 
-  TTemplateValues values;
-  Add(values, QStringLiteral("%constraintname%"), BracketedName(constraint));
-  AddOldName(values, texts, QStringLiteral("%oldconstraintname%"), constraint);
-  Add(values, QStringLiteral("%tablename%"), tableName);
-  Add(values, QStringLiteral("%oldtablename%"), tableName);
-  Add(values, QStringLiteral("%constraint%"),
-      constraint.Type() == ConstraintType::Check ? constraint.GetScriptValue() : constraint.Value());
-  Add(values, QStringLiteral("%parenttablename%"), parentTable);
-  Add(values, QStringLiteral("%parentcolumns%"), parentColumns);
-  Add(values, QStringLiteral("%deleterule%"), deleteRule);
-  Add(values, QStringLiteral("%updaterule%"), updateRule);
-  Add(values, QStringLiteral("%constraintcolumn%"), columns);
-  Add(values, QStringLiteral("%constraintcolumns%"), columns);
-  Add(values, QStringLiteral("%defaultvalue%"), constraint.GetScriptValue());
-  Add(values, QStringLiteral("%notnull%"), QStringLiteral("NOT NULL"));
-  if (IsPresent(texts, QStringLiteral("%columndatatype%"))) {
+  values.Add(QStringLiteral("%constraintname%"), [&] { return BracketedName(constraint); });
+  AddOldName(values, QStringLiteral("%oldconstraintname%"), constraint);
+  values.Add(QStringLiteral("%tablename%"), tableName);
+  values.Add(QStringLiteral("%oldtablename%"), tableName);
+  values.Add(QStringLiteral("%constraint%"), [&] {
+    return constraint.Type() == ConstraintType::Check ? constraint.GetScriptValue() : constraint.Value();
+  });
+  values.Add(QStringLiteral("%parenttablename%"), parentTable);
+  values.Add(QStringLiteral("%parentcolumns%"), parentColumns);
+  values.Add(QStringLiteral("%deleterule%"), deleteRule);
+  values.Add(QStringLiteral("%updaterule%"), updateRule);
+  values.Add(QStringLiteral("%constraintcolumn%"), columns);
+  values.Add(QStringLiteral("%constraintcolumns%"), columns);
+  values.Add(QStringLiteral("%defaultvalue%"), [&] { return constraint.GetScriptValue(); });
+  values.Add(QStringLiteral("%notnull%"), QStringLiteral("NOT NULL"));
+  if (values.HoldsExactly(QStringLiteral("%columndatatype%"))) {
     const auto* attribute = dynamic_cast<const TKORAttribute*>(constraint.Owner());
-    Add(values, QStringLiteral("%columndatatype%"), attribute ? attribute->GetDataType().GetTypeText() : QString());
+    values.Add(QStringLiteral("%columndatatype%"), attribute ? attribute->GetDataType().GetTypeText() : QString());
   }
-  Add(values, QStringLiteral("%childcolumns%"), columns);
-  Add(values, QStringLiteral("%childtablename%"), tableName);
-  Add(values, QStringLiteral("%terminator%"), settings.TERMINATOR);
-  return Fill(statementTemplate, values);
+  values.Add(QStringLiteral("%childcolumns%"), columns);
+  values.Add(QStringLiteral("%childtablename%"), tableName);
+  values.Add(QStringLiteral("%terminator%"), settings.TERMINATOR);
+  return Fill(statementTemplate, values.Values());
 }
 
 QString TKORTemplateFiller::FillConstraintAndMark(TKORConstraint& constraint, const QString& statementTemplate) const {
@@ -441,86 +544,84 @@ QString TKORTemplateFiller::FillConstraintAndMark(TKORConstraint& constraint, co
 QString TKORTemplateFiller::FillDomain(TKORDomain& domain, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
   const TKORDatabaseSettings& settings = Settings();
-  const QStringList texts = {statementTemplate};
   const QString name = domain.GetName();
   const QString check = domain.CheckConstraint().GetScriptValue();
   const QString defaultValue = domain.DefaultConstraint().GetScriptValue();
   const QString typeText = domain.DataType().GetTypeText();
 
-  TTemplateValues values;
-  Add(values, QStringLiteral("%domainname%"), BracketedName(domain));
-  Add(values, QStringLiteral("%domainname_nonfixed%"), name);
-  AddOldName(values, texts, QStringLiteral("%olddomainname%"), domain);
-  AddDescription(values, texts, QStringLiteral("%domaindescription%"), domain);
+  TFillValues values({statementTemplate});
+  values.Add(QStringLiteral("%domainname%"), BracketedName(domain));
+  values.Add(QStringLiteral("%domainname_nonfixed%"), name);
+  AddOldName(values, QStringLiteral("%olddomainname%"), domain);
+  AddDescription(values, QStringLiteral("%domaindescription%"), domain);
   // SQL Server's rules and defaults are objects of their own named after the
   // domain; their names are identifiers where they stand as such and literals
   // inside the procedure calls, so that no domain name can end either early.
   const QString ruleName = name + QStringLiteral("_RULE");
   const QString defaultName = name + QStringLiteral("_DFT");
-  if (IsPresent(texts, QStringLiteral("%mssqlrule%")))
-    Add(values, QStringLiteral("%mssqlrule%"),
+  if (values.HoldsExactly(QStringLiteral("%mssqlrule%")))
+    values.Add(QStringLiteral("%mssqlrule%"),
         check.isEmpty() ? QString()
                         : QStringLiteral("CREATE RULE ") % settings.BracketName(ruleName) % QStringLiteral(" AS ") %
                               MsSqlRuleValueText(check));
-  if (IsPresent(texts, QStringLiteral("%mssqldefault%")))
-    Add(values, QStringLiteral("%mssqldefault%"),
+  if (values.HoldsExactly(QStringLiteral("%mssqldefault%")))
+    values.Add(QStringLiteral("%mssqldefault%"),
         defaultValue.isEmpty() ? QString()
                                : QStringLiteral("CREATE DEFAULT ") % settings.BracketName(defaultName) %
                                      QStringLiteral(" AS ") % defaultValue);
-  if (IsPresent(texts, QStringLiteral("%mssqladdtype%"))) {
+  if (values.HoldsExactly(QStringLiteral("%mssqladdtype%"))) {
     // A type with a length must be a literal; a bare type name may not be.
     const QString type = typeText.contains(u'(') ? MsSqlLiteral(typeText) : typeText;
-    Add(values, QStringLiteral("%mssqladdtype%"),
+    values.Add(QStringLiteral("%mssqladdtype%"),
         QStringLiteral("EXEC sp_addtype ") % settings.BracketName(name) % QStringLiteral(", ") % type %
             QStringLiteral(",'NULL'"));
   }
-  if (IsPresent(texts, QStringLiteral("%mssqlbindrule%")))
-    Add(values, QStringLiteral("%mssqlbindrule%"),
+  if (values.HoldsExactly(QStringLiteral("%mssqlbindrule%")))
+    values.Add(QStringLiteral("%mssqlbindrule%"),
         check.isEmpty()
             ? QString()
             : QStringLiteral("EXEC sp_bindrule ") % MsSqlLiteral(ruleName) % QStringLiteral(", ") % MsSqlLiteral(name));
-  if (IsPresent(texts, QStringLiteral("%mssqlbindefault%")))
-    Add(values, QStringLiteral("%mssqlbindefault%"),
+  if (values.HoldsExactly(QStringLiteral("%mssqlbindefault%")))
+    values.Add(QStringLiteral("%mssqlbindefault%"),
         defaultValue.isEmpty() ? QString()
                                : QStringLiteral("EXEC sp_bindefault ") % MsSqlLiteral(defaultName) %
                                      QStringLiteral(", ") % MsSqlLiteral(name));
-  values.append(DataTypeValues(domain.DataType()));
-  Add(values, QStringLiteral("%datatype%"), typeText);
-  Add(values, QStringLiteral("%defaultvalue%"), defaultValue);
-  Add(values, QStringLiteral("%checkconstraint%"), check);
-  Add(values, QStringLiteral("%collate%"), domain.Collate());
-  Add(values, QStringLiteral("%terminator%"), settings.TERMINATOR);
-  return Fill(statementTemplate, values);
+  AddDataTypeValues(domain.DataType(), values);
+  values.Add(QStringLiteral("%datatype%"), typeText);
+  values.Add(QStringLiteral("%defaultvalue%"), defaultValue);
+  values.Add(QStringLiteral("%checkconstraint%"), check);
+  values.Add(QStringLiteral("%collate%"), domain.Collate());
+  values.Add(QStringLiteral("%terminator%"), settings.TERMINATOR);
+  return Fill(statementTemplate, values.Values());
 }
 
-void TKORTemplateFiller::AddSequenceValues(const TKORSequence& sequence, const QStringList& texts,
-                                           TTemplateValues& values) const {
-  Add(values, QStringLiteral("%seqname%"), BracketedName(sequence));
-  Add(values, QStringLiteral("%seqseed%"), QString::number(sequence.Seed()));
-  Add(values, QStringLiteral("%seqincrement%"), QString::number(sequence.Increment()));
-  Add(values, QStringLiteral("%seqmin%"), sequence.Min());
-  Add(values, QStringLiteral("%seqmax%"), sequence.Max());
-  if (IsPresent(texts, QStringLiteral("%oraseqmax%")))
-    Add(values, QStringLiteral("%oraseqmax%"), OracleSequenceLimit(sequence.Max(), QStringLiteral("MAXVALUE")));
-  if (IsPresent(texts, QStringLiteral("%oraseqmin%")))
-    Add(values, QStringLiteral("%oraseqmin%"), OracleSequenceLimit(sequence.Min(), QStringLiteral("MINVALUE")));
-  if (IsPresent(texts, QStringLiteral("%oraseqcache%"))) {
+void TKORTemplateFiller::AddSequenceValues(const TKORSequence& sequence, TFillValues& values) const {
+  values.Add(QStringLiteral("%seqname%"), BracketedName(sequence));
+  values.Add(QStringLiteral("%seqseed%"), QString::number(sequence.Seed()));
+  values.Add(QStringLiteral("%seqincrement%"), QString::number(sequence.Increment()));
+  values.Add(QStringLiteral("%seqmin%"), sequence.Min());
+  values.Add(QStringLiteral("%seqmax%"), sequence.Max());
+  if (values.HoldsExactly(QStringLiteral("%oraseqmax%")))
+    values.Add(QStringLiteral("%oraseqmax%"), OracleSequenceLimit(sequence.Max(), QStringLiteral("MAXVALUE")));
+  if (values.HoldsExactly(QStringLiteral("%oraseqmin%")))
+    values.Add(QStringLiteral("%oraseqmin%"), OracleSequenceLimit(sequence.Min(), QStringLiteral("MINVALUE")));
+  if (values.HoldsExactly(QStringLiteral("%oraseqcache%"))) {
     const QString& code = sequence.CacheCode();
-    Add(values, QStringLiteral("%oraseqcache%"),
+    values.Add(QStringLiteral("%oraseqcache%"),
         code.isEmpty() || UpperText(code) == QLatin1StringView("NOCACHE") ? code : code % u' ' % sequence.Cache());
   }
-  Add(values, QStringLiteral("%seqcycle%"), sequence.Cycle());
-  Add(values, QStringLiteral("%seqcache%"), sequence.Cache());
-  Add(values, QStringLiteral("%seqcachecode%"), sequence.CacheCode());
-  Add(values, QStringLiteral("%seqorder%"), sequence.Order());
+  values.Add(QStringLiteral("%seqcycle%"), sequence.Cycle());
+  values.Add(QStringLiteral("%seqcache%"), sequence.Cache());
+  values.Add(QStringLiteral("%seqcachecode%"), sequence.CacheCode());
+  values.Add(QStringLiteral("%seqorder%"), sequence.Order());
 }
 
 QString TKORTemplateFiller::FillSequence(const TKORSequence& sequence, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
-  TTemplateValues values;
-  AddSequenceValues(sequence, {statementTemplate}, values);
-  Add(values, QStringLiteral("%terminator%"), Settings().TERMINATOR);
-  return Fill(statementTemplate, values);
+  TFillValues values({statementTemplate});
+  AddSequenceValues(sequence, values);
+  values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
+  return Fill(statementTemplate, values.Values());
 }
 
 // ---- Code objects ---------------------------------------------------------------------
@@ -538,20 +639,19 @@ QString FillCode(const QString& code, const TTemplateValues& values) {
 QString TKORTemplateFiller::FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
   const QString code = trigger.GetCode();
-  const QStringList texts = {statementTemplate, code};
   const TKOREntity* entity = trigger.Entity();
-  TTemplateValues values;
-  Add(values, QStringLiteral("%triggername%"), BracketedName(trigger));
-  Add(values, QStringLiteral("%tablename%"), entity ? BracketedName(*entity) : QString());
+  TFillValues values({statementTemplate, code});
+  values.Add(QStringLiteral("%triggername%"), BracketedName(trigger));
+  values.Add(QStringLiteral("%tablename%"), entity ? BracketedName(*entity) : QString());
   // The autonumber trigger of a column reads the column and its sequence.
   if (TKORAttribute* attribute = trigger.GetAutonumberAttribute()) {
-    AddColumnValues(*attribute, texts, values);
+    AddColumnValues(*attribute, values);
     if (const auto* sequence = dynamic_cast<const TKORSequence*>(attribute->GetSequence()))
-      AddSequenceValues(*sequence, texts, values);
+      AddSequenceValues(*sequence, values);
   }
-  Add(values, QStringLiteral("%terminator%"), Settings().TERMINATOR);
-  values.prepend({QStringLiteral("%triggercode%"), FillCode(code, values)});
-  return Fill(statementTemplate, values);
+  values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
+  values.Values().prepend({QStringLiteral("%triggercode%"), FillCode(code, values.Values())});
+  return Fill(statementTemplate, values.Values());
 }
 
 QString TKORTemplateFiller::FillView(const TKORCodeObject& view, const QString& statementTemplate) const {

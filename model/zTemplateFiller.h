@@ -130,17 +130,18 @@ public:
   QString DescriptionLiteral(const QString& description) const;
 
 private:
+  class TFillValues;
+
   const TKORDatabaseSettings& Settings() const;
   // The fill of the template with the values, and the template's own escapes.
   static QString Fill(const QString& statementTemplate, const TTemplateValues& values);
-  void AddColumnValues(TKORAttribute& attribute, const QStringList& texts, TTemplateValues& values) const;
-  void AddSequenceValues(const TKORSequence& sequence, const QStringList& texts, TTemplateValues& values) const;
+  static void AddDataTypeValues(const TKORDataType& dataType, TFillValues& values);
+  void AddColumnValues(TKORAttribute& attribute, TFillValues& values) const;
+  void AddSequenceValues(const TKORSequence& sequence, TFillValues& values) const;
   // The "when present" steps of the old names (only with an old model) and of
   // descriptions (which mark the object).
-  void AddOldName(TTemplateValues& values, const QStringList& texts, const QString& placeholder,
-                  const TKORNamedObject& object) const;
-  void AddDescription(TTemplateValues& values, const QStringList& texts, const QString& placeholder,
-                      TKORDatabaseObject& object) const;
+  void AddOldName(TFillValues& values, const QString& placeholder, const TKORNamedObject& object) const;
+  void AddDescription(TFillValues& values, const QString& placeholder, TKORDatabaseObject& object) const;
 
   const TKORDatabaseSettings* m_databaseSettings = nullptr;
   const TKORDatabaseObjectsList* m_oldDictionary = nullptr;
