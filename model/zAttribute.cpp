@@ -38,12 +38,17 @@ constexpr int NotNullConstraintID = 1;
 constexpr int DefaultConstraintID = 2;
 constexpr int CheckConstraintID = 3;
 
-std::unique_ptr<TKORConstraint> MakeColumnConstraint(TKOROwner* owner, ConstraintType type, int id) {
-  auto constraint = std::make_unique<TKORConstraint>(owner);
-  constraint->SetType(type);
-  constraint->SetLevel(ConstraintLevel::ColumnConstraint);
-  constraint->SetID(id);
-  return constraint;
+void InitColumnConstraint(TKORConstraint& constraint, ConstraintType type, int id) {
+  constraint.SetType(type);
+  constraint.SetLevel(ConstraintLevel::ColumnConstraint);
+  constraint.SetID(id);
+}
+
+// The items of a column constraint's list: the column's ID alone. New columns
+// all start with ID 0, so their lists share one block.
+QStringList ColumnIDItems(int id) {
+  static const QStringList zero{QStringLiteral("0")};
+  return id == 0 ? zero : QStringList{QString::number(id)};
 }
 
 void RegisterClasses() {
@@ -60,12 +65,16 @@ void RegisterClasses() {
 
 void RegisterColumnClasses() { RegisterClasses(); }
 
-TKORAttribute::TKORAttribute(TKOROwner* owner) : TKORDatabaseObject(owner) {
+TKORAttribute::TKORAttribute(TKOROwner* owner)
+    : TKORDatabaseObject(owner),
+      m_dataType(this),
+      m_checkConstraint(this),
+      m_notNullConstraint(this),
+      m_defaultConstraint(this) {
   SetObjectType(KORObjectType::Attribute);
-  m_dataType = std::make_unique<TKORDataType>(this);
-  m_checkConstraint = MakeColumnConstraint(this, ConstraintType::Check, CheckConstraintID);
-  m_notNullConstraint = MakeColumnConstraint(this, ConstraintType::NotNull, NotNullConstraintID);
-  m_defaultConstraint = MakeColumnConstraint(this, ConstraintType::Default, DefaultConstraintID);
+  InitColumnConstraint(m_checkConstraint, ConstraintType::Check, CheckConstraintID);
+  InitColumnConstraint(m_notNullConstraint, ConstraintType::NotNull, NotNullConstraintID);
+  InitColumnConstraint(m_defaultConstraint, ConstraintType::Default, DefaultConstraintID);
   SetID(ID());
 }
 
@@ -78,7 +87,7 @@ std::unique_ptr<TKORNamedObject> TKORAttribute::CreateNew(TKOROwner* owner) cons
 TKORTable* TKORAttribute::GetEntity() const { return dynamic_cast<TKORTable*>(Owner()); }
 
 QString TKORAttribute::GetDataTypeText() const {
-  return GetDomainID() != -1 ? GetDomainName() : m_dataType->GetTypeText();
+  return GetDomainID() != -1 ? GetDomainName() : m_dataType.GetTypeText();
 }
 
 // ---- Keys ----------------------------------------------------------------
@@ -152,17 +161,17 @@ bool TKORAttribute::IsKeyAttribute() const {
 
 // ---- Column constraints ----------------------------------------------------------------
 
-bool TKORAttribute::IsNotNull() const { return m_notNullConstraint->Value() == QLatin1String("1"); }
+bool TKORAttribute::IsNotNull() const { return m_notNullConstraint.Value() == QLatin1String("1"); }
 
-void TKORAttribute::SetNotNull(bool value) { m_notNullConstraint->SetValue(value ? QStringLiteral("1") : QString()); }
+void TKORAttribute::SetNotNull(bool value) { m_notNullConstraint.SetValue(value ? QStringLiteral("1") : QString()); }
 
-QString TKORAttribute::GetDefaultValue() const { return m_defaultConstraint->Value(); }
+QString TKORAttribute::GetDefaultValue() const { return m_defaultConstraint.Value(); }
 
-void TKORAttribute::SetDefaultValue(const QString& value) { m_defaultConstraint->SetValue(value); }
+void TKORAttribute::SetDefaultValue(const QString& value) { m_defaultConstraint.SetValue(value); }
 
-QString TKORAttribute::GetCheckConstraint() const { return m_checkConstraint->Value(); }
+QString TKORAttribute::GetCheckConstraint() const { return m_checkConstraint.Value(); }
 
-void TKORAttribute::SetCheckConstraint(const QString& value) { m_checkConstraint->SetValue(value); }
+void TKORAttribute::SetCheckConstraint(const QString& value) { m_checkConstraint.SetValue(value); }
 
 // ---- Domain ----------------------------------------------------------------
 
@@ -203,8 +212,8 @@ void TKORAttribute::ApplyDomain() {
     m_domainID = -1;
     return;
   }
-  m_dataType->AssignObject(domain->GetDomainDataType(), false);
-  m_dataType->Changed();
+  m_dataType.AssignObject(domain->GetDomainDataType(), false);
+  m_dataType.Changed();
   if (const QString check = domain->GetCheckConstraint(); !check.isEmpty()) SetCheckConstraint(check);
   if (const QString defaultValue = domain->GetDefaultValue(); !defaultValue.isEmpty()) SetDefaultValue(defaultValue);
 }
@@ -220,7 +229,7 @@ int TKORAttribute::GetSequenceID() const {
   const int mode = AutonumberMode();
   if ((mode != 2 && mode != 3) || m_sequenceID == -1) return -1;
   const TSLDatatypes* dataTypes = GetDataTypes();
-  if (!dataTypes || !dataTypes->IsNumericType(m_dataType->ListName())) return -1;
+  if (!dataTypes || !dataTypes->IsNumericType(m_dataType.ListName())) return -1;
   const TKORModelRoot* root = GetModelRoot(this);
   return root && root->FindByID(m_sequenceID) ? m_sequenceID : -1;
 }
@@ -295,8 +304,8 @@ QString TKORAttribute::GetColumnDefinition() {
   if (!services || !settings) return {};
   // Filling marks the constraints it emits as generated; the text is asked for
   // comparisons too, so the marks are put back.
-  const std::array<TKORConstraint*, 3> constraints = {m_notNullConstraint.get(), m_defaultConstraint.get(),
-                                                      m_checkConstraint.get()};
+  const std::array<TKORConstraint*, 3> constraints = {&m_notNullConstraint, &m_defaultConstraint,
+                                                      &m_checkConstraint};
   std::array<quint8, 3> marks{};
   for (size_t i = 0; i < constraints.size(); ++i) marks[i] = constraints[i]->GeneratedMark();
   const QString text = services->FillColumn(*this, settings->SQLCreateColumn);
@@ -308,12 +317,11 @@ QString TKORAttribute::GetColumnDefinition() {
 
 void TKORAttribute::SetID(int value) {
   TKORDatabaseObject::SetID(value);
-  for (TKORConstraint* constraint : {m_notNullConstraint.get(), m_defaultConstraint.get(), m_checkConstraint.get()}) {
-    if (!constraint) continue;
-    TKORAttributeIDs& ids = constraint->GetAttributeIDs();
-    ids.clear();
-    ids.append(QString::number(value));
-  }
+  // One list for the three: it is set for every column made, read or copied.
+  const QStringList ids = ColumnIDItems(value);
+  m_notNullConstraint.SetAttributeIDItems(ids);
+  m_defaultConstraint.SetAttributeIDItems(ids);
+  m_checkConstraint.SetAttributeIDItems(ids);
 }
 
 QString TKORAttribute::GetKeyText() const {
@@ -332,27 +340,27 @@ QString TKORAttribute::GetPropertyValue(const QString& propertyName) const {
   if (IsOneOf(propertyName, {QLatin1StringView("PrimaryKey"), QLatin1StringView("PK")}))
     return BoolToYesNo(IsPrimaryKey());
   if (IsPropertyName(propertyName, QLatin1StringView("DomainName"))) return GetDomainName();
-  if (IsPropertyName(propertyName, QLatin1StringView("Length"))) return m_dataType->Length();
-  if (IsPropertyName(propertyName, QLatin1StringView("Precision"))) return QString::number(m_dataType->Precision());
+  if (IsPropertyName(propertyName, QLatin1StringView("Length"))) return m_dataType.Length();
+  if (IsPropertyName(propertyName, QLatin1StringView("Precision"))) return QString::number(m_dataType.Precision());
   if (IsPropertyName(propertyName, QLatin1StringView("DataType")))
-    return GetDomainID() != -1 ? u'@' + GetDomainName() : m_dataType->ListName();
+    return GetDomainID() != -1 ? u'@' + GetDomainName() : m_dataType.ListName();
   if (IsPropertyName(propertyName, QLatin1StringView("NotNull"))) return BoolToYesNo(IsNotNull());
-  if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) return m_notNullConstraint->GetName();
-  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) return m_checkConstraint->GetName();
-  if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) return m_defaultConstraint->GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) return m_notNullConstraint.GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) return m_checkConstraint.GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) return m_defaultConstraint.GetName();
   if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintNameTemplate")))
-    return m_notNullConstraint->NameTemplate();
+    return m_notNullConstraint.NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintNameTemplate")))
-    return m_checkConstraint->NameTemplate();
+    return m_checkConstraint.NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate")))
-    return m_defaultConstraint->NameTemplate();
+    return m_defaultConstraint.NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("Collate"))) return m_collate;
   if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) return GetCheckConstraint();
   if (IsPropertyName(propertyName, QLatin1StringView("DefaultValue"))) return GetDefaultValue();
   if (IsPropertyName(propertyName, QLatin1StringView("Key"))) return GetKeyText();
   if (IsPropertyName(propertyName, QLatin1StringView("AttributeSequence"))) return GetSequenceName();
   if (IsPropertyName(propertyName, QLatin1StringView("AutoNumberTrigger"))) return BoolToYesNo(HasAutonumberTrigger());
-  return inherited.isEmpty() ? m_dataType->GetPropertyValue(propertyName) : inherited;
+  return inherited.isEmpty() ? m_dataType.GetPropertyValue(propertyName) : inherited;
 }
 
 void TKORAttribute::SetPropertyValue(const QString& propertyName, const QString& value) {
@@ -367,22 +375,22 @@ void TKORAttribute::SetPropertyValue(const QString& propertyName, const QString&
       SetDomainByName(value.mid(1));
     } else {
       SetDomainID(-1);
-      m_dataType->SetPropertyValue(propertyName, value);
+      m_dataType.SetPropertyValue(propertyName, value);
     }
   } else if (IsPropertyName(propertyName, QLatin1StringView("NotNull"))) {
     SetNotNull(YesNoToBool(value));
   } else if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) {
-    m_notNullConstraint->SetName(value);
+    m_notNullConstraint.SetName(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) {
-    m_checkConstraint->SetName(value);
+    m_checkConstraint.SetName(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) {
-    m_defaultConstraint->SetName(value);
+    m_defaultConstraint.SetName(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintNameTemplate"))) {
-    m_notNullConstraint->SetNameTemplate(value);
+    m_notNullConstraint.SetNameTemplate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintNameTemplate"))) {
-    m_checkConstraint->SetNameTemplate(value);
+    m_checkConstraint.SetNameTemplate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate"))) {
-    m_defaultConstraint->SetNameTemplate(value);
+    m_defaultConstraint.SetNameTemplate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("Collate"))) {
     m_collate = value;
   } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) {
@@ -396,7 +404,7 @@ void TKORAttribute::SetPropertyValue(const QString& propertyName, const QString&
   } else if (GetDomainID() == -1) {
     // Length, Precision, Seed, Items and the other data-type properties; a
     // linked domain defines them.
-    m_dataType->SetPropertyValue(propertyName, value);
+    m_dataType.SetPropertyValue(propertyName, value);
   }
 }
 
@@ -409,7 +417,7 @@ PropertyState TKORAttribute::GetPropertyState(const QString& propertyName) const
         !IsOneOf(propertyName, {QLatin1StringView("Description"), QLatin1StringView("CheckConstraintNameTemplate"),
                                 QLatin1StringView("NotNullConstraintNameTemplate"),
                                 QLatin1StringView("DefaultConstraintNameTemplate")}))
-      return m_dataType->GetPropertyState(propertyName) == PropertyState::Hidden ? PropertyState::Hidden
+      return m_dataType.GetPropertyState(propertyName) == PropertyState::Hidden ? PropertyState::Hidden
                                                                                   : PropertyState::ReadOnly;
   }
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
@@ -451,11 +459,11 @@ PropertyState TKORAttribute::GetPropertyState(const QString& propertyName) const
     const TSLDatatypes* dataTypes = GetDataTypes();
     if (mode != 2 && mode != 3)
       state = PropertyState::Hidden;
-    else if (dataTypes && !dataTypes->IsNumericType(m_dataType->ListName()))
+    else if (dataTypes && !dataTypes->IsNumericType(m_dataType.ListName()))
       state = PropertyState::ReadOnly;
   }
   if (state != PropertyState::Editable) return state;
-  state = m_dataType->GetPropertyState(propertyName);
+  state = m_dataType.GetPropertyState(propertyName);
   if (state == PropertyState::Editable && GetDomainID() != -1 &&
       IsOneOf(propertyName, {QLatin1StringView("Length"), QLatin1StringView("Precision"), QLatin1StringView("Seed"),
                              QLatin1StringView("Increment"), QLatin1StringView("Expression"),
@@ -476,7 +484,7 @@ void TKORAttribute::CheckPropertyValue(const QString& propertyName, const QStrin
   }
   if (GetDomainID() != -1) return;
   if (IsPropertyName(propertyName, QLatin1StringView("DataType")) && value.startsWith(u'@')) return;
-  m_dataType->CheckPropertyValue(propertyName, value);
+  m_dataType.CheckPropertyValue(propertyName, value);
 }
 
 QString TKORAttribute::GetFullName() const {
@@ -488,11 +496,11 @@ void TKORAttribute::AssignObject(const TKORNamedObject& source, bool copySymbols
   TKORDatabaseObject::AssignObject(source, copySymbols);
   const auto* other = dynamic_cast<const TKORAttribute*>(&source);
   if (!other || other == this) return;
-  m_dataType->AssignObject(*other->m_dataType, false);
+  m_dataType.AssignObject(other->m_dataType, false);
   m_domainID = other->m_domainID;
-  m_notNullConstraint->AssignObject(*other->m_notNullConstraint, false);
-  m_defaultConstraint->AssignObject(*other->m_defaultConstraint, false);
-  m_checkConstraint->AssignObject(*other->m_checkConstraint, false);
+  m_notNullConstraint.AssignObject(other->m_notNullConstraint, false);
+  m_defaultConstraint.AssignObject(other->m_defaultConstraint, false);
+  m_checkConstraint.AssignObject(other->m_checkConstraint, false);
   m_sequenceID = other->m_sequenceID;
   m_autonumberTriggerID = other->m_autonumberTriggerID;
   m_autonumberTrigger = other->HasAutonumberTrigger();
@@ -510,8 +518,8 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
   const bool notNull = IsNotNull();
   if (settings && settings->pkalwaysnotnull && !notNull && IsPrimaryKey())
     error(QStringLiteral("Primary key attribute must be not null (required)."));
-  if (!GetDefaultValue().isEmpty() && static_cast<TKORTypeGroup>(m_dataType->GetTypeGroup()) == TKORTypeGroup::Binary)
-    error(QStringLiteral("Binary data type \"%1\" does not allow a default value.").arg(m_dataType->ListName()));
+  if (!GetDefaultValue().isEmpty() && static_cast<TKORTypeGroup>(m_dataType.GetTypeGroup()) == TKORTypeGroup::Binary)
+    error(QStringLiteral("Binary data type \"%1\" does not allow a default value.").arg(m_dataType.ListName()));
   if (settings && settings->uniquealwaysnotnull && !notNull && entity) {
     for (const TKORNamedObject* object : entity->TableConstraints()) {
       const auto* constraint = dynamic_cast<const TKORConstraint*>(object);
@@ -522,24 +530,24 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
       }
     }
   }
-  if (settings && settings->autonumberalwaysnotnull && m_dataType->AutoNumber() && !notNull)
+  if (settings && settings->autonumberalwaysnotnull && m_dataType.AutoNumber() && !notNull)
     error(QStringLiteral("Autonumber/AUTO_INCREMENT attribute must be required."));
-  if (settings && settings->autonumberalwaysindexed && m_dataType->AutoNumber() && !IsPrimaryKey() && entity &&
+  if (settings && settings->autonumberalwaysindexed && m_dataType.AutoNumber() && !IsPrimaryKey() && entity &&
       !entity->HasIndexOnColumns({this}))
     error(QStringLiteral("Autonumber/AUTO_INCREMENT attribute must be indexed (Primary key or user defined index)."));
-  if (GetDomainID() == -1) m_dataType->Check(flag, onMessage);
-  if (IsNotNull()) m_notNullConstraint->Check(flag, onMessage);
-  if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->Check(flag, onMessage);
-  if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->Check(flag, onMessage);
+  if (GetDomainID() == -1) m_dataType.Check(flag, onMessage);
+  if (IsNotNull()) m_notNullConstraint.Check(flag, onMessage);
+  if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint.Check(flag, onMessage);
+  if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint.Check(flag, onMessage);
   return true;
 }
 
 void TKORAttribute::FindText(const QString& text, bool caseSensitive, bool wholeWords,
                              const TKORMessageEvent& onMessage) {
   TKORDatabaseObject::FindText(text, caseSensitive, wholeWords, onMessage);
-  m_checkConstraint->FindText(text, caseSensitive, wholeWords, onMessage);
-  m_notNullConstraint->FindText(text, caseSensitive, wholeWords, onMessage);
-  m_defaultConstraint->FindText(text, caseSensitive, wholeWords, onMessage);
+  m_checkConstraint.FindText(text, caseSensitive, wholeWords, onMessage);
+  m_notNullConstraint.FindText(text, caseSensitive, wholeWords, onMessage);
+  m_defaultConstraint.FindText(text, caseSensitive, wholeWords, onMessage);
 }
 
 // ---- Element text ----------------------------------------------------------------
@@ -547,7 +555,7 @@ void TKORAttribute::FindText(const QString& text, bool caseSensitive, bool whole
 QString TKORAttribute::WriteContent() const {
   QString content = TKORDatabaseObject::WriteContent();
   content += XmlElement(QStringLiteral("DOMAINID"), QString::number(GetDomainID()));
-  content += m_dataType->WriteElement(QString());
+  content += m_dataType.WriteElement(QString());
   if (m_simulatedAutonumber) content += XmlElement(QStringLiteral("AUTONUM"), QStringLiteral("1"));
   if (HasAutonumberTrigger()) content += XmlElement(QStringLiteral("AUTONUMBERTRIGGER"), QStringLiteral("1"));
   if (m_sequenceID != -1) content += XmlElement(QStringLiteral("SEQID"), QString::number(GetSequenceID()));
@@ -558,9 +566,9 @@ QString TKORAttribute::WriteContent() const {
     content += XmlElement(QStringLiteral("PKGITEM"), QString::number(m_packageItem));
   }
   if (!m_collate.isEmpty()) content += XmlElement(QStringLiteral("COLLATE"), m_collate);
-  if (IsNotNull()) content += m_notNullConstraint->WriteElement(QStringLiteral("NNCON"));
-  if (!GetCheckConstraint().trimmed().isEmpty()) content += m_checkConstraint->WriteElement(QStringLiteral("CCON"));
-  if (!GetDefaultValue().trimmed().isEmpty()) content += m_defaultConstraint->WriteElement(QStringLiteral("DEFCON"));
+  if (IsNotNull()) content += m_notNullConstraint.WriteElement(QStringLiteral("NNCON"));
+  if (!GetCheckConstraint().trimmed().isEmpty()) content += m_checkConstraint.WriteElement(QStringLiteral("CCON"));
+  if (!GetDefaultValue().trimmed().isEmpty()) content += m_defaultConstraint.WriteElement(QStringLiteral("DEFCON"));
   return content;
 }
 
@@ -583,7 +591,7 @@ bool TKORAttribute::ReadContent(const QString& text) {
   SetDomainID(ElementToInt(XmlReadOwnElement(QStringLiteral("DOMAINID"), text, QStringLiteral("-1")), -1));
   if (GetDomainID() != -1 && !GetDomain()) SetDomainID(-1);
   // A linked domain supplies the type; its stored copy is not read.
-  if (GetDomainID() == -1) m_dataType->ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
+  if (GetDomainID() == -1) m_dataType.ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
   m_simulatedAutonumber = OneZeroToBool(XmlReadOwnElement(QStringLiteral("AUTONUM"), text, QStringLiteral("0")));
   // The trigger itself is read with the entity's triggers.
   m_autonumberTrigger =
@@ -593,10 +601,10 @@ bool TKORAttribute::ReadContent(const QString& text) {
   m_packageName = XmlReadOwnValue(QStringLiteral("PKGNAME"), text);
   m_packageItem = ElementToInt(XmlReadOwnElement(QStringLiteral("PKGITEM"), text), -1);
   m_collate = XmlReadOwnValue(QStringLiteral("COLLATE"), text);
-  ReadColumnConstraint(*m_notNullConstraint, QStringLiteral("NNCON"), text, ConstraintType::NotNull,
+  ReadColumnConstraint(m_notNullConstraint, QStringLiteral("NNCON"), text, ConstraintType::NotNull,
                        NotNullConstraintID);
-  ReadColumnConstraint(*m_checkConstraint, QStringLiteral("CCON"), text, ConstraintType::Check, CheckConstraintID);
-  ReadColumnConstraint(*m_defaultConstraint, QStringLiteral("DEFCON"), text, ConstraintType::Default,
+  ReadColumnConstraint(m_checkConstraint, QStringLiteral("CCON"), text, ConstraintType::Check, CheckConstraintID);
+  ReadColumnConstraint(m_defaultConstraint, QStringLiteral("DEFCON"), text, ConstraintType::Default,
                        DefaultConstraintID);
   SetID(ID());
   const TKORDictionaryServices* services = GetDictionaryServices(this);
@@ -614,19 +622,19 @@ void TKORAttribute::ReadOlderLayout(const QString& text) {
   m_simulatedAutonumber = flag(QStringLiteral("SIMULATEAUTONUMBER"));
   if (flag(QStringLiteral("REQ"))) {
     SetNotNull(true);
-    m_notNullConstraint->SetNameTemplate(setting(QStringLiteral("NOTNULLCONNAMETEMPLATE")));
+    m_notNullConstraint.SetNameTemplate(setting(QStringLiteral("NOTNULLCONNAMETEMPLATE")));
   }
   // The older layout keeps the check expression as the CCON text itself.
   if (const QString check = XmlReadOwnValue(QStringLiteral("CCON"), text); !check.trimmed().isEmpty()) {
     SetCheckConstraint(check);
-    m_checkConstraint->SetNameTemplate(flag(QStringLiteral("USRDEFCCON"))
+    m_checkConstraint.SetNameTemplate(flag(QStringLiteral("USRDEFCCON"))
                                            ? XmlReadOwnValue(QStringLiteral("CCONNAME"), text)
                                            : setting(QStringLiteral("CCONNAMETEMPLATE")));
   }
   if (const QString defaultValue = XmlReadOwnValue(QStringLiteral("DEFVAL"), text);
       !defaultValue.trimmed().isEmpty()) {
     SetDefaultValue(defaultValue);
-    m_defaultConstraint->SetNameTemplate(setting(QStringLiteral("DEFAULTCONNAMETEMPLATE")));
+    m_defaultConstraint.SetNameTemplate(setting(QStringLiteral("DEFAULTCONNAMETEMPLATE")));
   }
   SetPrimaryKey(flag(QStringLiteral("PK")));
 }

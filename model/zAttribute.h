@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zConstraint.h"
+#include "zDataType.h"
 #include "zNamedObject.h"
 
 #include <QList>
@@ -7,8 +9,6 @@
 
 #include <memory>
 
-class TKORConstraint;
-class TKORDataType;
 class TKORDomainBase;
 class TKORTable;
 
@@ -34,17 +34,17 @@ public:
   // The entity holding the column; none outside one.
   TKORTable* GetEntity() const;
 
-  TKORDataType& GetDataType() { return *m_dataType; }
-  const TKORDataType& GetDataType() const { return *m_dataType; }
+  TKORDataType& GetDataType() { return m_dataType; }
+  const TKORDataType& GetDataType() const { return m_dataType; }
   // The linked domain's name, else the data type's type text.
   QString GetDataTypeText() const;
 
-  TKORConstraint& CheckConstraint() { return *m_checkConstraint; }
-  const TKORConstraint& CheckConstraint() const { return *m_checkConstraint; }
-  TKORConstraint& NotNullConstraint() { return *m_notNullConstraint; }
-  const TKORConstraint& NotNullConstraint() const { return *m_notNullConstraint; }
-  TKORConstraint& DefaultConstraint() { return *m_defaultConstraint; }
-  const TKORConstraint& DefaultConstraint() const { return *m_defaultConstraint; }
+  TKORConstraint& CheckConstraint() { return m_checkConstraint; }
+  const TKORConstraint& CheckConstraint() const { return m_checkConstraint; }
+  TKORConstraint& NotNullConstraint() { return m_notNullConstraint; }
+  const TKORConstraint& NotNullConstraint() const { return m_notNullConstraint; }
+  TKORConstraint& DefaultConstraint() { return m_defaultConstraint; }
+  const TKORConstraint& DefaultConstraint() const { return m_defaultConstraint; }
 
   // Stored fields as they are (the getters below apply the rules).
   int StoredDomainID() const { return m_domainID; }
@@ -148,14 +148,17 @@ private:
   QString GetKeyText() const;
   void ReadOlderLayout(const QString& text);
 
-  std::unique_ptr<TKORDataType> m_dataType;
+  // Parts of the column, held in place: a model holds hundreds of thousands
+  // of columns, and each separate block would cost an allocation to make,
+  // copy and free.
+  TKORDataType m_dataType;
   int m_domainID = -1;
   int m_sequenceID = -1;
   int m_autonumberTriggerID = -1;
   bool m_autonumberTrigger = false;
-  std::unique_ptr<TKORConstraint> m_checkConstraint;
-  std::unique_ptr<TKORConstraint> m_notNullConstraint;
-  std::unique_ptr<TKORConstraint> m_defaultConstraint;
+  TKORConstraint m_checkConstraint;
+  TKORConstraint m_notNullConstraint;
+  TKORConstraint m_defaultConstraint;
   QString m_collate;
   QString m_packageName;
   int m_packageItem = -1;

@@ -505,8 +505,7 @@ void TKORConstraint::AssignObject(const TKORNamedObject& source, bool copySymbol
   const auto* other = dynamic_cast<const TKORConstraint*>(&source);
   if (!other || other == this) return;
   // The items only: the list stays bound to this constraint's own table.
-  m_attributeIDs.clear();
-  m_attributeIDs.append(other->m_attributeIDs);
+  SetAttributeIDItems(other->m_attributeIDs);
   m_level = other->m_level;
   m_type = other->m_type;
   m_value = other->m_value;

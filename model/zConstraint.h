@@ -63,6 +63,8 @@ public:
   // The columns, bound to GetOwnerTable first: every access goes through here.
   TKORAttributeIDs& GetAttributeIDs();
   const TKORAttributeIDs& GetAttributeIDs() const;
+  // Replaces the items of the columns list; its binding stays.
+  void SetAttributeIDItems(const QStringList& ids) { static_cast<QStringList&>(m_attributeIDs) = ids; }
   // The column names in the target's brackets, joined by ", ".
   QString GetBracketedAttributeNames() const;
   // Whether the target names constraints of this type and level.

@@ -64,14 +64,15 @@ const CapabilityProperty CapabilityProperties[] = {
     {QLatin1StringView("SegmentSize"), KORTypeCapability::SegmentSize},
 };
 
-template <class T>
-bool Store(T& field, const T& value) {
-  if (field == value) return false;
-  field = value;
-  return true;
-}
-
 }  // namespace
+
+template <class T>
+void TKORDataType::StoreValue(T& field, const T& value) {
+  if (field == value) return;
+  SettleExpansion();
+  field = value;
+  Changed();
+}
 
 TKORDataType::TKORDataType(TKOROwner* owner) : TKORDatabaseObject(owner) { InitFromTypeList(); }
 
@@ -80,9 +81,9 @@ std::unique_ptr<TKORNamedObject> TKORDataType::CreateNew(TKOROwner* owner) const
 }
 
 void TKORDataType::InitFromTypeList() {
-  TDefRec record;
   const TSLDatatypes* types = GetDataTypes();
-  m_listName = types && types->GetDefaultDefinition(record) ? record.ListName : QString();
+  const TDefRec* record = types ? types->DefaultDefinition() : nullptr;
+  m_listName = record ? record->ListName : QString();
   ApplyTypeDefaults();
 }
 
@@ -109,48 +110,49 @@ void TKORDataType::SetTypeName(const QString& name) {
   if (name == m_listName) return;
   const TSLDatatypes* types = GetDataTypes();
   const int index = types ? types->IndexOfTypeNameOrSynonym(name) : -1;
+  SettleExpansion();
   m_listName = index >= 0 ? types->GetDefinition(index).ListName : name;
   Changed();
 }
 
 void TKORDataType::SetLength(const QString& value) {
-  if (Store(m_length, NormalizedLength(value))) Changed();
+  StoreValue(m_length, NormalizedLength(value));
 }
 void TKORDataType::SetPrecision(int value) {
-  if (Store(m_precision, value)) Changed();
+  StoreValue(m_precision, value);
 }
 void TKORDataType::SetSeed(int value) {
-  if (Store(m_seed, value)) Changed();
+  StoreValue(m_seed, value);
 }
 void TKORDataType::SetIncrement(int value) {
-  if (Store(m_increment, value)) Changed();
+  StoreValue(m_increment, value);
 }
 void TKORDataType::SetUnsigned(bool value) {
-  if (Store(m_unsigned, value)) Changed();
+  StoreValue(m_unsigned, value);
 }
 void TKORDataType::SetZeroFill(bool value) {
-  if (Store(m_zeroFill, value)) Changed();
+  StoreValue(m_zeroFill, value);
 }
 void TKORDataType::SetAllowZeroLength(bool value) {
-  if (Store(m_allowZeroLength, value)) Changed();
+  StoreValue(m_allowZeroLength, value);
 }
 void TKORDataType::SetAutoNumber(bool value) {
-  if (Store(m_autoNumber, value)) Changed();
+  StoreValue(m_autoNumber, value);
 }
 void TKORDataType::SetItems(const QString& value) {
-  if (Store(m_items, value)) Changed();
+  StoreValue(m_items, value);
 }
 void TKORDataType::SetExpression(const QString& value) {
-  if (Store(m_expression, value)) Changed();
+  StoreValue(m_expression, value);
 }
 void TKORDataType::SetCharacterSet(const QString& value) {
-  if (Store(m_characterSet, value)) Changed();
+  StoreValue(m_characterSet, value);
 }
 void TKORDataType::SetSubType(const QString& value) {
-  if (Store(m_subType, value)) Changed();
+  StoreValue(m_subType, value);
 }
 void TKORDataType::SetSegmentSize(const QString& value) {
-  if (Store(m_segmentSize, value)) Changed();
+  StoreValue(m_segmentSize, value);
 }
 
 void TKORDataType::ApplyTypeDefaults() {
@@ -216,13 +218,28 @@ void TKORDataType::Changed() {
     m_expandedPhysName.clear();
     m_expandedPhysExtra.clear();
     m_expandedPhysAutoNumber.clear();
+    m_expandPending = false;
     return;
   }
+  // The templates as they are now: a later change of the list or the target
+  // leaves the texts as this call would have made them.
   const TDefRec& record = types->GetDefinition(index);
+  m_expandedPhysName = record.PhysName;
+  m_expandedPhysExtra = record.PhysExtra;
+  m_expandedPhysAutoNumber = record.PhysAutoNumber;
+  m_expandPending = true;
+}
+
+void TKORDataType::ExpandNow() const {
+  m_expandPending = false;
   const TKORTypeValues values = Values();
-  m_expandedPhysName = ExpandTypeTemplate(record.PhysName, values);
-  m_expandedPhysExtra = ExpandTypeTemplate(record.PhysExtra, values);
-  m_expandedPhysAutoNumber = ExpandTypeTemplate(record.PhysAutoNumber, values);
+  m_expandedPhysName = ExpandTypeTemplate(m_expandedPhysName, values);
+  m_expandedPhysExtra = ExpandTypeTemplate(m_expandedPhysExtra, values);
+  m_expandedPhysAutoNumber = ExpandTypeTemplate(m_expandedPhysAutoNumber, values);
+}
+
+void TKORDataType::SettleExpansion() {
+  if (m_expandPending && !GetDataTypes()) ExpandNow();
 }
 
 // ---- Messages, properties, copying ----------------------------------------------------------
@@ -251,7 +268,7 @@ QString TKORDataType::GetPropertyValue(const QString& propertyName) const {
   if (IsPropertyName(propertyName, QLatin1StringView("CharacterSet"))) return m_characterSet;
   if (IsPropertyName(propertyName, QLatin1StringView("SubType"))) return m_subType;
   if (IsPropertyName(propertyName, QLatin1StringView("SegmentSize"))) return m_segmentSize;
-  if (IsPropertyName(propertyName, QLatin1StringView("PhysName"))) return m_expandedPhysName;
+  if (IsPropertyName(propertyName, QLatin1StringView("PhysName"))) return ExpandedPhysName();
   return TKORDatabaseObject::GetPropertyValue(propertyName);
 }
 
@@ -356,6 +373,7 @@ void TKORDataType::AssignObject(const TKORNamedObject& source, bool copySymbols)
   m_expandedPhysAutoNumber = other->m_expandedPhysAutoNumber;
   m_expandedPhysName = other->m_expandedPhysName;
   m_expandedPhysExtra = other->m_expandedPhysExtra;
+  m_expandPending = other->m_expandPending;
 }
 
 // ---- Check ------------------------------------------------------------------------------
@@ -446,6 +464,7 @@ bool TKORDataType::ReadContent(const QString& text) {
   auto value = [&text](const char* tag, const QString& defaultValue = QString()) {
     return XmlReadOwnValue(QString::fromLatin1(tag), text, defaultValue);
   };
+  SettleExpansion();
   m_listName = value("DTLISTNAME");
   m_length = NormalizedLength(value("LE", QStringLiteral("0")));
   m_precision = StrToIntSafe(value("PR", QStringLiteral("0")));

@@ -28,9 +28,19 @@ public:
   const QString& CharacterSet() const { return m_characterSet; }
   const QString& SubType() const { return m_subType; }
   const QString& SegmentSize() const { return m_segmentSize; }
-  const QString& ExpandedPhysName() const { return m_expandedPhysName; }
-  const QString& ExpandedPhysExtra() const { return m_expandedPhysExtra; }
-  const QString& ExpandedPhysAutoNumber() const { return m_expandedPhysAutoNumber; }
+  // The definition's texts as of the last Changed, expanded with the values.
+  const QString& ExpandedPhysName() const {
+    ExpandPending();
+    return m_expandedPhysName;
+  }
+  const QString& ExpandedPhysExtra() const {
+    ExpandPending();
+    return m_expandedPhysExtra;
+  }
+  const QString& ExpandedPhysAutoNumber() const {
+    ExpandPending();
+    return m_expandedPhysAutoNumber;
+  }
 
   // Each setter stores the value and runs Changed when it differs.
   // A name the target knows as a list name or synonym becomes that list name.
@@ -70,7 +80,8 @@ public:
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
   // Reports what the target cannot take and corrects what it can; always true.
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
-  // Recomputes the expanded texts; a data type fires no change callback.
+  // Recomputes the expanded texts (when first asked for them); a data type
+  // fires no change callback.
   void Changed() override;
   // Always the element "DT", holding the type's values (not the frame of a
   // named object: a data type is part of its owner).
@@ -86,6 +97,17 @@ protected:
 
 private:
   TKORTypeValues Values() const;
+  void ExpandPending() const {
+    if (m_expandPending) ExpandNow();
+  }
+  void ExpandNow() const;
+  // Runs before a value changes: an expansion still pending that no Changed
+  // will take over (the type has no list now) is made with the values it
+  // was taken for.
+  void SettleExpansion();
+  // Stores the value and runs Changed when it differs.
+  template <class T>
+  void StoreValue(T& field, const T& value);
 
   int m_precision = 0;
   int m_seed = 0;
@@ -101,7 +123,13 @@ private:
   QString m_subType;
   QString m_segmentSize;
   QString m_listName;
-  QString m_expandedPhysAutoNumber;
-  QString m_expandedPhysName;
-  QString m_expandedPhysExtra;
+  // The expanded texts; while m_expandPending they hold the definition's
+  // templates that Changed took, which the first reader expands. Most types
+  // are made, read or set several times and copied before anyone asks.
+  // Every change of a value goes through Changed (or AssignObject, which
+  // copies this state whole), so the reader expands the values Changed saw.
+  mutable QString m_expandedPhysAutoNumber;
+  mutable QString m_expandedPhysName;
+  mutable QString m_expandedPhysExtra;
+  mutable bool m_expandPending = false;
 };

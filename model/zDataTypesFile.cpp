@@ -482,12 +482,15 @@ QString TSLDatatypes::GetSortedNamesText() const {
 }
 
 bool TSLDatatypes::GetDefaultDefinition(TDefRec& record) const {
-  for (const TDefRec& type : m_types) {
-    if (!type.IsDefault) continue;
-    record = type;
-    return true;
-  }
-  return false;
+  const TDefRec* found = DefaultDefinition();
+  if (found) record = *found;
+  return found != nullptr;
+}
+
+const TDefRec* TSLDatatypes::DefaultDefinition() const {
+  for (const TDefRec& type : m_types)
+    if (type.IsDefault) return &type;
+  return nullptr;
 }
 
 void TSLDatatypes::SetDefaultType(const QString& name) {

@@ -141,6 +141,8 @@ public:
   QString GetSortedNamesText() const;
   // The first type marked default; false (record unchanged) when none is.
   bool GetDefaultDefinition(TDefRec& record) const;
+  // The first type marked default, without a copy; none when no type is.
+  const TDefRec* DefaultDefinition() const;
   // Marks the types of that list name (ignoring case) as default and clears the mark of all others.
   void SetDefaultType(const QString& name);
   // ListName of the last autonumber type; empty when none.

@@ -184,6 +184,8 @@ private:
 
   TKOROwner* m_owner;
   TKORNamedObjectsList* m_list = nullptr;
+  // The folded name the owning list's name index holds the object under.
+  QString m_nameKey;
   bool m_useTemplate = false;
   QString m_name;
   QString m_nameTemplate;

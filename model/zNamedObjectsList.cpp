@@ -124,9 +124,9 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
 
 void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
   if (m_topLevel) ++structureVersion;
-  m_byID.Insert(object->ID(), object);
-  m_byOldID.Insert(object->OldID(), object);
-  m_byAOID.Insert(object->AOID(), object);
+  if (m_idIndexed) m_byID.Insert(object->ID(), object);
+  if (m_oldIdIndexed) m_byOldID.Insert(object->OldID(), object);
+  if (m_aoidIndexed) m_byAOID.Insert(object->AOID(), object);
   if (object->DeleteWhenNotParent() || object->DeleteWhenNotChild()) m_orphanCandidates.insert(object);
   // Ends before the name: a connection's name may count the connections into
   // its child, itself among them.
@@ -134,17 +134,51 @@ void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
     m_byParent.Insert(connection->ParentObjectID(), connection);
     m_byChild.Insert(connection->ChildObjectID(), connection);
   }
-  const QString key = FoldName(object->GetName());
-  m_byName.Insert(key, object);
-  m_nameKey.insert(object, key);
+  if (m_nameIndexed) IndexName(object);
+}
+
+void TKORNamedObjectsList::IndexName(TKORNamedObject* object) const {
+  object->m_nameKey = FoldName(object->GetName());
+  m_byName.Insert(object->m_nameKey, object);
+}
+
+namespace {
+
+// Indexes every object of the list by one of its numbers, once.
+template <class KeyOf>
+void BuildIndex(const std::vector<std::unique_ptr<TKORNamedObject>>& items, bool& built,
+                TObjectIndex<int, TKORNamedObject>& index, KeyOf keyOf) {
+  if (built) return;
+  for (const auto& object : items) index.Insert(keyOf(*object), object.get());
+  built = true;
+}
+
+}  // namespace
+
+void TKORNamedObjectsList::EnsureIdIndex() const {
+  BuildIndex(m_items, m_idIndexed, m_byID, [](const TKORNamedObject& object) { return object.ID(); });
+}
+
+void TKORNamedObjectsList::EnsureOldIdIndex() const {
+  BuildIndex(m_items, m_oldIdIndexed, m_byOldID, [](const TKORNamedObject& object) { return object.OldID(); });
+}
+
+void TKORNamedObjectsList::EnsureAoidIndex() const {
+  BuildIndex(m_items, m_aoidIndexed, m_byAOID, [](const TKORNamedObject& object) { return object.AOID(); });
+}
+
+void TKORNamedObjectsList::EnsureNameIndex() const {
+  if (m_nameIndexed) return;
+  for (const auto& object : m_items) IndexName(object.get());
+  m_nameIndexed = true;
 }
 
 void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
   if (m_topLevel) ++structureVersion;
-  m_byID.Remove(object->ID(), object);
-  m_byOldID.Remove(object->OldID(), object);
-  m_byAOID.Remove(object->AOID(), object);
-  m_byName.Remove(m_nameKey.take(object), object);
+  if (m_idIndexed) m_byID.Remove(object->ID(), object);
+  if (m_oldIdIndexed) m_byOldID.Remove(object->OldID(), object);
+  if (m_aoidIndexed) m_byAOID.Remove(object->AOID(), object);
+  if (m_nameIndexed) m_byName.Remove(object->m_nameKey, object);
   m_uniqueCounters.clear();
   m_orphanCandidates.remove(object);
   if (auto* connection = dynamic_cast<TKORConnection*>(object)) {
@@ -155,8 +189,10 @@ void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
 
 void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
   if (m_topLevel) ++structureVersion;
-  m_byID.Remove(oldID, object);
-  m_byID.Insert(object->ID(), object);
+  if (m_idIndexed) {
+    m_byID.Remove(oldID, object);
+    m_byID.Insert(object->ID(), object);
+  }
   // Connections find their ends by ID: those at the old and the new ID now
   // name other objects.
   RekeyConnectionsAt(oldID);
@@ -164,17 +200,21 @@ void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
 }
 
 void TKORNamedObjectsList::OldIdChanged(TKORNamedObject* object, int oldValue) {
+  if (!m_oldIdIndexed) return;
   m_byOldID.Remove(oldValue, object);
   m_byOldID.Insert(object->OldID(), object);
 }
 
 void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
   if (m_topLevel) ++structureVersion;
+  if (!m_aoidIndexed) return;
   m_byAOID.Remove(oldValue, object);
   m_byAOID.Insert(object->AOID(), object);
 }
 
 void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
+  // Everything below re-keys names: nothing to do before they are indexed.
+  if (!m_nameIndexed) return;
   RekeyName(object);
   // Connections may build their names from their ends' names and
   // abbreviations; an end reports a change of either here. A subcategory at a
@@ -184,28 +224,25 @@ void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
   RekeyConnectionsAt(id);
   // -1 is the AOID of every object attached to none.
   if (id == -1) return;
+  EnsureAoidIndex();
   for (const TKORNamedObject* attached : m_byAOID.Values(id)) RekeyConnectionsAt(attached->ID());
 }
 
 void TKORNamedObjectsList::RekeyName(TKORNamedObject* object) {
-  const QString key = FoldName(object->GetName());
-  auto it = m_nameKey.find(object);
-  if (it == m_nameKey.end() || *it == key) return;
-  m_byName.Remove(*it, object);
+  if (!m_nameIndexed || object->m_list != this) return;
+  QString key = FoldName(object->GetName());
+  if (object->m_nameKey == key) return;
+  m_byName.Remove(object->m_nameKey, object);
   m_uniqueCounters.clear();
-  *it = key;
-  m_byName.Insert(key, object);
+  object->m_nameKey = std::move(key);
+  m_byName.Insert(object->m_nameKey, object);
 }
 
 void TKORNamedObjectsList::ReindexNames() {
+  // Built again with the names as they are when next asked for.
   m_byName.Clear();
-  m_nameKey.clear();
+  m_nameIndexed = false;
   m_uniqueCounters.clear();
-  for (const auto& object : m_items) {
-    const QString key = FoldName(object->GetName());
-    m_byName.Insert(key, object.get());
-    m_nameKey.insert(object.get(), key);
-  }
 }
 
 void TKORNamedObjectsList::OrphanFlagsChanged(TKORNamedObject* object) {
@@ -276,22 +313,31 @@ void TKORNamedObjectsList::RecalcLastID() {
 }
 
 TKORNamedObject* TKORNamedObjectsList::FindByID(int id) const {
+  EnsureIdIndex();
   if (TKORNamedObject* single = m_byID.Single(id)) return single;
   const QList<TKORNamedObject*> found = FindAllByID(id);
   return found.isEmpty() ? nullptr : found.first();
 }
 
-QList<TKORNamedObject*> TKORNamedObjectsList::FindAllByID(int id) const { return InListOrder(m_byID.Values(id)); }
+QList<TKORNamedObject*> TKORNamedObjectsList::FindAllByID(int id) const {
+  EnsureIdIndex();
+  return InListOrder(m_byID.Values(id));
+}
 
-bool TKORNamedObjectsList::ContainsID(int id) const { return m_byID.Contains(id); }
+bool TKORNamedObjectsList::ContainsID(int id) const {
+  EnsureIdIndex();
+  return m_byID.Contains(id);
+}
 
 bool TKORNamedObjectsList::IsIDUnique(int id, const TKORNamedObject* except) const {
+  EnsureIdIndex();
   for (TKORNamedObject* object : m_byID.Values(id))
     if (object != except) return false;
   return true;
 }
 
 TKORNamedObject* TKORNamedObjectsList::FindByOldID(int oldID) const {
+  EnsureOldIdIndex();
   if (TKORNamedObject* single = m_byOldID.Single(oldID)) return single;
   const QList<TKORNamedObject*> found = InListOrder(m_byOldID.Values(oldID));
   return found.isEmpty() ? nullptr : found.first();
@@ -304,6 +350,7 @@ void TKORNamedObjectsList::ResetOldIDs() {
 // ---- Names ------------------------------------------------------------------------------
 
 QList<TKORNamedObject*> TKORNamedObjectsList::NamedLike(const QString& name) const {
+  EnsureNameIndex();
   const QString key = FoldName(name);
   QList<TKORNamedObject*> found = m_byName.Values(key);
   found.removeIf([&key](const TKORNamedObject* object) { return !HasNameKey(object, key); });
@@ -324,6 +371,7 @@ TKORNamedObject* TKORNamedObjectsList::FindByName(const QString& name) const {
 bool TKORNamedObjectsList::NameExists(const QString& name) const { return !NamedLike(name).isEmpty(); }
 
 bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObject* except) const {
+  EnsureNameIndex();
   const QString key = FoldName(name);
   for (const TKORNamedObject* object : m_byName.Values(key))
     if (object != except && HasNameKey(object, key)) return false;
@@ -332,6 +380,9 @@ bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObje
 
 QString TKORNamedObjectsList::GetUniqueName(const QString& base, bool forceNumber,
                                             const TKORNamedObject* except) const {
+  // An object outside this list takes no name here: naming a new object
+  // before it is added may use the memo below.
+  if (except && except->OwningList() != this) except = nullptr;
   if (!forceNumber && IsNameUnique(base, except)) return base;
   // The counters below the remembered one were taken when last tried, and no
   // name has been given up since: naming many objects from one base stays
@@ -462,6 +513,7 @@ QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByParent(int id) const {
 QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByChild(int id) const { return InListOrder(m_byChild.Values(id)); }
 
 QList<TKORNamedObject*> TKORNamedObjectsList::AttachedObjects(int id) const {
+  EnsureAoidIndex();
   QList<TKORNamedObject*> found = m_byAOID.Values(id);
   found.removeIf([](const TKORNamedObject* object) { return object->Deleting(); });
   return InListOrder(found);
@@ -526,7 +578,7 @@ void TKORNamedObjectsList::FreeAll() {
   m_byOldID.Clear();
   m_byAOID.Clear();
   m_byName.Clear();
-  m_nameKey.clear();
+  m_idIndexed = m_oldIdIndexed = m_aoidIndexed = m_nameIndexed = false;
   m_uniqueCounters.clear();
   m_byParent.Clear();
   m_byChild.Clear();

@@ -231,12 +231,25 @@ private:
   bool m_namesCountPositions = false;
   TKORNotifyEvent m_onDelete;
 
-  TObjectIndex<int, TKORNamedObject> m_byID;
-  TObjectIndex<int, TKORNamedObject> m_byOldID;
-  TObjectIndex<int, TKORNamedObject> m_byAOID;
-  // Key: the folded name the object had when it was last indexed.
-  TObjectIndex<QString, TKORNamedObject> m_byName;
-  QHash<const TKORNamedObject*, QString> m_nameKey;
+  // The indexes by ID, old ID, AOID and name are built when first asked for
+  // and kept in step from then on: a list that is filled and never searched
+  // (most lists of a working copy or of a model being read) never pays for
+  // them, and one filled first and searched after is indexed in one pass.
+  void EnsureIdIndex() const;
+  void EnsureOldIdIndex() const;
+  void EnsureAoidIndex() const;
+  void EnsureNameIndex() const;
+  void IndexName(TKORNamedObject* object) const;
+  mutable bool m_idIndexed = false;
+  mutable bool m_oldIdIndexed = false;
+  mutable bool m_aoidIndexed = false;
+  mutable bool m_nameIndexed = false;
+  mutable TObjectIndex<int, TKORNamedObject> m_byID;
+  mutable TObjectIndex<int, TKORNamedObject> m_byOldID;
+  mutable TObjectIndex<int, TKORNamedObject> m_byAOID;
+  // Key: the folded name the object had when it was last indexed (kept in
+  // the object, TKORNamedObject::m_nameKey).
+  mutable TObjectIndex<QString, TKORNamedObject> m_byName;
   TObjectIndex<int, TKORConnection> m_byParent;
   TObjectIndex<int, TKORConnection> m_byChild;
   // Lowest counter >= 1 that GetUniqueName has not yet found taken, per folded

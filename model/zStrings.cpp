@@ -60,8 +60,15 @@ QChar LowerChar(QChar c) {
 }
 
 QString UpperText(const QString& text) {
+  // Names are folded on every index and lookup, and many are upper case
+  // already: the text is shared until a character changes, not copied.
+  const qsizetype size = text.size();
+  qsizetype i = 0;
+  while (i < size && UpperChar(text[i]) == text[i]) ++i;
+  if (i == size) return text;
   QString result = text;
-  for (QChar& c : result) c = UpperChar(c);
+  QChar* data = result.data();
+  for (; i < size; ++i) data[i] = UpperChar(data[i]);
   return result;
 }
 

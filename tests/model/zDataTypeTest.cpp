@@ -364,3 +364,39 @@ TEST(DataType, CopiesEveryValue) {
   EXPECT_EQ(copy.WriteElement(QString()), source->WriteElement(QString()));
   EXPECT_EQ(copy.ExpandedPhysName(), "DECIMAL(8,4)");
 }
+
+TEST(DataType, ExpandedTextsAreThoseOfTheLastChangeWhateverHappensToTheListAfter) {
+  DataTypeFixture target(FullTarget);
+  std::unique_ptr<TKORDataType> type = target.NewType();
+  type->SetLength(QStringLiteral("20"));
+
+  // Another target's list in its place: the texts stay those of the change.
+  DataTypeFixture other("VARCHAR;CHARACTER VARYING(%L);;;String;10;0;1;0;0;;255;;2\r\n");
+  target.root.dataTypes = &other.types;
+  EXPECT_EQ(type->ExpandedPhysName(), "VARCHAR(20)");
+
+  // Without a list a change recomputes nothing: the values set before it count.
+  type->SetLength(QStringLiteral("25"));
+  target.root.dataTypes = &target.types;
+  type->SetLength(QStringLiteral("30"));
+  target.root.dataTypes = nullptr;
+  type->SetLength(QStringLiteral("40"));
+  EXPECT_EQ(type->ExpandedPhysName(), "VARCHAR(30)");
+  EXPECT_EQ(type->Length(), "40");
+
+  target.root.dataTypes = &target.types;
+  type->SetLength(QStringLiteral("50"));
+  target.root.dataTypes = nullptr;
+  type->ReadContent(QStringLiteral("<DTLISTNAME>DECIMAL</DTLISTNAME><LE>8</LE><PR>2</PR>"));
+  EXPECT_EQ(type->ExpandedPhysName(), "VARCHAR(50)");
+  EXPECT_EQ(type->ListName(), "DECIMAL");
+
+  // A copy takes the texts as the source would answer them.
+  target.root.dataTypes = &target.types;
+  type->SetIncrement(7);
+  TKORDataType copy(nullptr);
+  copy.AssignObject(*type, false);
+  copy.SetLength(QStringLiteral("9"));
+  EXPECT_EQ(copy.ExpandedPhysName(), "DECIMAL(8,2)");
+  EXPECT_EQ(type->GetPropertyValue(QStringLiteral("PhysName")), "DECIMAL(8,2)");
+}

@@ -218,6 +218,51 @@ TEST(NamedObjectsList, WritesCollectionBlocks) {
   EXPECT_TRUE(list.WriteCollection<TKORDatabaseObject>(QStringLiteral("ALL")).contains("<SUBCAT>"));
 }
 
+// Lists index IDs, old IDs, attached-object IDs and names when first asked:
+// a list asked before every change and one asked only after them all answer
+// alike.
+TEST(NamedObjectsList, IndexesBuiltOnFirstLookupAgreeWithIndexesKeptInStep) {
+  const auto lookups = [](const TKORNamedObjectsList& list) {
+    QStringList found;
+    const auto name = [](const TKORNamedObject* object) { return object ? object->GetName() : QStringLiteral("-"); };
+    for (int id : {-1, 2, 3, 4, 5, 6, 9, 40})
+      found << name(list.FindByID(id)) << name(list.FindByOldID(id)) << QString::number(list.AttachedObjects(id).size())
+            << QString::number(list.IsIDUnique(id, nullptr));
+    for (const char* text : {"a", "B", "bee", "c", "d", "D1", "E"})
+      found << name(list.FindByName(QLatin1String(text))) << list.GetUniqueName(QLatin1String(text), false, nullptr);
+    return found;
+  };
+  const auto changes = [](TTestRoot& list) {
+    for (const char* text : {"A", "B", "C", "D"}) list.New<TTestEntity>(QLatin1String(text));
+    list.GetItem(1)->SetName(QStringLiteral("Bee"));
+    list.GetItem(2)->SetID(9);
+    list.GetItem(0)->SetOldID(5);
+    list.GetItem(3)->SetAOID(2);
+    list.Insert(1, std::make_unique<TTestEntity>(&list))->SetName(QStringLiteral("E"));
+    std::unique_ptr<TKORNamedObject> taken = list.Take(list.GetItem(2));
+    list.GetItem(0)->SetAOID(9);
+    list.ChangeNameCase(2);
+    list.Add(std::move(taken))->SetOldID(4);
+  };
+
+  TTestRoot early;
+  lookups(early);
+  changes(early);
+  TTestRoot late;
+  changes(late);
+  EXPECT_EQ(lookups(late), lookups(early));
+  EXPECT_EQ(late.FindByName(QStringLiteral("BEE")), late.GetItem(4));
+  EXPECT_EQ(late.FindByOldID(4), late.GetItem(4));
+  EXPECT_EQ(late.AttachedObjects(9).size(), 1);
+
+  // Dropped and built again: what template-built names answer now counts.
+  late.GetItem(2)->SetNameTemplate(QStringLiteral("T9"));
+  late.GetItem(2)->SetUseTemplate(true);
+  late.ReindexNames();
+  EXPECT_EQ(late.FindByName(QStringLiteral("t9")), late.GetItem(2));
+  EXPECT_EQ(late.GetUniqueName(QStringLiteral("T9"), false, nullptr), "T91");
+}
+
 TEST(NamedObjectsList, FindsTheCorrespondingObjectOfTheSameClass) {
   TTestRoot oldModel;
   TTestRoot newModel;
