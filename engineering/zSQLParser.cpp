@@ -143,7 +143,41 @@ private:
     return true;
   }
 
+  // Characters that may start a comment, a literal or a quoted name, or that
+  // Emit changes or counts.
+  static bool IsSpecial(QChar c) {
+    switch (c.unicode()) {
+      case u'/':
+      case u'*':
+      case u'-':
+      case u'#':
+      case u'\'':
+      case u'"':
+      case u'`':
+      case u'[':
+      case u'$':
+      case u'\t':
+      case u'\r':
+      case u'\n':
+        return true;
+      default:
+        return c == kPlaceholderBegin || c == kPlaceholderEnd;
+    }
+  }
+
   void Step() {
+    if (!m_lineStart) {
+      // A run of plain text is copied as it stands: within a line nothing in
+      // it can change what follows.
+      const QChar* data = m_text.constData();
+      qsizetype j = m_i;
+      while (j < m_n && !IsSpecial(data[j])) ++j;
+      if (j > m_i) {
+        m_out.append(data + m_i, j - m_i);
+        m_i = j;
+        return;
+      }
+    }
     const QChar c = m_text.at(m_i);
     const QChar next = At(m_i + 1);
     if (m_lineStart) {
@@ -264,6 +298,7 @@ void TKORSQLParser::LoadScriptFromFile(const QString& fileName) {
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) text = DecodeWindows1252(bytes);
   m_script = TextLines(text);
+  m_scriptPending = false;
 }
 
 void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString& text) {
@@ -280,8 +315,18 @@ void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString
   if (multiLine) m_lines.append(QString());
 }
 
+void TKORSQLParser::MakeScriptLines() const {
+  if (!m_scriptPending) return;
+  m_scriptPending = false;
+  m_script = TextLines(m_preparedText);
+}
+
 void TKORSQLParser::DoProgress(const QString& text) {
   if (m_onProgress) m_onProgress(this, text);
+}
+
+void TKORSQLParser::DoProgress(const char* text, const TKORNamedObject& object) {
+  if (m_onProgress) m_onProgress(this, Tr(text).arg(object.GetName()));
 }
 
 // ---- Preparation --------------------------------------------------------------------------
@@ -299,6 +344,7 @@ void TKORSQLParser::Prepare() {
   Log(MessageKind::Info, nullptr, Tr("...Removing script comments."));
   DoProgress(Tr("Preparing file: Removing comments. May take a few minutes for large file."));
 
+  MakeScriptLines();
   QString text;
   qsizetype size = 0;
   for (const QString& line : std::as_const(m_script)) size += line.size() + 2;
@@ -319,30 +365,35 @@ void TKORSQLParser::Prepare() {
   }
   m_stringTable.clear();
   m_preparedText = PrepareSQLText(text, m_stringTable, oracle, hashComments);
-  m_script = TextLines(m_preparedText);
+  // Script is split into lines from the prepared text only when asked for:
+  // Parse reads the text itself.
+  m_scriptPending = true;
 }
 
 void TKORSQLParser::Parse() {
   if (!m_dictionary) return;
   if (m_preparedText.isEmpty() && !m_script.isEmpty()) m_preparedText = m_script.join(kCrLf) + kCrLf;
   Log(MessageKind::Info, nullptr, Tr("...Building list of statements."));
-  const std::vector<TKORSQLStatement> statements = SplitStatements(m_preparedText);
   m_pendingForeignKeys.clear();
 
-  // Tables and everything that is not code first, so that triggers find their
-  // tables and relationships their parents wherever the script defines them.
-  for (const TKORSQLStatement& statement : statements) {
-    if (statement.code) continue;
+  // Tables and everything that is not code first, each read as soon as it is
+  // cut, so that triggers find their tables and relationships their parents
+  // wherever the script defines them.
+  std::vector<TKORSQLStatement> code;
+  SplitStatements(m_preparedText, [&](TKORSQLStatement&& statement) {
+    if (statement.code) {
+      code.push_back(std::move(statement));
+      return;
+    }
     try {
       ParseStatement(statement.tokens);
     } catch (const EKORError& error) {
       Log(MessageKind::Error, nullptr, Tr("Statement could not be read: %1").arg(error.Message()));
     }
-  }
+  });
   ResolvePendingForeignKeys();
   LinkSequences();
-  for (const TKORSQLStatement& statement : statements) {
-    if (!statement.code) continue;
+  for (const TKORSQLStatement& statement : code) {
     try {
       if (!ParseTrigger(statement.tokens)) ParseProcedure(statement.tokens);
     } catch (const EKORError& error) {
@@ -373,6 +424,60 @@ void TKORSQLParser::LinkSequences() {
 
 namespace {
 
+// The tokens of a text as TokenizeSQL makes them, made a piece at a time as
+// they are asked for and dropped once read: a large script is never held as
+// tokens all at once. Positions count from the start of the text.
+class TTokenStream {
+public:
+  explicit TTokenStream(const QString& text) : m_text(text) {}
+
+  // True when there is a token at the position; makes tokens up to it.
+  bool Has(qsizetype k) {
+    while (k >= m_base + m_tokens.size() && !m_done) Fill();
+    return k >= m_base && k < m_base + m_tokens.size();
+  }
+  // The token at a position that Has accepted and Release kept.
+  const QString& At(qsizetype k) const { return m_tokens.at(k - m_base); }
+  QStringList Mid(qsizetype from, qsizetype count) const { return m_tokens.mid(from - m_base, count); }
+
+  // Drops the tokens before the position, keeping the blanks right before it
+  // and the token before those: a look back from the position never passes a
+  // line break or a word.
+  void Release(qsizetype k) {
+    qsizetype keep = qMin(k, m_base + m_tokens.size()) - 1;
+    while (keep > m_base && At(keep) == u' ') --keep;
+    if (keep > m_base) {
+      m_tokens.remove(0, keep - m_base);
+      m_base = keep;
+    }
+  }
+
+private:
+  void Fill() {
+    static const QString lineBreak;
+    // A piece ends after a line break, so no word or CR LF pair is cut.
+    constexpr qsizetype kPiece = 1 << 16;
+    const qsizetype n = m_text.size();
+    qsizetype to = n;
+    if (n - m_pos > kPiece) {
+      const qsizetype lineEnd = m_text.indexOf(QLatin1StringView("\r\n"), m_pos + kPiece);
+      if (lineEnd >= 0) to = lineEnd + 2;
+    }
+    const bool endsWithWord = AppendSQLTokens(m_text, m_pos, to, m_tokens);
+    m_pos = to;
+    if (m_pos < n) return;
+    if (endsWithWord) m_tokens.append(lineBreak);
+    m_tokens.append(lineBreak);
+    m_done = true;
+  }
+
+  const QString& m_text;
+  qsizetype m_pos = 0;
+  qsizetype m_base = 0;
+  bool m_done = false;
+  QStringList m_tokens;
+};
+
 // The terminator in force while statements are cut.
 class TTerminator {
 public:
@@ -390,13 +495,13 @@ public:
   // How many tokens from k make up the terminator (0: none there). `glued`
   // tells that the terminator closes the word at k ("END^"), so the word
   // without it belongs to the statement.
-  int Match(const QStringList& tokens, qsizetype k, bool& glued) const {
+  int Match(TTokenStream& tokens, qsizetype k, bool& glued) const {
     glued = false;
-    const QString& token = tokens.at(k);
+    const QString& token = tokens.At(k);
     if (m_semicolons > 0) {
-      if (k + m_semicolons > tokens.size()) return 0;
+      if (!tokens.Has(k + m_semicolons - 1)) return 0;
       for (int j = 0; j < m_semicolons; ++j)
-        if (tokens.at(k + j) != u';') return 0;
+        if (tokens.At(k + j) != u';') return 0;
       return m_semicolons;
     }
     if (m_go) return SameWord(token, m_text) && AloneOnLine(tokens, k) ? 1 : 0;
@@ -409,13 +514,13 @@ public:
   }
 
 private:
-  static bool AloneOnLine(const QStringList& tokens, qsizetype k) {
+  static bool AloneOnLine(TTokenStream& tokens, qsizetype k) {
     qsizetype b = k - 1;
-    while (b >= 0 && tokens.at(b) == u' ') --b;
-    if (b >= 0 && !tokens.at(b).isEmpty()) return false;
+    while (tokens.Has(b) && tokens.At(b) == u' ') --b;
+    if (tokens.Has(b) && !tokens.At(b).isEmpty()) return false;
     qsizetype a = k + 1;
-    while (a < tokens.size() && tokens.at(a) == u' ') ++a;
-    return a >= tokens.size() || tokens.at(a).isEmpty() || tokens.at(a) == u';';
+    while (tokens.Has(a) && tokens.At(a) == u' ') ++a;
+    return !tokens.Has(a) || tokens.At(a).isEmpty() || tokens.At(a) == u';';
   }
 
   QString m_text;
@@ -523,10 +628,8 @@ QString UpperWord(const QStringList& tokens, int position) {
 
 }  // namespace SQLParserTokens
 
-std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text) {
-  std::vector<TKORSQLStatement> statements;
-  const QStringList tokens = TokenizeSQL(text);
-  const qsizetype n = tokens.size();
+void TKORSQLParser::SplitStatements(const QString& text, const std::function<void(TKORSQLStatement&&)>& each) {
+  TTokenStream tokens(text);
 
   QString configured = m_dictionary ? m_dictionary->DatabaseSettings().TERMINATOR.trimmed() : QString();
   if (configured.isEmpty()) configured = QStringLiteral(";");
@@ -539,18 +642,24 @@ std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text
   auto restOfLine = [&](qsizetype from, qsizetype& end) {
     QString word;
     qsizetype k = from;
-    for (; k < n && !tokens.at(k).isEmpty(); ++k)
-      if (tokens.at(k) != u' ') word += tokens.at(k);
+    for (; tokens.Has(k) && !tokens.At(k).isEmpty(); ++k)
+      if (tokens.At(k) != u' ') word += tokens.At(k);
     end = k;
     return word;
   };
-  auto firstOnLine = [&](qsizetype k) { return k == 0 || tokens.at(k - 1).isEmpty(); };
+  auto firstOnLine = [&](qsizetype k) { return k == 0 || tokens.At(k - 1).isEmpty(); };
+  auto nextNonBlankAfter = [&](qsizetype k) {
+    for (++k; tokens.Has(k); ++k)
+      if (!IsBlankToken(tokens.At(k))) return k;
+    return qsizetype(-1);
+  };
 
   qsizetype i = 0;
-  while (i < n) {
-    while (i < n && IsBlankToken(tokens.at(i))) ++i;
-    if (i >= n) break;
-    const QString& first = tokens.at(i);
+  while (tokens.Has(i)) {
+    while (tokens.Has(i) && IsBlankToken(tokens.At(i))) ++i;
+    if (!tokens.Has(i)) break;
+    tokens.Release(i);
+    const QString first = tokens.At(i);
 
     // Client commands that change the terminator.
     if (SameWord(first, QLatin1StringView("DELIMITER"))) {
@@ -561,20 +670,20 @@ std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text
       continue;
     }
     if (SameWord(first, QLatin1StringView("SET"))) {
-      const int term = NextNonBlankAfter(static_cast<int>(i), tokens);
-      if (term >= 0 && SameWord(tokens.at(term), QLatin1StringView("TERM"))) {
+      const qsizetype term = nextNonBlankAfter(i);
+      if (term >= 0 && SameWord(tokens.At(term), QLatin1StringView("TERM"))) {
         // SET TERM <new> <old>: the old terminator ends the command.
         QString word;
         qsizetype k = term + 1;
         bool glued = false;
         int length = 0;
-        for (; k < n; ++k) {
+        for (; tokens.Has(k); ++k) {
           length = terminator.Match(tokens, k, glued);
           if (length > 0) break;
-          if (tokens.at(k).isEmpty() && !word.isEmpty()) break;
-          if (!IsBlankToken(tokens.at(k))) word += tokens.at(k);
+          if (tokens.At(k).isEmpty() && !word.isEmpty()) break;
+          if (!IsBlankToken(tokens.At(k))) word += tokens.At(k);
         }
-        if (glued) word += tokens.at(k).chopped(terminator.Text().size());
+        if (glued) word += tokens.At(k).chopped(terminator.Text().size());
         if (!word.isEmpty()) terminator.Set(word);
         i = k + qMax(length, 1);
         continue;
@@ -582,17 +691,23 @@ std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text
     }
 
     TKORSQLStatement statement;
-    // Enough of the head to tell the kind of statement.
-    statement.code = CodeKindPosition(tokens.mid(i, 40)) >= 0;
+    // Enough of the head to tell the kind of statement; only CREATE,
+    // RECREATE and ALTER can start a code object.
+    if (SameWord(first, QLatin1StringView("CREATE")) || SameWord(first, QLatin1StringView("RECREATE")) ||
+        SameWord(first, QLatin1StringView("ALTER"))) {
+      tokens.Has(i + 39);
+      statement.code = CodeKindPosition(tokens.Mid(i, 40)) >= 0;
+    }
 
     QString gluedWord;
     int blockDepth = 0;
     int parenDepth = 0;
     bool skipCase = false;
     qsizetype k = i;
-    qsizetype after = n;
-    for (; k < n; ++k) {
-      const QString& token = tokens.at(k);
+    qsizetype after = -1;
+    for (; tokens.Has(k); ++k) {
+      // A copy: making further tokens may move the stream's list.
+      const QString token = tokens.At(k);
       bool glued = false;
       const int length = terminator.Match(tokens, k, glued);
       bool ends = false;
@@ -628,8 +743,8 @@ std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text
           else
             ++blockDepth;
         } else if (SameWord(token, QLatin1StringView("END"))) {
-          const int follow = NextNonBlankAfter(static_cast<int>(k), tokens);
-          const QString next = follow >= 0 ? UpperText(tokens.at(follow)) : QString();
+          const qsizetype follow = nextNonBlankAfter(k);
+          const QString next = follow >= 0 ? UpperText(tokens.At(follow)) : QString();
           if (next == u"CASE") {
             --blockDepth;
             skipCase = true;
@@ -639,9 +754,9 @@ std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text
         }
       }
     }
-    if (k >= n) after = n;
+    if (!tokens.Has(k)) after = k;
     // One copy of the statement's tokens, the terminator left out.
-    statement.tokens = tokens.mid(i, k - i);
+    statement.tokens = tokens.Mid(i, k - i);
     if (!gluedWord.isEmpty()) statement.tokens.append(gluedWord);
     // Close the token list the way TokenizeSQL closes a text.
     while (!statement.tokens.isEmpty() && IsBlankToken(statement.tokens.last())) statement.tokens.removeLast();
@@ -655,12 +770,11 @@ std::vector<TKORSQLStatement> TKORSQLParser::SplitStatements(const QString& text
           Log(MessageKind::Error, nullptr,
               Tr("Code object not closed by END; it is read as far as it goes: %1")
                   .arg(NameForMessage(statement.tokens)));
-        statements.push_back(std::move(statement));
+        each(std::move(statement));
       }
     }
     i = after;
   }
-  return statements;
 }
 
 QString TKORSQLParser::NameForMessage(const QStringList& tokens) const {

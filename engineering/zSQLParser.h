@@ -62,8 +62,14 @@ public:
   const TKORSQLParserProgressEvent& OnProgress() const { return m_onProgress; }
   void SetOnProgress(TKORSQLParserProgressEvent event) { m_onProgress = std::move(event); }
   // The script, one entry per line; Prepare rewrites it.
-  QStringList& Script() { return m_script; }
-  const QStringList& Script() const { return m_script; }
+  QStringList& Script() {
+    MakeScriptLines();
+    return m_script;
+  }
+  const QStringList& Script() const {
+    MakeScriptLines();
+    return m_script;
+  }
 
   // Loads the file into Script: UTF-8 (a byte-order mark is dropped), or
   // Windows-1252 when the bytes are no valid UTF-8; LF, CR LF and CR end
@@ -73,6 +79,9 @@ public:
   // Records one message: OnLog, then the line.
   void Log(MessageKind kind, TKORNamedObject* object, const QString& text);
   void DoProgress(const QString& text);
+  // The translated text with the object's name for %1; the name is only made
+  // when someone listens, since a generated name costs.
+  void DoProgress(const char* text, const TKORNamedObject& object);
 
   // Prepares Script: tabs become blanks; comments go and literals and quoted
   // names become placeholders in one scan from left to right, so that a
@@ -92,7 +101,8 @@ public:
   // the text. A trigger, procedure or function ends where its BEGIN/CASE ...
   // END nesting closes, so an inner END or a ";" inside its body does not cut
   // it. Statements with unbalanced parentheses are left out with an Error.
-  std::vector<TKORSQLStatement> SplitStatements(const QString& text);
+  // Each statement is handed over as soon as it is cut.
+  void SplitStatements(const QString& text, const std::function<void(TKORSQLStatement&&)>& each);
   // True for CREATE [GLOBAL|LOCAL] [TEMPORARY] TABLE and RECREATE TABLE.
   static bool IsTableStatement(const QStringList& statement);
 
@@ -179,7 +189,11 @@ private:
 
   QStringList m_lines;
   QStringList m_stringTable;
-  QStringList m_script;
+  // Splits the prepared text into Script when Prepare left that to be done.
+  void MakeScriptLines() const;
+
+  mutable QStringList m_script;
+  mutable bool m_scriptPending = false;
   QString m_preparedText;
   TKORDataDictionary* m_dictionary = nullptr;
   TKORSQLParserLogEvent m_onLog;

@@ -231,8 +231,7 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
   relationship->SetDeleteRule(static_cast<TKORReferentialAction>(key.deleteRule));
   if (!key.name.isEmpty()) relationship->SetNameTemplate(key.name);
   relationship->FKConstraint().SetNameTemplate(key.name);
-  const QString adding = Tr("Adding relationship \"%1\".").arg(relationship->GetName());
-  DoProgress(adding);
+  DoProgress("Adding relationship \"%1\".", *relationship);
   bool mandatory = true;
   for (const auto& [parentColumn, childColumn] : std::as_const(pairs)) {
     relationship->AddPair(parentColumn->ID(), childColumn->ID());
@@ -304,7 +303,7 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, const QStringList& tokens) {
   }
   auto* index = target->AddChild<TKORIndex>();
   index->SetNameTemplate(name);
-  DoProgress(Tr("Adding index \"%1\".").arg(index->GetName()));
+  DoProgress("Adding index \"%1\".", *index);
   if (unique) index->SetIndexType(QStringLiteral("UNIQUE"));
   if (FindToken(QStringLiteral("FULLTEXT"), 0, tokens) >= 0) index->SetIndexType(QStringLiteral("FULLTEXT"));
   index->SetSortOption(sort);

@@ -129,7 +129,7 @@ void TKORSQLParser::ParseCreateDomain(const QStringList& statement) {
   }
   auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain);
   domain->SetName(name);
-  DoProgress(Tr("Adding domain \"%1\".").arg(domain->GetName()));
+  DoProgress("Adding domain \"%1\".", *domain);
   ParseDataType(t, nullptr, statement, domain);
   domain->SetDefaultValue(QString());
   const int dflt = FindTokenAtDepth0(QStringLiteral("DEFAULT"), t, statement);
@@ -147,7 +147,7 @@ void TKORSQLParser::ParseAddType(const QStringList& statement) {
   if (name.isEmpty()) return;
   auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain);
   domain->SetName(name);
-  DoProgress(Tr("Adding domain \"%1\".").arg(domain->GetName()));
+  DoProgress("Adding domain \"%1\".", *domain);
   const int comma = NextNonBlankAfter(p, statement);
   const int a = comma >= 0 && statement.at(comma) == u',' ? NextNonBlankAfter(comma, statement) : comma;
   if (a < 0) return;
@@ -172,7 +172,7 @@ void TKORSQLParser::ParseCreateView(const QStringList& statement) {
     object = m_dictionary->AddNewObject<TKORView>(KORObjectType::View);
     object->SetName(name);
   }
-  DoProgress(Tr("Adding view \"%1\".").arg(object->GetName()));
+  DoProgress("Adding view \"%1\".", *object);
   object->SetCode(CodeText(statement, c, name, QStringLiteral("%viewname%")));
   Log(MessageKind::Info, nullptr, Tr("View \"%1\" successfully imported.").arg(name));
 }
@@ -207,7 +207,7 @@ void TKORSQLParser::ParseCreateSequence(const QStringList& statement) {
   sequence->SetSeed(seed);
   sequence->SetMax(max);
   sequence->SetMin(min);
-  DoProgress(Tr("Adding sequence/generator \"%1\".").arg(sequence->GetName()));
+  DoProgress("Adding sequence/generator \"%1\".", *sequence);
   Log(MessageKind::Info, nullptr, Tr("Sequence \"%1\" successfully imported.").arg(name));
 }
 
@@ -245,7 +245,7 @@ bool TKORSQLParser::ParseTrigger(const QStringList& code) {
     trigger = entity->AddChild<TKORTrigger>();
     trigger->SetName(name);
   }
-  DoProgress(Tr("Adding trigger \"%1\".").arg(trigger->GetName()));
+  DoProgress("Adding trigger \"%1\".", *trigger);
   trigger->SetCode(CodeText(code, c, name, QStringLiteral("%triggername%")));
   Log(MessageKind::Info, nullptr, Tr("Trigger \"%1\" successfully imported.").arg(name));
   return true;
@@ -267,7 +267,7 @@ void TKORSQLParser::ParseProcedure(const QStringList& code) {
     procedure = m_dictionary->AddNewObject<TKORProcedure>(KORObjectType::Procedure);
     procedure->SetName(name);
   }
-  DoProgress(Tr("Adding procedure \"%1\".").arg(procedure->GetName()));
+  DoProgress("Adding procedure \"%1\".", *procedure);
   procedure->SetCode(CodeText(code, c, name, QStringLiteral("%procname%")));
   Log(MessageKind::Info, nullptr, Tr("Procedure \"%1\" successfully imported.").arg(name));
 }

@@ -88,7 +88,7 @@ QStringList TextLines(const QString& text) {
 
 // ---- Tokens -------------------------------------------------------------------------------
 
-void TokenizeSQL(const QString& text, QStringList& tokens) {
+bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens) {
   // One shared text per delimiter: a token list of a large script holds
   // millions of them.
   static const QString blank = QStringLiteral(" ");
@@ -100,8 +100,8 @@ void TokenizeSQL(const QString& text, QStringList& tokens) {
 
   const qsizetype n = text.size();
   const QChar* data = text.constData();
-  qsizetype wordStart = 0;
-  for (qsizetype i = 0; i < n; ++i) {
+  qsizetype wordStart = from;
+  for (qsizetype i = from; i < to; ++i) {
     const QString* delimiter = nullptr;
     qsizetype length = 1;
     switch (data[i].unicode()) {
@@ -135,10 +135,14 @@ void TokenizeSQL(const QString& text, QStringList& tokens) {
     i += length - 1;
     wordStart = i + 1;
   }
-  if (wordStart < n) {
-    tokens.append(text.mid(wordStart));
-    tokens.append(lineBreak);
-  }
+  if (wordStart >= to) return false;
+  tokens.append(text.mid(wordStart, to - wordStart));
+  return true;
+}
+
+void TokenizeSQL(const QString& text, QStringList& tokens) {
+  static const QString lineBreak;
+  if (AppendSQLTokens(text, 0, text.size(), tokens)) tokens.append(lineBreak);
   tokens.append(lineBreak);
 }
 

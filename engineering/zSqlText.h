@@ -26,6 +26,10 @@ QStringList TextLines(const QString& text);
 // closes its last word. Linear in the length of the text.
 void TokenizeSQL(const QString& text, QStringList& tokens);
 QStringList TokenizeSQL(const QString& text);
+// The tokens of text[from, to) as TokenizeSQL makes them, without the closing
+// empty tokens; a word that runs up to `to` ends there, so `to` must not cut a
+// word or a CR LF pair. True when the range ends with a word.
+bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens);
 
 // True for the empty token (a line break) and " ".
 bool IsBlankToken(const QString& token);

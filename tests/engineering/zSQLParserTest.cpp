@@ -479,6 +479,44 @@ TEST_F(SQLParserTest, TerminatorsSetTermDelimiterGoAndOracleSlash) {
   EXPECT_TRUE(go.dictionary->FindProcedure(QStringLiteral("p3"))->Code().endsWith(QStringLiteral("SELECT 2;\r\nEND")));
 }
 
+TEST_F(SQLParserTest, LongScriptsReadAsShortOnes) {
+  // The importer makes the tokens of a long script a piece at a time: tables,
+  // GO lines and code bodies that straddle the end of a piece read as they
+  // would anywhere else.
+  for (const bool go : {false, true}) {
+    SCOPED_TRACE(go ? "GO" : ";");
+    const int tables = 1500;
+    QString script;
+    for (int n = 0; n < tables; ++n) {
+      script += QStringLiteral("CREATE TABLE t%1 (\n  id INTEGER NOT NULL,\n  name VARCHAR(40) DEFAULT 'x',\n"
+                               "  PRIMARY KEY (id))")
+                    .arg(n);
+      script += go ? QStringLiteral("\n  GO  \n") : QStringLiteral(";\n");
+      if (n % 100 == 0) {
+        script += QStringLiteral("CREATE PROCEDURE p%1 AS\nBEGIN\n  SELECT 1;\n  SELECT 2;\nEND").arg(n);
+        script += go ? QStringLiteral("\nGO\n") : QStringLiteral(";\n");
+      }
+    }
+    ASSERT_GT(script.size(), 2 * 65536);
+    const TImported in = Read(script, go ? QStringLiteral("\r\nGO") : QString());
+    EXPECT_EQ(in.dictionary->CountOfClass<TKOREntity>(), tables);
+    EXPECT_EQ(in.Errors(), 0) << Joined(in.lines);
+    for (int n = 0; n < tables; ++n) {
+      const TKOREntity* table = in.Table(QStringLiteral("t%1").arg(n));
+      ASSERT_TRUE(table) << n;
+      ASSERT_EQ(table->Attributes().Count(), 2) << n;
+      const TKORAttribute* name = in.Column(QStringLiteral("t%1").arg(n), QStringLiteral("name"));
+      ASSERT_TRUE(name) << n;
+      EXPECT_EQ(name->GetDefaultValue(), u"'x'") << n;
+      if (n % 100 != 0) continue;
+      const TKORProcedure* procedure = in.dictionary->FindProcedure(QStringLiteral("p%1").arg(n));
+      ASSERT_TRUE(procedure) << n;
+      EXPECT_EQ(procedure->Code(),
+                u"CREATE PROCEDURE %procname% AS\r\nBEGIN\r\n  SELECT 1;\r\n  SELECT 2;\r\nEND") << n;
+    }
+  }
+}
+
 TEST_F(SQLParserTest, OracleSlashEndsOnlyALineOfItsOwn) {
   m_target.WriteProgramFile(QStringLiteral("testora.def"),
                             TestSupport::ReadBytes(m_target.ProgramFolder() + QStringLiteral("testsql.def")));
