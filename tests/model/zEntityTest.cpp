@@ -583,10 +583,25 @@ TEST(EntityTest, CheckNamesAgainstTheDictionaryAndTheConstraintsInForce) {
   AddColumn(*entity, QStringLiteral("ID"))->SetPrimaryKey(true);
   entity->PKConstraint().SetNameTemplate(QStringLiteral("DUP"));
   entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint)->SetNameTemplate(QStringLiteral("dup"));
+  // Names that only their own constraint carries, at column and table level.
+  TKORAttribute* qty = AddColumn(*entity, QStringLiteral("QTY"));
+  qty->SetNotNull(true);
+  qty->NotNullConstraint().SetNameTemplate(QStringLiteral("NN_QTY"));
+  TKORConstraint* only = entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
+  only->SetNameTemplate(QStringLiteral("ONLY"));
+  only->GetAttributeIDs().AddAttribute(*qty);
   TMessages messages;
   entity->Check(false, messages.Event());
   EXPECT_TRUE(messages.lines.contains("Error:Entity name \"same\" is not unique.")) << messages.lines.join('\n').toStdString();
-  EXPECT_TRUE(messages.lines.contains("Error:Primary Key constraint name \"DUP\" is not unique."));
+  const QStringList constraintLines = messages.lines.filter(QStringLiteral("constraint name"), Qt::CaseInsensitive);
+  EXPECT_EQ(constraintLines, QStringList({"Error:Primary Key constraint name \"DUP\" is not unique.",
+                                          "Error:Constraint name \"DUP\" is not unique.",
+                                          "Error:Constraint name \"dup\" is not unique."}));
+
+  // The same answer one constraint at a time, outside a check of the table.
+  EXPECT_THROW(entity->PKConstraint().CheckPropertyValue(QStringLiteral("ObjectName"), QStringLiteral("Dup")), EKORError);
+  EXPECT_NO_THROW(only->CheckPropertyValue(QStringLiteral("ObjectName"), QStringLiteral("ONLY")));
+  EXPECT_THROW(entity->PKConstraint().CheckPropertyValue(QStringLiteral("ObjectName"), QStringLiteral("only")), EKORError);
 }
 
 // ---- Constraints in force, indexes, search, statements ------------------------------

@@ -330,6 +330,13 @@ TEST_F(TemplateFillerTest, PlaceholdersAndTemplateText) {
        "\"ORDERS\"/%TableDescription%/ORDERS"},
       {"unknown placeholder", [&] { return filler.FillTable(*orders, "%tablename% %columnname%"); },
        "\"ORDERS\" %columnname%"},
+      {"placeholders side by side", [&] { return filler.FillTable(*orders, "%tablename%%TABLENAME_NONFIXED%"); },
+       "\"ORDERS\"ORDERS"},
+      {"percent signs around a placeholder", [&] { return filler.FillTable(*orders, "100%%tablename%% %%"); },
+       "100%\"ORDERS\"% %%"},
+      // The column's name is filled first and takes the percent sign both share.
+      {"a percent sign two placeholders share", [&] { return filler.FillColumn(*status, "%tablename%columnname%"); },
+       "%tablename\"STATUS\""},
       {"no old model", [&] { return filler.FillColumn(*status, "RENAME {x %oldcolumnname%}"); },
        "RENAME {x %oldcolumnname%}"},
       {"line breaks and braces of the template", [&] { return filler.FillTable(*orders, "%tablename% <#a#>#13#10;"); },
