@@ -15,6 +15,8 @@ QString DecodeWindows1252(const QByteArray& bytes);
 // written as a numeric character reference ("&#8364;"), which XmlUnescape reads
 // back, so nothing is lost.
 QByteArray EncodeLatin1WithCharRefs(const QString& text);
+// The same bytes, written at the end of out.
+void AppendLatin1WithCharRefs(QByteArray& out, QStringView text);
 
 // Text to ISO-8859-1 for files with no escape (INI, data-type files). Throws
 // EKORFormatError naming the first character that ISO-8859-1 cannot hold and
