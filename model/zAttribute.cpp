@@ -552,24 +552,22 @@ void TKORAttribute::FindText(const QString& text, bool caseSensitive, bool whole
 
 // ---- Element text ----------------------------------------------------------------
 
-QString TKORAttribute::WriteContent() const {
-  QString content = TKORDatabaseObject::WriteContent();
-  content += XmlElement(QStringLiteral("DOMAINID"), QString::number(GetDomainID()));
-  content += m_dataType.WriteElement(QString());
-  if (m_simulatedAutonumber) content += XmlElement(QStringLiteral("AUTONUM"), QStringLiteral("1"));
-  if (HasAutonumberTrigger()) content += XmlElement(QStringLiteral("AUTONUMBERTRIGGER"), QStringLiteral("1"));
-  if (m_sequenceID != -1) content += XmlElement(QStringLiteral("SEQID"), QString::number(GetSequenceID()));
-  if (m_autonumberTriggerID != -1)
-    content += XmlElement(QStringLiteral("TRIGID"), QString::number(GetAutonumberTriggerID()));
+void TKORAttribute::WriteContentTo(QString& out) const {
+  TKORDatabaseObject::WriteContentTo(out);
+  XmlAppendElement(out, u"DOMAINID", GetDomainID());
+  m_dataType.WriteElementTo(out, QString());
+  if (m_simulatedAutonumber) XmlAppendElement(out, u"AUTONUM", 1);
+  if (HasAutonumberTrigger()) XmlAppendElement(out, u"AUTONUMBERTRIGGER", 1);
+  if (m_sequenceID != -1) XmlAppendElement(out, u"SEQID", GetSequenceID());
+  if (m_autonumberTriggerID != -1) XmlAppendElement(out, u"TRIGID", GetAutonumberTriggerID());
   if (!m_packageName.isEmpty()) {
-    content += XmlElement(QStringLiteral("PKGNAME"), m_packageName);
-    content += XmlElement(QStringLiteral("PKGITEM"), QString::number(m_packageItem));
+    XmlAppendElement(out, u"PKGNAME", m_packageName);
+    XmlAppendElement(out, u"PKGITEM", m_packageItem);
   }
-  if (!m_collate.isEmpty()) content += XmlElement(QStringLiteral("COLLATE"), m_collate);
-  if (IsNotNull()) content += m_notNullConstraint.WriteElement(QStringLiteral("NNCON"));
-  if (!GetCheckConstraint().trimmed().isEmpty()) content += m_checkConstraint.WriteElement(QStringLiteral("CCON"));
-  if (!GetDefaultValue().trimmed().isEmpty()) content += m_defaultConstraint.WriteElement(QStringLiteral("DEFCON"));
-  return content;
+  if (!m_collate.isEmpty()) XmlAppendElement(out, u"COLLATE", m_collate);
+  if (IsNotNull()) m_notNullConstraint.WriteElementTo(out, QStringLiteral("NNCON"));
+  if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint.WriteElementTo(out, QStringLiteral("CCON"));
+  if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint.WriteElementTo(out, QStringLiteral("DEFCON"));
 }
 
 namespace {

@@ -135,7 +135,7 @@ public:
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
   void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   // Reads the current and the older element layout; own fields come from the
   // attribute's direct child elements only.
   bool ReadContent(const QString& text) override;

@@ -97,9 +97,15 @@ bool TKORAttributeIDs::ContainsID(int id) const {
 }
 
 QString TKORAttributeIDs::WriteToXML() const {
-  QString body;
-  for (const QString& idText : *this) body += XmlElement(QStringLiteral("ATTRIBUTEID"), idText);
-  return XmlBlock(QStringLiteral("ATTRIBUTEIDS"), body);
+  QString text;
+  WriteToXML(text);
+  return text;
+}
+
+void TKORAttributeIDs::WriteToXML(QString& out) const {
+  XmlAppendBlockOpen(out, u"ATTRIBUTEIDS");
+  for (const QString& idText : *this) XmlAppendElement(out, u"ATTRIBUTEID", idText);
+  XmlAppendBlockClose(out, u"ATTRIBUTEIDS");
 }
 
 void TKORAttributeIDs::ReadFromXML(const QString& text) {

@@ -55,6 +55,8 @@ public:
   // The block ATTRIBUTEIDS with one ATTRIBUTEID element per item, in order;
   // an empty list still gives the opening and closing lines.
   QString WriteToXML() const;
+  // The same text, written at the end of out.
+  void WriteToXML(QString& out) const;
   // Empties the list, then appends the raw text of each ATTRIBUTEID element of
   // the text in order; the first missing or empty element ends the list.
   void ReadFromXML(const QString& text);

@@ -39,10 +39,10 @@ void TKORConnection::AssignObject(const TKORNamedObject& source, bool copySymbol
   }
 }
 
-QString TKORConnection::WriteContent() const {
-  return TKORDatabaseObject::WriteContent() +
-         XmlElement(QStringLiteral("PARENTOBJECTID"), QString::number(m_parentObjectID)) +
-         XmlElement(QStringLiteral("CHILDOBJECTID"), QString::number(m_childObjectID));
+void TKORConnection::WriteContentTo(QString& out) const {
+  TKORDatabaseObject::WriteContentTo(out);
+  XmlAppendElement(out, u"PARENTOBJECTID", m_parentObjectID);
+  XmlAppendElement(out, u"CHILDOBJECTID", m_childObjectID);
 }
 
 bool TKORConnection::ReadContent(const QString& text) {

@@ -23,7 +23,7 @@ public:
   virtual TKORNamedObject* GetChildObject() const;
 
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   bool ReadContent(const QString& text) override;
 
 private:

@@ -592,13 +592,12 @@ void TKORConstraint::FindText(const QString& text, bool caseSensitive, bool whol
               caseSensitive, wholeWords, onMessage);
 }
 
-QString TKORConstraint::WriteContent() const {
-  QString content = TKORDatabaseObject::WriteContent();
-  if (!m_value.isEmpty()) content += XmlElement(QStringLiteral("VALUE"), m_value);
-  content += XmlElement(QStringLiteral("CONLEVEL"), QString::number(int(m_level)));
-  content += XmlElement(QStringLiteral("CONTYPE"), QString::number(int(m_type)));
-  content += GetAttributeIDs().WriteToXML();
-  return content;
+void TKORConstraint::WriteContentTo(QString& out) const {
+  TKORDatabaseObject::WriteContentTo(out);
+  if (!m_value.isEmpty()) XmlAppendElement(out, u"VALUE", m_value);
+  XmlAppendElement(out, u"CONLEVEL", int(m_level));
+  XmlAppendElement(out, u"CONTYPE", int(m_type));
+  GetAttributeIDs().WriteToXML(out);
 }
 
 bool TKORConstraint::ReadContent(const QString& text) {

@@ -116,7 +116,7 @@ public:
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
   void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) override;
   // The tag is the owner's choice ("CONSTRAINT", "PKCON", "NNCON", "CCON", "DEFCON").
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   bool ReadContent(const QString& text) override;
 
 private:

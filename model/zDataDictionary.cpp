@@ -479,24 +479,43 @@ void TKORDataDictionary::GetAllObjects(QList<TKORNamedObject*>& list) const {
 // ---- Element text -------------------------------------------------------------------------
 
 QString TKORDataDictionary::SaveToXML() const {
+  QString text;
+  SaveToXML(text);
+  return text;
+}
+
+void TKORDataDictionary::SaveToXML(QString& out, const std::function<void()>& between) const {
   TKORSettingsList settings;
   for (int i = 0; i < m_ddSettings->Count(); ++i) {
     const QString name = m_ddSettings->GetName(i);
     if (!IsSecretSetting(name)) settings.StoreValue(name, m_ddSettings->GetValue(name));
   }
-  // One growing buffer, framed as XmlBlock frames: a model of many megabytes
-  // is not copied once per collection.
-  QString text = QStringLiteral("\r\n<DATADICT>") % XmlElement(QStringLiteral("DBID"), GetTargetDBMS()) %
-                 XmlElement(QStringLiteral("LASTID"), QString::number(LastID())) %
-                 settings.SaveToXML(QStringLiteral("DDSETTINGS"));
-  for (const TCollection& collection : kCollections) {
-    text += QStringLiteral("\r\n<") % QLatin1String(collection.tag) % u'>';
-    for (const TKORNamedObject* object : *this)
-      if (TypeOf(object) == collection.type) text += object->WriteElement(QString());
-    text += QStringLiteral("\r\n</") % QLatin1String(collection.tag) % u'>';
+  // Every object is written straight into the one growing buffer: a model of
+  // many megabytes is not built object by object and copied into its owner.
+  XmlAppendBlockOpen(out, u"DATADICT");
+  XmlAppendElement(out, u"DBID", GetTargetDBMS());
+  XmlAppendElement(out, u"LASTID", LastID());
+  settings.SaveToXML(out, QStringLiteral("DDSETTINGS"));
+  // One pass sorts the objects into their collections, in list order.
+  std::array<QList<const TKORNamedObject*>, kCollections.size()> members;
+  for (const TKORNamedObject* object : *this) {
+    const TKORObjectType type = TypeOf(object);
+    for (std::size_t i = 0; i < kCollections.size(); ++i) {
+      if (kCollections[i].type != type) continue;
+      members[i].append(object);
+      break;
+    }
   }
-  text += QStringLiteral("\r\n</DATADICT>");
-  return text;
+  for (std::size_t i = 0; i < kCollections.size(); ++i) {
+    const QString tag = QLatin1String(kCollections[i].tag);
+    XmlAppendBlockOpen(out, tag);
+    for (const TKORNamedObject* object : members[i]) {
+      object->WriteElementTo(out, QString());
+      if (between) between();
+    }
+    XmlAppendBlockClose(out, tag);
+  }
+  XmlAppendBlockClose(out, u"DATADICT");
 }
 
 void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids,

@@ -187,6 +187,9 @@ public:
 
   // The DATADICT element. The connection parameter PASSWORD is never written.
   QString SaveToXML() const;
+  // The same text, written at the end of out. `between`, when given, runs after
+  // each object's element: a caller may take the text so far out of out there.
+  void SaveToXML(QString& out, const std::function<void()>& between = {}) const;
   // Replaces the whole model by the DATADICT content: target, settings (the
   // defaults, then those of the text) and objects. Either the whole text is
   // read, or the dictionary is left exactly as it was and EKORFormatError

@@ -440,24 +440,27 @@ bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
 
 // ---- Element text ------------------------------------------------------------------------
 
-QString TKORDataType::WriteElement(const QString&) const { return XmlBlock(QStringLiteral("DT"), WriteContent()); }
+void TKORDataType::WriteElementTo(QString& out, const QString&) const {
+  XmlAppendBlockOpen(out, u"DT");
+  WriteContentTo(out);
+  XmlAppendBlockClose(out, u"DT");
+}
 
-QString TKORDataType::WriteContent() const {
-  QString content = XmlElement(QStringLiteral("DTLISTNAME"), m_listName);
-  if (m_length != u"0") content += XmlElement(QStringLiteral("LE"), m_length);
-  if (m_precision != 0) content += XmlElement(QStringLiteral("PR"), QString::number(m_precision));
-  content += XmlElement(QStringLiteral("SD"), QString::number(m_seed));
-  content += XmlElement(QStringLiteral("INC"), QString::number(m_increment));
-  if (m_unsigned) content += XmlElement(QStringLiteral("UNS"), QStringLiteral("1"));
-  if (m_zeroFill) content += XmlElement(QStringLiteral("ZF"), QStringLiteral("1"));
-  if (m_allowZeroLength) content += XmlElement(QStringLiteral("AZL"), QStringLiteral("1"));
-  if (!m_items.isEmpty()) content += XmlElement(QStringLiteral("ITMS"), m_items);
-  if (m_autoNumber) content += XmlElement(QStringLiteral("AN"), QStringLiteral("1"));
-  if (!m_expression.isEmpty()) content += XmlElement(QStringLiteral("EXPR"), m_expression);
-  if (!m_characterSet.isEmpty()) content += XmlElement(QStringLiteral("CHARSET"), m_characterSet);
-  if (!m_subType.isEmpty()) content += XmlElement(QStringLiteral("SUBTYPE"), m_subType);
-  if (!m_segmentSize.isEmpty()) content += XmlElement(QStringLiteral("SGSIZE"), m_segmentSize);
-  return content;
+void TKORDataType::WriteContentTo(QString& out) const {
+  XmlAppendElement(out, u"DTLISTNAME", m_listName);
+  if (m_length != u"0") XmlAppendElement(out, u"LE", m_length);
+  if (m_precision != 0) XmlAppendElement(out, u"PR", m_precision);
+  XmlAppendElement(out, u"SD", m_seed);
+  XmlAppendElement(out, u"INC", m_increment);
+  if (m_unsigned) XmlAppendElement(out, u"UNS", 1);
+  if (m_zeroFill) XmlAppendElement(out, u"ZF", 1);
+  if (m_allowZeroLength) XmlAppendElement(out, u"AZL", 1);
+  if (!m_items.isEmpty()) XmlAppendElement(out, u"ITMS", m_items);
+  if (m_autoNumber) XmlAppendElement(out, u"AN", 1);
+  if (!m_expression.isEmpty()) XmlAppendElement(out, u"EXPR", m_expression);
+  if (!m_characterSet.isEmpty()) XmlAppendElement(out, u"CHARSET", m_characterSet);
+  if (!m_subType.isEmpty()) XmlAppendElement(out, u"SUBTYPE", m_subType);
+  if (!m_segmentSize.isEmpty()) XmlAppendElement(out, u"SGSIZE", m_segmentSize);
 }
 
 bool TKORDataType::ReadContent(const QString& text) {

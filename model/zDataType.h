@@ -85,8 +85,8 @@ public:
   void Changed() override;
   // Always the element "DT", holding the type's values (not the frame of a
   // named object: a data type is part of its owner).
-  QString WriteElement(const QString& tag) const override;
-  QString WriteContent() const override;
+  void WriteElementTo(QString& out, const QString& tag) const override;
+  void WriteContentTo(QString& out) const override;
   bool ReadContent(const QString& text) override;
 
 protected:

@@ -148,12 +148,12 @@ bool TKORDomain::CanDelete() {
 
 // ---- Element text ----------------------------------------------------------------
 
-QString TKORDomain::WriteContent() const {
-  QString content = TKORDomainBase::WriteContent() + m_dataType->WriteElement(QString());
-  if (!m_collate.isEmpty()) content += XmlElement(QStringLiteral("COLLATE"), m_collate);
-  if (!GetCheckConstraint().trimmed().isEmpty()) content += m_checkConstraint->WriteElement(QStringLiteral("CCON"));
-  if (!GetDefaultValue().trimmed().isEmpty()) content += m_defaultConstraint->WriteElement(QStringLiteral("DEFCON"));
-  return content;
+void TKORDomain::WriteContentTo(QString& out) const {
+  TKORDomainBase::WriteContentTo(out);
+  m_dataType->WriteElementTo(out, QString());
+  if (!m_collate.isEmpty()) XmlAppendElement(out, u"COLLATE", m_collate);
+  if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->WriteElementTo(out, QStringLiteral("CCON"));
+  if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->WriteElementTo(out, QStringLiteral("DEFCON"));
 }
 
 bool TKORDomain::ReadContent(const QString& text) {

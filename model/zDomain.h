@@ -56,7 +56,7 @@ public:
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
   // Throws EKORError while a column follows the domain.
   bool CanDelete() override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   // Reads the current and the older element layout; the type's reading is the
   // result.
   bool ReadContent(const QString& text) override;

@@ -50,20 +50,43 @@ QString DecodeWindows1252(QByteArrayView bytes) {
 QByteArray EncodeLatin1WithCharRefs(const QString& text) {
   QByteArray bytes;
   bytes.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c < 0x100) {
-      bytes.append(static_cast<char>(c));
-      continue;
+  AppendLatin1WithCharRefs(bytes, text);
+  return bytes;
+}
+
+void AppendLatin1WithCharRefs(QByteArray& out, QStringView text) {
+  const char16_t* const source = text.utf16();
+  const qsizetype size = text.size();
+  // Whole blocks are tested and narrowed by loops without a branch per
+  // character, which the compiler turns into vector code: model text is
+  // almost all Latin-1.
+  constexpr qsizetype kBlock = 64;
+  qsizetype i = 0;
+  while (i < size) {
+    qsizetype run = i;
+    while (run + kBlock <= size) {
+      char16_t any = 0;
+      for (qsizetype k = 0; k < kBlock; ++k) any |= source[run + k];
+      if (any >= 0x100) break;
+      run += kBlock;
     }
-    char32_t code = c;
-    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-      code = QChar::surrogateToUcs4(c, text[i + 1].unicode());
+    while (run < size && source[run] < 0x100) ++run;
+    if (run > i) {
+      const qsizetype at = out.size();
+      out.resize(at + (run - i));
+      char* target = out.data() + at;
+      for (qsizetype k = 0; k < run - i; ++k) target[k] = static_cast<char>(source[i + k]);
+      i = run;
+    }
+    if (i == size) break;
+    char32_t code = source[i];
+    if (QChar::isHighSurrogate(code) && i + 1 < size && QChar::isLowSurrogate(source[i + 1])) {
+      code = QChar::surrogateToUcs4(source[i], source[i + 1]);
       ++i;
     }
-    bytes.append("&#").append(QByteArray::number(static_cast<uint>(code))).append(';');
+    ++i;
+    out.append("&#").append(QByteArray::number(static_cast<uint>(code))).append(';');
   }
-  return bytes;
 }
 
 bool IsLatin1Text(const QString& text) {

@@ -19,6 +19,8 @@ void DecodeWindows1252Into(QByteArrayView bytes, char16_t* out);
 // written as a numeric character reference ("&#8364;"), which XmlUnescape reads
 // back, so nothing is lost.
 QByteArray EncodeLatin1WithCharRefs(const QString& text);
+// The same bytes, written at the end of out.
+void AppendLatin1WithCharRefs(QByteArray& out, QStringView text);
 
 // Text to ISO-8859-1 for files with no escape (INI, data-type files). Throws
 // EKORFormatError naming the first character that ISO-8859-1 cannot hold and

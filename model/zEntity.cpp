@@ -669,27 +669,25 @@ QString TKOREntity::ChildrenText() const {
                                              QStringLiteral("CONSTRAINTS"));
 }
 
-QString TKOREntity::WriteContent() const {
+void TKOREntity::WriteContentTo(QString& out) const {
   const auto all = [](const TKORNamedObject&) { return true; };
-  QString content = TKORTable::WriteContent();
-  const auto optional = [&content](const char* tag, const QString& value) {
-    if (!value.isEmpty()) content += XmlElement(QLatin1String(tag), value);
+  TKORTable::WriteContentTo(out);
+  const auto optional = [&out](QStringView tag, const QString& value) {
+    if (!value.isEmpty()) XmlAppendElement(out, tag, value);
   };
-  optional("ABBR", m_abbreviation);
-  optional("BEGINTABLESCR", m_beginTableScript);
-  optional("ENDTABLESCR", m_endTableScript);
-  optional("TABOPT", m_tableOptions);
-  content += XmlElement(QStringLiteral("ATTRLASTID"), QString::number(m_attributes.LastID()));
-  content += XmlElement(QStringLiteral("IDXLASTID"), QString::number(m_indexes.LastID()));
-  content += XmlElement(QStringLiteral("TRGLASTID"), QString::number(m_triggers.LastID()));
-  content += XmlElement(QStringLiteral("CONLASTID"), QString::number(m_tableConstraints->LastID()));
-  if (!m_pkConstraint->GetAttributeIDs().isEmpty()) content += m_pkConstraint->WriteElement(QStringLiteral("PKCON"));
-  content += m_attributes.WriteCollection(all, QStringLiteral("ATTRIBUTES"));
-  if (!m_indexes.IsEmpty()) content += m_indexes.WriteCollection(all, QStringLiteral("INDEXES"));
-  if (!m_triggers.IsEmpty()) content += m_triggers.WriteCollection(all, QStringLiteral("TRIGGERS"));
-  if (!m_tableConstraints->IsEmpty())
-    content += m_tableConstraints->WriteCollection(all, QStringLiteral("CONSTRAINTS"));
-  return content;
+  optional(u"ABBR", m_abbreviation);
+  optional(u"BEGINTABLESCR", m_beginTableScript);
+  optional(u"ENDTABLESCR", m_endTableScript);
+  optional(u"TABOPT", m_tableOptions);
+  XmlAppendElement(out, u"ATTRLASTID", m_attributes.LastID());
+  XmlAppendElement(out, u"IDXLASTID", m_indexes.LastID());
+  XmlAppendElement(out, u"TRGLASTID", m_triggers.LastID());
+  XmlAppendElement(out, u"CONLASTID", m_tableConstraints->LastID());
+  if (!m_pkConstraint->GetAttributeIDs().isEmpty()) m_pkConstraint->WriteElementTo(out, QStringLiteral("PKCON"));
+  m_attributes.WriteCollectionTo(out, all, QStringLiteral("ATTRIBUTES"));
+  if (!m_indexes.IsEmpty()) m_indexes.WriteCollectionTo(out, all, QStringLiteral("INDEXES"));
+  if (!m_triggers.IsEmpty()) m_triggers.WriteCollectionTo(out, all, QStringLiteral("TRIGGERS"));
+  if (!m_tableConstraints->IsEmpty()) m_tableConstraints->WriteCollectionTo(out, all, QStringLiteral("CONSTRAINTS"));
 }
 
 bool TKOREntity::ReadContent(const QString& text) {

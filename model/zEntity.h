@@ -178,7 +178,7 @@ public:
   void NameChanged() override;
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
   void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   bool ReadContent(const QString& text) override;
 
 private:

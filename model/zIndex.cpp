@@ -179,20 +179,19 @@ bool TKORIndex::Check(bool, const TKORMessageEvent& onMessage) {
   return true;
 }
 
-QString TKORIndex::WriteContent() const {
-  QString content = TKORDatabaseObject::WriteContent();
-  const auto optional = [&content](const char* tag, const QString& value) {
-    if (!value.isEmpty()) content += XmlElement(QLatin1String(tag), value);
+void TKORIndex::WriteContentTo(QString& out) const {
+  TKORDatabaseObject::WriteContentTo(out);
+  const auto optional = [&out](QStringView tag, const QString& value) {
+    if (!value.isEmpty()) XmlAppendElement(out, tag, value);
   };
-  optional("INDEXTYPE", m_indexType);
-  optional("INDEXSORTOPTION", m_sortOption);
-  optional("CASE", m_caseOption);
-  optional("COMPRESSION", m_compression);
-  optional("IDXOPT", m_indexOptions);
-  content += XmlElement(QStringLiteral("RELID"), QString::number(m_relationshipID));
-  content += XmlElement(QStringLiteral("AUTOIDXTYPE"), QString::number(m_autoIndexKind));
-  content += m_attributeIDs->WriteToXML();
-  return content;
+  optional(u"INDEXTYPE", m_indexType);
+  optional(u"INDEXSORTOPTION", m_sortOption);
+  optional(u"CASE", m_caseOption);
+  optional(u"COMPRESSION", m_compression);
+  optional(u"IDXOPT", m_indexOptions);
+  XmlAppendElement(out, u"RELID", m_relationshipID);
+  XmlAppendElement(out, u"AUTOIDXTYPE", m_autoIndexKind);
+  m_attributeIDs->WriteToXML(out);
 }
 
 bool TKORIndex::ReadContent(const QString& text) {

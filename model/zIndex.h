@@ -71,7 +71,7 @@ public:
   // Reports and repairs: unknown column IDs are removed, unknown sort options
   // and index types replaced; then an index without columns is reported.
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   bool ReadContent(const QString& text) override;
 
 private:

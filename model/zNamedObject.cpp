@@ -274,16 +274,31 @@ void TKORNamedObject::FindText(const QString& text, bool caseSensitive, bool who
 
 bool TKORNamedObject::CanDelete() { return true; }
 
-QString TKORNamedObject::WriteElement(const QString& tag) const { return XmlBlock(tag, WriteContent()); }
+QString TKORNamedObject::WriteElement(const QString& tag) const {
+  QString text;
+  WriteElementTo(text, tag);
+  return text;
+}
 
 QString TKORNamedObject::WriteContent() const {
-  QString content = XmlElement(QStringLiteral("NAME"), GetName());
-  if (!m_nameTemplate.isEmpty()) content += XmlElement(QStringLiteral("NAMETEMPLATE"), m_nameTemplate);
-  content += XmlElement(QStringLiteral("ID"), QString::number(m_id));
-  if (!m_toDo.isEmpty()) content += XmlElement(QStringLiteral("TODO"), m_toDo);
-  if (m_aoid != -1) content += XmlElement(QStringLiteral("AOID"), QString::number(m_aoid));
-  content += XmlElement(QStringLiteral("POSNR"), QString::number(m_posNR));
-  return content;
+  QString text;
+  WriteContentTo(text);
+  return text;
+}
+
+void TKORNamedObject::WriteElementTo(QString& out, const QString& tag) const {
+  XmlAppendBlockOpen(out, tag);
+  WriteContentTo(out);
+  XmlAppendBlockClose(out, tag);
+}
+
+void TKORNamedObject::WriteContentTo(QString& out) const {
+  XmlAppendElement(out, u"NAME", GetName());
+  if (!m_nameTemplate.isEmpty()) XmlAppendElement(out, u"NAMETEMPLATE", m_nameTemplate);
+  XmlAppendElement(out, u"ID", m_id);
+  if (!m_toDo.isEmpty()) XmlAppendElement(out, u"TODO", m_toDo);
+  if (m_aoid != -1) XmlAppendElement(out, u"AOID", m_aoid);
+  XmlAppendElement(out, u"POSNR", m_posNR);
 }
 
 bool TKORNamedObject::ReadContent(const QString& text) {
@@ -423,13 +438,14 @@ bool TKORDatabaseObject::Check(bool flag, const TKORMessageEvent& onMessage) {
   return result;
 }
 
-QString TKORDatabaseObject::WriteElement(const QString& tag) const {
-  return TKORNamedObject::WriteElement(tag.isEmpty() ? ObjectTypeCode(m_objectType) : tag);
+void TKORDatabaseObject::WriteElementTo(QString& out, const QString& tag) const {
+  TKORNamedObject::WriteElementTo(out, tag.isEmpty() ? ObjectTypeCode(m_objectType) : tag);
 }
 
-QString TKORDatabaseObject::WriteContent() const {
-  return TKORNamedObject::WriteContent() + XmlElement(QStringLiteral("SCHEMANAME"), m_schemaName) +
-         XmlElement(QStringLiteral("DESC"), m_description);
+void TKORDatabaseObject::WriteContentTo(QString& out) const {
+  TKORNamedObject::WriteContentTo(out);
+  XmlAppendElement(out, u"SCHEMANAME", m_schemaName);
+  XmlAppendElement(out, u"DESC", m_description);
 }
 
 bool TKORDatabaseObject::ReadContent(const QString& text) {
@@ -474,8 +490,9 @@ void TKORCodeObject::FindText(const QString& text, bool caseSensitive, bool whol
   MatchText(GetCode(), Tr("Text found in code: "), text, caseSensitive, wholeWords, onMessage);
 }
 
-QString TKORCodeObject::WriteContent() const {
-  return TKORDatabaseObject::WriteContent() + XmlElement(QStringLiteral("CODE"), GetCode());
+void TKORCodeObject::WriteContentTo(QString& out) const {
+  TKORDatabaseObject::WriteContentTo(out);
+  XmlAppendElement(out, u"CODE", GetCode());
 }
 
 bool TKORCodeObject::ReadContent(const QString& text) {

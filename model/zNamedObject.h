@@ -165,8 +165,12 @@ public:
   virtual void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage);
   virtual bool CanDelete();
   // The object as one element: XmlBlock(tag, WriteContent()).
-  virtual QString WriteElement(const QString& tag) const;
-  virtual QString WriteContent() const;
+  QString WriteElement(const QString& tag) const;
+  QString WriteContent() const;
+  // The same texts, written at the end of out, so that a model is written into
+  // one buffer; subclasses write their own fields here.
+  virtual void WriteElementTo(QString& out, const QString& tag) const;
+  virtual void WriteContentTo(QString& out) const;
   // Reads the fields WriteContent writes from the text between the object's tags.
   // The object's own fields come from its direct child elements only, never from
   // an element of a nested child.
@@ -255,8 +259,8 @@ public:
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
   // An empty tag takes the code of the object type.
-  QString WriteElement(const QString& tag) const override;
-  QString WriteContent() const override;
+  void WriteElementTo(QString& out, const QString& tag) const override;
+  void WriteContentTo(QString& out) const override;
   bool ReadContent(const QString& text) override;
 
 protected:
@@ -289,7 +293,7 @@ public:
   void SetPropertyValue(const QString& propertyName, const QString& value) override;
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
   void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   bool ReadContent(const QString& text) override;
 
 private:

@@ -498,10 +498,17 @@ void TKORNamedObjectsList::FindText(const QString& text, bool caseSensitive, boo
 
 QString TKORNamedObjectsList::WriteCollection(const std::function<bool(const TKORNamedObject&)>& filter,
                                               const QString& tag) const {
-  QString body;
+  QString text;
+  WriteCollectionTo(text, filter, tag);
+  return text;
+}
+
+void TKORNamedObjectsList::WriteCollectionTo(QString& out, const std::function<bool(const TKORNamedObject&)>& filter,
+                                             const QString& tag) const {
+  XmlAppendBlockOpen(out, tag);
   for (const auto& object : m_items)
-    if (filter(*object)) body += object->WriteElement(QString());
-  return XmlBlock(tag, body);
+    if (filter(*object)) object->WriteElementTo(out, QString());
+  XmlAppendBlockClose(out, tag);
 }
 
 // ---- Deleting ---------------------------------------------------------------------------

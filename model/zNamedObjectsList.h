@@ -160,6 +160,9 @@ public:
 
   // XmlBlock(tag, the elements of every object the filter takes, in list order).
   QString WriteCollection(const std::function<bool(const TKORNamedObject&)>& filter, const QString& tag) const;
+  // The same text, written at the end of out.
+  void WriteCollectionTo(QString& out, const std::function<bool(const TKORNamedObject&)>& filter,
+                         const QString& tag) const;
   template <class T>
   QString WriteCollection(const QString& tag) const {
     return WriteCollection([](const TKORNamedObject& object) { return dynamic_cast<const T*>(&object) != nullptr; },

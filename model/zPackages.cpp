@@ -153,18 +153,20 @@ void TKORPackageItem::AssignObject(const TKORNamedObject& source, bool copySymbo
   m_defVal = other->m_defVal;
 }
 
-QString TKORPackageItem::WriteElement(const QString&) const {
-  return XmlBlock(QStringLiteral("PACKAGEITEM"), WriteContent());
+void TKORPackageItem::WriteElementTo(QString& out, const QString&) const {
+  XmlAppendBlockOpen(out, u"PACKAGEITEM");
+  WriteContentTo(out);
+  XmlAppendBlockClose(out, u"PACKAGEITEM");
 }
 
-QString TKORPackageItem::WriteContent() const {
-  QString content = XmlElement(QStringLiteral("NAME"), GetName()) % m_dataType->WriteElement(QString()) %
-                    XmlElement(QStringLiteral("NOTNULL"), BoolToOneZero(m_notNull)) %
-                    XmlElement(QStringLiteral("CHECKCON"), m_checkCon) %
-                    XmlElement(QStringLiteral("DEFVAL"), m_defVal);
+void TKORPackageItem::WriteContentTo(QString& out) const {
+  XmlAppendElement(out, u"NAME", GetName());
+  m_dataType->WriteElementTo(out, QString());
+  XmlAppendElement(out, u"NOTNULL", BoolToOneZero(m_notNull));
+  XmlAppendElement(out, u"CHECKCON", m_checkCon);
+  XmlAppendElement(out, u"DEFVAL", m_defVal);
   // The description goes to every linked column, so it is kept with the item.
-  if (!Description().isEmpty()) content += XmlElement(QStringLiteral("DESC"), Description());
-  return content;
+  if (!Description().isEmpty()) XmlAppendElement(out, u"DESC", Description());
 }
 
 bool TKORPackageItem::ReadContent(const QString& text) {

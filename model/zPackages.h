@@ -94,10 +94,10 @@ public:
   void CheckPropertyValue(const QString& propertyName, const QString& value) override;
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
   // Always the block "PACKAGEITEM".
-  QString WriteElement(const QString& tag) const override;
+  void WriteElementTo(QString& out, const QString& tag) const override;
   // NAME, the DT element, NOTNULL, CHECKCON, DEFVAL, and DESC when there is a
   // description.
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   // Reads what WriteContent writes; a missing DEFVAL or CHECKCON reads as
   // empty, a missing NOTNULL as false. Throws EKORFormatError for an item
   // without a name.

@@ -238,12 +238,17 @@ void TKORPair::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   }
 }
 
-QString TKORPair::WriteElement(const QString&) const { return XmlBlock(QStringLiteral("PAIR"), WriteContent()); }
+void TKORPair::WriteElementTo(QString& out, const QString&) const {
+  XmlAppendBlockOpen(out, u"PAIR");
+  WriteContentTo(out);
+  XmlAppendBlockClose(out, u"PAIR");
+}
 
-QString TKORPair::WriteContent() const {
-  return TKORDatabaseObject::WriteContent() + XmlElement(QStringLiteral("KEYID"), QString::number(m_keyID)) +
-         XmlElement(QStringLiteral("FOREIGNKEYID"), QString::number(m_foreignKeyID)) +
-         XmlElement(QStringLiteral("CREATEDFK"), BoolToOneZero(m_createdForeignKey));
+void TKORPair::WriteContentTo(QString& out) const {
+  TKORDatabaseObject::WriteContentTo(out);
+  XmlAppendElement(out, u"KEYID", m_keyID);
+  XmlAppendElement(out, u"FOREIGNKEYID", m_foreignKeyID);
+  XmlAppendElement(out, u"CREATEDFK", BoolToOneZero(m_createdForeignKey));
 }
 
 bool TKORPair::ReadContent(const QString& text) {
@@ -1003,20 +1008,19 @@ void TKORRelationship::FindText(const QString& text, bool caseSensitive, bool wh
             onMessage);
 }
 
-QString TKORRelationship::WriteContent() const {
-  QString content = TKORConnection::WriteContent();
-  content += XmlElement(QStringLiteral("CARDINALITY"), QString::number(static_cast<int>(m_cardinality)));
-  content += XmlElement(QStringLiteral("RELTYPE"), QString::number(static_cast<int>(m_relationshipType)));
-  content += XmlElement(QStringLiteral("MANDATORYPARENT"), BoolToOneZero(m_mandatoryParent));
-  if (!m_parentPhrase.isEmpty()) content += XmlElement(QStringLiteral("PARENTPHRASE"), m_parentPhrase);
-  if (!m_childPhrase.isEmpty()) content += XmlElement(QStringLiteral("CHILDPHRASE"), m_childPhrase);
-  content += XmlElement(QStringLiteral("UPDATERULE"), QString::number(static_cast<int>(m_updateRule)));
-  content += XmlElement(QStringLiteral("DELETERULE"), QString::number(static_cast<int>(m_deleteRule)));
-  content += m_fkConstraint->WriteElement(QString());
-  QString pairs;
-  for (const TKORNamedObject* pair : m_pairs) pairs += pair->WriteElement(QString());
-  content += XmlBlock(QStringLiteral("PAIRS"), pairs);
-  return content;
+void TKORRelationship::WriteContentTo(QString& out) const {
+  TKORConnection::WriteContentTo(out);
+  XmlAppendElement(out, u"CARDINALITY", static_cast<int>(m_cardinality));
+  XmlAppendElement(out, u"RELTYPE", static_cast<int>(m_relationshipType));
+  XmlAppendElement(out, u"MANDATORYPARENT", BoolToOneZero(m_mandatoryParent));
+  if (!m_parentPhrase.isEmpty()) XmlAppendElement(out, u"PARENTPHRASE", m_parentPhrase);
+  if (!m_childPhrase.isEmpty()) XmlAppendElement(out, u"CHILDPHRASE", m_childPhrase);
+  XmlAppendElement(out, u"UPDATERULE", static_cast<int>(m_updateRule));
+  XmlAppendElement(out, u"DELETERULE", static_cast<int>(m_deleteRule));
+  m_fkConstraint->WriteElementTo(out, QString());
+  XmlAppendBlockOpen(out, u"PAIRS");
+  for (const TKORNamedObject* pair : m_pairs) pair->WriteElementTo(out, QString());
+  XmlAppendBlockClose(out, u"PAIRS");
 }
 
 bool TKORRelationship::ReadContent(const QString& text) {

@@ -52,8 +52,8 @@ public:
 
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
   // Always the tag "PAIR".
-  QString WriteElement(const QString& tag) const override;
-  QString WriteContent() const override;
+  void WriteElementTo(QString& out, const QString& tag) const override;
+  void WriteContentTo(QString& out) const override;
   // Throws EKORError when KEYID or FOREIGNKEYID is missing or not an integer.
   bool ReadContent(const QString& text) override;
 
@@ -226,7 +226,7 @@ public:
   // names no foreign keys.
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
   void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   // Reads the current and the older layout. A pair element that cannot be
   // read is skipped.
   bool ReadContent(const QString& text) override;

@@ -173,12 +173,16 @@ bool TKORSequence::CanDelete() {
 
 // ---- Element text ----------------------------------------------------------------
 
-QString TKORSequence::WriteContent() const {
-  return TKORDatabaseObject::WriteContent() + XmlElement(QStringLiteral("INCREMENT"), QString::number(m_increment)) +
-         XmlElement(QStringLiteral("SEED"), QString::number(m_seed)) + XmlElement(QStringLiteral("MAX"), m_max) +
-         XmlElement(QStringLiteral("MIN"), m_min) + XmlElement(QStringLiteral("CACHE"), m_cache) +
-         XmlElement(QStringLiteral("CACHECODE"), m_cacheCode) + XmlElement(QStringLiteral("CYCLE"), m_cycle) +
-         XmlElement(QStringLiteral("ORDER"), m_order);
+void TKORSequence::WriteContentTo(QString& out) const {
+  TKORDatabaseObject::WriteContentTo(out);
+  XmlAppendElement(out, u"INCREMENT", m_increment);
+  XmlAppendElement(out, u"SEED", m_seed);
+  XmlAppendElement(out, u"MAX", m_max);
+  XmlAppendElement(out, u"MIN", m_min);
+  XmlAppendElement(out, u"CACHE", m_cache);
+  XmlAppendElement(out, u"CACHECODE", m_cacheCode);
+  XmlAppendElement(out, u"CYCLE", m_cycle);
+  XmlAppendElement(out, u"ORDER", m_order);
 }
 
 bool TKORSequence::ReadContent(const QString& text) {

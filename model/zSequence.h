@@ -57,7 +57,7 @@ public:
   bool Check(bool flag, const TKORMessageEvent& onMessage) override;
   // Throws EKORError while columns draw from it on a target with sequences.
   bool CanDelete() override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   // Throws EKORFormatError, naming the element, for an INCREMENT or SEED that
   // is not an integer.
   bool ReadContent(const QString& text) override;

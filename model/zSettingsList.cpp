@@ -100,15 +100,20 @@ void TKORSettingsList::UpdateValues(const TKORSettingsList& other) {
 }
 
 QString TKORSettingsList::SaveToXML(const QString& tag) const {
-  QString body;
-  qsizetype size = 0;
+  QString text;
+  qsizetype size = 2 * tag.size() + 9;
   for (int i = 0; i < Count(); ++i) size += 2 * m_names[i].size() + m_values[i].size() + 8;
-  body.reserve(size);
-  for (int i = 0; i < Count(); ++i) {
-    CheckName(m_names[i]);
-    body += XmlElement(m_names[i], m_values[i], true);
-  }
-  return XmlBlock(tag, body);
+  text.reserve(size);
+  SaveToXML(text, tag);
+  return text;
+}
+
+void TKORSettingsList::SaveToXML(QString& out, const QString& tag) const {
+  // Every name is checked before anything is written.
+  for (int i = 0; i < Count(); ++i) CheckName(m_names[i]);
+  XmlAppendBlockOpen(out, tag);
+  for (int i = 0; i < Count(); ++i) XmlAppendElement(out, m_names[i], m_values[i], true);
+  XmlAppendBlockClose(out, tag);
 }
 
 void TKORSettingsList::LoadFromXML(const QString& elementText) {

@@ -58,6 +58,8 @@ public:
 
   // XmlBlock(tag, one XmlElement per setting, tags upper-cased, values escaped).
   QString SaveToXML(const QString& tag) const;
+  // The same text, written at the end of out.
+  void SaveToXML(QString& out, const QString& tag) const;
   // Reads the text between a block's tags: every element's tag becomes a name
   // (upper-case) and its unescaped value is stored. Settings the text does not
   // mention are kept.

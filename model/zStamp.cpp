@@ -82,12 +82,15 @@ void TKORStamp::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   m_properties = other->m_properties;
 }
 
-QString TKORStamp::WriteContent() const {
-  return TKORDatabaseObject::WriteContent() +
-         XmlElement(QStringLiteral("PROPERTIES"), WriteStampProperties(m_properties)) +
-         XmlElement(QStringLiteral("PROJECTNAME"), m_projectName) + XmlElement(QStringLiteral("CREATED"), m_created) +
-         XmlElement(QStringLiteral("MODIFIED"), m_modified) + XmlElement(QStringLiteral("AUTHOR"), m_author) +
-         XmlElement(QStringLiteral("COPYRIGHT"), m_copyright) + XmlElement(QStringLiteral("DBMSNAME"), m_dbmsName);
+void TKORStamp::WriteContentTo(QString& out) const {
+  TKORDatabaseObject::WriteContentTo(out);
+  XmlAppendElement(out, u"PROPERTIES", WriteStampProperties(m_properties));
+  XmlAppendElement(out, u"PROJECTNAME", m_projectName);
+  XmlAppendElement(out, u"CREATED", m_created);
+  XmlAppendElement(out, u"MODIFIED", m_modified);
+  XmlAppendElement(out, u"AUTHOR", m_author);
+  XmlAppendElement(out, u"COPYRIGHT", m_copyright);
+  XmlAppendElement(out, u"DBMSNAME", m_dbmsName);
 }
 
 bool TKORStamp::ReadContent(const QString& text) {

@@ -32,7 +32,7 @@ public:
   // Copies the six texts and the list too: a working copy or a pasted stamp
   // shows what the original shows.
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   bool ReadContent(const QString& text) override;
 
 private:

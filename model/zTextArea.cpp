@@ -33,8 +33,9 @@ void TKORTextArea::FindText(const QString& text, bool caseSensitive, bool wholeW
             wholeWords, onMessage);
 }
 
-QString TKORTextArea::WriteContent() const {
-  return TKORDatabaseObject::WriteContent() + XmlElement(QStringLiteral("TEXT"), m_text);
+void TKORTextArea::WriteContentTo(QString& out) const {
+  TKORDatabaseObject::WriteContentTo(out);
+  XmlAppendElement(out, u"TEXT", m_text);
 }
 
 bool TKORTextArea::ReadContent(const QString& text) {

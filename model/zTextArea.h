@@ -18,7 +18,7 @@ public:
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
   // The name and to-do text, then the note.
   void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) override;
-  QString WriteContent() const override;
+  void WriteContentTo(QString& out) const override;
   bool ReadContent(const QString& text) override;
 
 private:

@@ -26,6 +26,17 @@ QString TagOf(const QString& name, bool upperCase) {
   return UpperText(name);
 }
 
+// The tag as TagOf gives it, written in place: no text per element.
+void AppendTag(QString& out, QStringView name, bool upperCase) {
+  const qsizetype start = out.size();
+  out += name;
+  if (!upperCase) return;
+  QChar* tag = out.data() + start;
+  for (qsizetype i = 0; i < name.size(); ++i) tag[i] = UpperChar(tag[i]);
+}
+
+bool IsEscaped(QChar c) { return c == u'&' || c == u'>' || c == u'<' || c == u'"' || c.unicode() == 0; }
+
 }  // namespace
 
 QStringView XmlCleanedValue(QStringView value) {
@@ -174,22 +185,10 @@ qsizetype ReadCharacterReference(QStringView text, qsizetype pos, QString& out) 
 }  // namespace
 
 QString XmlElement(const QString& name, const QString& value, bool upperCase) {
-  const QString tag = TagOf(name, upperCase);
-  // The readers drop line breaks at both ends of a value as layout; the
-  // value's own (code that ends with a line break) go as character references.
-  const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
-  qsizetype begin = 0, end = value.size();
-  while (begin < end && isBreak(value[begin])) ++begin;
-  while (end > begin && isBreak(value[end - 1])) --end;
-  if (begin == 0 && end == value.size())
-    return QStringLiteral("\r\n<") % tag % u'>' % XmlEscape(value) % u"</" % tag % u'>';
-  const auto references = [](QStringView breaks) {
-    QString text;
-    for (QChar c : breaks) text += c == u'\r' ? QStringLiteral("&#13;") : QStringLiteral("&#10;");
-    return text;
-  };
-  return QStringLiteral("\r\n<") % tag % u'>' % references(QStringView(value).left(begin)) %
-         XmlEscape(value.mid(begin, end - begin)) % references(QStringView(value).mid(end)) % u"</" % tag % u'>';
+  QString text;
+  text.reserve(2 * name.size() + value.size() + 7);
+  XmlAppendElement(text, name, value, upperCase);
+  return text;
 }
 
 QString XmlBlock(const QString& name, const QString& body) {
@@ -197,23 +196,82 @@ QString XmlBlock(const QString& name, const QString& body) {
 }
 
 QString XmlEscape(const QString& text) {
-  const auto special = [](QChar c) {
-    return c == u'&' || c == u'>' || c == u'<' || c == u'"' || c.unicode() == 0;
-  };
-  if (std::none_of(text.cbegin(), text.cend(), special)) return text;
+  if (std::none_of(text.cbegin(), text.cend(), IsEscaped)) return text;
   QString result;
   result.reserve(text.size() + text.size() / 8 + 16);
-  for (QChar c : text) {
-    switch (c.unicode()) {
-      case u'&': result += u"&amp;"; break;
-      case u'>': result += u"&gt;"; break;
-      case u'<': result += u"&lt;"; break;
-      case u'"': result += u"&quot;"; break;
-      case 0: result += u' '; break;
-      default: result += c;
-    }
-  }
+  XmlAppendEscaped(result, text);
   return result;
+}
+
+void XmlAppendElement(QString& out, QStringView name, QStringView value, bool upperCase) {
+  // The readers drop line breaks at both ends of a value as layout; the
+  // value's own (code that ends with a line break) go as character references.
+  const auto isBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+  qsizetype begin = 0, end = value.size();
+  while (begin < end && isBreak(value[begin])) ++begin;
+  while (end > begin && isBreak(value[end - 1])) --end;
+  const auto references = [&out](QStringView breaks) {
+    for (QChar c : breaks) out += c == u'\r' ? QStringView(u"&#13;") : QStringView(u"&#10;");
+  };
+  out += QStringView(u"\r\n<");
+  AppendTag(out, name, upperCase);
+  out += u'>';
+  references(value.left(begin));
+  XmlAppendEscaped(out, value.mid(begin, end - begin));
+  references(value.mid(end));
+  out += QStringView(u"</");
+  AppendTag(out, name, upperCase);
+  out += u'>';
+}
+
+void XmlAppendElement(QString& out, QStringView name, qint64 value) {
+  // Digits need no escape and hold no line break.
+  char16_t digits[24];
+  char16_t* const last = digits + std::size(digits);
+  char16_t* first = last;
+  quint64 magnitude = value < 0 ? 0 - static_cast<quint64>(value) : static_cast<quint64>(value);
+  do {
+    *--first = static_cast<char16_t>(u'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--first = u'-';
+  out += QStringView(u"\r\n<");
+  AppendTag(out, name, true);
+  out += u'>';
+  out += QStringView(first, last);
+  out += QStringView(u"</");
+  AppendTag(out, name, true);
+  out += u'>';
+}
+
+void XmlAppendBlockOpen(QString& out, QStringView name) {
+  out += QStringView(u"\r\n<");
+  out += name;
+  out += u'>';
+}
+
+void XmlAppendBlockClose(QString& out, QStringView name) {
+  out += QStringView(u"\r\n</");
+  out += name;
+  out += u'>';
+}
+
+void XmlAppendEscaped(QString& out, QStringView text) {
+  // Unchanged runs go in whole; only the special characters are replaced.
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (!IsEscaped(text[i])) continue;
+    out += text.mid(run, i - run);
+    switch (text[i].unicode()) {
+      case u'&': out += QStringView(u"&amp;"); break;
+      case u'>': out += QStringView(u"&gt;"); break;
+      case u'<': out += QStringView(u"&lt;"); break;
+      case u'"': out += QStringView(u"&quot;"); break;
+      default: out += u' ';
+    }
+    run = i + 1;
+  }
+  out += text.mid(run);
 }
 
 QString XmlUnescape(const QString& text) {
@@ -453,6 +511,14 @@ QString XmlRemoveElements(const QString& name, const QString& text) {
 }
 
 QString XmlTrimText(const QString& text) { return TrimBlanksAndLineBreaks(text); }
+
+QStringView XmlTrimmedView(QStringView text) {
+  const auto isTrimmed = [](QChar c) { return c == u' ' || c == u'\r' || c == u'\n'; };
+  qsizetype begin = 0, end = text.size();
+  while (begin < end && isTrimmed(text[begin])) ++begin;
+  while (end > begin && isTrimmed(text[end - 1])) --end;
+  return text.mid(begin, end - begin);
+}
 
 bool XmlFindElementInFile(const QString& fileName, qint64& start, qint64& end, const QString& tag) {
   if (!QFileInfo::exists(fileName))

@@ -24,6 +24,17 @@ QString XmlBlock(const QString& name, const QString& body);
 
 // "&" -> "&amp;", ">" -> "&gt;", "<" -> "&lt;", '"' -> "&quot;", NUL -> blank.
 QString XmlEscape(const QString& text);
+
+// The same texts as XmlElement, XmlBlock's frame and XmlEscape, written at the
+// end of out: a whole model is built in one growing buffer instead of each
+// object's text being built and then copied into its owner's.
+void XmlAppendElement(QString& out, QStringView name, QStringView value, bool upperCase = true);
+// The number as QString::number writes it.
+void XmlAppendElement(QString& out, QStringView name, qint64 value);
+// CR LF, "<name>" and CR LF, "</name>": what XmlBlock puts around its body.
+void XmlAppendBlockOpen(QString& out, QStringView name);
+void XmlAppendBlockClose(QString& out, QStringView name);
+void XmlAppendEscaped(QString& out, QStringView text);
 // Undoes XmlEscape and turns the character references "&#NNNN;" and "&#xHHHH;"
 // back into their characters. Entity names match ignoring case. One pass, so
 // that a user text that itself holds an entity or a character reference (written
@@ -146,6 +157,8 @@ QString XmlRemoveElements(const QString& name, const QString& text);
 
 // Removes CR, LF and blanks from both ends.
 QString XmlTrimText(const QString& text);
+// The same part of the text, as a view into it: no copy.
+QStringView XmlTrimmedView(QStringView text);
 
 // Finds the content of the element with the tag (as given, case-sensitive) in a
 // file at or after byte offset start, without loading the file: streams it in

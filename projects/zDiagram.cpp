@@ -73,22 +73,30 @@ int TKORDiagram::RemoveSymbolsOf(int objectID) {
 }
 
 QString TKORDiagram::SaveToXML() const {
-  const QString body = XmlElement(QStringLiteral("ID"), QString::number(m_id)) %
-                       XmlElement(QStringLiteral("NAME"), m_name) %
-                       XmlElement(QStringLiteral("DESC"), m_description) %
-                       XmlElement(QStringLiteral("TODO"), m_toDo) %
-                       XmlElement(QStringLiteral("ISMAINDIAGRAM"), BoolToOneZero(m_isMainDiagram)) %
-                       XmlElement(QStringLiteral("BGCOLOR"), QString::number(m_backgroundColor)) %
-                       XmlElement(QStringLiteral("DISPLAYLEVEL"), QString::number(m_displayLevel)) %
-                       XmlElement(QStringLiteral("VISIBLEATTR"), QString::number(m_visibleAttributeInfo)) %
-                       XmlElement(QStringLiteral("CAPTIONSTYLE"), QString::number(m_captionStyle)) %
-                       XmlElement(QStringLiteral("SHOWPKINDICATOR"), BoolToOneZero(m_showPKIndicator)) %
-                       XmlElement(QStringLiteral("SHOWFKINDICATOR"), BoolToOneZero(m_showFKIndicator)) %
-                       XmlElement(QStringLiteral("SHOWNOTNULLINDICATOR"), BoolToOneZero(m_showNotNullIndicator)) %
-                       XmlElement(QStringLiteral("NOTATION"), QString::number(m_notation)) %
-                       XmlElement(QStringLiteral("W"), QString::number(m_width)) %
-                       XmlElement(QStringLiteral("H"), QString::number(m_height)) % m_unknownElements;
-  return XmlBlock(QStringLiteral("DIAGRAM"), body);
+  QString text;
+  SaveToXML(text);
+  return text;
+}
+
+void TKORDiagram::SaveToXML(QString& out) const {
+  XmlAppendBlockOpen(out, u"DIAGRAM");
+  XmlAppendElement(out, u"ID", m_id);
+  XmlAppendElement(out, u"NAME", m_name);
+  XmlAppendElement(out, u"DESC", m_description);
+  XmlAppendElement(out, u"TODO", m_toDo);
+  XmlAppendElement(out, u"ISMAINDIAGRAM", BoolToOneZero(m_isMainDiagram));
+  XmlAppendElement(out, u"BGCOLOR", m_backgroundColor);
+  XmlAppendElement(out, u"DISPLAYLEVEL", m_displayLevel);
+  XmlAppendElement(out, u"VISIBLEATTR", m_visibleAttributeInfo);
+  XmlAppendElement(out, u"CAPTIONSTYLE", m_captionStyle);
+  XmlAppendElement(out, u"SHOWPKINDICATOR", BoolToOneZero(m_showPKIndicator));
+  XmlAppendElement(out, u"SHOWFKINDICATOR", BoolToOneZero(m_showFKIndicator));
+  XmlAppendElement(out, u"SHOWNOTNULLINDICATOR", BoolToOneZero(m_showNotNullIndicator));
+  XmlAppendElement(out, u"NOTATION", m_notation);
+  XmlAppendElement(out, u"W", m_width);
+  XmlAppendElement(out, u"H", m_height);
+  out += m_unknownElements;
+  XmlAppendBlockClose(out, u"DIAGRAM");
 }
 
 void TKORDiagram::LoadFromXML(const QString& content) {

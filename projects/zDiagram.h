@@ -98,6 +98,8 @@ public:
 
   // The DIAGRAM block.
   QString SaveToXML() const;
+  // The same block, written at the end of out.
+  void SaveToXML(QString& out) const;
   // Reads the content of a DIAGRAM element. In a list, a name another diagram
   // has (ignoring case) is numbered (Main Diagram -> Main Diagram1) and an ID
   // another diagram has is replaced by the list's next ID. An ID that is not a

@@ -42,9 +42,20 @@ const QList<QPair<QString, QString>>& SymbolGroups() {
 }
 
 QString SymbolElement(const TKORStoredSymbol& symbol, int diagramID) {
-  return XmlBlock(symbol.tag, XmlElement(QStringLiteral("ID"), QString::number(symbol.objectID)) %
-                                  XmlElement(QStringLiteral("DIAGRAMID"), QString::number(diagramID)) %
-                                  (symbol.body.isEmpty() ? QString() : QStringLiteral("\r\n") % symbol.body));
+  QString text;
+  SymbolElement(text, symbol, diagramID);
+  return text;
+}
+
+void SymbolElement(QString& out, const TKORStoredSymbol& symbol, int diagramID) {
+  XmlAppendBlockOpen(out, symbol.tag);
+  XmlAppendElement(out, u"ID", symbol.objectID);
+  XmlAppendElement(out, u"DIAGRAMID", diagramID);
+  if (!symbol.body.isEmpty()) {
+    out += QStringView(u"\r\n");
+    out += symbol.body;
+  }
+  XmlAppendBlockClose(out, symbol.tag);
 }
 
 TKORDiagrams::TKORDiagrams(TKORProject* project) : m_project(project) {}
@@ -212,19 +223,28 @@ bool TKORDiagrams::HasSymbolOnAnyDiagram(int objectID) const {
 }
 
 QString TKORDiagrams::SaveToXML() const {
-  QString text = QStringLiteral("\r\n<DIAGRAMS>") % m_displayPreferences.WriteXML();
-  for (const auto& diagram : m_diagrams) text += diagram->SaveToXML();
-  text += QStringLiteral("\r\n<CONTROLS>");
+  QString text;
+  SaveToXML(text);
+  return text;
+}
+
+void TKORDiagrams::SaveToXML(QString& out) const {
+  XmlAppendBlockOpen(out, u"DIAGRAMS");
+  out += m_displayPreferences.WriteXML();
+  for (const auto& diagram : m_diagrams) diagram->SaveToXML(out);
+  XmlAppendBlockOpen(out, u"CONTROLS");
   for (const auto& [group, tag] : SymbolGroups()) {
-    text += QStringLiteral("\r\n<") % group % u'>';
+    XmlAppendBlockOpen(out, group);
     for (const auto& diagram : m_diagrams) {
       for (const TKORStoredSymbol& symbol : diagram->Symbols())
-        if (symbol.tag == tag) text += SymbolElement(symbol, diagram->ID());
+        if (symbol.tag == tag) SymbolElement(out, symbol, diagram->ID());
     }
-    text += QStringLiteral("\r\n</") % group % u'>';
+    XmlAppendBlockClose(out, group);
   }
-  text += m_otherGroups % QStringLiteral("\r\n</CONTROLS>") % m_otherElements % QStringLiteral("\r\n</DIAGRAMS>");
-  return text;
+  out += m_otherGroups;
+  XmlAppendBlockClose(out, u"CONTROLS");
+  out += m_otherElements;
+  XmlAppendBlockClose(out, u"DIAGRAMS");
 }
 
 QList<TKORDiagrams::TStagedSymbol> TKORDiagrams::StageSymbols(const QString& text) {

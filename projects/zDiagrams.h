@@ -107,6 +107,8 @@ public:
 
   // The DIAGRAMS block.
   QString SaveToXML() const;
+  // The same block, written at the end of out.
+  void SaveToXML(QString& out) const;
   // Clears the list and reads the display preferences, the DIAGRAM elements
   // and the symbol elements of the version text. Other elements of the
   // DIAGRAMS block (of a later version) are kept and written back. The text is read and checked
@@ -175,3 +177,5 @@ const QList<QPair<QString, QString>>& SymbolGroups();
 
 // The element of a symbol as the file holds it: ID and DIAGRAMID, then the body.
 QString SymbolElement(const TKORStoredSymbol& symbol, int diagramID);
+// The same element, written at the end of out.
+void SymbolElement(QString& out, const TKORStoredSymbol& symbol, int diagramID);

@@ -191,23 +191,30 @@ bool TKORProject::SaveProject() {
   SetModified(today);
   if (GetCreated().isEmpty()) SetCreated(today);
 
-  const QString version = XmlTrimText(WriteVersionXML(nullptr, m_settings.get(), m_dictionary.get(), m_diagrams.get()));
   // Read before the file is touched: a store that cannot give every archived
   // version stops the save instead of dropping the history.
   const QByteArray archived = m_versions->ArchivedVersionsBytes();
 
-  QByteArray bytes;
-  bytes.reserve(version.size() + archived.size() + 256);
-  bytes += kDeclaration;
-  bytes += "\r\n";
-  bytes += EncodeLatin1WithCharRefs(XmlElement(QStringLiteral("FILEFORMATVERSION"), QStringLiteral("41")));
-  bytes += "\r\n";
-  bytes += EncodeLatin1WithCharRefs(version);
-  bytes += archived;
-  bytes += "\r\n</quintor>";
-
+  // The current version goes into the file while it is written: a large model
+  // is never held whole, neither as text nor as bytes. Until the commit the old
+  // file stays as it was.
   QSaveFile file(m_fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  bool written = file.open(QIODevice::WriteOnly);
+  if (written) {
+    try {
+      TKORVersionFileWriter writer(file);
+      writer.WriteBytes(kDeclaration + "\r\n" +
+                        EncodeLatin1WithCharRefs(XmlElement(QStringLiteral("FILEFORMATVERSION"), QStringLiteral("41"))) +
+                        "\r\n");
+      writer.WriteVersion(nullptr, m_settings.get(), m_dictionary.get(), m_diagrams.get());
+      writer.WriteBytes(archived + "\r\n</quintor>");
+      written = writer.Ok() && file.commit();
+    } catch (...) {
+      file.cancelWriting();
+      throw;
+    }
+  }
+  if (!written) {
     const QString reason = file.errorString();
     file.cancelWriting();
     throw EKORFileError(Tr("Cannot save the project file \"%1\": %2").arg(m_fileName, reason));

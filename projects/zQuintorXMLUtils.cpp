@@ -2,6 +2,7 @@
 
 #include "zDataDictionary.h"
 #include "zDiagrams.h"
+#include "zEncoding.h"
 #include "zExceptions.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
@@ -9,7 +10,11 @@
 #include "zXml.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
+#include <QIODevice>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <bit>
 #include <vector>
@@ -63,6 +68,59 @@ qsizetype ForEachTag(QStringView text, Visit visit) {
   for (; i < size; ++i)
     if (data[i] == u'<' || data[i] == u'>') delimiter(i);
   return lt;
+}
+
+// The password elements, raw and as a block read as one setting (DBPARAMS)
+// holds them, escaped.
+constexpr QStringView kPasswordOpen = u"<PASSWORD>";
+constexpr QStringView kPasswordClose = u"</PASSWORD>";
+constexpr QStringView kEscapedPasswordOpen = u"&lt;PASSWORD&gt;";
+constexpr QStringView kEscapedPasswordClose = u"&lt;/PASSWORD&gt;";
+
+// Removes, from searchFrom on, every run from an opening tag to the first
+// closing tag after it (tags matched ignoring case), with the CR LF right before
+// it when that lies at or after `from`: what removing each match of
+// "(\r\n)?<open>.*?<close>" would do, without a regular expression over a text
+// of many megabytes. An opening tag without a closing one stays.
+void RemoveElementsIgnoringCase(QString& text, qsizetype from, qsizetype searchFrom, QStringView open,
+                                QStringView close) {
+  QList<std::pair<qsizetype, qsizetype>> cuts;
+  for (qsizetype at = text.indexOf(open, searchFrom, Qt::CaseInsensitive); at >= 0;) {
+    const qsizetype closing = text.indexOf(close, at + open.size(), Qt::CaseInsensitive);
+    if (closing < 0) break;
+    qsizetype start = at;
+    if (start - 2 >= from && text[start - 2] == u'\r' && text[start - 1] == u'\n') start -= 2;
+    const qsizetype end = closing + close.size();
+    cuts.append({start, end});
+    at = text.indexOf(open, end, Qt::CaseInsensitive);
+  }
+  if (cuts.isEmpty()) return;
+  QChar* data = text.data();
+  qsizetype write = cuts.first().first;
+  for (qsizetype i = 0; i < cuts.size(); ++i) {
+    const qsizetype keepFrom = cuts[i].second;
+    const qsizetype keepTo = i + 1 < cuts.size() ? cuts[i + 1].first : text.size();
+    std::copy(data + keepFrom, data + keepTo, data + write);
+    write += keepTo - keepFrom;
+  }
+  text.truncate(write);
+}
+
+void WriteVersionParts(QString& out, const TKORVersionInfo* entry, const TKORSettingsList* settings,
+                       const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams,
+                       const std::function<void()>& between) {
+  if (entry) out += entry->WriteXML();
+  if (settings) {
+    TKORSettingsList stored;
+    for (int i = 0; i < settings->Count(); ++i) {
+      const QString name = settings->GetName(i);
+      if (!IsSecretName(name)) stored.StoreValue(name, settings->GetValue(name));
+    }
+    stored.SaveToXML(out, QStringLiteral("PROJECTSETTINGS"));
+  }
+  if (dictionary) dictionary->SaveToXML(out, between);
+  if (diagrams) diagrams->SaveToXML(out);
+  XmlAppendBlockClose(out, u"VERSION");
 }
 
 }  // namespace
@@ -147,18 +205,18 @@ QStringView CheckedElementView(const QString& name, QStringView text, const TKOR
 }
 
 QString StripPasswords(const QString& text) {
-  if (!text.contains(QLatin1StringView("PASSWORD"), Qt::CaseInsensitive)) return text;
-  static const QRegularExpression raw(QStringLiteral("(\\r\\n)?<PASSWORD>.*?</PASSWORD>"),
-                                      QRegularExpression::CaseInsensitiveOption |
-                                          QRegularExpression::DotMatchesEverythingOption);
-  // A block read as one setting (DBPARAMS) holds its parameters escaped.
-  static const QRegularExpression escaped(QStringLiteral("(\\r\\n)?&lt;PASSWORD&gt;.*?&lt;/PASSWORD&gt;"),
-                                          QRegularExpression::CaseInsensitiveOption |
-                                              QRegularExpression::DotMatchesEverythingOption);
   QString result = text;
-  result.remove(raw);
-  result.remove(escaped);
+  StripPasswords(result, 0);
   return result;
+}
+
+void StripPasswords(QString& text, qsizetype from) {
+  // A model text rarely holds the word at all: one search settles most saves.
+  const qsizetype word = text.indexOf(QLatin1StringView("PASSWORD"), from, Qt::CaseInsensitive);
+  if (word < 0) return;
+  RemoveElementsIgnoringCase(text, from, std::max(from, word - 1), kPasswordOpen, kPasswordClose);
+  // The cuts above may have joined an escaped tag: search again from the start.
+  RemoveElementsIgnoringCase(text, from, from, kEscapedPasswordOpen, kEscapedPasswordClose);
 }
 
 QList<TKORElementSpan> DirectChildElements(const QString& content) {
@@ -222,19 +280,9 @@ bool TakeDirectChild(QString& content, const QString& name, QString* value) {
 
 QString WriteVersionXML(const TKORVersionInfo* entry, const TKORSettingsList* settings,
                         const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams) {
-  QString body;
-  if (entry) body += entry->WriteXML();
-  if (settings) {
-    TKORSettingsList stored;
-    for (int i = 0; i < settings->Count(); ++i) {
-      const QString name = settings->GetName(i);
-      if (!IsSecretName(name)) stored.StoreValue(name, settings->GetValue(name));
-    }
-    body += stored.SaveToXML(QStringLiteral("PROJECTSETTINGS"));
-  }
-  if (dictionary) body += dictionary->SaveToXML();
-  if (diagrams) body += diagrams->SaveToXML();
-  return StripPasswords(XmlBlock(QStringLiteral("VERSION"), body));
+  QString text;
+  WriteVersionXML(text, entry, settings, dictionary, diagrams);
+  return text;
 }
 
 void KeepTextPart(QString& text, qsizetype start, qsizetype length) {
@@ -246,6 +294,54 @@ void KeepTextPart(QString& text, qsizetype start, qsizetype length) {
   text.truncate(start + length);
   text.remove(0, start);
 }
+
+void WriteVersionXML(QString& out, const TKORVersionInfo* entry, const TKORSettingsList* settings,
+                     const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams) {
+  const qsizetype start = out.size();
+  XmlAppendBlockOpen(out, u"VERSION");
+  WriteVersionParts(out, entry, settings, dictionary, diagrams, {});
+  StripPasswords(out, start);
+}
+
+void TKORVersionFileWriter::WriteBytes(const QByteArray& bytes) {
+  Spill(true);
+  if (m_ok) m_ok = m_device.write(bytes) == bytes.size();
+}
+
+void TKORVersionFileWriter::WriteVersion(const TKORVersionInfo* entry, const TKORSettingsList* settings,
+                                         const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams) {
+  Spill(true);
+  XmlAppendBlockOpen(m_text, u"VERSION");
+  m_text = XmlTrimmedView(m_text).toString();
+  WriteVersionParts(m_text, entry, settings, dictionary, diagrams, [this] { Spill(false); });
+  Spill(true);
+}
+
+void TKORVersionFileWriter::Spill(bool all) {
+  // Large enough that the device is called seldom, small enough to stay in cache.
+  constexpr qsizetype kPieceSize = 1 << 18;
+  if (!m_ok || m_text.isEmpty() || (!all && m_text.size() < kPieceSize)) return;
+  qsizetype end = m_text.size();
+  if (m_text.contains(QLatin1StringView("PASSWORD"), Qt::CaseInsensitive)) {
+    StripPasswords(m_text, 0);
+    end = m_text.size();
+    // What is left of an opening tag has no closing one yet.
+    for (QStringView open : {kPasswordOpen, kEscapedPasswordOpen}) {
+      qsizetype at = all ? -1 : m_text.indexOf(open, 0, Qt::CaseInsensitive);
+      if (at < 0) continue;
+      if (at >= 2 && m_text[at - 2] == u'\r' && m_text[at - 1] == u'\n') at -= 2;
+      end = std::min(end, at);
+    }
+  }
+  m_bytes.resize(0);
+  AppendLatin1WithCharRefs(m_bytes, QStringView(m_text).left(end));
+  m_ok = m_device.write(m_bytes) == m_bytes.size();
+  if (end == m_text.size())
+    m_text.resize(0);
+  else
+    m_text.remove(0, end);
+}
+
 
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
                     QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags) {

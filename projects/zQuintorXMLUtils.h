@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -7,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+class QIODevice;
 class TKORDataDictionary;
 class TKORDiagrams;
 class TKORSettingsList;
@@ -20,6 +22,36 @@ class TKORVersionInfo;
 // password (an element or setting named PASSWORD) is ever part of it.
 QString WriteVersionXML(const TKORVersionInfo* entry, const TKORSettingsList* settings,
                         const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams);
+// The same block, written at the end of out; the text before it is left alone.
+void WriteVersionXML(QString& out, const TKORVersionInfo* entry, const TKORSettingsList* settings,
+                     const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams);
+
+// Writes text into a project file as the file holds it: ISO-8859-1 with
+// character references (EncodeLatin1WithCharRefs), without any PASSWORD element
+// (StripPasswords). A version goes out in pieces while it is being written, so
+// that a model of many megabytes is never held whole, neither as text nor as
+// bytes. A failed write stops all further writes; Ok tells.
+class TKORVersionFileWriter {
+public:
+  explicit TKORVersionFileWriter(QIODevice& device) : m_device(device) {}
+  void WriteBytes(const QByteArray& bytes);
+  // The VERSION block of the parts given, as WriteVersionXML writes it, without
+  // the line break before it (XmlTrimText).
+  void WriteVersion(const TKORVersionInfo* entry, const TKORSettingsList* settings,
+                    const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams);
+  bool Ok() const { return m_ok; }
+
+private:
+  // Writes the text so far: once it has grown enough, or all of it. A
+  // PASSWORD element not closed yet may close in text still to come: it
+  // stays, with the CR LF before it, until it can be stripped whole.
+  void Spill(bool all);
+
+  QIODevice& m_device;
+  QString m_text;
+  QByteArray m_bytes;
+  bool m_ok = true;
+};
 
 // Reads the parts that have a receiver from a version text: the entry its
 // VERSIONINFO, the settings the elements of PROJECTSETTINGS (added or
@@ -75,6 +107,9 @@ QStringView CheckedElementView(const QString& name, QStringView text, const TKOR
 // The text without any element named PASSWORD (raw, or escaped inside another
 // value), each with the CR LF before it: a password never reaches a file.
 QString StripPasswords(const QString& text);
+// The same, in place, on the text from the offset on; a text without any
+// PASSWORD is left untouched (not even detached).
+void StripPasswords(QString& text, qsizetype from);
 
 // One direct child element of a block's content.
 struct TKORElementSpan {

@@ -48,8 +48,9 @@ public:
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override {
     return std::make_unique<TTestEntity>(owner);
   }
-  QString WriteContent() const override {
-    return TKORDatabaseObject::WriteContent() + columns.WriteCollection<TTestColumn>(QStringLiteral("ATTRS"));
+  void WriteContentTo(QString& out) const override {
+    TKORDatabaseObject::WriteContentTo(out);
+    out += columns.WriteCollection<TTestColumn>(QStringLiteral("ATTRS"));
   }
   bool ReadContent(const QString& text) override {
     const bool result = TKORDatabaseObject::ReadContent(text);

@@ -6,6 +6,19 @@
 #include "zFolders.h"
 #include "zXml.h"
 
+#include "zAttributeIDs.h"
+#include "zConstraint.h"
+#include "zDomain.h"
+#include "zEncoding.h"
+#include "zGroupbox.h"
+#include "zIndex.h"
+#include "zProcedure.h"
+#include "zSequence.h"
+#include "zSubCategory.h"
+#include "zSubCategoryConnection.h"
+#include "zTrigger.h"
+#include "zView.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -39,6 +52,72 @@ void SaveSmallProject(TKORProject& project, const QString& fileName) {
   ArchiveThree(project);
   project.SetFileName(fileName);
   project.SaveProject();
+}
+
+template <class T>
+T* AddObject(TKORDataDictionary& dictionary, TKORObjectType type, const QString& name) {
+  auto* object = dictionary.AddNewObject<T>(type);
+  object->SetName(name);
+  return object;
+}
+
+// Every kind of top-level object and child beside the small model, with texts
+// that need escapes, character references, kept line breaks and password
+// removal, and a symbol body and a setting that hold a password.
+void AddEveryKind(TKORProject& project, const TSmallModel& model) {
+  TKORDataDictionary& dictionary = project.DataDictionary();
+  dictionary.DDSETTINGS().StoreValue(QStringLiteral("BeginDatabaseScript"), QStringLiteral("-- begin\r\n"));
+  dictionary.DDSETTINGS().StoreValue(QStringLiteral("DBPARAMS"),
+                                     QStringLiteral("<USER>me</USER>\r\n<PASSWORD>db-pw</PASSWORD>\r\n<PORT>1</PORT>"));
+  auto* money = AddObject<TKORDomain>(dictionary, KORObjectType::Domain, QStringLiteral("MONEY"));
+  money->DataType().SetTypeName(QStringLiteral("NUMERIC"));
+  money->DataType().SetLength(QStringLiteral("12"));
+  money->SetCheckConstraint(QStringLiteral("VALUE >= 0"));
+  money->SetDefaultValue(QStringLiteral("0"));
+  money->SetDescription(QStringLiteral("Betr\u00E4ge in \u20AC and \U0001F600"));
+
+  TKOREntity* customer = model.customer;
+  customer->SetToDo(QStringLiteral("Pr\u00FCfen: \u65E5\u672C \"quoted\" a\0b"));
+  customer->SetAbbreviation(QStringLiteral("CUS"));
+  customer->SetEndTableScript(QStringLiteral("\r\n-- ends with breaks\r\n\n"));
+  TKORAttribute* name = customer->AddChild<TKORAttribute>();
+  name->SetName(QStringLiteral("PASSWORD"));
+  name->GetDataType().SetTypeName(QStringLiteral("VARCHAR"));
+  name->GetDataType().SetLength(QStringLiteral("40"));
+  name->SetDescription(QStringLiteral("Password hash; <PASSWORD>not kept</PASSWORD> lone\rCR"));
+  name->SetDefaultValue(QStringLiteral("'n/a'"));
+  name->SetCheckConstraint(QStringLiteral("PASSWORD <> ''"));
+  name->SetNotNull(true);
+  TKORAttribute* balance = customer->AddChild<TKORAttribute>();
+  balance->SetName(QStringLiteral("BALANCE"));
+  balance->SetDomainID(money->ID());
+  TKORIndex* index = customer->AddChild<TKORIndex>();
+  index->AttributeIDs() << QString::number(name->ID());
+  index->SetIndexType(QStringLiteral("UNIQUE"));
+  TKORTrigger* trigger = customer->AddChild<TKORTrigger>();
+  trigger->SetCode(QStringLiteral("CREATE TRIGGER %triggername%\r\nBEGIN\r\n  -- \u00BFqu\u00E9?\r\nEND\r\n"));
+  customer->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint)
+      ->SetValue(QStringLiteral("BALANCE > 0 AND PASSWORD <> 'x'"));
+
+  auto* numbers = AddObject<TKORSequence>(dictionary, KORObjectType::Sequence, QStringLiteral("ORDER_NO"));
+  numbers->SetSeed(-5);
+  numbers->SetMax(QStringLiteral("999999"));
+  auto* procedure = AddObject<TKORProcedure>(dictionary, KORObjectType::Procedure, QStringLiteral("CLEAN_UP"));
+  procedure->SetCode(procedure->Code() + QStringLiteral("AS\r\nBEGIN\r\n  DELETE FROM ORDERS WHERE 1 < 0;\r\nEND"));
+  auto* view = AddObject<TKORView>(dictionary, KORObjectType::View, QStringLiteral("RICH"));
+  view->SetCode(QStringLiteral("CREATE VIEW %viewname% AS\r\nSELECT * FROM CUSTOMER WHERE NAME > '\u00C6'\r\n"));
+  auto* note = AddObject<TKORTextArea>(dictionary, KORObjectType::TextArea, QStringLiteral("NOTE"));
+  note->SetText(QStringLiteral("\r\nKeep <ORDERS> & CUSTOMER in step.\r\n\u201Cquoted\u201D &lt;PASSWORD&gt;\r\n"));
+  AddObject<TKORGroupbox>(dictionary, KORObjectType::Groupbox, QStringLiteral("SALES"));
+  auto* kind = AddObject<TKORSubCategory>(dictionary, KORObjectType::SubCategory, QStringLiteral("KIND"));
+  kind->SetAOID(customer->ID());
+  for (const auto& [parent, child] : {std::pair<TKORNamedObject*, TKORNamedObject*>{customer, kind}, {kind, model.orders}}) {
+    auto* connection = dictionary.AddNewObject<TKORSubCategoryConnection>(KORObjectType::SubCategoryConnection);
+    connection->SetParentObjectID(parent->ID());
+    connection->SetChildObjectID(child->ID());
+  }
+  model.placed->SetParentPhrase(QStringLiteral("places & pays"));
+  model.sub->AddSymbol({QStringLiteral("TEXTC"), note->ID(), QStringLiteral("<L>1</L>\r\n<PASSWORD>x</PASSWORD>")});
 }
 
 QString CurrentVersion(const TKORProject& project) {
@@ -93,6 +172,64 @@ TEST(ProjectFileTest, SaveWritesTheLayoutAndOpenReadsItBack) {
   EXPECT_FALSE(reopened.IsModified());
   // The password stays in memory for the session only.
   EXPECT_TRUE(reopened.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("PASSWORD")).isEmpty());
+}
+
+// The file bytes are pinned down whole: a faster writer must give every byte
+// the earlier one gave, for every kind of object and every awkward text.
+TEST(ProjectFileTest, SavedFileKeepsItsBytes) {
+  TSavedProject saved;
+  TKORProject project;
+  AddEveryKind(project, BuildSmallModel(project));
+  ArchiveThree(project);
+  project.SetFileName(saved.fileName);
+  project.SaveProject();
+
+  // The file names the folder it was saved in.
+  QByteArray bytes = ReadBytes(saved.fileName);
+  bytes.replace(QDir::toNativeSeparators(saved.dir.path()).toLatin1(), "FOLDER");
+  const QByteArray expected = ReadBytes(QStringLiteral(QUINTOR_TEST_DATA "/everykind.qtr"));
+  ASSERT_FALSE(expected.isEmpty());
+  EXPECT_EQ(bytes, expected);
+  for (const char* secret : {"s3cr3t-pw", "db-pw", "not kept", "<PASSWORD>x"}) EXPECT_FALSE(bytes.contains(secret)) << secret;
+  EXPECT_FALSE(project.IsModified());
+
+  // A second save of the opened file writes the same bytes again.
+  TKORProject reopened;
+  reopened.OpenProject(saved.fileName);
+  reopened.SaveProject();
+  QByteArray again = ReadBytes(saved.fileName);
+  again.replace(QDir::toNativeSeparators(saved.dir.path()).toLatin1(), "FOLDER");
+  EXPECT_EQ(again, expected);
+}
+
+// A large version goes into the file in pieces; the file holds what the whole
+// text gives, also where a password element starts in one piece and ends in
+// a later one.
+TEST(ProjectFileTest, ALargeVersionIsWrittenInPiecesAsOneText) {
+  TSavedProject saved;
+  TKORProject project;
+  BuildSmallModel(project);
+  const QString filler(2000, u'x');
+  for (int i = 0; i < 400; ++i) {
+    auto* entity = AddObject<TKOREntity>(project.DataDictionary(), KORObjectType::Entity,
+                                         QStringLiteral("T%1").arg(i));
+    QString description = filler;
+    if (i % 50 == 7 && (i < 100 || i > 300)) description += QStringLiteral(" <Password>hidden %1</Password> \u20AC").arg(i);
+    if (i == 100) description += QStringLiteral(" <PASSWORD>opens here");
+    if (i == 300) description += QStringLiteral(" and closes here</PASSWORD>");
+    entity->SetDescription(description);
+  }
+  project.SetFileName(saved.fileName);
+  project.SaveProject();
+
+  const QByteArray version = EncodeLatin1WithCharRefs(XmlTrimText(CurrentVersion(project)));
+  ASSERT_GT(version.size(), 400000);
+  const QByteArray bytes = ReadBytes(saved.fileName);
+  const qsizetype start = bytes.indexOf("<VERSION>");
+  EXPECT_EQ(bytes.mid(start, version.size()), version);
+  EXPECT_EQ(bytes.mid(start + version.size()), QByteArray("\r\n</quintor>"));
+  EXPECT_FALSE(bytes.contains("hidden"));
+  EXPECT_FALSE(project.IsModified());
 }
 
 TEST(ProjectFileTest, SavingWithoutArchivedVersionsEndsWithTheCurrentVersion) {
