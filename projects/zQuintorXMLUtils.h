@@ -17,6 +17,17 @@ class TKORVersionInfo;
 // The text of one project version (a VERSION block) and the checks that keep
 // a damaged project file from opening as an empty or partial model.
 
+// Where CheckElementText met the first element of a name: offsets of the "<" of
+// its first start tag (one of its own, not text inside a declaration), of the
+// first end tag of the name after it and of the end tag that closes it, and
+// of the last declaration or comment ("<?", "<!") of the text; -1 for none.
+struct TKORElementTags {
+  qsizetype start = -1;
+  qsizetype firstEnd = -1;
+  qsizetype end = -1;
+  qsizetype lastDeclaration = -1;
+};
+
 // The VERSION block of the parts given, in this order: the entry's VERSIONINFO,
 // the PROJECTSETTINGS block, the DATADICT element, the DIAGRAMS block. No
 // password (an element or setting named PASSWORD) is ever part of it.
@@ -65,7 +76,6 @@ private:
 // the caller is done with it, and the version text is never copied.
 // `dictionaryTags`: the caller has already found the text whole
 // (CheckElementText) and gives the tags of its DATADICT element.
-struct TKORElementTags;
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
                     QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags = nullptr);
 
@@ -79,16 +89,6 @@ void KeepTextPart(QString& text, qsizetype start, qsizetype length);
 // reason names the element and the line.
 void CheckElementText(const QString& text, const QString& what);
 
-// Where the check met the first element of a name: offsets of the "<" of
-// its first start tag (one of its own, not text inside a declaration), of the
-// first end tag of the name after it and of the end tag that closes it, and
-// of the last declaration or comment ("<?", "<!") of the text; -1 for none.
-struct TKORElementTags {
-  qsizetype start = -1;
-  qsizetype firstEnd = -1;
-  qsizetype end = -1;
-  qsizetype lastDeclaration = -1;
-};
 // CheckElementText in the same one pass, noting the tags of the first element
 // of each name, in the order of the names.
 std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,

@@ -32,14 +32,19 @@ std::function<QDateTime()>& Clock() {
 }
 
 // A model's text is hundreds of megabytes: asks for it to be backed by huge
-// pages, so that it is made ready in hundreds of steps instead of tens of
-// thousands of page faults. Only a hint; nothing changes where it is not heeded.
+// pages and made ready in one call, instead of tens of thousands of page
+// faults as it is first written. Only hints; nothing changes where they are
+// not heeded (an older kernel refuses the second).
 void AdviseLargeBuffer(void* data, qsizetype size) {
 #ifdef Q_OS_LINUX
   constexpr quintptr kHugePage = quintptr(2) << 20;
   const quintptr begin = (reinterpret_cast<quintptr>(data) + kHugePage - 1) & ~(kHugePage - 1);
   const quintptr end = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  if (end <= begin) return;
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
 #else
   Q_UNUSED(data);
   Q_UNUSED(size);
