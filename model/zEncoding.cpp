@@ -57,6 +57,10 @@ QByteArray EncodeLatin1WithCharRefs(const QString& text) {
 void AppendLatin1WithCharRefs(QByteArray& out, QStringView text) {
   const char16_t* const source = text.utf16();
   const qsizetype size = text.size();
+  // The reader takes bytes 0x80-0x9F as Windows-1252 characters, so the C1
+  // controls U+0080-U+009F are written as references too: as bytes they would
+  // come back as other characters ("\u0085" as an ellipsis).
+  auto plain = [](char16_t c) { return c < 0x80 || (c >= 0xA0 && c < 0x100); };
   // Whole blocks are tested and narrowed by loops without a branch per
   // character, which the compiler turns into vector code: model text is
   // almost all Latin-1.
@@ -65,12 +69,12 @@ void AppendLatin1WithCharRefs(QByteArray& out, QStringView text) {
   while (i < size) {
     qsizetype run = i;
     while (run + kBlock <= size) {
-      char16_t any = 0;
-      for (qsizetype k = 0; k < kBlock; ++k) any |= source[run + k];
-      if (any >= 0x100) break;
+      bool all = true;
+      for (qsizetype k = 0; k < kBlock; ++k) all &= plain(source[run + k]);
+      if (!all) break;
       run += kBlock;
     }
-    while (run < size && source[run] < 0x100) ++run;
+    while (run < size && plain(source[run])) ++run;
     if (run > i) {
       const qsizetype at = out.size();
       out.resize(at + (run - i));

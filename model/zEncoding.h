@@ -17,7 +17,8 @@ void DecodeWindows1252Into(QByteArrayView bytes, char16_t* out);
 
 // Text to ISO-8859-1 for XML element text: a character outside ISO-8859-1 is
 // written as a numeric character reference ("&#8364;"), which XmlUnescape reads
-// back, so nothing is lost.
+// back, so nothing is lost; so are U+0080-U+009F, whose bytes DecodeWindows1252
+// reads as other characters.
 QByteArray EncodeLatin1WithCharRefs(const QString& text);
 // The same bytes, written at the end of out.
 void AppendLatin1WithCharRefs(QByteArray& out, QStringView text);

@@ -34,6 +34,10 @@ TEST(Encoding, CharactersOutsideLatin1BecomeCharacterReferences) {
   EXPECT_EQ(EncodeLatin1WithCharRefs(QString::fromUtf8("a\xE2\x82\xAC\xC3\xA9")), QByteArray("a&#8364;\xE9"));
   // A character beyond the basic plane is one reference, not two surrogates.
   EXPECT_EQ(EncodeLatin1WithCharRefs(QString::fromUtf8("\xF0\x9F\x98\x80")), QByteArray("&#128512;"));
+  // C1 controls would come back as Windows-1252 characters if written as bytes.
+  const QString c1 = QString(QChar(0x85)) + QChar(0x9F) + QChar(0xA0) + QChar(0x7F);
+  EXPECT_EQ(EncodeLatin1WithCharRefs(c1), QByteArray("&#133;&#159;\xA0\x7F"));
+  EXPECT_EQ(EncodeLatin1WithCharRefs(c1.repeated(40)), QByteArray("&#133;&#159;\xA0\x7F").repeated(40));
 }
 
 TEST(Encoding, StrictEncodingRefusesWithAClearMessage) {
