@@ -80,14 +80,30 @@ constexpr QStringView kEscapedPasswordClose = u"&lt;/PASSWORD&gt;";
 // Removes, from searchFrom on, every run from an opening tag to the first
 // closing tag after it (tags matched ignoring case), with the CR LF right before
 // it when that lies at or after `from`: what removing each match of
-// "(\r\n)?<open>.*?<close>" would do, without a regular expression over a text
-// of many megabytes. An opening tag without a closing one stays.
+// The offset of the closing tag that ends the password element opened at `at`,
+// or -1. The element holds a value, never a tag: a closing tag beyond another
+// tag belongs to other text (a description that mentions the tags), and
+// cutting up to it would take every object in between out of the file.
+qsizetype ClosingTagOf(QStringView text, qsizetype at, QStringView open, QStringView close) {
+  const qsizetype valueStart = at + open.size();
+  const qsizetype tag = text.indexOf(u'<', valueStart);
+  // A raw closing tag starts at that "<"; an escaped one ends before it.
+  const qsizetype limit = tag < 0 ? text.size() : std::min(text.size(), tag + close.size());
+  const qsizetype closing = text.mid(valueStart, limit - valueStart).indexOf(close, 0, Qt::CaseInsensitive);
+  return closing < 0 ? -1 : valueStart + closing;
+}
+
+// "(\r\n)?<open>[^<]*?<close>" would do, without a regular expression over a
+// text of many megabytes. An opening tag without a closing one stays.
 void RemoveElementsIgnoringCase(QString& text, qsizetype from, qsizetype searchFrom, QStringView open,
                                 QStringView close) {
   QList<std::pair<qsizetype, qsizetype>> cuts;
   for (qsizetype at = text.indexOf(open, searchFrom, Qt::CaseInsensitive); at >= 0;) {
-    const qsizetype closing = text.indexOf(close, at + open.size(), Qt::CaseInsensitive);
-    if (closing < 0) break;
+    const qsizetype closing = ClosingTagOf(text, at, open, close);
+    if (closing < 0) {
+      at = text.indexOf(open, at + open.size(), Qt::CaseInsensitive);
+      continue;
+    }
     qsizetype start = at;
     if (start - 2 >= from && text[start - 2] == u'\r' && text[start - 1] == u'\n') start -= 2;
     const qsizetype end = closing + close.size();
@@ -325,9 +341,12 @@ void TKORVersionFileWriter::Spill(bool all) {
   if (m_text.contains(QLatin1StringView("PASSWORD"), Qt::CaseInsensitive)) {
     StripPasswords(m_text, 0);
     end = m_text.size();
-    // What is left of an opening tag has no closing one yet.
+    // An opening tag left standing may still be closed in a later piece unless
+    // another tag follows it.
     for (QStringView open : {kPasswordOpen, kEscapedPasswordOpen}) {
       qsizetype at = all ? -1 : m_text.indexOf(open, 0, Qt::CaseInsensitive);
+      while (at >= 0 && m_text.indexOf(u'<', at + open.size()) >= 0)
+        at = m_text.indexOf(open, at + open.size(), Qt::CaseInsensitive);
       if (at < 0) continue;
       if (at >= 2 && m_text[at - 2] == u'\r' && m_text[at - 1] == u'\n') at -= 2;
       end = std::min(end, at);

@@ -203,8 +203,8 @@ TEST(ProjectFileTest, SavedFileKeepsItsBytes) {
 }
 
 // A large version goes into the file in pieces; the file holds what the whole
-// text gives, also where a password element starts in one piece and ends in
-// a later one.
+// text gives. Password elements are stripped; password tags that a text opens in
+// one object and another text closes far later take nothing with them.
 TEST(ProjectFileTest, ALargeVersionIsWrittenInPiecesAsOneText) {
   TSavedProject saved;
   TKORProject project;
@@ -229,6 +229,8 @@ TEST(ProjectFileTest, ALargeVersionIsWrittenInPiecesAsOneText) {
   EXPECT_EQ(bytes.mid(start, version.size()), version);
   EXPECT_EQ(bytes.mid(start + version.size()), QByteArray("\r\n</quintor>"));
   EXPECT_FALSE(bytes.contains("hidden"));
+  for (const char* kept : {"opens here", "<NAME>T200</NAME>", "and closes here&lt;/PASSWORD&gt;"})
+    EXPECT_TRUE(bytes.contains(kept)) << kept;
   EXPECT_FALSE(project.IsModified());
 }
 
