@@ -337,30 +337,14 @@ void TKORVersionFileWriter::Spill(bool all) {
   // Large enough that the device is called seldom, small enough to stay in cache.
   constexpr qsizetype kPieceSize = 1 << 18;
   if (!m_ok || m_text.isEmpty() || (!all && m_text.size() < kPieceSize)) return;
-  qsizetype end = m_text.size();
-  if (m_text.contains(QLatin1StringView("PASSWORD"), Qt::CaseInsensitive)) {
-    StripPasswords(m_text, 0);
-    end = m_text.size();
-    // An opening tag left standing may still be closed in a later piece unless
-    // another tag follows it.
-    for (QStringView open : {kPasswordOpen, kEscapedPasswordOpen}) {
-      qsizetype at = all ? -1 : m_text.indexOf(open, 0, Qt::CaseInsensitive);
-      while (at >= 0 && m_text.indexOf(u'<', at + open.size()) >= 0)
-        at = m_text.indexOf(open, at + open.size(), Qt::CaseInsensitive);
-      if (at < 0) continue;
-      if (at >= 2 && m_text[at - 2] == u'\r' && m_text[at - 1] == u'\n') at -= 2;
-      end = std::min(end, at);
-    }
-  }
+  // Pieces end between objects, after a closing tag, so a password element
+  // (which holds no tag) never spans two of them.
+  StripPasswords(m_text, 0);
   m_bytes.resize(0);
-  AppendLatin1WithCharRefs(m_bytes, QStringView(m_text).left(end));
+  AppendLatin1WithCharRefs(m_bytes, m_text);
   m_ok = m_device.write(m_bytes) == m_bytes.size();
-  if (end == m_text.size())
-    m_text.resize(0);
-  else
-    m_text.remove(0, end);
+  m_text.resize(0);
 }
-
 
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
                     QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags) {

@@ -53,9 +53,8 @@ public:
   bool Ok() const { return m_ok; }
 
 private:
-  // Writes the text so far: once it has grown enough, or all of it. A
-  // PASSWORD element not closed yet may close in text still to come: it
-  // stays, with the CR LF before it, until it can be stripped whole.
+  // Writes the text so far, once it has grown enough or when all is set. It is
+  // called between objects, so every PASSWORD element in it is whole.
   void Spill(bool all);
 
   QIODevice& m_device;
