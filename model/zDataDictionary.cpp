@@ -300,9 +300,9 @@ void TKORDataDictionary::UpgradeNameTemplates() {
 
 // ---- Creating objects -----------------------------------------------------------------
 
-TKORNamedObject* TKORDataDictionary::CreateObject(TKORObjectType objectType) {
+TKORNamedObject* TKORDataDictionary::CreateObject(TKORObjectType objectType, bool named) {
   std::unique_ptr<TKORNamedObject> object = CreateObjectOfType(objectType, this);
-  object->SetName(GetUniqueName(ObjectTypeName(objectType), true, nullptr));
+  if (named) object->SetName(GetUniqueName(ObjectTypeName(objectType), true, nullptr));
   object->SetID(NextID());
   switch (objectType) {
     case KORObjectType::Entity:
@@ -544,7 +544,9 @@ void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, T
         }
         if (m_onReadProgress) m_onReadProgress(*this, content.size());
         try {
-          TKORNamedObject* object = CreateObject(type);
+          // The name is read from the element: a default one would be made
+          // only to be dropped.
+          TKORNamedObject* object = CreateObject(type, false);
           added.append(object);
           object->ReadContent(content);
           if (importMode) {

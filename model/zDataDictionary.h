@@ -312,9 +312,9 @@ public:
 private:
   struct TOwnedParts;
 
-  // A new object of the type with a default name, the next ID and its class
-  // defaults, appended; not hooked, no event.
-  TKORNamedObject* CreateObject(TKORObjectType objectType);
+  // A new object of the type with a default name (the empty name without
+  // `named`), the next ID and its class defaults, appended; not hooked, no event.
+  TKORNamedObject* CreateObject(TKORObjectType objectType, bool named = true);
   // ReadObjects without the events: the objects read are appended to `added`.
   void ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids, bool readConnections,
                        QList<TKORNamedObject*>& added);

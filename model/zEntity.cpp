@@ -37,12 +37,18 @@ QList<QStringList> DirectChildElements(QStringView text, const QStringList& tags
   QList<QStringList> elements(tags.size());
   QList<bool> ended(tags.size(), false);
   qsizetype listsOpen = tags.size();
+  if (listsOpen == 0) return elements;
   qsizetype depth = 0;
   qsizetype valueStart = -1;
   qsizetype current = -1;
-  for (qsizetype lt = text.indexOf(u'<'); lt >= 0 && listsOpen > 0;) {
-    const qsizetype gt = text.indexOf(u'>', lt + 1);
-    if (gt < 0) break;
+  // A tag runs from a "<" to the first ">" after it.
+  qsizetype lt = -1;
+  XmlForEachMark(text, [&](qsizetype gt) {
+    if (text[gt] == u'<') {
+      if (lt < 0) lt = gt;
+      return true;
+    }
+    if (lt < 0) return true;
     const QStringView name = text.mid(lt + 1, gt - lt - 1);
     if (name.startsWith(u'/')) {
       if (depth > 0) --depth;
@@ -64,8 +70,9 @@ QList<QStringList> DirectChildElements(QStringView text, const QStringList& tags
       }
       ++depth;
     }
-    lt = text.indexOf(u'<', gt + 1);
-  }
+    lt = -1;
+    return listsOpen > 0;
+  });
   return elements;
 }
 
@@ -220,16 +227,19 @@ void TKOREntity::HookChild(TKORNamedObject* child) {
   child->SetOnNameChange([this](TKORNamedObject* renamed) { ChildNameChanged(renamed); });
 }
 
-TKORDatabaseObject* TKOREntity::AddChildOfType(TKORObjectType objectType) {
+TKORDatabaseObject* TKOREntity::AddChildOfType(TKORObjectType objectType) { return NewChild(objectType, true); }
+
+TKORDatabaseObject* TKOREntity::NewChild(TKORObjectType objectType, bool named) {
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
   TKORDatabaseObject* child = nullptr;
   switch (objectType) {
     case KORObjectType::Attribute: {
       auto attribute = std::make_unique<TKORAttribute>(this);
       attribute->SetID(m_attributes.NextID());
-      attribute->SetName(m_attributes.MakeUniqueName(QStringLiteral("Attribute_"),
-                                                     NameLimit(settings ? settings->maxcolumnnamelength : 0), true,
-                                                     attribute.get()));
+      if (named)
+        attribute->SetName(m_attributes.MakeUniqueName(QStringLiteral("Attribute_"),
+                                                       NameLimit(settings ? settings->maxcolumnnamelength : 0), true,
+                                                       attribute.get()));
       child = m_attributes.Add(std::move(attribute));
       break;
     }
@@ -251,9 +261,10 @@ TKORDatabaseObject* TKOREntity::AddChildOfType(TKORObjectType objectType) {
     case KORObjectType::Trigger: {
       auto trigger = std::make_unique<TKORTrigger>(this);
       trigger->SetID(m_triggers.NextID());
-      trigger->SetName(m_triggers.MakeUniqueName(QStringLiteral("Trg_") + GetName(),
-                                                 NameLimit(settings ? settings->maxtriggernamelength : 0), true,
-                                                 trigger.get()));
+      if (named)
+        trigger->SetName(m_triggers.MakeUniqueName(QStringLiteral("Trg_") + GetName(),
+                                                   NameLimit(settings ? settings->maxtriggernamelength : 0), true,
+                                                   trigger.get()));
       TKORTrigger* added = m_triggers.Add(std::move(trigger));
       added->SetCode(QStringLiteral("CREATE TRIGGER %triggername%\r\n"));
       child = added;
@@ -263,9 +274,10 @@ TKORDatabaseObject* TKOREntity::AddChildOfType(TKORObjectType objectType) {
     case KORObjectType::TableConstraint: {
       auto constraint = std::make_unique<TKORConstraint>(this);
       constraint->SetID(m_tableConstraints->NextID());
-      constraint->SetName(m_tableConstraints->MakeUniqueName(
-          QStringLiteral("TabCon_"), NameLimit(settings ? settings->maxconstraintnamelength : 0), true,
-          constraint.get()));
+      if (named)
+        constraint->SetName(m_tableConstraints->MakeUniqueName(
+            QStringLiteral("TabCon_"), NameLimit(settings ? settings->maxconstraintnamelength : 0), true,
+            constraint.get()));
       child = m_tableConstraints->Add(std::move(constraint));
       break;
     }
@@ -762,7 +774,7 @@ void TKOREntity::ReadChildren(const QString& text, bool keepNewIDs) {
     const Kind& kind = kKinds[k];
     for (const QString& element : elements[k]) {
       if (IsBlankElement(element)) continue;
-      TKORDatabaseObject* child = AddChildOfType(kind.type);
+      TKORDatabaseObject* child = NewChild(kind.type, false);
       const int newID = child->ID();
       child->ReadContent(element);
       if (keepNewIDs) child->SetID(newID);

@@ -182,6 +182,9 @@ public:
   bool ReadContent(const QString& text) override;
 
 private:
+  // AddChildOfType; without `named` the child keeps the empty name it was made
+  // with, for a reader that sets the name from the text next.
+  TKORDatabaseObject* NewChild(TKORObjectType objectType, bool named);
   void HookChild(TKORNamedObject* child);
   // The key and the four child blocks as SaveChildren keeps them.
   QString ChildrenText() const;

@@ -26,6 +26,31 @@ QString TagOf(const QString& name, bool upperCase) {
   return UpperText(name);
 }
 
+// The tag as TagOf gives it, as a view of the name where that is the tag (the
+// usual case, asked for once per field read), else of storage.
+QStringView TagViewOf(const QString& name, bool upperCase, QString& storage) {
+  const char16_t* const data = QStringView(name).utf16();
+  const qsizetype size = name.size();
+  qsizetype i = 0;
+  while (i < size && data[i] < 0x80 && !(data[i] >= u'a' && data[i] <= u'z')) ++i;
+  if (!upperCase || i == size) return name;
+  storage = TagOf(name, upperCase);
+  return storage;
+}
+
+// Tag names are a few characters long: compared in place, not by a library call.
+bool SameTag(QStringView a, QStringView b) {
+  return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
+
+// One bit of 64 for a tag, from its length and end characters: a field an
+// object does not have is mostly known to be absent without a search.
+quint64 TagBit(QStringView tag) {
+  if (tag.isEmpty()) return 1;
+  const unsigned key = unsigned(tag.size()) * 31u + tag.front().unicode() + tag.back().unicode() * 7u;
+  return quint64(1) << (key & 63u);
+}
+
 // The tag as TagOf gives it, written in place: no text per element.
 void AppendTag(QString& out, QStringView name, bool upperCase) {
   const qsizetype start = out.size();
@@ -72,18 +97,18 @@ std::optional<QStringView> FindElementValue(const QString& tag, qsizetype& posit
 // they agree on what a tag is.
 template <typename OnTag>
 void ForEachTag(QStringView text, OnTag onTag) {
-  const qsizetype size = text.size();
-  for (qsizetype lt = text.indexOf(u'<'); lt >= 0;) {
-    qsizetype k = lt + 1;
-    while (k < size && text[k] != u'>' && text[k] != u'<') ++k;
-    if (k >= size) return;
-    if (text[k] == u'<') {
-      lt = k;
-      continue;
+  const char16_t* const data = text.utf16();
+  qsizetype lt = -1;
+  XmlForEachMark(text, [&](qsizetype at) {
+    if (data[at] == u'<') {
+      lt = at;
+      return true;
     }
-    if (!onTag(lt, k)) return;
-    lt = text.indexOf(u'<', k + 1);
-  }
+    if (lt < 0) return true;
+    const qsizetype open = lt;
+    lt = -1;
+    return onTag(open, at);
+  });
 }
 
 // A tag that opens an element: not a closing tag, declaration or comment.
@@ -124,8 +149,9 @@ bool FindOwnElement(QStringView tag, const QString& text, QStringView& value) {
 
 thread_local const TXmlOwnElementIndex* t_innermostIndex = nullptr;
 
-// Indexes grow a hash past this many children; below it a scan is quicker.
-constexpr qsizetype kIndexHashFrom = 16;
+// Indexes grow a hash past this many children; below it a scan is quicker,
+// and reads in the written order need neither.
+constexpr qsizetype kIndexHashFrom = 64;
 
 [[noreturn]] void ThrowReadError(const QString& name, const QString& reason) {
   throw EKORFormatError(
@@ -332,13 +358,17 @@ bool XmlHasElement(const QString& name, qsizetype& position, const QString& text
 }
 
 bool XmlFindOwnElement(const QString& name, const QString& text, QStringView& value, bool upperCase) {
-  return GuardedRead(name, [&] { return FindOwnElement(TagOf(name, upperCase), text, value); });
+  return GuardedRead(name, [&] {
+    QString storage;
+    return FindOwnElement(TagViewOf(name, upperCase, storage), text, value);
+  });
 }
 
 QString XmlReadOwnElement(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
   return GuardedRead(name, [&]() -> QString {
+    QString storage;
     QStringView value;
-    if (!FindOwnElement(TagOf(name, upperCase), text, value)) return defaultValue;
+    if (!FindOwnElement(TagViewOf(name, upperCase, storage), text, value)) return defaultValue;
     return value.toString();
   });
 }
@@ -370,22 +400,33 @@ const TXmlOwnElementIndex* TXmlOwnElementIndex::For(const QString& text) {
 }
 
 const TXmlOwnElementIndex::TChild* TXmlOwnElementIndex::Child(QStringView tag) const {
+  // Fields are mostly read in the order they are written: the child after the
+  // last one found is tried first.
+  const qsizetype count = qsizetype(m_children.size());
+  if (m_next < count && SameTag(m_children[m_next].tag, tag)) return &m_children[m_next++];
+  if (!(m_tagBits & TagBit(tag))) return nullptr;
   if (!m_byTag.isEmpty()) {
     const auto found = m_byTag.constFind(tag);
-    return found == m_byTag.cend() ? nullptr : &m_children[*found];
+    if (found == m_byTag.cend()) return nullptr;
+    m_next = *found + 1;
+    return &m_children[*found];
   }
-  for (const TChild& child : m_children)
-    if (child.tag == tag) return &child;
+  for (qsizetype i = 0; i < count; ++i) {
+    if (!SameTag(m_children[i].tag, tag)) continue;
+    m_next = i + 1;
+    return &m_children[i];
+  }
   return nullptr;
 }
 
 void TXmlOwnElementIndex::Build() const {
   m_built = true;
-  const QStringView text(m_text);
+  const QStringView text(m_data, m_size);
   // The first direct child of each tag wins, as the scan takes it.
   const auto add = [this](QStringView tag, qsizetype valueStart, qsizetype valueEnd) {
     if (Child(tag)) return;
     m_children.push_back({tag, valueStart, valueEnd});
+    m_tagBits |= TagBit(tag);
     if (m_children.size() == kIndexHashFrom) {
       for (qsizetype i = 0; i < qsizetype(m_children.size()); ++i) m_byTag.insert(m_children[i].tag, i);
     } else if (m_children.size() > kIndexHashFrom) {
@@ -396,11 +437,11 @@ void TXmlOwnElementIndex::Build() const {
   qsizetype openStart = -1;
   QStringView openTag;
   ForEachTag(text, [&](qsizetype lt, qsizetype gt) {
-    const QStringView tagName = text.mid(lt + 1, gt - lt - 1);
+    const QStringView tagName = text.sliced(lt + 1, gt - lt - 1);
     if (tagName.startsWith(u'/')) {
       if (depth > 0) --depth;
       if (depth == 0 && openStart >= 0) {
-        if (tagName.mid(1) == openTag)
+        if (SameTag(tagName.sliced(1), openTag))
           add(openTag, openStart, lt);
         else
           add(openTag, -1, -1);
@@ -417,6 +458,7 @@ void TXmlOwnElementIndex::Build() const {
   });
   // Left open: everything after it is nested in it.
   if (openStart >= 0) add(openTag, -1, -1);
+  m_next = 0;
 }
 
 bool TXmlOwnElementIndex::Find(QStringView tag, QStringView& value) const {

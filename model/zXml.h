@@ -5,7 +5,12 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <bit>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // XML element text: the form in which the model, the project file, settings
 // and attribute packages are stored. Elements have upper-case tags and no
@@ -117,6 +122,8 @@ private:
   bool m_inScope = false;
   mutable bool m_built = false;
   mutable std::vector<TChild> m_children;
+  mutable qsizetype m_next = 0;      // where Child looks first
+  mutable quint64 m_tagBits = 0;     // TagBit of every child's tag
   mutable QHash<QStringView, qsizetype> m_byTag;  // for texts of many children
 };
 
@@ -145,6 +152,32 @@ private:
   std::vector<TPlaces> m_places;
   QHash<QStringView, qsizetype> m_byTag;
 };
+
+// Calls onMark(offset) for every "<" and ">" of the text, in order, until it
+// returns false. Texts hold millions of tags a few characters apart: the marks
+// are found sixteen characters at a time, not by a search per tag. Every
+// reader that walks tags builds on this.
+template <class OnMark>
+void XmlForEachMark(QStringView text, OnMark onMark) {
+  const char16_t* const data = text.utf16();
+  const qsizetype size = text.size();
+  qsizetype i = 0;
+#ifdef __SSE2__
+  const __m128i less = _mm_set1_epi16(u'<');
+  const __m128i greater = _mm_set1_epi16(u'>');
+  const auto marks = [&](const char16_t* at) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return _mm_or_si128(_mm_cmpeq_epi16(chars, less), _mm_cmpeq_epi16(chars, greater));
+  };
+  for (; i + 16 <= size; i += 16) {
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(marks(data + i), marks(data + i + 8))));
+    for (; mask != 0; mask &= mask - 1)
+      if (!onMark(i + std::countr_zero(mask))) return;
+  }
+#endif
+  for (; i < size; ++i)
+    if ((data[i] == u'<' || data[i] == u'>') && !onMark(i)) return;
+}
 
 // The name of the next tag from the character before position on ("/NAME" for a
 // closing tag); position moves to its ">". Empty, position unchanged, when no

@@ -15,13 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <utility>
-
-#include <bit>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -32,15 +26,13 @@ bool IsSecretName(const QString& name) { return SameText(name, QStringLiteral("P
 // Calls visit(lt, gt, nameHasLt) for every tag of the text in order: from a
 // "<" to the first ">" after it (nameHasLt: another "<" lies between); a ">"
 // outside a tag is text. Returns the offset of a "<" whose tag the text ends
-// in, else -1. The file holds millions of tags a few characters apart: the
-// "<" and ">" are found sixteen characters at a time, not by a search per tag.
+// in, else -1.
 template <class Visit>
 qsizetype ForEachTag(QStringView text, Visit visit) {
   const char16_t* const data = text.utf16();
-  const qsizetype size = text.size();
   qsizetype lt = -1;
   bool nameHasLt = false;
-  auto delimiter = [&](qsizetype at) {
+  XmlForEachMark(text, [&](qsizetype at) {
     if (data[at] == u'<') {
       if (lt < 0)
         lt = at;
@@ -51,22 +43,8 @@ qsizetype ForEachTag(QStringView text, Visit visit) {
       lt = -1;
       nameHasLt = false;
     }
-  };
-  qsizetype i = 0;
-#ifdef __SSE2__
-  const __m128i less = _mm_set1_epi16(u'<');
-  const __m128i greater = _mm_set1_epi16(u'>');
-  auto marks = [&](const char16_t* at) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return _mm_or_si128(_mm_cmpeq_epi16(chars, less), _mm_cmpeq_epi16(chars, greater));
-  };
-  for (; i + 16 <= size; i += 16) {
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(marks(data + i), marks(data + i + 8))));
-    for (; mask != 0; mask &= mask - 1) delimiter(i + std::countr_zero(mask));
-  }
-#endif
-  for (; i < size; ++i)
-    if (data[i] == u'<' || data[i] == u'>') delimiter(i);
+    return true;
+  });
   return lt;
 }
 
