@@ -206,10 +206,12 @@ void TKORDataDictionary::DoMessage(TKORNamedObject* sender, MessageKind kind, TK
 }
 
 void TKORDataDictionary::HookObject(TKORNamedObject* object) {
-  object->SetOnChange([this](TKORNamedObject* changed) {
-    if (m_onObjectChanged) m_onObjectChanged(changed);
-  });
-  object->SetOnNameChange([this](TKORNamedObject* renamed) { ObjectNameChanged(renamed); });
+  if (object->Owner() == this) {
+    object->NotifyOwner();
+  } else {
+    object->SetOnChange([this](TKORNamedObject* changed) { OwnedObjectChanged(changed); });
+    object->SetOnNameChange([this](TKORNamedObject* renamed) { ObjectNameChanged(renamed); });
+  }
   if (auto* entity = dynamic_cast<TKOREntity*>(object)) {
     entity->SetOnChildAdded([this](TKORNamedObject* child) {
       if (m_onObjectAdded) m_onObjectAdded(child);
@@ -219,6 +221,12 @@ void TKORDataDictionary::HookObject(TKORNamedObject* object) {
     });
   }
 }
+
+void TKORDataDictionary::OwnedObjectChanged(TKORNamedObject* object) {
+  if (m_onObjectChanged) m_onObjectChanged(object);
+}
+
+void TKORDataDictionary::OwnedObjectNameChanged(TKORNamedObject* object) { ObjectNameChanged(object); }
 
 void TKORDataDictionary::ObjectNameChanged(TKORNamedObject* object) {
   if (m_onObjectNameChanged) m_onObjectNameChanged(object);

@@ -322,6 +322,8 @@ private:
   void AnnounceObjects(QList<TKORNamedObject*> objects);
   void HookObject(TKORNamedObject* object);
   void ObjectNameChanged(TKORNamedObject* object);
+  void OwnedObjectChanged(TKORNamedObject* object) override;
+  void OwnedObjectNameChanged(TKORNamedObject* object) override;
   void SetTarget(TOwnedParts& parts, const QString& id) const;
   void SwapParts(TOwnedParts& parts);
   template <class T>

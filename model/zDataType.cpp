@@ -87,6 +87,26 @@ void TKORDataType::InitFromTypeList() {
   ApplyTypeDefaults();
 }
 
+const QString& TKORDataType::RareValue(QString TRareValues::*field) const {
+  static const QString none;
+  return m_rare ? (*m_rare).*field : none;
+}
+
+void TKORDataType::SetRareValue(QString TRareValues::*field, const QString& value) {
+  if (!m_rare) {
+    if (value.isEmpty()) return;
+    m_rare = std::make_unique<TRareValues>();
+  }
+  (*m_rare).*field = value;
+}
+
+void TKORDataType::StoreRareValue(QString TRareValues::*field, const QString& value) {
+  if (value == RareValue(field)) return;
+  SettleExpansion();
+  SetRareValue(field, value);
+  Changed();
+}
+
 TKORTypeValues TKORDataType::Values() const {
   TKORTypeValues values;
   values.length = m_length;
@@ -96,11 +116,11 @@ TKORTypeValues TKORDataType::Values() const {
   values.isUnsigned = m_unsigned;
   values.zeroFill = m_zeroFill;
   values.allowZeroLength = m_allowZeroLength;
-  values.items = m_items;
-  values.expression = m_expression;
-  values.characterSet = m_characterSet;
-  values.subType = m_subType;
-  values.segmentSize = m_segmentSize;
+  values.items = Items();
+  values.expression = Expression();
+  values.characterSet = CharacterSet();
+  values.subType = SubType();
+  values.segmentSize = SegmentSize();
   return values;
 }
 
@@ -140,19 +160,19 @@ void TKORDataType::SetAutoNumber(bool value) {
   StoreValue(m_autoNumber, value);
 }
 void TKORDataType::SetItems(const QString& value) {
-  StoreValue(m_items, value);
+  StoreRareValue(&TRareValues::items, value);
 }
 void TKORDataType::SetExpression(const QString& value) {
-  StoreValue(m_expression, value);
+  StoreRareValue(&TRareValues::expression, value);
 }
 void TKORDataType::SetCharacterSet(const QString& value) {
-  StoreValue(m_characterSet, value);
+  StoreRareValue(&TRareValues::characterSet, value);
 }
 void TKORDataType::SetSubType(const QString& value) {
-  StoreValue(m_subType, value);
+  StoreRareValue(&TRareValues::subType, value);
 }
 void TKORDataType::SetSegmentSize(const QString& value) {
-  StoreValue(m_segmentSize, value);
+  StoreRareValue(&TRareValues::segmentSize, value);
 }
 
 void TKORDataType::ApplyTypeDefaults() {
@@ -170,11 +190,7 @@ void TKORDataType::ApplyTypeDefaults() {
   m_zeroFill = false;
   m_allowZeroLength = false;
   m_autoNumber = false;
-  m_items.clear();
-  m_expression.clear();
-  m_characterSet.clear();
-  m_subType.clear();
-  m_segmentSize.clear();
+  if (m_rare) *m_rare = TRareValues();
   Changed();
 }
 
@@ -261,13 +277,13 @@ QString TKORDataType::GetPropertyValue(const QString& propertyName) const {
   if (IsPropertyName(propertyName, QLatin1StringView("Seed"))) return QString::number(m_seed);
   if (IsPropertyName(propertyName, QLatin1StringView("Increment"))) return QString::number(m_increment);
   if (IsPropertyName(propertyName, QLatin1StringView("AutoNumber"))) return BoolToYesNo(m_autoNumber);
-  if (IsPropertyName(propertyName, QLatin1StringView("Items"))) return m_items;
+  if (IsPropertyName(propertyName, QLatin1StringView("Items"))) return Items();
   if (IsPropertyName(propertyName, QLatin1StringView("Unsigned"))) return BoolToYesNo(m_unsigned);
   if (IsPropertyName(propertyName, QLatin1StringView("ZeroFill"))) return BoolToYesNo(m_zeroFill);
-  if (IsPropertyName(propertyName, QLatin1StringView("Expression"))) return m_expression;
-  if (IsPropertyName(propertyName, QLatin1StringView("CharacterSet"))) return m_characterSet;
-  if (IsPropertyName(propertyName, QLatin1StringView("SubType"))) return m_subType;
-  if (IsPropertyName(propertyName, QLatin1StringView("SegmentSize"))) return m_segmentSize;
+  if (IsPropertyName(propertyName, QLatin1StringView("Expression"))) return Expression();
+  if (IsPropertyName(propertyName, QLatin1StringView("CharacterSet"))) return CharacterSet();
+  if (IsPropertyName(propertyName, QLatin1StringView("SubType"))) return SubType();
+  if (IsPropertyName(propertyName, QLatin1StringView("SegmentSize"))) return SegmentSize();
   if (IsPropertyName(propertyName, QLatin1StringView("PhysName"))) return ExpandedPhysName();
   return TKORDatabaseObject::GetPropertyValue(propertyName);
 }
@@ -364,11 +380,12 @@ void TKORDataType::AssignObject(const TKORNamedObject& source, bool copySymbols)
   m_allowZeroLength = other->m_allowZeroLength;
   m_autoNumber = other->m_autoNumber;
   m_length = other->m_length;
-  m_items = other->m_items;
-  m_expression = other->m_expression;
-  m_characterSet = other->m_characterSet;
-  m_subType = other->m_subType;
-  m_segmentSize = other->m_segmentSize;
+  if (other->m_rare) {
+    if (!m_rare) m_rare = std::make_unique<TRareValues>();
+    *m_rare = *other->m_rare;
+  } else if (m_rare) {
+    *m_rare = TRareValues();
+  }
   m_listName = other->m_listName;
   m_expandedPhysAutoNumber = other->m_expandedPhysAutoNumber;
   m_expandedPhysName = other->m_expandedPhysName;
@@ -396,7 +413,7 @@ bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
   auto has = [capabilities](TKORTypeCapabilities capability) { return (capabilities & capability) != 0; };
   auto error = [&](const QString& text) { AddMessage(MessageKind::Error, text.arg(m_listName), onMessage); };
 
-  if (has(KORTypeCapability::Items) && record.TypeGroup == TypeGroupName(7) && m_items.trimmed().isEmpty())
+  if (has(KORTypeCapability::Items) && record.TypeGroup == TypeGroupName(7) && Items().trimmed().isEmpty())
     error(Tr("At least one item is required for data type \"%1\"."));
   if (IsDigitsOnly(m_length) && has(KORTypeCapability::Length) && record.MaxLength > 0 &&
       LengthExceeds(m_length, record.MaxLength))
@@ -429,7 +446,7 @@ bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
     error(Tr("Seed not allowed for data type \"%1\". Seed set to zero."));
     SetSeed(0);
   }
-  if (!has(KORTypeCapability::Items) && !m_items.isEmpty()) {
+  if (!has(KORTypeCapability::Items) && !Items().isEmpty()) {
     error(Tr("No items allowed for data type \"%1\". Items deleted."));
     SetItems(QString());
   }
@@ -455,12 +472,12 @@ void TKORDataType::WriteContentTo(QString& out) const {
   if (m_unsigned) XmlAppendElement(out, u"UNS", 1);
   if (m_zeroFill) XmlAppendElement(out, u"ZF", 1);
   if (m_allowZeroLength) XmlAppendElement(out, u"AZL", 1);
-  if (!m_items.isEmpty()) XmlAppendElement(out, u"ITMS", m_items);
+  if (!Items().isEmpty()) XmlAppendElement(out, u"ITMS", Items());
   if (m_autoNumber) XmlAppendElement(out, u"AN", 1);
-  if (!m_expression.isEmpty()) XmlAppendElement(out, u"EXPR", m_expression);
-  if (!m_characterSet.isEmpty()) XmlAppendElement(out, u"CHARSET", m_characterSet);
-  if (!m_subType.isEmpty()) XmlAppendElement(out, u"SUBTYPE", m_subType);
-  if (!m_segmentSize.isEmpty()) XmlAppendElement(out, u"SGSIZE", m_segmentSize);
+  if (!Expression().isEmpty()) XmlAppendElement(out, u"EXPR", Expression());
+  if (!CharacterSet().isEmpty()) XmlAppendElement(out, u"CHARSET", CharacterSet());
+  if (!SubType().isEmpty()) XmlAppendElement(out, u"SUBTYPE", SubType());
+  if (!SegmentSize().isEmpty()) XmlAppendElement(out, u"SGSIZE", SegmentSize());
 }
 
 bool TKORDataType::ReadContent(const QString& text) {
@@ -477,12 +494,12 @@ bool TKORDataType::ReadContent(const QString& text) {
   m_unsigned = OneZeroToBool(value(QStringLiteral("UNS")));
   m_zeroFill = OneZeroToBool(value(QStringLiteral("ZF")));
   m_allowZeroLength = OneZeroToBool(value(QStringLiteral("AZL")));
-  m_items = value(QStringLiteral("ITMS"));
+  SetRareValue(&TRareValues::items, value(QStringLiteral("ITMS")));
   m_autoNumber = OneZeroToBool(value(QStringLiteral("AN")));
-  m_expression = value(QStringLiteral("EXPR"));
-  m_characterSet = value(QStringLiteral("CHARSET"));
-  m_subType = value(QStringLiteral("SUBTYPE"));
-  m_segmentSize = value(QStringLiteral("SGSIZE"));
+  SetRareValue(&TRareValues::expression, value(QStringLiteral("EXPR")));
+  SetRareValue(&TRareValues::characterSet, value(QStringLiteral("CHARSET")));
+  SetRareValue(&TRareValues::subType, value(QStringLiteral("SUBTYPE")));
+  SetRareValue(&TRareValues::segmentSize, value(QStringLiteral("SGSIZE")));
   Changed();
   return true;
 }

@@ -23,11 +23,11 @@ public:
   bool ZeroFill() const { return m_zeroFill; }
   bool AllowZeroLength() const { return m_allowZeroLength; }
   bool AutoNumber() const { return m_autoNumber; }
-  const QString& Items() const { return m_items; }
-  const QString& Expression() const { return m_expression; }
-  const QString& CharacterSet() const { return m_characterSet; }
-  const QString& SubType() const { return m_subType; }
-  const QString& SegmentSize() const { return m_segmentSize; }
+  const QString& Items() const { return RareValue(&TRareValues::items); }
+  const QString& Expression() const { return RareValue(&TRareValues::expression); }
+  const QString& CharacterSet() const { return RareValue(&TRareValues::characterSet); }
+  const QString& SubType() const { return RareValue(&TRareValues::subType); }
+  const QString& SegmentSize() const { return RareValue(&TRareValues::segmentSize); }
   // The definition's texts as of the last Changed, expanded with the values.
   const QString& ExpandedPhysName() const {
     ExpandPending();
@@ -96,6 +96,20 @@ protected:
   void InitFromTypeList();
 
 private:
+  // Values few types have, held apart: a model holds a type per column.
+  struct TRareValues {
+    QString items;
+    QString expression;
+    QString characterSet;
+    QString subType;
+    QString segmentSize;
+  };
+  const QString& RareValue(QString TRareValues::*field) const;
+  // Stores the value without Changed; an empty value makes no block.
+  void SetRareValue(QString TRareValues::*field, const QString& value);
+  // Stores the value and runs Changed when it differs.
+  void StoreRareValue(QString TRareValues::*field, const QString& value);
+
   TKORTypeValues Values() const;
   void ExpandPending() const {
     if (m_expandPending) ExpandNow();
@@ -117,12 +131,8 @@ private:
   bool m_allowZeroLength = false;
   bool m_autoNumber = false;
   QString m_length = QStringLiteral("0");
-  QString m_items;
-  QString m_expression;
-  QString m_characterSet;
-  QString m_subType;
-  QString m_segmentSize;
   QString m_listName;
+  std::unique_ptr<TRareValues> m_rare;
   // The expanded texts; while m_expandPending they hold the definition's
   // templates that Changed took, which the first reader expands. Most types
   // are made, read or set several times and copied before anyone asks.

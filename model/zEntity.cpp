@@ -223,9 +223,17 @@ TKORNamedObjectsList* TKOREntity::GetChildList(const TKORNamedObject* child) {
 }
 
 void TKOREntity::HookChild(TKORNamedObject* child) {
+  if (child->Owner() == this) {
+    child->NotifyOwner();
+    return;
+  }
   child->SetOnChange([this](TKORNamedObject*) { ChildChanged(); });
   child->SetOnNameChange([this](TKORNamedObject* renamed) { ChildNameChanged(renamed); });
 }
+
+void TKOREntity::OwnedObjectChanged(TKORNamedObject*) { ChildChanged(); }
+
+void TKOREntity::OwnedObjectNameChanged(TKORNamedObject* object) { ChildNameChanged(object); }
 
 TKORDatabaseObject* TKOREntity::AddChildOfType(TKORObjectType objectType) { return NewChild(objectType, true); }
 
@@ -343,7 +351,7 @@ void TKOREntity::ChildChanged() { Changed(); }
 void TKOREntity::ChildNameChanged(TKORNamedObject* child) {
   // A unique constraint on one column is named after the column.
   if (dynamic_cast<const TKORAttribute*>(child)) m_tableConstraints->ReindexNames();
-  if (OnNameChange()) OnNameChange()(child);
+  NotifyNameChange(child);
 }
 
 void TKOREntity::ChildDeleted(TKORNamedObject* child) {

@@ -164,6 +164,8 @@ public:
   // entity's OnNameChange with the child.
   virtual void ChildChanged();
   virtual void ChildNameChanged(TKORNamedObject* child);
+  void OwnedObjectChanged(TKORNamedObject* object) override;
+  void OwnedObjectNameChanged(TKORNamedObject* object) override;
   // After a column, index or trigger left its list and before it is freed: a
   // column leaves the changed key columns, the indexes, the key and the table
   // constraints (a column constraint, or one left without columns, is deleted).

@@ -3,6 +3,7 @@
 #include "zDatabaseSettings.h"
 #include "zExceptions.h"
 #include "zNamedObjectsList.h"
+#include "zObjectPool.h"
 #include "zStrings.h"
 #include "zXml.h"
 
@@ -68,6 +69,8 @@ QString MessageKindName(MessageKind kind) {
 }
 
 TKOROwner::~TKOROwner() = default;
+void TKOROwner::OwnedObjectChanged(TKORNamedObject*) {}
+void TKOROwner::OwnedObjectNameChanged(TKORNamedObject*) {}
 TKORObjectControl::~TKORObjectControl() = default;
 
 int StrToIntStrict(const QString& text) {
@@ -123,8 +126,81 @@ TKORNamedObject::TKORNamedObject(TKOROwner* owner) : m_owner(owner) {}
 
 TKORNamedObject::~TKORNamedObject() = default;
 
+void* TKORNamedObject::operator new(std::size_t size) {
+  if constexpr (TKORObjectPool::kModelObjectsPooled) return TKORObjectPool::Allocate(size);
+  return ::operator new(size);
+}
+
+void TKORNamedObject::operator delete(void* block, std::size_t size) noexcept {
+  if constexpr (TKORObjectPool::kModelObjectsPooled)
+    TKORObjectPool::Free(block, size);
+  else
+    ::operator delete(block, size);
+}
+
 std::unique_ptr<TKORNamedObject> TKORNamedObject::CreateNew(TKOROwner* owner) const {
   return std::make_unique<TKORNamedObject>(owner);
+}
+
+TKORNamedObject::TExtras& TKORNamedObject::Extras() {
+  if (!m_extras) m_extras = std::make_unique<TExtras>();
+  return *m_extras;
+}
+
+const QString& TKORNamedObject::ToDo() const {
+  static const QString none;
+  return m_extras ? m_extras->toDo : none;
+}
+
+void TKORNamedObject::SetToDo(const QString& value) {
+  if (m_extras || !value.isEmpty()) Extras().toDo = value;
+}
+
+const TKORControlList& TKORNamedObject::Controls() const {
+  static const TKORControlList none;
+  return m_extras ? m_extras->controls : none;
+}
+
+const TKORNotifyEvent& TKORNamedObject::OnChange() const {
+  static const TKORNotifyEvent none;
+  return m_extras ? m_extras->onChange : none;
+}
+
+void TKORNamedObject::SetOnChange(TKORNotifyEvent event) {
+  m_ownerGetsChange = false;
+  if (m_extras || event) Extras().onChange = std::move(event);
+}
+
+const TKORNotifyEvent& TKORNamedObject::OnNameChange() const {
+  static const TKORNotifyEvent none;
+  return m_extras ? m_extras->onNameChange : none;
+}
+
+void TKORNamedObject::SetOnNameChange(TKORNotifyEvent event) {
+  m_ownerGetsNameChange = false;
+  if (m_extras || event) Extras().onNameChange = std::move(event);
+}
+
+void TKORNamedObject::NotifyOwner() {
+  if (m_extras) {
+    m_extras->onChange = nullptr;
+    m_extras->onNameChange = nullptr;
+  }
+  m_ownerGetsChange = m_ownerGetsNameChange = m_owner != nullptr;
+}
+
+void TKORNamedObject::NotifyChange() {
+  if (m_ownerGetsChange)
+    m_owner->OwnedObjectChanged(this);
+  else if (m_extras && m_extras->onChange)
+    m_extras->onChange(this);
+}
+
+void TKORNamedObject::NotifyNameChange(TKORNamedObject* object) {
+  if (m_ownerGetsNameChange)
+    m_owner->OwnedObjectNameChanged(object);
+  else if (m_extras && m_extras->onNameChange)
+    m_extras->onNameChange(object);
 }
 
 void TKORNamedObject::SetUseTemplate(bool value) {
@@ -196,7 +272,7 @@ QString TKORNamedObject::GetPropertyValue(const QString& propertyName) const {
   if (IsPropertyName(propertyName, QLatin1StringView("NameTemplate"))) return m_nameTemplate;
   if (IsPropertyName(propertyName, QLatin1StringView("PosNR"))) return QString::number(m_posNR);
   if (IsPropertyName(propertyName, QLatin1StringView("ID"))) return QString::number(m_id);
-  if (IsPropertyName(propertyName, QLatin1StringView("ToDo"))) return m_toDo;
+  if (IsPropertyName(propertyName, QLatin1StringView("ToDo"))) return ToDo();
   return {};
 }
 
@@ -210,7 +286,7 @@ void TKORNamedObject::SetPropertyValue(const QString& propertyName, const QStrin
   else if (IsPropertyName(propertyName, QLatin1StringView("ID")))
     SetID(StrToIntStrict(value));
   else if (IsPropertyName(propertyName, QLatin1StringView("ToDo")))
-    m_toDo = value;
+    SetToDo(value);
 }
 
 PropertyState TKORNamedObject::GetPropertyState(const QString&) const { return PropertyState::Editable; }
@@ -230,12 +306,12 @@ void TKORNamedObject::AssignObject(const TKORNamedObject& source, bool copySymbo
   SetOldID(source.m_oldID);
   m_showOnMainDiagram = source.m_showOnMainDiagram;
   SetID(source.m_id);
-  m_toDo = source.m_toDo;
+  SetToDo(source.ToDo());
   m_visited = source.m_visited;
-  if (copySymbols)
-    m_controls = source.m_controls;
-  else
-    m_controls.clear();
+  if (copySymbols && !source.Controls().isEmpty())
+    Extras().controls = source.Controls();
+  else if (m_extras)
+    m_extras->controls.clear();
   SetAOID(source.m_aoid);
   m_deleteWhenNotParent = source.m_deleteWhenNotParent;
   m_deleteWhenNotChild = source.m_deleteWhenNotChild;
@@ -247,13 +323,11 @@ void TKORNamedObject::AssignObject(const TKORNamedObject& source, bool copySymbo
 
 bool TKORNamedObject::Check(bool, const TKORMessageEvent&) { return true; }
 
-void TKORNamedObject::Changed() {
-  if (m_onChange) m_onChange(this);
-}
+void TKORNamedObject::Changed() { NotifyChange(); }
 
 void TKORNamedObject::NameChanged() {
   if (m_list) m_list->NameChangedIn(this);
-  if (m_onNameChange) m_onNameChange(this);
+  NotifyNameChange(this);
 }
 
 void TKORNamedObject::MatchText(const QString& fieldText, const QString& prefix, const QString& text,
@@ -269,7 +343,7 @@ void TKORNamedObject::FindText(const QString& text, bool caseSensitive, bool who
                                const TKORMessageEvent& onMessage) {
   MatchText(GetName(), Tr("Text found in name of object: "), text, caseSensitive, wholeWords,
             onMessage);
-  MatchText(m_toDo, Tr("Text found in To Do of object: "), text, caseSensitive, wholeWords, onMessage);
+  MatchText(ToDo(), Tr("Text found in To Do of object: "), text, caseSensitive, wholeWords, onMessage);
 }
 
 bool TKORNamedObject::CanDelete() { return true; }
@@ -296,7 +370,7 @@ void TKORNamedObject::WriteContentTo(QString& out) const {
   XmlAppendElement(out, u"NAME", GetName());
   if (!m_nameTemplate.isEmpty()) XmlAppendElement(out, u"NAMETEMPLATE", m_nameTemplate);
   XmlAppendElement(out, u"ID", m_id);
-  if (!m_toDo.isEmpty()) XmlAppendElement(out, u"TODO", m_toDo);
+  if (!ToDo().isEmpty()) XmlAppendElement(out, u"TODO", ToDo());
   if (m_aoid != -1) XmlAppendElement(out, u"AOID", m_aoid);
   XmlAppendElement(out, u"POSNR", m_posNR);
 }
@@ -308,7 +382,7 @@ bool TKORNamedObject::ReadContent(const QString& text) {
   const int id = ElementToInt(XmlReadOwnElement(QStringLiteral("ID"), text, QStringLiteral("1")), 1);
   SetOldID(id);
   SetID(id);
-  m_toDo = XmlReadOwnValue(QStringLiteral("TODO"), text);
+  SetToDo(XmlReadOwnValue(QStringLiteral("TODO"), text));
   SetAOID(ElementToInt(XmlReadOwnElement(QStringLiteral("AOID"), text, QStringLiteral("-1")), -1));
   m_posNR = StrToIntStrict(XmlReadOwnValue(QStringLiteral("POSNR"), text, QStringLiteral("0")));
   // The template may be what the name is built from.

@@ -47,6 +47,10 @@ public:
   // every lookup of the dictionary, many times per object made.
   virtual const TKORNamedObject* AsNamedObject() const { return nullptr; }
   virtual TKORModelRoot* AsModelRoot() { return nullptr; }
+  // Change and name-change notifications of the owned objects that route them
+  // to their owner (TKORNamedObject::NotifyOwner); the base ignores them.
+  virtual void OwnedObjectChanged(TKORNamedObject* object);
+  virtual void OwnedObjectNameChanged(TKORNamedObject* object);
 };
 
 // A diagram symbol that shows a model object. The diagram library derives its
@@ -89,6 +93,11 @@ public:
   TKORNamedObject(const TKORNamedObject&) = delete;
   TKORNamedObject& operator=(const TKORNamedObject&) = delete;
 
+  // Model objects of every class come from the object pool (see zObjectPool.h);
+  // the virtual destructor hands the size of the object's own class back.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block, std::size_t size) noexcept;
+
   // Virtual constructor: a new, empty object of this object's own class. Every
   // class overrides it; CreateObjectOfClass refuses a class that does not.
   virtual std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const;
@@ -112,12 +121,12 @@ public:
   void SetOldID(int value);
   bool ShowOnMainDiagram() const { return m_showOnMainDiagram; }
   void SetShowOnMainDiagram(bool value) { m_showOnMainDiagram = value; }
-  const QString& ToDo() const { return m_toDo; }
-  void SetToDo(const QString& value) { m_toDo = value; }
+  const QString& ToDo() const;
+  void SetToDo(const QString& value);
   bool Visited() const { return m_visited; }
   void SetVisited(bool value) { m_visited = value; }
-  TKORControlList& Controls() { return m_controls; }
-  const TKORControlList& Controls() const { return m_controls; }
+  TKORControlList& Controls() { return Extras().controls; }
+  const TKORControlList& Controls() const;
   int AOID() const { return m_aoid; }
   void SetAOID(int value);
   bool DeleteWhenNotParent() const { return m_deleteWhenNotParent; }
@@ -125,10 +134,19 @@ public:
   bool DeleteWhenNotChild() const { return m_deleteWhenNotChild; }
   void SetDeleteWhenNotChild(bool value);
 
-  const TKORNotifyEvent& OnChange() const { return m_onChange; }
-  void SetOnChange(TKORNotifyEvent event) { m_onChange = std::move(event); }
-  const TKORNotifyEvent& OnNameChange() const { return m_onNameChange; }
-  void SetOnNameChange(TKORNotifyEvent event) { m_onNameChange = std::move(event); }
+  // The callbacks; an empty one while the notification goes to the owner.
+  const TKORNotifyEvent& OnChange() const;
+  void SetOnChange(TKORNotifyEvent event);
+  const TKORNotifyEvent& OnNameChange() const;
+  void SetOnNameChange(TKORNotifyEvent event);
+  // Both notifications go to the owner's OwnedObjectChanged and
+  // OwnedObjectNameChanged, in place of the callbacks, until a callback is set:
+  // an owner watching each of thousands of children keeps no callback per child.
+  void NotifyOwner();
+  // The change or name-change notification as Changed and NameChanged send it:
+  // to the owner or the callback, if any.
+  void NotifyChange();
+  void NotifyNameChange(TKORNamedObject* object);
 
   // The name template as the name is built from it; the base returns it unchanged.
   virtual QString GetTemplateName() const;
@@ -186,26 +204,35 @@ private:
 
   void SetNameDirect(const QString& value);
 
+  // Fields most objects never set, held apart so that the hundreds of
+  // thousands of columns, types and constraints of a large model stay small.
+  struct TExtras {
+    QString toDo;
+    TKORControlList controls;
+    TKORNotifyEvent onNameChange;
+    TKORNotifyEvent onChange;
+  };
+  TExtras& Extras();
+
   TKOROwner* m_owner;
   TKORNamedObjectsList* m_list = nullptr;
   // The folded name the owning list's name index holds the object under.
   QString m_nameKey;
-  bool m_useTemplate = false;
   QString m_name;
   QString m_nameTemplate;
   int m_id = 0;
   int m_posNR = 0;
-  bool m_deleting = false;
   int m_oldID = 0;
-  bool m_showOnMainDiagram = true;
-  QString m_toDo;
-  bool m_visited = false;
-  TKORControlList m_controls;
   int m_aoid = -1;
+  bool m_useTemplate = false;
+  bool m_deleting = false;
+  bool m_showOnMainDiagram = true;
+  bool m_visited = false;
   bool m_deleteWhenNotParent = false;
   bool m_deleteWhenNotChild = false;
-  TKORNotifyEvent m_onNameChange;
-  TKORNotifyEvent m_onChange;
+  bool m_ownerGetsChange = false;
+  bool m_ownerGetsNameChange = false;
+  std::unique_ptr<TExtras> m_extras;
 };
 
 // A named object that belongs to a data dictionary: object type, schema name,
