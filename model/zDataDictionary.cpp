@@ -473,14 +473,18 @@ void TKORDataDictionary::GetAllPairs(QList<TKORNamedObject*>& list) const {
 }
 
 void TKORDataDictionary::GetAllObjects(QList<TKORNamedObject*>& list) const {
+  ForEachObject([&list](TKORNamedObject* object) { list.append(object); });
+}
+
+void TKORDataDictionary::ForEachObject(const std::function<void(TKORNamedObject*)>& visit) const {
   for (TKORNamedObject* object : *this) {
-    list.append(object);
+    visit(object);
     auto* entity = dynamic_cast<TKOREntity*>(object);
     if (!entity) continue;
-    for (TKORNamedObject* attribute : entity->Attributes()) list.append(attribute);
-    for (TKORNamedObject* trigger : entity->Triggers()) list.append(trigger);
-    for (TKORConstraint* constraint : entity->GetConstraints()) list.append(constraint);
-    for (TKORNamedObject* index : entity->Indexes()) list.append(index);
+    for (TKORNamedObject* attribute : entity->Attributes()) visit(attribute);
+    for (TKORNamedObject* trigger : entity->Triggers()) visit(trigger);
+    for (TKORConstraint* constraint : entity->GetConstraints()) visit(constraint);
+    for (TKORNamedObject* index : entity->Indexes()) visit(index);
   }
 }
 

@@ -182,6 +182,9 @@ public:
   // Every top-level object in list order; each entity followed by its
   // attributes, triggers, constraints in force and indexes.
   void GetAllObjects(QList<TKORNamedObject*>& list) const;
+  // The objects of GetAllObjects, in its order, each given to visit as it is
+  // reached: a pass over the whole model without a list of it.
+  void ForEachObject(const std::function<void(TKORNamedObject*)>& visit) const;
 
   // ---- Element text ---------------------------------------------------------------------
 
@@ -332,6 +335,7 @@ private:
   QList<TKORRelationshipBase*> RelationshipsByID() const;
   QList<TKORRelationshipBase*> RelationshipsInListOrder() const;
 
+  static void ClearCompareMarksOf(TKORDatabaseObject& object);
   // The steps of PrepareForGeneration, run on the working copy itself.
   void PrepareCopyForGeneration(bool modifyMode, const TIntegersList* selectedIDs);
   QString GetOutputFolder(const TKORSettingsList& parameters) const;

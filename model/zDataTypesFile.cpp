@@ -10,8 +10,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -107,6 +109,24 @@ std::vector<TemplateNode> ParseTemplate(QStringView text) {
   return nodes;
 }
 
+// Parsing is a function of the text alone, and a model holds few distinct type
+// templates but expands them for every column: each text is parsed once per
+// thread. The memo is dropped whole when it grows past any real target's
+// templates, so odd texts cannot make it grow without end.
+template <class Value, class Make>
+Value Memoized(QHash<QString, Value>& memo, const QString& text, Make make) {
+  constexpr qsizetype kMemoLimit = 1024;
+  if (const auto found = memo.constFind(text); found != memo.cend()) return *found;
+  if (memo.size() >= kMemoLimit) memo.clear();
+  return *memo.insert(text, make());
+}
+
+std::shared_ptr<const std::vector<TemplateNode>> ParsedTemplate(const QString& text) {
+  thread_local QHash<QString, std::shared_ptr<const std::vector<TemplateNode>>> memo;
+  return Memoized(memo, text,
+                  [&text] { return std::make_shared<const std::vector<TemplateNode>>(ParseTemplate(text)); });
+}
+
 bool HasValue(Placeholder placeholder, const TKORTypeValues& values) {
   switch (placeholder) {
     case Placeholder::Items: return !values.items.isEmpty();
@@ -171,18 +191,21 @@ QString Expand(const std::vector<TemplateNode>& nodes, const TKORTypeValues& val
 }
 
 QString ExpandWith(const QString& typeTemplate, const TKORTypeValues& values, const Output& output, bool section) {
-  return Expand(ParseTemplate(typeTemplate), values, output, section);
+  return Expand(*ParsedTemplate(typeTemplate), values, output, section);
 }
 
 // The placeholders a template holds in upper case, as bits of Placeholder.
 quint32 PlaceholdersIn(const QString& typeTemplate) {
-  std::vector<TemplateNode> nodes;
-  ParseText(typeTemplate, nodes);
-  quint32 found = 0;
-  for (const TemplateNode& node : nodes)
-    if (node.kind == TemplateNode::Kind::Placeholder && node.exactCase)
-      found |= 1u << static_cast<unsigned>(node.placeholder);
-  return found;
+  thread_local QHash<QString, quint32> memo;
+  return Memoized(memo, typeTemplate, [&typeTemplate] {
+    std::vector<TemplateNode> nodes;
+    ParseText(typeTemplate, nodes);
+    quint32 found = 0;
+    for (const TemplateNode& node : nodes)
+      if (node.kind == TemplateNode::Kind::Placeholder && node.exactCase)
+        found |= 1u << static_cast<unsigned>(node.placeholder);
+    return found;
+  });
 }
 
 bool Holds(quint32 placeholders, Placeholder placeholder) {

@@ -509,14 +509,28 @@ QList<TKORConstraint*> TKOREntity::GetConstraints() {
   if (m_pkConstraint->IsInForce()) constraints.append(m_pkConstraint.get());
   for (TKORNamedObject* object : std::as_const(*m_tableConstraints)) {
     auto* constraint = static_cast<TKORConstraint*>(object);
-    if (constraint->Type() == ConstraintType::Check && constraint->Level() == ConstraintLevel::TableConstraint) {
-      QStringList columns;
-      constraint->GetCheckAttributes(constraint->Value(), columns);
-      constraint->GetAttributeIDs().SetIDs(columns);
-    }
+    BindTableCheckColumns(*constraint);
     constraints.append(constraint);
   }
   return constraints;
+}
+
+void TKOREntity::BindConstraintColumns() {
+  for (TKORNamedObject* object : m_attributes) {
+    auto* attribute = static_cast<TKORAttribute*>(object);
+    for (TKORConstraint* constraint :
+         {&attribute->NotNullConstraint(), &attribute->CheckConstraint(), &attribute->DefaultConstraint()})
+      if (constraint->IsInForce()) constraint->GetAttributeIDs().SetID(attribute->ID());
+  }
+  for (TKORNamedObject* object : std::as_const(*m_tableConstraints))
+    BindTableCheckColumns(*static_cast<TKORConstraint*>(object));
+}
+
+void TKOREntity::BindTableCheckColumns(TKORConstraint& constraint) {
+  if (constraint.Type() != ConstraintType::Check || constraint.Level() != ConstraintLevel::TableConstraint) return;
+  QStringList columns;
+  constraint.GetCheckAttributes(constraint.Value(), columns);
+  constraint.GetAttributeIDs().SetIDs(columns);
 }
 
 void TKOREntity::FindIndexesByColumns(const QList<TKORAttribute*>& attributes, QList<TKORIndex*>& result) const {

@@ -120,6 +120,10 @@ public:
   // table, the primary key when it lists a column, then every table constraint
   // (a table check's columns rebuilt from its text). A new list each call.
   QList<TKORConstraint*> GetConstraints() override;
+  // The binding GetConstraints does for the table's own constraints, without
+  // the list: each column constraint in force to its column, each table
+  // check to the columns its text names. Foreign keys are left as they are.
+  void BindConstraintColumns();
 
   // Indexes over exactly these columns, same count and order, appended.
   void FindIndexesByColumns(const QList<TKORAttribute*>& attributes, QList<TKORIndex*>& result) const;
@@ -188,6 +192,7 @@ private:
   // with, for a reader that sets the name from the text next.
   TKORDatabaseObject* NewChild(TKORObjectType objectType, bool named);
   void HookChild(TKORNamedObject* child);
+  static void BindTableCheckColumns(TKORConstraint& constraint);
   // The key and the four child blocks as SaveChildren keeps them.
   QString ChildrenText() const;
   // Frees every column without callbacks; the changed key columns go with them.

@@ -26,10 +26,9 @@ bool IsOn(const TKORSettingsList& settings, const char* key) {
 // Marks and flags of every object GetAllObjects lists.
 template <class Visit>
 void ForEachDatabaseObject(const TKORDataDictionary& dictionary, Visit visit) {
-  QList<TKORNamedObject*> objects;
-  dictionary.GetAllObjects(objects);
-  for (TKORNamedObject* object : std::as_const(objects))
+  dictionary.ForEachObject([&visit](TKORNamedObject* object) {
     if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) visit(*databaseObject);
+  });
 }
 
 // Old project files hold Windows paths.
@@ -327,11 +326,13 @@ void TKORDataDictionary::ClearGeneratedMarks() {
 }
 
 void TKORDataDictionary::ClearCompareMarks() {
-  ForEachDatabaseObject(*this, [](TKORDatabaseObject& object) {
-    object.SetChangedMark(false);
-    object.SetRemovedMark(false);
-    object.SetAddedMark(false);
-    object.SetMovedMark(false);
-    object.SetInsertedBeforeMark(false);
-  });
+  ForEachDatabaseObject(*this, [](TKORDatabaseObject& object) { ClearCompareMarksOf(object); });
+}
+
+void TKORDataDictionary::ClearCompareMarksOf(TKORDatabaseObject& object) {
+  object.SetChangedMark(false);
+  object.SetRemovedMark(false);
+  object.SetAddedMark(false);
+  object.SetMovedMark(false);
+  object.SetInsertedBeforeMark(false);
 }

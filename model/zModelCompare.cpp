@@ -55,20 +55,14 @@ std::optional<QString> ComparedText(TKORNamedObject* object) {
 // follows it must still emit every comment.
 class TDescriptionMarks {
 public:
-  explicit TDescriptionMarks(const QList<const TKORDataDictionary*>& dictionaries) {
-    for (const TKORDataDictionary* dictionary : dictionaries) {
-      QList<TKORNamedObject*> objects;
-      dictionary->GetAllObjects(objects);
-      for (TKORNamedObject* object : std::as_const(objects))
-        if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object))
-          m_marks.append({databaseObject, databaseObject->DescriptionMark()});
-    }
-  }
+  TDescriptionMarks() = default;
   ~TDescriptionMarks() {
     for (const auto& [object, mark] : std::as_const(m_marks)) object->SetDescriptionMark(mark);
   }
   TDescriptionMarks(const TDescriptionMarks&) = delete;
   TDescriptionMarks& operator=(const TDescriptionMarks&) = delete;
+
+  void Keep(TKORDatabaseObject& object) { m_marks.append({&object, object.DescriptionMark()}); }
 
 private:
   QList<QPair<TKORDatabaseObject*, quint8>> m_marks;
@@ -77,14 +71,18 @@ private:
 }  // namespace
 
 void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
-  other.ClearCompareMarks();
-  ClearCompareMarks();
-  const TDescriptionMarks descriptionMarks({this, &other});
-  // Binds every foreign key constraint to its current columns before the
-  // relationships are compared by it.
-  QList<TKORConstraint*> foreignKeys;
-  other.GetAllFKConstraints(foreignKeys);
-  GetAllFKConstraints(foreignKeys);
+  // One walk over each model clears the marks of earlier runs and keeps the
+  // description marks; listing the constraints of every table binds each
+  // foreign key to its current columns before the relationships are compared
+  // by it.
+  TDescriptionMarks descriptionMarks;
+  for (const TKORDataDictionary* dictionary : {&other, static_cast<TKORDataDictionary*>(this)})
+    dictionary->ForEachObject([&descriptionMarks](TKORNamedObject* object) {
+      if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) {
+        ClearCompareMarksOf(*databaseObject);
+        descriptionMarks.Keep(*databaseObject);
+      }
+    });
 
   for (TKORNamedObject* object : other) {
     auto* theirs = dynamic_cast<TKORDatabaseObject*>(object);

@@ -312,7 +312,22 @@ void TKORNamedObjectsList::RecalcLastID() {
   m_lastID = last;
 }
 
+namespace {
+
+// A list of a few objects (the columns of a table, the indexes of a table) is
+// searched in place until some lookup has built its index: making a hash for
+// it costs more than the comparisons it saves, and a model check or script
+// run asks once or twice per object of many such lists.
+constexpr size_t kSearchedInPlace = 16;
+
+}  // namespace
+
 TKORNamedObject* TKORNamedObjectsList::FindByID(int id) const {
+  if (!m_idIndexed && m_items.size() <= kSearchedInPlace) {
+    for (const auto& object : m_items)
+      if (object->ID() == id) return object.get();
+    return nullptr;
+  }
   EnsureIdIndex();
   if (TKORNamedObject* single = m_byID.Single(id)) return single;
   const QList<TKORNamedObject*> found = FindAllByID(id);
@@ -371,6 +386,11 @@ TKORNamedObject* TKORNamedObjectsList::FindByName(const QString& name) const {
 bool TKORNamedObjectsList::NameExists(const QString& name) const { return !NamedLike(name).isEmpty(); }
 
 bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObject* except) const {
+  if (!m_nameIndexed && m_items.size() <= kSearchedInPlace) {
+    for (const auto& object : m_items)
+      if (object.get() != except && SameText(object->GetName(), name)) return false;
+    return true;
+  }
   EnsureNameIndex();
   const QString key = FoldName(name);
   for (const TKORNamedObject* object : m_byName.Values(key))

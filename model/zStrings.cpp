@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QObject>
 #include <QVarLengthArray>
 
@@ -233,8 +234,25 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   return ReplaceTemplateValues(text, values, {}, sections);
 }
 
-QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
-                              const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
+namespace {
+
+// What a fill makes of its template: runs of the template's characters and,
+// between them, the values of entries (placeholders first, then the plain
+// replacements).
+struct TFillPlan {
+  struct Piece {
+    qsizetype from;    // a run of the template's characters...
+    qsizetype length;
+    qsizetype entry;   // ...or, when not negative, the value of this entry
+  };
+  std::vector<Piece> pieces;
+};
+
+// The plan depends on the template, the sections rule, the placeholder and
+// plain texts in order and which values are empty (an empty value drops its
+// section), never on the values themselves.
+TFillPlan MakeFillPlan(const QString& text, const QList<QPair<QString, QString>>& values,
+                       const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
   // Every character of the template is live, claimed by a placeholder occurrence
   // or deleted (a dropped section or brace). Sections are found among live
   // characters only, so the value of an earlier placeholder is never scanned
@@ -249,7 +267,6 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   std::vector<std::uint8_t> state(static_cast<size_t>(n), Live);
   std::vector<Hit> hits;
   const QString folded = UpperText(text);
-  qsizetype valuesLength = 0;
   // The ASCII characters of the template: most patterns (the "#13#10" of a
   // template without line breaks) fail on their first character.
   std::bitset<128> asciiInText;
@@ -276,7 +293,6 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
       }
       std::fill(begin, begin + length, Claimed);
       hits.push_back({p, length, v});
-      valuesLength += entry(v).second.size();
       if (first < 0) first = p;
       from = p + length;
     }
@@ -303,18 +319,89 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   }
 
   std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.pos < b.pos; });
-  QString result;
-  result.reserve(n + valuesLength);
+  TFillPlan plan;
   auto hit = hits.cbegin();
   for (qsizetype i = 0; i < n;) {
     while (hit != hits.cend() && hit->pos < i) ++hit;
     if (state[i] == Claimed && hit != hits.cend() && hit->pos == i) {
-      result += entry(hit->value).second;
+      plan.pieces.push_back({0, 0, hit->value});
       i += hit->length;
+    } else if (state[i] == Live) {
+      if (!plan.pieces.empty() && plan.pieces.back().entry < 0 &&
+          plan.pieces.back().from + plan.pieces.back().length == i)
+        ++plan.pieces.back().length;
+      else
+        plan.pieces.push_back({i, 1, -1});
+      ++i;
     } else {
-      if (state[i] == Live) result += text[i];
       ++i;
     }
+  }
+  return plan;
+}
+
+// The key of a plan: every text it depends on, each preceded by its length
+// (so that no two different inputs give one key), and a flag per value for
+// whether it is empty.
+QString FillPlanKey(const QString& text, const QList<QPair<QString, QString>>& values,
+                    const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
+  QString key;
+  qsizetype size = text.size() + 4;
+  for (const auto& value : values) size += value.first.size() + 3;
+  for (const auto& value : plainValues) size += value.first.size() + 2;
+  key.reserve(size);
+  const auto append = [&key](const QString& part) {
+    key += QChar(static_cast<char16_t>(part.size() >> 16));
+    key += QChar(static_cast<char16_t>(part.size() & 0xFFFF));
+    key += part;
+  };
+  key += QChar(sections == TTemplateSections::Optional ? u'O' : u'N');
+  key += QChar(static_cast<char16_t>(values.size() & 0xFFFF));
+  append(text);
+  for (const auto& value : values) {
+    append(value.first);
+    key += QChar(value.second.isEmpty() ? u'0' : u'1');
+  }
+  for (const auto& value : plainValues) append(value.first);
+  return key;
+}
+
+}  // namespace
+
+QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
+                              const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
+  // A target has a few dozen templates, each filled with the same placeholders
+  // for thousands of objects: the plan of each is made once per thread. Long
+  // texts (code bodies, user scripts) are mostly filled once and are not
+  // kept, and the memo is dropped whole past a bound, so it stays small.
+  constexpr qsizetype kPlanLimit = 2048;
+  constexpr qsizetype kLongestKept = 2000;
+  thread_local QHash<QString, TFillPlan> plans;
+  TFillPlan unkept;
+  const TFillPlan* plan = &unkept;
+  if (text.size() > kLongestKept) {
+    unkept = MakeFillPlan(text, values, plainValues, sections);
+  } else {
+    const QString key = FillPlanKey(text, values, plainValues, sections);
+    auto found = plans.constFind(key);
+    if (found == plans.cend()) {
+      if (plans.size() >= kPlanLimit) plans.clear();
+      found = plans.insert(key, MakeFillPlan(text, values, plainValues, sections));
+    }
+    plan = &*found;
+  }
+  const auto entry = [&](qsizetype v) -> const QString& {
+    return v < values.size() ? values[v].second : plainValues[v - values.size()].second;
+  };
+  qsizetype length = 0;
+  for (const TFillPlan::Piece& piece : plan->pieces) length += piece.entry < 0 ? piece.length : entry(piece.entry).size();
+  QString result;
+  result.reserve(length);
+  for (const TFillPlan::Piece& piece : plan->pieces) {
+    if (piece.entry < 0)
+      result += QStringView(text).mid(piece.from, piece.length);
+    else
+      result += entry(piece.entry);
   }
   return result;
 }

@@ -328,8 +328,11 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
   if (values.HoldsExactly(QStringLiteral("%temptablecolumns%")))
     values.Add(QStringLiteral("%temptablecolumns%"), columns(settings.SQLCreateTempTableColumn));
 
+  // The table's constraints read as GetConstraints reads them; the key is
+  // among them exactly when it is in force.
+  entity.BindConstraintColumns();
   TKORConstraint& key = entity.PKConstraint();
-  if (!entity.GetConstraints().contains(&key))
+  if (!key.IsInForce())
     values.Add(QStringLiteral("%pkconstraint%"), QString());
   else if (values.HoldsExactly(QStringLiteral("%pkconstraint%")))
     values.Add(QStringLiteral("%pkconstraint%"), FillConstraintAndMark(key, settings.SQLCreatePKConstraint));

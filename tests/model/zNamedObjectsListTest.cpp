@@ -116,6 +116,42 @@ TEST(NamedObjectsList, NameLookupsFollowRenamesAndDeletes) {
   EXPECT_TRUE(list.IsNameUnique(QStringLiteral("client"), nullptr));
 }
 
+TEST(NamedObjectsList, ShortAndLongListsAnswerAlikeBeforeAndAfterTheirIndexes) {
+  // A few objects are searched in place until an index exists; a long list
+  // indexes at once. Either way the answers are the same.
+  for (const int size : {3, 16, 17, 40}) {
+    SCOPED_TRACE(size);
+    for (const bool indexedFirst : {false, true}) {
+      SCOPED_TRACE(indexedFirst ? "indexed first" : "in place first");
+      TTestRoot list;
+      QList<TTestEntity*> objects;
+      for (int i = 0; i < size; ++i) {
+        auto object = std::make_unique<TTestEntity>(&list);
+        object->SetID(100 + i);
+        object->SetName(QStringLiteral("Column%1").arg(i));
+        objects.append(object.get());
+        list.Add(std::move(object));
+      }
+      // A damaged file may repeat an ID: the first in list order is found.
+      objects.last()->SetID(100);
+      if (indexedFirst) {
+        list.FindByName(QStringLiteral("COLUMN0"));
+        list.IsIDUnique(100, nullptr);
+      }
+      EXPECT_EQ(list.FindByID(100), objects.first());
+      EXPECT_EQ(list.FindByID(101), objects[1]);
+      EXPECT_EQ(list.FindByID(99), nullptr);
+      EXPECT_FALSE(list.IsNameUnique(QStringLiteral("column1"), nullptr));
+      EXPECT_TRUE(list.IsNameUnique(QStringLiteral("COLUMN1"), objects[1]));
+      EXPECT_FALSE(list.IsNameUnique(QStringLiteral("Column1"), objects[0]));
+      EXPECT_TRUE(list.IsNameUnique(QStringLiteral("Column"), nullptr));
+      objects[0]->SetName(QStringLiteral("COLUMN1"));
+      EXPECT_FALSE(list.IsNameUnique(QStringLiteral("column1"), objects[1]));
+      EXPECT_TRUE(list.IsNameUnique(QStringLiteral("column0"), nullptr));
+    }
+  }
+}
+
 TEST(NamedObjectsList, MakesUniqueNamesAndAlwaysEnds) {
   struct Case {
     const char* name;

@@ -259,6 +259,36 @@ TEST(Strings, ReplaceTemplateValuesWithPlainReplacements) {
   EXPECT_EQ(ReplaceTemplateValues("%a%", {}, {{"%A%", "x"}}, TTemplateSections::Optional), "x");
 }
 
+TEST(Strings, ReplaceTemplateValuesGivesEachFillItsOwnSections) {
+  // One template filled again and again, as for every column of a model: each
+  // fill keeps or drops its sections by its own values, and a long template
+  // fills as a short one does.
+  const QString tpl = "%name% %type%{ DEFAULT %default%}{ NOT NULL%notnull%}";
+  const QString padding(3000, u'x');
+  struct Case {
+    const char* name;
+    QString type, defaultValue, notNull, out;
+  };
+  const Case cases[] = {
+      {"both sections", "INT", "0", "!", "A INT DEFAULT 0 NOT NULL!"},
+      {"default dropped", "INT", "", "!", "A INT NOT NULL!"},
+      {"both dropped", "CHAR", "", "", "A CHAR"},
+      {"both again", "CHAR", "'x'", "!", "A CHAR DEFAULT 'x' NOT NULL!"},
+      {"not null dropped", "", "1", "", "A  DEFAULT 1"},
+  };
+  for (const QString& prefix : {QString(), padding}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const QList<QPair<QString, QString>> values = {
+          {"%name%", "A"}, {"%type%", c.type}, {"%default%", c.defaultValue}, {"%notnull%", c.notNull}};
+      EXPECT_EQ(ReplaceTemplateValues(prefix + tpl, values), prefix + c.out);
+    }
+  }
+  // The same template with fewer placeholders given leaves the others as text.
+  EXPECT_EQ(ReplaceTemplateValues(tpl, {{"%name%", "A"}, {"%default%", ""}}), "A %type%{ NOT NULL%notnull%}");
+  EXPECT_EQ(ReplaceTemplateValues(tpl, {{"%NAME%", "A"}}), "A %type%{ DEFAULT %default%}{ NOT NULL%notnull%}");
+}
+
 TEST(Strings, SplittingAndCounting) {
   struct Case {
     const char* name;
