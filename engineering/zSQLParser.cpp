@@ -438,7 +438,15 @@ public:
   }
   // The token at a position that Has accepted and Release kept.
   const QString& At(qsizetype k) const { return m_tokens.at(k - m_base); }
-  QStringList Mid(qsizetype from, qsizetype count) const { return m_tokens.mid(from - m_base, count); }
+  // Up to `count` tokens from the position into `out`, which keeps its
+  // capacity: one list serves statement after statement.
+  void CopyTo(qsizetype from, qsizetype count, QStringList& out) const {
+    out.clear();
+    const auto begin = m_tokens.cbegin() + (from - m_base);
+    const auto end = begin + qMin(count, m_tokens.size() - (from - m_base));
+    out.reserve(end - begin + 2);
+    out.append(begin, end);
+  }
 
   // Drops the tokens before the position, keeping the blanks right before it
   // and the token before those: a look back from the position never passes a
@@ -463,7 +471,7 @@ private:
       const qsizetype lineEnd = m_text.indexOf(QLatin1StringView("\r\n"), m_pos + kPiece);
       if (lineEnd >= 0) to = lineEnd + 2;
     }
-    const bool endsWithWord = AppendSQLTokens(m_text, m_pos, to, m_tokens);
+    const bool endsWithWord = AppendSQLTokens(m_text, m_pos, to, m_tokens, &m_words);
     m_pos = to;
     if (m_pos < n) return;
     if (endsWithWord) m_tokens.append(lineBreak);
@@ -476,6 +484,7 @@ private:
   qsizetype m_base = 0;
   bool m_done = false;
   QStringList m_tokens;
+  TSQLWordCache m_words;
 };
 
 // The terminator in force while statements are cut.
@@ -654,6 +663,10 @@ void TKORSQLParser::SplitStatements(const QString& text, const std::function<voi
     return qsizetype(-1);
   };
 
+  // Reused from statement to statement; a code statement handed over is
+  // moved out, which leaves the list empty.
+  TKORSQLStatement statement;
+  QStringList head;
   qsizetype i = 0;
   while (tokens.Has(i)) {
     while (tokens.Has(i) && IsBlankToken(tokens.At(i))) ++i;
@@ -690,13 +703,14 @@ void TKORSQLParser::SplitStatements(const QString& text, const std::function<voi
       }
     }
 
-    TKORSQLStatement statement;
+    statement.code = false;
     // Enough of the head to tell the kind of statement; only CREATE,
     // RECREATE and ALTER can start a code object.
     if (SameWord(first, QLatin1StringView("CREATE")) || SameWord(first, QLatin1StringView("RECREATE")) ||
         SameWord(first, QLatin1StringView("ALTER"))) {
       tokens.Has(i + 39);
-      statement.code = CodeKindPosition(tokens.Mid(i, 40)) >= 0;
+      tokens.CopyTo(i, 40, head);
+      statement.code = CodeKindPosition(head) >= 0;
     }
 
     QString gluedWord;
@@ -756,7 +770,7 @@ void TKORSQLParser::SplitStatements(const QString& text, const std::function<voi
     }
     if (!tokens.Has(k)) after = k;
     // One copy of the statement's tokens, the terminator left out.
-    statement.tokens = tokens.Mid(i, k - i);
+    tokens.CopyTo(i, k - i, statement.tokens);
     if (!gluedWord.isEmpty()) statement.tokens.append(gluedWord);
     // Close the token list the way TokenizeSQL closes a text.
     while (!statement.tokens.isEmpty() && IsBlankToken(statement.tokens.last())) statement.tokens.removeLast();
@@ -1011,7 +1025,7 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
   DoProgress(adding);
 
   // The body up to the parenthesis that closes it, split at the commas outside
-  // parentheses; each element is one copy of its tokens.
+  // parentheses; each element is read from a copy of its tokens.
   int close = -1;
   int depth = 0;
   qsizetype elementStart = open + 1;
@@ -1036,7 +1050,13 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
     return;
   }
   elements.append({elementStart, close - elementStart});
-  for (const auto& [start, length] : std::as_const(elements)) ParseTableElement(entity, statement.mid(start, length));
+  // One list for every element: it keeps its capacity.
+  QStringList element;
+  for (const auto& [start, length] : std::as_const(elements)) {
+    element.clear();
+    element.append(statement.cbegin() + start, statement.cbegin() + start + length);
+    ParseTableElement(entity, element);
+  }
 
   QString options;
   for (qsizetype i = close + 1; i < statement.size(); ++i)
@@ -1063,8 +1083,7 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) 
   try {
     const int n = NextNonBlank(0, element);
     if (n < 0) return false;
-    auto* attribute = entity->AddChild<TKORAttribute>();
-    attribute->SetName(TokenName(element.at(n)));
+    TKORAttribute* attribute = entity->AddNamedAttribute(TokenName(element.at(n)));
     if (!ParseDataType(NextNonBlankAfter(n, element), attribute, element, nullptr)) return false;
 
     // NOT NULL outside parentheses, so a check's IS NOT NULL does not count.

@@ -88,7 +88,25 @@ QStringList TextLines(const QString& text) {
 
 // ---- Tokens -------------------------------------------------------------------------------
 
-bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens) {
+namespace {
+
+// A power of two: the slot is the hash masked.
+constexpr qsizetype kWordSlots = 4096;
+// Longer words are seldom repeated and not kept.
+constexpr qsizetype kLongestCachedWord = 64;
+
+}  // namespace
+
+TSQLWordCache::TSQLWordCache() : m_slots(kWordSlots) {}
+
+QString TSQLWordCache::Word(QStringView word) {
+  if (word.size() > kLongestCachedWord) return word.toString();
+  QString& slot = m_slots[static_cast<qsizetype>(qHash(word) & (kWordSlots - 1))];
+  if (slot != word) slot = word.toString();
+  return slot;
+}
+
+bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens, TSQLWordCache* words) {
   // One shared text per delimiter: a token list of a large script holds
   // millions of them.
   static const QString blank = QStringLiteral(" ");
@@ -100,6 +118,9 @@ bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringL
 
   const qsizetype n = text.size();
   const QChar* data = text.constData();
+  auto word = [&](qsizetype begin, qsizetype end) {
+    return words ? words->Word(QStringView(text).mid(begin, end - begin)) : text.mid(begin, end - begin);
+  };
   qsizetype wordStart = from;
   for (qsizetype i = from; i < to; ++i) {
     const QString* delimiter = nullptr;
@@ -130,13 +151,13 @@ bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringL
         break;
     }
     if (!delimiter) continue;
-    if (i > wordStart) tokens.append(text.mid(wordStart, i - wordStart));
+    if (i > wordStart) tokens.append(word(wordStart, i));
     tokens.append(*delimiter);
     i += length - 1;
     wordStart = i + 1;
   }
   if (wordStart >= to) return false;
-  tokens.append(text.mid(wordStart, to - wordStart));
+  tokens.append(word(wordStart, to));
   return true;
 }
 

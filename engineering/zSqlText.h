@@ -26,10 +26,27 @@ QStringList TextLines(const QString& text);
 // closes its last word. Linear in the length of the text.
 void TokenizeSQL(const QString& text, QStringList& tokens);
 QStringList TokenizeSQL(const QString& text);
+// Words met recently, so that a word a text repeats (keywords, types, column
+// and table names) becomes one shared string instead of a copy each time.
+// Direct-mapped on the word's hash, so its memory stays bounded however long
+// the text.
+class TSQLWordCache {
+public:
+  TSQLWordCache();
+  // The word as a string, shared with the last word of the same text that
+  // took its slot.
+  QString Word(QStringView word);
+
+private:
+  QList<QString> m_slots;
+};
+
 // The tokens of text[from, to) as TokenizeSQL makes them, without the closing
 // empty tokens; a word that runs up to `to` ends there, so `to` must not cut a
-// word or a CR LF pair. True when the range ends with a word.
-bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens);
+// word or a CR LF pair. True when the range ends with a word. With `words`,
+// the words come from that cache.
+bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens,
+                     TSQLWordCache* words = nullptr);
 
 // True for the empty token (a line break) and " ".
 bool IsBlankToken(const QString& token);

@@ -298,6 +298,18 @@ TKORDatabaseObject* TKOREntity::NewChild(TKORObjectType objectType, bool named) 
   return child;
 }
 
+TKORAttribute* TKOREntity::AddNamedAttribute(const QString& name) {
+  auto attribute = std::make_unique<TKORAttribute>(this);
+  attribute->SetID(m_attributes.NextID());
+  // Named before it joins the list: no index or callback sees the change.
+  attribute->SetName(name);
+  TKORAttribute* added = m_attributes.Add(std::move(attribute));
+  HookChild(added);
+  Changed();
+  ChildAdded(added);
+  return added;
+}
+
 template <>
 TKORAttribute* TKOREntity::AddChild<TKORAttribute>() {
   return static_cast<TKORAttribute*>(AddChildOfType(KORObjectType::Attribute));

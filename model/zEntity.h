@@ -71,6 +71,10 @@ public:
   // The same by object type: Attribute, Index, Trigger, Constraint or
   // TableConstraint. Throws EKORError for any other type.
   TKORDatabaseObject* AddChildOfType(TKORObjectType objectType);
+  // AddChild of a column whose name the caller knows: the column takes the
+  // name (trimmed) at once, so no default name is made unique first. For
+  // readers that create many columns.
+  TKORAttribute* AddNamedAttribute(const QString& name);
   // AddChild of a trigger.
   TKORCodeObject* AddTrigger() override;
   // A table constraint of that type and level; at table level it takes the

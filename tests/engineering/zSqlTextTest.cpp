@@ -78,6 +78,26 @@ TEST(SqlTextTest, TokensJoinBackToTheText) {
   }
 }
 
+// Tokens made through a word cache equal those made without, also when many
+// different words compete for its slots and words repeat far apart.
+TEST(SqlTextTest, WordCacheGivesTheSameTokens) {
+  QString text;
+  for (int i = 0; i < 20000; ++i)
+    text += QStringLiteral("w%1 x(%2),Name;\r\n").arg(i % 7919).arg(QString(i % 90, u'y'));
+  TSQLWordCache words;
+  QStringList cached;
+  QStringList plain;
+  // In pieces, as the importer reads a script; each piece ends after a line.
+  for (qsizetype from = 0; from < text.size();) {
+    const qsizetype lineEnd = text.indexOf(QStringLiteral("\r\n"), from + 1000);
+    const qsizetype to = lineEnd < 0 ? text.size() : lineEnd + 2;
+    AppendSQLTokens(text, from, to, cached, &words);
+    AppendSQLTokens(text, from, to, plain);
+    from = to;
+  }
+  EXPECT_EQ(cached, plain);
+}
+
 TEST(SqlTextTest, TokenSearches) {
   const QStringList tokens = TokenizeSQL(QStringLiteral("CREATE TABLE \r\n orders (id INT)"));
   // CREATE, " ", TABLE, " ", "", " ", orders, " ", (, id, " ", INT, ), ""

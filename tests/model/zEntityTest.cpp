@@ -82,6 +82,33 @@ TEST(EntityTest, ChildrenReportThroughTheEntity) {
   EXPECT_EQ(events, QStringList({"deleted ID", "change T"}));
 }
 
+// A column created with its name is the column AddChild and SetName make,
+// without the detour over a default name: same ID, trimmed name, found by
+// name, and reported once as added.
+TEST(EntityTest, NamedColumnIsTheColumnAddChildMakes) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  TKORAttribute* first = entity->AddChild<TKORAttribute>();
+  first->SetName(QStringLiteral("id"));
+  QStringList events;
+  entity->SetOnChange([&](TKORNamedObject* object) { events.append(u"change " + object->GetName()); });
+  entity->SetOnNameChange([&](TKORNamedObject* object) { events.append(u"rename " + object->GetName()); });
+  entity->SetOnChildAdded([&](TKORNamedObject* object) { events.append(u"added " + object->GetName()); });
+
+  TKORAttribute* named = entity->AddNamedAttribute(QStringLiteral("  Attribute_2 "));
+  EXPECT_EQ(events, QStringList({"change T", "added Attribute_2"}));
+  EXPECT_EQ(named->ID(), first->ID() + 1);
+  EXPECT_EQ(entity->Attributes().FindByName(QStringLiteral("ATTRIBUTE_2")), named);
+  // The name it took counts as taken for the default names that follow.
+  EXPECT_EQ(entity->AddChild<TKORAttribute>()->GetName(), QStringLiteral("Attribute_1"));
+  EXPECT_EQ(entity->AddChild<TKORAttribute>()->GetName(), QStringLiteral("Attribute_3"));
+  // A repeated name stays as given, as SetName leaves it.
+  EXPECT_EQ(entity->AddNamedAttribute(QStringLiteral("ID"))->GetName(), QStringLiteral("ID"));
+  events.clear();
+  named->SetName(QStringLiteral("code"));
+  EXPECT_EQ(events, QStringList({"rename code", "change T"}));
+}
+
 TEST(EntityTest, ChildListsAndIndexedAccess) {
   TRoot root;
   TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
