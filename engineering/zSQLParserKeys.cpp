@@ -82,8 +82,8 @@ void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, co
     return;
   const QString name = ConstraintName(*this, tokens);
   if (attribute) {
-    TKORConstraint* constraint = entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
-    constraint->SetNameTemplate(name);
+    TKORConstraint* constraint =
+        entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint, name);
     constraint->GetAttributeIDs().AddAttribute(*attribute);
     return;
   }
@@ -95,8 +95,7 @@ void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, co
   }
   const QStringList names = NameList(tokens, open + 1);
   if (names.isEmpty()) return;
-  TKORConstraint* constraint = entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
-  constraint->SetNameTemplate(name);
+  TKORConstraint* constraint = entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint, name);
   for (const QString& column : names)
     if (auto* member = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(column)))
       constraint->GetAttributeIDs().AddAttribute(*member);
@@ -140,8 +139,8 @@ void TKORSQLParser::ParseCheck(TKOREntity* entity, TKORAttribute* attribute, con
   } else if (domain) {
     domain->SetCheckConstraint(text);
   } else if (entity && !text.isEmpty()) {
-    TKORConstraint* constraint = entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
-    constraint->SetNameTemplate(name);
+    TKORConstraint* constraint =
+        entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint, name);
     constraint->SetValue(text);
   }
 }
@@ -225,12 +224,14 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
   }
 
   auto* relationship = m_dictionary->AddNewObject<TKORRelationship>(KORObjectType::Relationship);
+  // The names first: each change of an end re-keys the name, which a plain
+  // name makes cheaper than the dictionary's template.
+  if (!key.name.isEmpty()) relationship->SetNameTemplate(key.name);
+  relationship->FKConstraint().SetNameTemplate(key.name);
   relationship->SetParentObjectID(parent.ID());
   relationship->SetChildObjectID(child.ID());
   relationship->SetUpdateRule(static_cast<TKORReferentialAction>(key.updateRule));
   relationship->SetDeleteRule(static_cast<TKORReferentialAction>(key.deleteRule));
-  if (!key.name.isEmpty()) relationship->SetNameTemplate(key.name);
-  relationship->FKConstraint().SetNameTemplate(key.name);
   DoProgress("Adding relationship \"%1\".", *relationship);
   bool mandatory = true;
   for (const auto& [parentColumn, childColumn] : std::as_const(pairs)) {

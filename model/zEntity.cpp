@@ -332,10 +332,22 @@ TKORConstraint* TKOREntity::AddChild<TKORConstraint>() {
 
 TKORCodeObject* TKOREntity::AddTrigger() { return AddChild<TKORTrigger>(); }
 
-TKORConstraint* TKOREntity::AddTableConstraint(ConstraintType type, ConstraintLevel level) {
+TKORConstraint* TKOREntity::NewTableConstraint(ConstraintType type, ConstraintLevel level) {
   TKORConstraint* constraint = AddChild<TKORConstraint>();
   constraint->SetType(type);
   constraint->SetLevel(level);
+  return constraint;
+}
+
+TKORConstraint* TKOREntity::AddTableConstraint(ConstraintType type, ConstraintLevel level,
+                                               const QString& nameTemplate) {
+  TKORConstraint* constraint = NewTableConstraint(type, level);
+  constraint->SetNameTemplate(nameTemplate);
+  return constraint;
+}
+
+TKORConstraint* TKOREntity::AddTableConstraint(ConstraintType type, ConstraintLevel level) {
+  TKORConstraint* constraint = NewTableConstraint(type, level);
   if (level == ConstraintLevel::TableConstraint)
     constraint->SetNameTemplate(DictionarySetting(*this, type == ConstraintType::Check
                                                              ? QStringLiteral("TCCONNAMETEMPLATE")

@@ -80,6 +80,10 @@ public:
   // A table constraint of that type and level; at table level it takes the
   // dictionary's name template for its type.
   TKORConstraint* AddTableConstraint(ConstraintType type, ConstraintLevel level);
+  // The same with the given name template instead (at any level): a reader
+  // that knows the constraint's name spares the dictionary's template, which
+  // would be expanded only to be replaced.
+  TKORConstraint* AddTableConstraint(ConstraintType type, ConstraintLevel level, const QString& nameTemplate);
   // A new column copied from the source (of this or another table), named as
   // the source with the first free number appended, with a new ID and no
   // package link.
@@ -197,6 +201,9 @@ private:
   TKORDatabaseObject* NewChild(TKORObjectType objectType, bool named);
   void HookChild(TKORNamedObject* child);
   static void BindTableCheckColumns(TKORConstraint& constraint);
+  // A new table constraint of the type and level, its name template as a new
+  // one has it.
+  TKORConstraint* NewTableConstraint(ConstraintType type, ConstraintLevel level);
   // The key and the four child blocks as SaveChildren keeps them.
   QString ChildrenText() const;
   // Frees every column without callbacks; the changed key columns go with them.

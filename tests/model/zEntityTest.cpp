@@ -109,6 +109,28 @@ TEST(EntityTest, NamedColumnIsTheColumnAddChildMakes) {
   EXPECT_EQ(events, QStringList({"rename code", "change T"}));
 }
 
+// A table constraint given its name template is the one AddTableConstraint
+// makes with that template set afterwards.
+TEST(EntityTest, TableConstraintWithItsOwnTemplate) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  TKORConstraint* usual = entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
+  usual->SetNameTemplate(QStringLiteral("ck_a"));
+  TKORConstraint* named =
+      entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint, QStringLiteral(" ck_b "));
+  for (const TKORConstraint* constraint : {usual, named}) {
+    EXPECT_EQ(constraint->Type(), ConstraintType::Check);
+    EXPECT_EQ(constraint->Level(), ConstraintLevel::TableConstraint);
+  }
+  // The first one answers to its template: its default name is free again.
+  EXPECT_EQ(named->StoredName(), QStringLiteral("TabCon_1"));
+  EXPECT_EQ(named->NameTemplate(), QStringLiteral("ck_b"));
+  EXPECT_EQ(entity->TableConstraints().FindByName(QStringLiteral("CK_B")), named);
+  EXPECT_TRUE(entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint, QString())
+                  ->NameTemplate()
+                  .isEmpty());
+}
+
 TEST(EntityTest, ChildListsAndIndexedAccess) {
   TRoot root;
   TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
