@@ -478,14 +478,18 @@ void TDBRestructure::DropObjects(const QList<TKORNamedObject*>& list, TKORObject
   DropObjectList(objects);
 }
 
-bool TDBRestructure::AddTable(TKOREntity& entity) {
+bool TDBRestructure::AddTable(TKOREntity& entity, QList<TKORConstraint*>* foreignKeys) {
   if (m_onBeforeTable) m_onBeforeTable(&entity);
   WriteHeading(Tr("Add table ") % Quoted(entity.GetName()));
   AddObject(&entity);
   for (TKORNamedObject* index : entity.Indexes()) AddObject(index);
   // Foreign keys wait until every table exists.
-  for (TKORConstraint* constraint : entity.GetConstraints())
-    if (constraint->Type() != ConstraintType::ForeignKey) AddObject(constraint);
+  for (TKORConstraint* constraint : entity.GetConstraints()) {
+    if (constraint->Type() != ConstraintType::ForeignKey)
+      AddObject(constraint);
+    else if (foreignKeys)
+      foreignKeys->append(constraint);
+  }
   AddDescriptions(entity);
   if (m_onAfterTable) m_onAfterTable(&entity);
   return true;
@@ -596,9 +600,10 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
   WriteHeading(Tr("Tables"));
   QList<TKOREntity*> entities;
   dictionary->GetEntities(entities);
-  for (TKOREntity* entity : entities) AddTable(*entity);
+  // The foreign keys of every table, in table order, as GetAllFKConstraints
+  // lists them: the tables' statements change neither columns nor keys.
   QList<TKORConstraint*> foreignKeys;
-  dictionary->GetAllFKConstraints(foreignKeys);
+  for (TKOREntity* entity : entities) AddTable(*entity, &foreignKeys);
   AddObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true, Tr("Foreign key constraints"));
   AddObjects(topLevel, KORObjectType::View, true, Tr("Views"));
   AddObjects(topLevel, KORObjectType::Procedure, true, Tr("Procedures"));

@@ -180,8 +180,9 @@ public:
   void AddObjectList(const QList<TKORNamedObject*>& list);
   void DropObjectList(const QList<TKORNamedObject*>& list);
   // A table with its indexes, constraints other than foreign keys and
-  // descriptions, under its heading.
-  bool AddTable(TKOREntity& entity);
+  // descriptions, under its heading. The foreign keys, which wait until every
+  // table exists, are appended to foreignKeys when given.
+  bool AddTable(TKOREntity& entity, QList<TKORConstraint*>* foreignKeys = nullptr);
   bool DropTableWithParts(TKOREntity& entity);
   // The description statement of an entity or attribute, when it has one to
   // write (and, when altering, when it changed).

@@ -31,8 +31,23 @@ TKORNamedObject* TKORNamedObjectsList::GetItem(int index) const {
   return m_items[index].get();
 }
 
+namespace {
+
+// A list of a few objects (the columns of a table, the indexes of a table) is
+// searched in place until some lookup has built its index: making a hash for
+// it costs more than the comparisons it saves, and a model check or script
+// run asks once or twice per object of many such lists.
+constexpr size_t kSearchedInPlace = 16;
+
+}  // namespace
+
 int TKORNamedObjectsList::IndexOf(const TKORNamedObject* object) const {
   if (!Contains(object)) return -1;
+  if (!m_positionsValid && m_items.size() <= kSearchedInPlace) {
+    for (size_t i = 0; i < m_items.size(); ++i)
+      if (m_items[i].get() == object) return static_cast<int>(i);
+    return -1;
+  }
   if (!m_positionsValid) {
     m_positions.clear();
     m_positions.reserve(Count());
@@ -213,8 +228,12 @@ void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
 }
 
 void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
-  // Everything below re-keys names: nothing to do before they are indexed.
-  if (!m_nameIndexed) return;
+  // Everything below re-keys names: nothing to do before they are indexed,
+  // but a name given up may be offered again.
+  if (!m_nameIndexed) {
+    m_uniqueCounters.clear();
+    return;
+  }
   RekeyName(object);
   // Connections may build their names from their ends' names and
   // abbreviations; an end reports a change of either here. A subcategory at a
@@ -229,7 +248,13 @@ void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::RekeyName(TKORNamedObject* object) {
-  if (!m_nameIndexed || object->m_list != this) return;
+  if (object->m_list != this) return;
+  // A short list searched in place keeps no keys, yet a name given up may
+  // be offered again.
+  if (!m_nameIndexed) {
+    m_uniqueCounters.clear();
+    return;
+  }
   QString key = FoldName(object->GetName());
   if (object->m_nameKey == key) return;
   m_byName.Remove(object->m_nameKey, object);
@@ -312,16 +337,6 @@ void TKORNamedObjectsList::RecalcLastID() {
   m_lastID = last;
 }
 
-namespace {
-
-// A list of a few objects (the columns of a table, the indexes of a table) is
-// searched in place until some lookup has built its index: making a hash for
-// it costs more than the comparisons it saves, and a model check or script
-// run asks once or twice per object of many such lists.
-constexpr size_t kSearchedInPlace = 16;
-
-}  // namespace
-
 TKORNamedObject* TKORNamedObjectsList::FindByID(int id) const {
   if (!m_idIndexed && m_items.size() <= kSearchedInPlace) {
     for (const auto& object : m_items)
@@ -365,6 +380,12 @@ void TKORNamedObjectsList::ResetOldIDs() {
 // ---- Names ------------------------------------------------------------------------------
 
 QList<TKORNamedObject*> TKORNamedObjectsList::NamedLike(const QString& name) const {
+  if (!m_nameIndexed && m_items.size() <= kSearchedInPlace) {
+    QList<TKORNamedObject*> found;
+    for (const auto& object : m_items)
+      if (SameText(object->GetName(), name)) found.append(object.get());
+    return found;
+  }
   EnsureNameIndex();
   const QString key = FoldName(name);
   QList<TKORNamedObject*> found = m_byName.Values(key);

@@ -141,12 +141,16 @@ TEST(NamedObjectsList, ShortAndLongListsAnswerAlikeBeforeAndAfterTheirIndexes) {
       EXPECT_EQ(list.FindByID(100), objects.first());
       EXPECT_EQ(list.FindByID(101), objects[1]);
       EXPECT_EQ(list.FindByID(99), nullptr);
+      EXPECT_EQ(list.IndexOf(objects.last()), size - 1);
+      EXPECT_EQ(list.FindByName(QStringLiteral("COLUMN1")), objects[1]);
+      EXPECT_EQ(list.FindByName(QStringLiteral("Column")), nullptr);
       EXPECT_FALSE(list.IsNameUnique(QStringLiteral("column1"), nullptr));
       EXPECT_TRUE(list.IsNameUnique(QStringLiteral("COLUMN1"), objects[1]));
       EXPECT_FALSE(list.IsNameUnique(QStringLiteral("Column1"), objects[0]));
       EXPECT_TRUE(list.IsNameUnique(QStringLiteral("Column"), nullptr));
       objects[0]->SetName(QStringLiteral("COLUMN1"));
       EXPECT_FALSE(list.IsNameUnique(QStringLiteral("column1"), objects[1]));
+      EXPECT_EQ(list.FindByName(QStringLiteral("column1")), objects[0]);
       EXPECT_TRUE(list.IsNameUnique(QStringLiteral("column0"), nullptr));
     }
   }
