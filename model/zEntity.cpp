@@ -761,6 +761,9 @@ void TKOREntity::ReadChildren(const QString& text, bool keepNewIDs) {
     const QStringView block = ChildrenBlock(text, QLatin1String(kKinds[k].block));
     const QString tag = ObjectTypeCode(kKinds[k].type);
     if (block.data() == text.constData() && block.size() == text.size()) {
+      // A table without indexes or triggers has no block for them: a search
+      // for the tag spares the walk over all of its columns.
+      if (!text.contains(u'<' % tag % u'>')) continue;
       looseTags.append(tag);
       looseKinds.append(k);
     } else {

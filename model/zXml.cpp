@@ -79,8 +79,18 @@ namespace {
 // moving position past its end tag; nullopt without a start tag, a null view
 // when the element is not closed (position unchanged in both cases).
 std::optional<QStringView> FindElementValue(const QString& tag, qsizetype& position, QStringView text) {
-  const QString opening = u'<' % tag % u'>';
-  const QString closing = u"</" % tag % u'>';
+  // Asked for once per element read: the tags are built without a heap block.
+  // "<TAG></TAG>" in one buffer, shown as the two tags.
+  QVarLengthArray<char16_t, 64> tags;
+  const char16_t* const name = QStringView(tag).utf16();
+  tags.append(u'<');
+  tags.append(name, tag.size());
+  tags.append(u"></", 3);
+  tags.append(name, tag.size());
+  tags.append(u'>');
+  const QStringView both(tags.constData(), tags.size());
+  const QStringView opening = both.first(tag.size() + 2);
+  const QStringView closing = both.sliced(tag.size() + 2);
   const qsizetype from = std::max<qsizetype>(position, 1) - 1;
   const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
   if (open < 0) return std::nullopt;
@@ -358,6 +368,12 @@ bool XmlHasElement(const QString& name, qsizetype& position, const QString& text
 }
 
 bool XmlFindOwnElement(const QString& name, const QString& text, QStringView& value, bool upperCase) {
+  // An absent child object (a column without a default) is read from the
+  // empty text, field by field: nothing to look for there.
+  if (text.isEmpty()) {
+    value = QStringView();
+    return false;
+  }
   return GuardedRead(name, [&] {
     QString storage;
     return FindOwnElement(TagViewOf(name, upperCase, storage), text, value);
@@ -365,6 +381,7 @@ bool XmlFindOwnElement(const QString& name, const QString& text, QStringView& va
 }
 
 QString XmlReadOwnElement(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
+  if (text.isEmpty()) return defaultValue;
   return GuardedRead(name, [&]() -> QString {
     QString storage;
     QStringView value;
@@ -375,6 +392,18 @@ QString XmlReadOwnElement(const QString& name, const QString& text, const QStrin
 
 QString XmlReadOwnValue(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
   return XmlUnescape(XmlReadOwnElement(name, text, defaultValue, upperCase));
+}
+
+QStringView XmlOwnElementView(const QString& name, const QString& text, QStringView defaultValue) {
+  QStringView value;
+  return XmlFindOwnElement(name, text, value) ? value : defaultValue;
+}
+
+QStringView XmlOwnValueView(const QString& name, const QString& text, QString& storage, QStringView defaultValue) {
+  const QStringView value = XmlOwnElementView(name, text, defaultValue);
+  if (!value.contains(u'&')) return value;
+  storage = XmlUnescape(value.toString());
+  return storage;
 }
 
 // ---- TXmlOwnElementIndex ------------------------------------------------------------------

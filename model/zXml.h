@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <bit>
 #include <vector>
@@ -87,6 +88,15 @@ QString XmlReadOwnValue(const QString& name, const QString& text, const QString&
 // when it is empty, unclosed or closed by another tag.
 bool XmlFindOwnElement(const QString& name, const QString& text, QStringView& value, bool upperCase = true);
 
+// The raw value of an own element (as XmlReadOwnElement takes it) as a view
+// into text, or the default when the element is missing: for values only
+// converted or compared, read without a copy. Valid while text lives unchanged.
+QStringView XmlOwnElementView(const QString& name, const QString& text, QStringView defaultValue = {});
+// The same for XmlReadOwnValue: a value that holds an escape is unescaped into
+// storage and the view shows that.
+QStringView XmlOwnValueView(const QString& name, const QString& text, QString& storage,
+                            QStringView defaultValue = {});
+
 // Reading many fields of one element text. While an index is in scope for a
 // text, XmlReadOwnElement, XmlReadOwnValue and XmlFindOwnElement answer for
 // that same QString from a table of its direct child elements, built on the
@@ -121,7 +131,8 @@ private:
   const TXmlOwnElementIndex* m_outer;
   bool m_inScope = false;
   mutable bool m_built = false;
-  mutable std::vector<TChild> m_children;
+  // Objects have a few dozen fields at most: kept without a heap block.
+  mutable QVarLengthArray<TChild, 32> m_children;
   mutable qsizetype m_next = 0;      // where Child looks first
   mutable quint64 m_tagBits = 0;     // TagBit of every child's tag
   mutable QHash<QStringView, qsizetype> m_byTag;  // for texts of many children
