@@ -6,6 +6,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -163,6 +164,12 @@ private:
   std::vector<TPlaces> m_places;
   QHash<QStringView, qsizetype> m_byTag;
 };
+
+// Whether two tag names are the same. Tags are a few characters long: they are
+// compared in place, not by a library call, in the walks over millions of them.
+inline bool XmlSameTag(QStringView a, QStringView b) {
+  return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
 
 // Calls onMark(offset) for every "<" and ">" of the text, in order, until it
 // returns false. Texts hold millions of tags a few characters apart: the marks
