@@ -27,12 +27,6 @@ bool IsBaseProperty(const QString& propertyName) {
                                 QLatin1StringView("Description"), QLatin1StringView("Pos")});
 }
 
-int ElementToInt(const QString& text, int defaultValue) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  return ok ? value : defaultValue;
-}
-
 // The fixed IDs of a column's constraints.
 constexpr int NotNullConstraintID = 1;
 constexpr int DefaultConstraintID = 2;
@@ -587,18 +581,17 @@ void ReadColumnConstraint(TKORConstraint& constraint, const QString& tag, const 
 bool TKORAttribute::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
-  SetDomainID(ElementToInt(XmlReadOwnElement(QStringLiteral("DOMAINID"), text, QStringLiteral("-1")), -1));
+  SetDomainID(ElementToInt(XmlOwnElementView(QStringLiteral("DOMAINID"), text), -1));
   if (GetDomainID() != -1 && !GetDomain()) SetDomainID(-1);
   // A linked domain supplies the type; its stored copy is not read.
   if (GetDomainID() == -1) m_dataType.ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
-  m_simulatedAutonumber = OneZeroToBool(XmlReadOwnElement(QStringLiteral("AUTONUM"), text, QStringLiteral("0")));
+  m_simulatedAutonumber = OneZeroToBool(XmlOwnElementView(QStringLiteral("AUTONUM"), text));
   // The trigger itself is read with the entity's triggers.
-  m_autonumberTrigger =
-      OneZeroToBool(XmlReadOwnElement(QStringLiteral("AUTONUMBERTRIGGER"), text, QStringLiteral("0")));
-  m_sequenceID = ElementToInt(XmlReadOwnElement(QStringLiteral("SEQID"), text), -1);
-  m_autonumberTriggerID = ElementToInt(XmlReadOwnElement(QStringLiteral("TRIGID"), text), -1);
+  m_autonumberTrigger = OneZeroToBool(XmlOwnElementView(QStringLiteral("AUTONUMBERTRIGGER"), text));
+  m_sequenceID = ElementToInt(XmlOwnElementView(QStringLiteral("SEQID"), text), -1);
+  m_autonumberTriggerID = ElementToInt(XmlOwnElementView(QStringLiteral("TRIGID"), text), -1);
   m_packageName = XmlReadOwnValue(QStringLiteral("PKGNAME"), text);
-  m_packageItem = ElementToInt(XmlReadOwnElement(QStringLiteral("PKGITEM"), text), -1);
+  m_packageItem = ElementToInt(XmlOwnElementView(QStringLiteral("PKGITEM"), text), -1);
   m_collate = XmlReadOwnValue(QStringLiteral("COLLATE"), text);
   ReadColumnConstraint(m_notNullConstraint, QStringLiteral("NNCON"), text, ConstraintType::NotNull,
                        NotNullConstraintID);

@@ -111,6 +111,7 @@ void TKORAttributeIDs::WriteToXML(QString& out) const {
 void TKORAttributeIDs::ReadFromXML(const QString& text) {
   clear();
   qsizetype position = 0;
-  QString value;
-  while (XmlHasElement(QStringLiteral("ATTRIBUTEID"), position, text, &value)) append(value);
+  // XmlHasElement's loop: the first empty or missing element ends the list.
+  for (QStringView value; !(value = XmlReadElementView(QStringLiteral("ATTRIBUTEID"), position, text)).isEmpty();)
+    append(value.toString());
 }

@@ -48,7 +48,7 @@ void TKORConnection::WriteContentTo(QString& out) const {
 bool TKORConnection::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
-  SetParentObjectID(StrToIntStrict(XmlReadOwnElement(QStringLiteral("PARENTOBJECTID"), text, QStringLiteral("1"))));
-  SetChildObjectID(StrToIntStrict(XmlReadOwnElement(QStringLiteral("CHILDOBJECTID"), text, QStringLiteral("1"))));
+  SetParentObjectID(StrToIntStrict(XmlOwnElementView(QStringLiteral("PARENTOBJECTID"), text, u"1")));
+  SetChildObjectID(StrToIntStrict(XmlOwnElementView(QStringLiteral("CHILDOBJECTID"), text, u"1")));
   return result;
 }

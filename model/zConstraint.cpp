@@ -604,8 +604,8 @@ bool TKORConstraint::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_value = XmlReadOwnValue(QStringLiteral("VALUE"), text);
-  m_level = ConstraintLevelFromInt(StrToIntSafe(XmlReadOwnElement(QStringLiteral("CONLEVEL"), text).trimmed()));
-  m_type = ConstraintTypeFromInt(StrToIntSafe(XmlReadOwnElement(QStringLiteral("CONTYPE"), text).trimmed()));
+  m_level = ConstraintLevelFromInt(StrToIntSafe(XmlOwnElementView(QStringLiteral("CONLEVEL"), text).trimmed()));
+  m_type = ConstraintTypeFromInt(StrToIntSafe(XmlOwnElementView(QStringLiteral("CONTYPE"), text).trimmed()));
   GetAttributeIDs().ReadFromXML(XmlReadOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));
   return result;
 }

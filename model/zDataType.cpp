@@ -485,17 +485,22 @@ bool TKORDataType::ReadContent(const QString& text) {
   auto value = [&text](const QString& tag, const QString& defaultValue = QString()) {
     return XmlReadOwnValue(tag, text, defaultValue);
   };
+  // Numbers and flags are only looked at: read without a copy.
+  QString unescaped;
+  auto view = [&](const QString& tag, QStringView defaultValue = {}) {
+    return XmlOwnValueView(tag, text, unescaped, defaultValue);
+  };
   SettleExpansion();
   m_listName = value(QStringLiteral("DTLISTNAME"));
   m_length = NormalizedLength(value(QStringLiteral("LE"), QStringLiteral("0")));
-  m_precision = StrToIntSafe(value(QStringLiteral("PR"), QStringLiteral("0")));
-  m_seed = StrToIntSafe(value(QStringLiteral("SD"), QStringLiteral("0")));
-  m_increment = StrToIntSafe(value(QStringLiteral("INC"), QStringLiteral("1")));
-  m_unsigned = OneZeroToBool(value(QStringLiteral("UNS")));
-  m_zeroFill = OneZeroToBool(value(QStringLiteral("ZF")));
-  m_allowZeroLength = OneZeroToBool(value(QStringLiteral("AZL")));
+  m_precision = StrToIntSafe(view(QStringLiteral("PR"), u"0"));
+  m_seed = StrToIntSafe(view(QStringLiteral("SD"), u"0"));
+  m_increment = StrToIntSafe(view(QStringLiteral("INC"), u"1"));
+  m_unsigned = OneZeroToBool(view(QStringLiteral("UNS")));
+  m_zeroFill = OneZeroToBool(view(QStringLiteral("ZF")));
+  m_allowZeroLength = OneZeroToBool(view(QStringLiteral("AZL")));
   SetRareValue(&TRareValues::items, value(QStringLiteral("ITMS")));
-  m_autoNumber = OneZeroToBool(value(QStringLiteral("AN")));
+  m_autoNumber = OneZeroToBool(view(QStringLiteral("AN")));
   SetRareValue(&TRareValues::expression, value(QStringLiteral("EXPR")));
   SetRareValue(&TRareValues::characterSet, value(QStringLiteral("CHARSET")));
   SetRareValue(&TRareValues::subType, value(QStringLiteral("SUBTYPE")));

@@ -49,11 +49,11 @@ QList<QStringList> DirectChildElements(QStringView text, const QStringList& tags
       return true;
     }
     if (lt < 0) return true;
-    const QStringView name = text.mid(lt + 1, gt - lt - 1);
+    const QStringView name = text.sliced(lt + 1, gt - lt - 1);
     if (name.startsWith(u'/')) {
       if (depth > 0) --depth;
       if (depth == 0 && valueStart >= 0) {
-        if (name.mid(1) == tags[current]) {
+        if (XmlSameTag(name.sliced(1), tags[current])) {
           elements[current].append(text.mid(valueStart, lt - valueStart).toString());
         } else {
           ended[current] = true;
@@ -65,7 +65,7 @@ QList<QStringList> DirectChildElements(QStringView text, const QStringList& tags
       if (depth == 0) {
         current = -1;
         for (qsizetype t = 0; t < tags.size() && current < 0; ++t)
-          if (!ended[t] && tags[t] == name) current = t;
+          if (!ended[t] && XmlSameTag(tags[t], name)) current = t;
         if (current >= 0) valueStart = gt + 1;
       }
       ++depth;
@@ -807,6 +807,9 @@ void TKOREntity::ReadChildren(const QString& text, bool keepNewIDs) {
     const QStringView block = ChildrenBlock(text, QLatin1String(kKinds[k].block));
     const QString tag = ObjectTypeCode(kKinds[k].type);
     if (block.data() == text.constData() && block.size() == text.size()) {
+      // A table without indexes or triggers has no block for them: a search
+      // for the tag spares the walk over all of its columns.
+      if (!text.contains(u'<' % tag % u'>')) continue;
       looseTags.append(tag);
       looseKinds.append(k);
     } else {

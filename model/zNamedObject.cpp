@@ -16,13 +16,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Model", text); }
 
-// Integer element values that fall back to a default instead of failing (ID, AOID).
-int ElementToInt(const QString& text, int defaultValue) {
-  bool ok = false;
-  const int value = text.trimmed().toInt(&ok);
-  return ok ? value : defaultValue;
-}
-
 bool IsIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 // Occurrences of `text` in `field` that stand as a whole word: the characters
@@ -73,11 +66,17 @@ void TKOROwner::OwnedObjectChanged(TKORNamedObject*) {}
 void TKOROwner::OwnedObjectNameChanged(TKORNamedObject*) {}
 TKORObjectControl::~TKORObjectControl() = default;
 
-int StrToIntStrict(const QString& text) {
+int StrToIntStrict(QStringView text) {
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
   if (!ok) throw EKORError(Tr("'%1' is not a valid integer value.").arg(text));
   return value;
+}
+
+int ElementToInt(QStringView text, int defaultValue) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok);
+  return ok ? value : defaultValue;
 }
 
 QString StripSchemaName(const QString& name) {
@@ -379,12 +378,13 @@ bool TKORNamedObject::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   SetName(XmlReadOwnValue(QStringLiteral("NAME"), text));
   m_nameTemplate = XmlReadOwnValue(QStringLiteral("NAMETEMPLATE"), text);
-  const int id = ElementToInt(XmlReadOwnElement(QStringLiteral("ID"), text, QStringLiteral("1")), 1);
+  const int id = ElementToInt(XmlOwnElementView(QStringLiteral("ID"), text), 1);
   SetOldID(id);
   SetID(id);
   SetToDo(XmlReadOwnValue(QStringLiteral("TODO"), text));
-  SetAOID(ElementToInt(XmlReadOwnElement(QStringLiteral("AOID"), text, QStringLiteral("-1")), -1));
-  m_posNR = StrToIntStrict(XmlReadOwnValue(QStringLiteral("POSNR"), text, QStringLiteral("0")));
+  SetAOID(ElementToInt(XmlOwnElementView(QStringLiteral("AOID"), text), -1));
+  QString unescaped;
+  m_posNR = StrToIntStrict(XmlOwnValueView(QStringLiteral("POSNR"), text, unescaped, u"0"));
   // The template may be what the name is built from.
   if (m_list) m_list->NameChangedIn(this);
   return true;

@@ -69,7 +69,10 @@ inline bool IsPropertyName(const QString& propertyName, QLatin1StringView name) 
 // Text to a 32-bit integer the way property setters and the POSNR element take it:
 // blanks around it are ignored; anything else that is not a decimal integer
 // throws EKORError ("'x' is not a valid integer value.").
-int StrToIntStrict(const QString& text);
+int StrToIntStrict(QStringView text);
+// Integer element values that fall back to a default instead of failing (ID,
+// AOID): blanks around the number are ignored.
+int ElementToInt(QStringView text, int defaultValue);
 
 // The part after the last "."; the text itself when it holds none.
 QString StripSchemaName(const QString& name);

@@ -81,7 +81,7 @@ QList<int> KeyIDs(const TKOREntity& entity) {
   return keys;
 }
 
-int ParseByte(const QString& raw, int count) {
+int ParseByte(QStringView raw, int count) {
   const int value = StrToIntSafe(raw.trimmed());
   return value >= 0 && value < count ? value : 0;
 }
@@ -254,9 +254,9 @@ void TKORPair::WriteContentTo(QString& out) const {
 bool TKORPair::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
-  m_keyID = StrToIntStrict(XmlReadOwnElement(QStringLiteral("KEYID"), text));
-  m_foreignKeyID = StrToIntStrict(XmlReadOwnElement(QStringLiteral("FOREIGNKEYID"), text));
-  m_createdForeignKey = OneZeroToBool(XmlReadOwnElement(QStringLiteral("CREATEDFK"), text).trimmed());
+  m_keyID = StrToIntStrict(XmlOwnElementView(QStringLiteral("KEYID"), text));
+  m_foreignKeyID = StrToIntStrict(XmlOwnElementView(QStringLiteral("FOREIGNKEYID"), text));
+  m_createdForeignKey = OneZeroToBool(XmlOwnElementView(QStringLiteral("CREATEDFK"), text).trimmed());
   return result;
 }
 
@@ -1027,12 +1027,12 @@ bool TKORRelationship::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORConnection::ReadContent(text);
   auto byte = [&text](const QString& name, int count) {
-    return ParseByte(XmlReadOwnElement(name, text, QStringLiteral("0")), count);
+    return ParseByte(XmlOwnElementView(name, text, u"0"), count);
   };
   m_cardinality = static_cast<TKORCardinality>(byte(QStringLiteral("CARDINALITY"), int(CardinalityNames.size())));
   m_relationshipType =
       static_cast<TKORRelationshipKind>(byte(QStringLiteral("RELTYPE"), int(RelationshipKindNames.size())));
-  m_mandatoryParent = OneZeroToBool(XmlReadOwnElement(QStringLiteral("MANDATORYPARENT"), text, QStringLiteral("0")));
+  m_mandatoryParent = OneZeroToBool(XmlOwnElementView(QStringLiteral("MANDATORYPARENT"), text));
   m_updateRule =
       static_cast<TKORReferentialAction>(byte(QStringLiteral("UPDATERULE"), int(ReferentialActionNames.size())));
   m_deleteRule =

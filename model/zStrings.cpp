@@ -144,7 +144,9 @@ TCaseMode CaseModeFromName(const QString& name) {
 
 QString BoolToOneZero(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
 
-bool OneZeroToBool(const QString& text) { return text == u"1"; }
+bool OneZeroToBool(const QString& text) { return OneZeroToBool(QStringView(text)); }
+
+bool OneZeroToBool(QStringView text) { return text == u"1"; }
 
 QString BoolToYesNo(bool value) { return value ? QStringLiteral("Yes") : QStringLiteral("No"); }
 
@@ -152,7 +154,9 @@ bool YesNoToBool(const QString& text) { return SameText(text, QStringLiteral("Ye
 
 bool IsIntegerText(const QString& text) { return IsIntegerView(text); }
 
-int StrToIntSafe(const QString& text) {
+int StrToIntSafe(const QString& text) { return StrToIntSafe(QStringView(text)); }
+
+int StrToIntSafe(QStringView text) {
   int value = 0;
   return TryParseInt32(text, value) ? value : 0;
 }

@@ -59,6 +59,7 @@ TCaseMode CaseModeFromName(const QString& name);
 
 QString BoolToOneZero(bool value);
 bool OneZeroToBool(const QString& text);  // true exactly for "1"
+bool OneZeroToBool(QStringView text);
 QString BoolToYesNo(bool value);
 bool YesNoToBool(const QString& text);  // true for "Yes" ignoring case
 
@@ -67,6 +68,7 @@ bool YesNoToBool(const QString& text);  // true for "Yes" ignoring case
 bool IsIntegerText(const QString& text);
 // The value when the text is an integer that fits 32 bits; 0 otherwise. Never throws.
 int StrToIntSafe(const QString& text);
+int StrToIntSafe(QStringView text);
 bool IsDigitsOnly(const QString& text);
 
 // Reads the stored form "yyyy-mm-dd hh:mm". Never throws. An invalid date part

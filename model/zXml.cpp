@@ -38,11 +38,6 @@ QStringView TagViewOf(const QString& name, bool upperCase, QString& storage) {
   return storage;
 }
 
-// Tag names are a few characters long: compared in place, not by a library call.
-bool SameTag(QStringView a, QStringView b) {
-  return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
-}
-
 // One bit of 64 for a tag, from its length and end characters: a field an
 // object does not have is mostly known to be absent without a search.
 quint64 TagBit(QStringView tag) {
@@ -79,8 +74,18 @@ namespace {
 // moving position past its end tag; nullopt without a start tag, a null view
 // when the element is not closed (position unchanged in both cases).
 std::optional<QStringView> FindElementValue(const QString& tag, qsizetype& position, QStringView text) {
-  const QString opening = u'<' % tag % u'>';
-  const QString closing = u"</" % tag % u'>';
+  // Asked for once per element read: the tags are built without a heap block.
+  // "<TAG></TAG>" in one buffer, shown as the two tags.
+  QVarLengthArray<char16_t, 64> tags;
+  const char16_t* const name = QStringView(tag).utf16();
+  tags.append(u'<');
+  tags.append(name, tag.size());
+  tags.append(u"></", 3);
+  tags.append(name, tag.size());
+  tags.append(u'>');
+  const QStringView both(tags.constData(), tags.size());
+  const QStringView opening = both.first(tag.size() + 2);
+  const QStringView closing = both.sliced(tag.size() + 2);
   const qsizetype from = std::max<qsizetype>(position, 1) - 1;
   const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
   if (open < 0) return std::nullopt;
@@ -358,6 +363,12 @@ bool XmlHasElement(const QString& name, qsizetype& position, const QString& text
 }
 
 bool XmlFindOwnElement(const QString& name, const QString& text, QStringView& value, bool upperCase) {
+  // An absent child object (a column without a default) is read from the
+  // empty text, field by field: nothing to look for there.
+  if (text.isEmpty()) {
+    value = QStringView();
+    return false;
+  }
   return GuardedRead(name, [&] {
     QString storage;
     return FindOwnElement(TagViewOf(name, upperCase, storage), text, value);
@@ -365,6 +376,7 @@ bool XmlFindOwnElement(const QString& name, const QString& text, QStringView& va
 }
 
 QString XmlReadOwnElement(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
+  if (text.isEmpty()) return defaultValue;
   return GuardedRead(name, [&]() -> QString {
     QString storage;
     QStringView value;
@@ -375,6 +387,18 @@ QString XmlReadOwnElement(const QString& name, const QString& text, const QStrin
 
 QString XmlReadOwnValue(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
   return XmlUnescape(XmlReadOwnElement(name, text, defaultValue, upperCase));
+}
+
+QStringView XmlOwnElementView(const QString& name, const QString& text, QStringView defaultValue) {
+  QStringView value;
+  return XmlFindOwnElement(name, text, value) ? value : defaultValue;
+}
+
+QStringView XmlOwnValueView(const QString& name, const QString& text, QString& storage, QStringView defaultValue) {
+  const QStringView value = XmlOwnElementView(name, text, defaultValue);
+  if (!value.contains(u'&')) return value;
+  storage = XmlUnescape(value.toString());
+  return storage;
 }
 
 // ---- TXmlOwnElementIndex ------------------------------------------------------------------
@@ -403,7 +427,7 @@ const TXmlOwnElementIndex::TChild* TXmlOwnElementIndex::Child(QStringView tag) c
   // Fields are mostly read in the order they are written: the child after the
   // last one found is tried first.
   const qsizetype count = qsizetype(m_children.size());
-  if (m_next < count && SameTag(m_children[m_next].tag, tag)) return &m_children[m_next++];
+  if (m_next < count && XmlSameTag(m_children[m_next].tag, tag)) return &m_children[m_next++];
   if (!(m_tagBits & TagBit(tag))) return nullptr;
   if (!m_byTag.isEmpty()) {
     const auto found = m_byTag.constFind(tag);
@@ -412,7 +436,7 @@ const TXmlOwnElementIndex::TChild* TXmlOwnElementIndex::Child(QStringView tag) c
     return &m_children[*found];
   }
   for (qsizetype i = 0; i < count; ++i) {
-    if (!SameTag(m_children[i].tag, tag)) continue;
+    if (!XmlSameTag(m_children[i].tag, tag)) continue;
     m_next = i + 1;
     return &m_children[i];
   }
@@ -441,7 +465,7 @@ void TXmlOwnElementIndex::Build() const {
     if (tagName.startsWith(u'/')) {
       if (depth > 0) --depth;
       if (depth == 0 && openStart >= 0) {
-        if (SameTag(tagName.sliced(1), openTag))
+        if (XmlSameTag(tagName.sliced(1), openTag))
           add(openTag, openStart, lt);
         else
           add(openTag, -1, -1);
@@ -479,14 +503,19 @@ bool TXmlOwnElementIndex::Find(QStringView tag, QStringView& value) const {
 TXmlElementFinder::TXmlElementFinder(const QString& text, const QStringList& names) : m_text(text) {
   for (const QString& name : names) m_tags.append(TagOf(name, true));
   m_places.resize(m_tags.size());
-  for (qsizetype i = 0; i < m_tags.size(); ++i)
+  quint64 tagBits = 0;
+  for (qsizetype i = 0; i < m_tags.size(); ++i) {
     if (!m_byTag.contains(m_tags[i])) m_byTag.insert(m_tags[i], i);
+    tagBits |= TagBit(m_tags[i]);
+  }
   // Every occurrence of "<TAG>" is a tag as ForEachTag walks them: no "<" or
-  // ">" stands inside it.
+  // ">" stands inside it. Most tags of a model are its fields' and fail the
+  // bit test without a hash.
   const QStringView view(text);
   ForEachTag(view, [&](qsizetype lt, qsizetype gt) {
     const bool closing = view[lt + 1] == u'/';
-    const QStringView tag = view.mid(lt + (closing ? 2 : 1), gt - lt - (closing ? 2 : 1));
+    const QStringView tag = view.sliced(lt + (closing ? 2 : 1), gt - lt - (closing ? 2 : 1));
+    if (!(tagBits & TagBit(tag))) return true;
     const auto found = m_byTag.constFind(tag);
     if (found != m_byTag.cend()) (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
     return true;

@@ -4,7 +4,9 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -87,6 +89,15 @@ QString XmlReadOwnValue(const QString& name, const QString& text, const QString&
 // when it is empty, unclosed or closed by another tag.
 bool XmlFindOwnElement(const QString& name, const QString& text, QStringView& value, bool upperCase = true);
 
+// The raw value of an own element (as XmlReadOwnElement takes it) as a view
+// into text, or the default when the element is missing: for values only
+// converted or compared, read without a copy. Valid while text lives unchanged.
+QStringView XmlOwnElementView(const QString& name, const QString& text, QStringView defaultValue = {});
+// The same for XmlReadOwnValue: a value that holds an escape is unescaped into
+// storage and the view shows that.
+QStringView XmlOwnValueView(const QString& name, const QString& text, QString& storage,
+                            QStringView defaultValue = {});
+
 // Reading many fields of one element text. While an index is in scope for a
 // text, XmlReadOwnElement, XmlReadOwnValue and XmlFindOwnElement answer for
 // that same QString from a table of its direct child elements, built on the
@@ -121,7 +132,8 @@ private:
   const TXmlOwnElementIndex* m_outer;
   bool m_inScope = false;
   mutable bool m_built = false;
-  mutable std::vector<TChild> m_children;
+  // Objects have a few dozen fields at most: kept without a heap block.
+  mutable QVarLengthArray<TChild, 32> m_children;
   mutable qsizetype m_next = 0;      // where Child looks first
   mutable quint64 m_tagBits = 0;     // TagBit of every child's tag
   mutable QHash<QStringView, qsizetype> m_byTag;  // for texts of many children
@@ -152,6 +164,12 @@ private:
   std::vector<TPlaces> m_places;
   QHash<QStringView, qsizetype> m_byTag;
 };
+
+// Whether two tag names are the same. Tags are a few characters long: they are
+// compared in place, not by a library call, in the walks over millions of them.
+inline bool XmlSameTag(QStringView a, QStringView b) {
+  return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+}
 
 // Calls onMark(offset) for every "<" and ">" of the text, in order, until it
 // returns false. Texts hold millions of tags a few characters apart: the marks

@@ -134,7 +134,7 @@ std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& w
   std::vector<TKORElementTags> found(names.size());
   qsizetype lastDeclaration = -1;
   const qsizetype cut = ForEachTag(text, [&](qsizetype lt, qsizetype gt, bool nameHasLt) {
-    const QStringView tag = text.mid(lt + 1, gt - lt - 1);
+    const QStringView tag = text.sliced(lt + 1, gt - lt - 1);
     if (tag.startsWith(u'?') || tag.startsWith(u'!')) {
       lastDeclaration = lt;
       return;
@@ -142,14 +142,14 @@ std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& w
     if (tag.isEmpty() || nameHasLt || tag == u"/") throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
     if (tag.front() != u'/') {
       for (std::size_t i = 0; i < names.size(); ++i)
-        if (found[i].start < 0 && tag == names.begin()[i]) found[i].start = lt;
+        if (found[i].start < 0 && XmlSameTag(tag, names.begin()[i])) found[i].start = lt;
       open.push_back({tag, lt});
       return;
     }
-    const QStringView closing = tag.mid(1);
+    const QStringView closing = tag.sliced(1);
     if (open.empty())
       throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(closing.toString()).arg(lineAt(lt)));
-    if (open.back().name != closing)
+    if (!XmlSameTag(open.back().name, closing))
       throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed before \"</%3>\" on line %4")
                         .arg(open.back().name.toString())
                         .arg(lineAt(open.back().offset))
@@ -157,7 +157,7 @@ std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& w
                         .arg(lineAt(lt)));
     for (std::size_t i = 0; i < names.size(); ++i) {
       TKORElementTags& tags = found[i];
-      if (tags.start >= 0 && tags.firstEnd < 0 && closing == names.begin()[i]) tags.firstEnd = lt;
+      if (tags.start >= 0 && tags.firstEnd < 0 && XmlSameTag(closing, names.begin()[i])) tags.firstEnd = lt;
       if (open.back().offset == tags.start) tags.end = lt;
     }
     open.pop_back();

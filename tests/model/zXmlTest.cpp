@@ -168,9 +168,9 @@ TEST(Xml, OwnElementsAreReadFromDirectChildrenOnly) {
 }
 
 TEST(Xml, OwnElementIndexAnswersAsTheScan) {
-  // Twenty fields, so that the index outgrows a plain list.
+  // Eighty fields, so that the index outgrows a plain list.
   QString manyFields;
-  for (int i = 0; i < 20; ++i) manyFields += XmlElement("F" + QString::number(i), QString::number(i));
+  for (int i = 0; i < 80; ++i) manyFields += XmlElement("F" + QString::number(i), QString::number(i));
   const QString texts[] = {
       XmlElement("NAME", "Orders") + XmlBlock("ATTRS", XmlBlock("A", XmlElement("NAME", "inner"))) +
           XmlElement("DESC", "a &amp; b &#8364;"),
@@ -186,13 +186,19 @@ TEST(Xml, OwnElementIndexAnswersAsTheScan) {
       "",
       manyFields + XmlElement("NAME", "last") + XmlElement("F3", "again"),
   };
-  const QString names[] = {"NAME", "DESC", "ATTRS", "A", "B", "X", "F0", "F3", "F19", "name", "Desc"};
+  const QString names[] = {"NAME", "DESC", "ATTRS", "A", "B", "X", "F0", "F3", "F19", "F79", "name", "Desc"};
   for (qsizetype t = 0; t < qsizetype(std::size(texts)); ++t) {
     const QString& text = texts[t];
+    QStringList scannedAll;
     for (const QString& name : names) {
       SCOPED_TRACE(QString("text %1, %2").arg(t).arg(name).toStdString());
       const QString scanned = XmlReadOwnElement(name, text, "dflt");
       const QString value = XmlReadOwnValue(name, text, "dflt");
+      scannedAll.append(scanned);
+      // The views read the same without a copy.
+      QString storage;
+      EXPECT_EQ(XmlOwnElementView(name, text, u"dflt"), scanned);
+      EXPECT_EQ(XmlOwnValueView(name, text, storage, u"dflt"), value);
       QStringView view;
       const bool found = XmlFindOwnElement(name, text, view);
       const TXmlOwnElementIndex index(text);
@@ -204,6 +210,17 @@ TEST(Xml, OwnElementIndexAnswersAsTheScan) {
       EXPECT_EQ(found, scanned != "dflt");
       // Case as given, not upper-cased.
       EXPECT_EQ(XmlReadOwnElement(name, text, "dflt", false), name == UpperText(name) ? scanned : "dflt");
+    }
+    // One index asked for every field in turn, forwards and backwards, a field
+    // twice: the answers do not depend on what was asked before.
+    const TXmlOwnElementIndex index(text);
+    for (int round = 0; round < 2; ++round) {
+      for (qsizetype k = 0; k < qsizetype(std::size(names)); ++k) {
+        const qsizetype n = round == 0 ? k : qsizetype(std::size(names)) - 1 - k;
+        SCOPED_TRACE(QString("text %1, round %2, %3").arg(t).arg(round).arg(names[n]).toStdString());
+        EXPECT_EQ(XmlReadOwnElement(names[n], text, "dflt"), scannedAll[n]);
+        EXPECT_EQ(XmlReadOwnElement(names[n], text, "dflt"), scannedAll[n]);
+      }
     }
   }
 }
