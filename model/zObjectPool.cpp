@@ -218,6 +218,7 @@ TStatistics Statistics() {
   TRegions& regions = Regions();
   std::lock_guard lock(regions.mutex);
   statistics.mappedRegions = regions.mapped;
+  statistics.mappedBytes = regions.mapped * kRegionSize;
   return statistics;
 }
 

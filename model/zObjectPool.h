@@ -28,6 +28,7 @@ void Free(void* block, std::size_t size) noexcept;
 struct TStatistics {
   std::size_t liveBlocks = 0;
   std::size_t mappedRegions = 0;
+  std::size_t mappedBytes = 0;
 };
 TStatistics Statistics();
 
