@@ -6,6 +6,7 @@
 #include "zDatabaseSettings.h"
 #include "zModelLinks.h"
 #include "zNamedObjectsList.h"
+#include "zRareFields.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
 #include "zXml.h"
@@ -80,18 +81,9 @@ TKORAttribute::TKORAttribute(TKOROwner* owner)
 
 TKORAttribute::~TKORAttribute() = default;
 
-const QString& TKORAttribute::TextField(QString TTexts::*field) const {
-  static const QString none;
-  return m_texts ? (*m_texts).*field : none;
-}
+const QString& TKORAttribute::TextField(QString TTexts::*field) const { return RareText(m_texts, field); }
 
-void TKORAttribute::SetTextField(QString TTexts::*field, const QString& value) {
-  if (!m_texts) {
-    if (value.isEmpty()) return;
-    m_texts = std::make_unique<TTexts>();
-  }
-  (*m_texts).*field = value;
-}
+void TKORAttribute::SetTextField(QString TTexts::*field, const QString& value) { SetRareText(m_texts, field, value); }
 
 std::unique_ptr<TKORNamedObject> TKORAttribute::CreateNew(TKOROwner* owner) const {
   return std::make_unique<TKORAttribute>(owner);

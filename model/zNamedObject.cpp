@@ -4,6 +4,7 @@
 #include "zExceptions.h"
 #include "zNamedObjectsList.h"
 #include "zObjectPool.h"
+#include "zRareFields.h"
 #include "zStrings.h"
 #include "zXml.h"
 
@@ -147,14 +148,9 @@ TKORNamedObject::TExtras& TKORNamedObject::Extras() {
   return *m_extras;
 }
 
-const QString& TKORNamedObject::ToDo() const {
-  static const QString none;
-  return m_extras ? m_extras->toDo : none;
-}
+const QString& TKORNamedObject::ToDo() const { return RareText(m_extras, &TExtras::toDo); }
 
-void TKORNamedObject::SetToDo(const QString& value) {
-  if (m_extras || !value.isEmpty()) Extras().toDo = value;
-}
+void TKORNamedObject::SetToDo(const QString& value) { SetRareText(m_extras, &TExtras::toDo, value); }
 
 const TKORControlList& TKORNamedObject::Controls() const {
   static const TKORControlList none;
@@ -398,27 +394,14 @@ std::unique_ptr<TKORNamedObject> TKORDatabaseObject::CreateNew(TKOROwner* owner)
   return std::make_unique<TKORDatabaseObject>(owner);
 }
 
-TKORDatabaseObject::TTexts& TKORDatabaseObject::Texts() {
-  if (!m_texts) m_texts = std::make_unique<TTexts>();
-  return *m_texts;
-}
+const QString& TKORDatabaseObject::SchemaName() const { return RareText(m_texts, &TTexts::schemaName); }
 
-const QString& TKORDatabaseObject::SchemaName() const {
-  static const QString none;
-  return m_texts ? m_texts->schemaName : none;
-}
+void TKORDatabaseObject::SetSchemaName(const QString& value) { SetRareText(m_texts, &TTexts::schemaName, value); }
 
-void TKORDatabaseObject::SetSchemaName(const QString& value) {
-  if (m_texts || !value.isEmpty()) Texts().schemaName = value;
-}
-
-const QString& TKORDatabaseObject::Description() const {
-  static const QString none;
-  return m_texts ? m_texts->description : none;
-}
+const QString& TKORDatabaseObject::Description() const { return RareText(m_texts, &TTexts::description); }
 
 void TKORDatabaseObject::SetDescription(const QString& value) {
-  if (m_texts || !value.isEmpty()) Texts().description = value;
+  SetRareText(m_texts, &TTexts::description, value);
 }
 
 TKORDatabaseSettings* TKORDatabaseObject::GetDatabaseSettings() const {

@@ -300,7 +300,6 @@ private:
     QString schemaName;
     QString description;
   };
-  TTexts& Texts();
 
   std::unique_ptr<TTexts> m_texts;
   TKORObjectType m_objectType = KORObjectType::None;
