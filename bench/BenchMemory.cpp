@@ -1,5 +1,7 @@
 #include "BenchMemory.h"
 
+#include "zObjectPool.h"
+
 #include <malloc.h>
 
 #include <atomic>
@@ -92,10 +94,15 @@ void TPeakMemory::Start() {
   g_peak.store(m_start);
 }
 
-void TPeakMemory::Stop() { m_peak = std::max(m_peak, g_peak.load() - m_start); }
+void TPeakMemory::Stop() {
+  m_peak = std::max(m_peak, g_peak.load() - m_start);
+  m_poolPeak = std::max(m_poolPeak, static_cast<qint64>(TKORObjectPool::Statistics().mappedBytes));
+}
 
 void TPeakMemory::Report(benchmark::State& state) const {
   state.counters["peak_MB"] = static_cast<double>(m_peak) / (1024.0 * 1024.0);
+  // Regions of the pool mapped when the run ended, the objects made before it included.
+  state.counters["pool_MB"] = static_cast<double>(m_poolPeak) / (1024.0 * 1024.0);
 }
 
 qint64 HeapInUse() { return g_current.load(); }

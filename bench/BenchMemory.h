@@ -19,6 +19,8 @@ public:
 private:
   qint64 m_start = 0;
   qint64 m_peak = 0;
+  // Model objects live in the object pool's regions, not on the heap.
+  qint64 m_poolPeak = 0;
 };
 
 // Bytes of heap in use now.

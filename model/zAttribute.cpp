@@ -6,6 +6,7 @@
 #include "zDatabaseSettings.h"
 #include "zModelLinks.h"
 #include "zNamedObjectsList.h"
+#include "zRareFields.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
 #include "zXml.h"
@@ -73,6 +74,10 @@ TKORAttribute::TKORAttribute(TKOROwner* owner)
 }
 
 TKORAttribute::~TKORAttribute() = default;
+
+const QString& TKORAttribute::TextField(QString TTexts::*field) const { return RareText(m_texts, field); }
+
+void TKORAttribute::SetTextField(QString TTexts::*field, const QString& value) { SetRareText(m_texts, field, value); }
 
 std::unique_ptr<TKORNamedObject> TKORAttribute::CreateNew(TKOROwner* owner) const {
   return std::make_unique<TKORAttribute>(owner);
@@ -280,9 +285,9 @@ void TKORAttribute::SetAutonumberTrigger(bool value) {
 // ---- Package link ----------------------------------------------------------------
 
 const TKORNamedObject* TKORAttribute::LinkedPackageItem() const {
-  if (m_packageName.isEmpty() || m_packageItem < 0) return nullptr;
+  if (PackageName().isEmpty() || m_packageItem < 0) return nullptr;
   const TKORDictionaryServices* services = GetDictionaryServices(this);
-  return services ? services->FindPackageItem(m_packageName, m_packageItem) : nullptr;
+  return services ? services->FindPackageItem(PackageName(), m_packageItem) : nullptr;
 }
 
 QString TKORAttribute::GetPackageItemName() const {
@@ -348,7 +353,7 @@ QString TKORAttribute::GetPropertyValue(const QString& propertyName) const {
     return m_checkConstraint.NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate")))
     return m_defaultConstraint.NameTemplate();
-  if (IsPropertyName(propertyName, QLatin1StringView("Collate"))) return m_collate;
+  if (IsPropertyName(propertyName, QLatin1StringView("Collate"))) return Collate();
   if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) return GetCheckConstraint();
   if (IsPropertyName(propertyName, QLatin1StringView("DefaultValue"))) return GetDefaultValue();
   if (IsPropertyName(propertyName, QLatin1StringView("Key"))) return GetKeyText();
@@ -386,7 +391,7 @@ void TKORAttribute::SetPropertyValue(const QString& propertyName, const QString&
   } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate"))) {
     m_defaultConstraint.SetNameTemplate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("Collate"))) {
-    m_collate = value;
+    SetCollate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) {
     SetCheckConstraint(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultValue"))) {
@@ -405,7 +410,7 @@ void TKORAttribute::SetPropertyValue(const QString& propertyName, const QString&
 PropertyState TKORAttribute::GetPropertyState(const QString& propertyName) const {
   // A column taken from a package item shows the item's values: only the
   // description and the constraint name templates stay the column's own.
-  if (!m_packageName.isEmpty()) {
+  if (!PackageName().isEmpty()) {
     if (m_packageItem == -1) return PropertyState::Editable;
     if (LinkedPackageItem() &&
         !IsOneOf(propertyName, {QLatin1StringView("Description"), QLatin1StringView("CheckConstraintNameTemplate"),
@@ -499,7 +504,7 @@ void TKORAttribute::AssignObject(const TKORNamedObject& source, bool copySymbols
   m_autonumberTriggerID = other->m_autonumberTriggerID;
   m_autonumberTrigger = other->HasAutonumberTrigger();
   m_simulatedAutonumber = other->m_simulatedAutonumber;
-  m_collate = other->m_collate;
+  SetCollate(other->Collate());
 }
 
 bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
@@ -554,11 +559,11 @@ void TKORAttribute::WriteContentTo(QString& out) const {
   if (HasAutonumberTrigger()) XmlAppendElement(out, u"AUTONUMBERTRIGGER", 1);
   if (m_sequenceID != -1) XmlAppendElement(out, u"SEQID", GetSequenceID());
   if (m_autonumberTriggerID != -1) XmlAppendElement(out, u"TRIGID", GetAutonumberTriggerID());
-  if (!m_packageName.isEmpty()) {
-    XmlAppendElement(out, u"PKGNAME", m_packageName);
+  if (!PackageName().isEmpty()) {
+    XmlAppendElement(out, u"PKGNAME", PackageName());
     XmlAppendElement(out, u"PKGITEM", m_packageItem);
   }
-  if (!m_collate.isEmpty()) XmlAppendElement(out, u"COLLATE", m_collate);
+  if (!Collate().isEmpty()) XmlAppendElement(out, u"COLLATE", Collate());
   if (IsNotNull()) m_notNullConstraint.WriteElementTo(out, QStringLiteral("NNCON"));
   if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint.WriteElementTo(out, QStringLiteral("CCON"));
   if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint.WriteElementTo(out, QStringLiteral("DEFCON"));
@@ -590,9 +595,9 @@ bool TKORAttribute::ReadContent(const QString& text) {
   m_autonumberTrigger = OneZeroToBool(XmlOwnElementView(QStringLiteral("AUTONUMBERTRIGGER"), text));
   m_sequenceID = ElementToInt(XmlOwnElementView(QStringLiteral("SEQID"), text), -1);
   m_autonumberTriggerID = ElementToInt(XmlOwnElementView(QStringLiteral("TRIGID"), text), -1);
-  m_packageName = XmlReadOwnValue(QStringLiteral("PKGNAME"), text);
+  SetPackageName(XmlReadOwnValue(QStringLiteral("PKGNAME"), text));
   m_packageItem = ElementToInt(XmlOwnElementView(QStringLiteral("PKGITEM"), text), -1);
-  m_collate = XmlReadOwnValue(QStringLiteral("COLLATE"), text);
+  SetCollate(XmlReadOwnValue(QStringLiteral("COLLATE"), text));
   ReadColumnConstraint(m_notNullConstraint, QStringLiteral("NNCON"), text, ConstraintType::NotNull,
                        NotNullConstraintID);
   ReadColumnConstraint(m_checkConstraint, QStringLiteral("CCON"), text, ConstraintType::Check, CheckConstraintID);

@@ -51,17 +51,17 @@ public:
   int StoredSequenceID() const { return m_sequenceID; }
   int StoredAutonumberTriggerID() const { return m_autonumberTriggerID; }
   bool AutonumberTrigger() const { return m_autonumberTrigger; }
-  const QString& Collate() const { return m_collate; }
-  void SetCollate(const QString& value) { m_collate = value; }
-  const QString& PackageName() const { return m_packageName; }
-  void SetPackageName(const QString& value) { m_packageName = value; }
+  const QString& Collate() const { return TextField(&TTexts::collate); }
+  void SetCollate(const QString& value) { SetTextField(&TTexts::collate, value); }
+  const QString& PackageName() const { return TextField(&TTexts::packageName); }
+  void SetPackageName(const QString& value) { SetTextField(&TTexts::packageName, value); }
   int PackageItem() const { return m_packageItem; }
   void SetPackageItem(int value) { m_packageItem = value; }
   bool SimulatedAutonumber() const { return m_simulatedAutonumber; }
   void SetSimulatedAutonumber(bool value) { m_simulatedAutonumber = value; }
   // Set and read by the SQL script importer only; never written or copied.
-  const QString& ImportSequenceName() const { return m_importSequenceName; }
-  void SetImportSequenceName(const QString& value) { m_importSequenceName = value; }
+  const QString& ImportSequenceName() const { return TextField(&TTexts::importSequenceName); }
+  void SetImportSequenceName(const QString& value) { SetTextField(&TTexts::importSequenceName, value); }
 
   // Keys. The primary key is the entity's; a foreign key is a key pair of a
   // relationship whose child is the entity.
@@ -141,6 +141,17 @@ public:
   bool ReadContent(const QString& text) override;
 
 private:
+  // Texts few columns have, held apart: a model holds hundreds of thousands
+  // of columns.
+  struct TTexts {
+    QString collate;
+    QString packageName;
+    QString importSequenceName;
+  };
+  const QString& TextField(QString TTexts::*field) const;
+  // An empty value makes no block.
+  void SetTextField(QString TTexts::*field, const QString& value);
+
   // The simulateautonumber mode of the target; 0 without one.
   int AutonumberMode() const;
   // The package item the column is linked to; none when unlinked or missing.
@@ -159,11 +170,9 @@ private:
   TKORConstraint m_checkConstraint;
   TKORConstraint m_notNullConstraint;
   TKORConstraint m_defaultConstraint;
-  QString m_collate;
-  QString m_packageName;
   int m_packageItem = -1;
   bool m_simulatedAutonumber = false;
-  QString m_importSequenceName;
+  std::unique_ptr<TTexts> m_texts;
 };
 
 // Registers the attribute and constraint classes with the class factory (object

@@ -2,6 +2,7 @@
 
 #include "zDataTypesFile.h"
 #include "zExceptions.h"
+#include "zRareFields.h"
 #include "zStrings.h"
 #include "zXml.h"
 
@@ -87,17 +88,10 @@ void TKORDataType::InitFromTypeList() {
   ApplyTypeDefaults();
 }
 
-const QString& TKORDataType::RareValue(QString TRareValues::*field) const {
-  static const QString none;
-  return m_rare ? (*m_rare).*field : none;
-}
+const QString& TKORDataType::RareValue(QString TRareValues::*field) const { return RareText(m_rare, field); }
 
 void TKORDataType::SetRareValue(QString TRareValues::*field, const QString& value) {
-  if (!m_rare) {
-    if (value.isEmpty()) return;
-    m_rare = std::make_unique<TRareValues>();
-  }
-  (*m_rare).*field = value;
+  SetRareText(m_rare, field, value);
 }
 
 void TKORDataType::StoreRareValue(QString TRareValues::*field, const QString& value) {

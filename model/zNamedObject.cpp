@@ -4,6 +4,7 @@
 #include "zExceptions.h"
 #include "zNamedObjectsList.h"
 #include "zObjectPool.h"
+#include "zRareFields.h"
 #include "zStrings.h"
 #include "zXml.h"
 
@@ -146,14 +147,9 @@ TKORNamedObject::TExtras& TKORNamedObject::Extras() {
   return *m_extras;
 }
 
-const QString& TKORNamedObject::ToDo() const {
-  static const QString none;
-  return m_extras ? m_extras->toDo : none;
-}
+const QString& TKORNamedObject::ToDo() const { return RareText(m_extras, &TExtras::toDo); }
 
-void TKORNamedObject::SetToDo(const QString& value) {
-  if (m_extras || !value.isEmpty()) Extras().toDo = value;
-}
+void TKORNamedObject::SetToDo(const QString& value) { SetRareText(m_extras, &TExtras::toDo, value); }
 
 const TKORControlList& TKORNamedObject::Controls() const {
   static const TKORControlList none;
@@ -398,6 +394,16 @@ std::unique_ptr<TKORNamedObject> TKORDatabaseObject::CreateNew(TKOROwner* owner)
   return std::make_unique<TKORDatabaseObject>(owner);
 }
 
+const QString& TKORDatabaseObject::SchemaName() const { return RareText(m_texts, &TTexts::schemaName); }
+
+void TKORDatabaseObject::SetSchemaName(const QString& value) { SetRareText(m_texts, &TTexts::schemaName, value); }
+
+const QString& TKORDatabaseObject::Description() const { return RareText(m_texts, &TTexts::description); }
+
+void TKORDatabaseObject::SetDescription(const QString& value) {
+  SetRareText(m_texts, &TTexts::description, value);
+}
+
 TKORDatabaseSettings* TKORDatabaseObject::GetDatabaseSettings() const {
   const TKORModelRoot* root = GetModelRoot(this);
   return root ? root->GetDatabaseSettings() : nullptr;
@@ -440,7 +446,7 @@ bool TKORDatabaseObject::CheckName(const QString& name, const QString& label, co
 QString TKORDatabaseObject::GetBracketedName() const {
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
   auto bracket = [settings](const QString& text) { return settings ? settings->BracketName(text) : text; };
-  const QString schema = m_schemaName.trimmed();
+  const QString schema = SchemaName().trimmed();
   if (schema.isEmpty()) return bracket(GetName());
   return bracket(schema) + u'.' + bracket(GetName());
 }
@@ -461,7 +467,7 @@ bool TKORDatabaseObject::HasInvalidChars(const QString& name) const {
 }
 
 QString TKORDatabaseObject::GetPropertyValue(const QString& propertyName) const {
-  if (IsPropertyName(propertyName, QLatin1StringView("Description"))) return m_description;
+  if (IsPropertyName(propertyName, QLatin1StringView("Description"))) return Description();
   if (IsPropertyName(propertyName, QLatin1StringView("Pos"))) {
     const auto* list = dynamic_cast<const TKORNamedObjectsList*>(Owner());
     return QString::number(list ? list->IndexOf(this) : 0);
@@ -471,7 +477,7 @@ QString TKORDatabaseObject::GetPropertyValue(const QString& propertyName) const 
 
 void TKORDatabaseObject::SetPropertyValue(const QString& propertyName, const QString& value) {
   if (IsPropertyName(propertyName, QLatin1StringView("Description"))) {
-    m_description = value;
+    SetDescription(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("Pos"))) {
     auto* list = dynamic_cast<TKORNamedObjectsList*>(Owner());
     if (!list) return;
@@ -497,8 +503,8 @@ void TKORDatabaseObject::AssignObject(const TKORNamedObject& source, bool) {
   m_insertedBeforeMark = other->m_insertedBeforeMark;
   // The schema belongs to the object's identity in generated scripts: a working
   // copy without it would create and compare unqualified objects.
-  m_schemaName = other->m_schemaName;
-  m_description = other->m_description;
+  SetSchemaName(other->SchemaName());
+  SetDescription(other->Description());
   m_descriptionMark = other->m_descriptionMark;
 }
 
@@ -518,15 +524,15 @@ void TKORDatabaseObject::WriteElementTo(QString& out, const QString& tag) const 
 
 void TKORDatabaseObject::WriteContentTo(QString& out) const {
   TKORNamedObject::WriteContentTo(out);
-  XmlAppendElement(out, u"SCHEMANAME", m_schemaName);
-  XmlAppendElement(out, u"DESC", m_description);
+  XmlAppendElement(out, u"SCHEMANAME", SchemaName());
+  XmlAppendElement(out, u"DESC", Description());
 }
 
 bool TKORDatabaseObject::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORNamedObject::ReadContent(text);
-  m_schemaName = XmlReadOwnValue(QStringLiteral("SCHEMANAME"), text);
-  m_description = XmlReadOwnValue(QStringLiteral("DESC"), text);
+  SetSchemaName(XmlReadOwnValue(QStringLiteral("SCHEMANAME"), text));
+  SetDescription(XmlReadOwnValue(QStringLiteral("DESC"), text));
   return result;
 }
 

@@ -247,10 +247,10 @@ public:
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override;
 
   TKORObjectType ObjectType() const { return m_objectType; }
-  const QString& SchemaName() const { return m_schemaName; }
-  void SetSchemaName(const QString& value) { m_schemaName = value; }
-  const QString& Description() const { return m_description; }
-  void SetDescription(const QString& value) { m_description = value; }
+  const QString& SchemaName() const;
+  void SetSchemaName(const QString& value);
+  const QString& Description() const;
+  void SetDescription(const QString& value);
   quint8 DescriptionMark() const { return m_descriptionMark; }
   void SetDescriptionMark(quint8 value) { m_descriptionMark = value; }
   quint8 GeneratedMark() const { return m_generatedMark; }
@@ -297,9 +297,15 @@ protected:
   void SetObjectType(TKORObjectType value) { m_objectType = value; }
 
 private:
+  // The schema and description, held apart: the types and column constraints
+  // inside each column never have them.
+  struct TTexts {
+    QString schemaName;
+    QString description;
+  };
+
+  std::unique_ptr<TTexts> m_texts;
   TKORObjectType m_objectType = KORObjectType::None;
-  QString m_schemaName;
-  QString m_description;
   quint8 m_descriptionMark = 0;
   quint8 m_generatedMark = 0;
   bool m_changedMark = false;

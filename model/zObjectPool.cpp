@@ -136,8 +136,10 @@ TRun* TakeRun(TSizeClass& sizeClass, std::size_t blockSize) {
   return run;
 }
 
-// Gives an empty run back to its region. One empty region is kept for the
-// next model; any other is returned to the system.
+// Gives an empty run back to its region. Empty regions are kept for the next
+// model up to kKeptEmptyRegions; any other is returned to the system. Memory
+// used again costs nothing, where fresh memory is cleared by the kernel on
+// its first touch, the larger part of the cost of making a model.
 void ReleaseRun(TRun* run) {
   TRegions& regions = Regions();
   std::lock_guard lock(regions.mutex);
@@ -147,7 +149,7 @@ void ReleaseRun(TRun* run) {
   if (region->freeRuns == 0) PushFront(regions.withRoom, region);
   region->freeRuns |= std::uint32_t(1) << index;
   if (region->freeRuns != kAllRunsFree) return;
-  if (regions.empty == 0) {
+  if (regions.empty < kKeptEmptyRegions) {
     ++regions.empty;
     return;
   }
@@ -218,6 +220,7 @@ TStatistics Statistics() {
   TRegions& regions = Regions();
   std::lock_guard lock(regions.mutex);
   statistics.mappedRegions = regions.mapped;
+  statistics.mappedBytes = regions.mapped * kRegionSize;
   return statistics;
 }
 

@@ -8,15 +8,18 @@
 // that the kernel may back with huge pages, so the first touch of a fresh
 // region costs one fault instead of five hundred, and it keeps the objects of
 // one size side by side in runs of 64 KB with a free list each, so that freed
-// objects are used again. An empty run goes back to its region and an empty
-// region back to the system (one is kept for the next model), so opening and
-// closing models over and over does not grow the process.
+// objects are used again. An empty run goes back to its region; empty
+// regions are kept for the next model up to kKeptEmptyRegions and any more go
+// back to the system, so opening and closing models over and over does not
+// grow the process.
 //
 // Thread-safe: objects may be made on one thread and freed on another.
 namespace TKORObjectPool {
 
 // Blocks larger than this come from the global operator new.
 constexpr std::size_t kLargestPooledSize = 8192;
+// Empty 2 MB regions kept for reuse: 128 MB, a model of some 4,000 tables.
+constexpr std::size_t kKeptEmptyRegions = 64;
 
 // A block of at least `size` bytes, aligned to 16; throws std::bad_alloc.
 void* Allocate(std::size_t size);
@@ -24,10 +27,11 @@ void* Allocate(std::size_t size);
 void Free(void* block, std::size_t size) noexcept;
 
 // Counts for tests and benchmarks: blocks given out and not freed, and
-// regions currently mapped (including the one kept for reuse).
+// regions currently mapped (including the empty ones kept for reuse).
 struct TStatistics {
   std::size_t liveBlocks = 0;
   std::size_t mappedRegions = 0;
+  std::size_t mappedBytes = 0;
 };
 TStatistics Statistics();
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -61,17 +62,21 @@ TEST(ObjectPoolTest, BlocksOfMixedSizesAreAlignedApartAndAllReturned) {
   for (const TBlock& block : blocks) TKORObjectPool::Free(block.address, block.size);
   const TKORObjectPool::TStatistics after = TKORObjectPool::Statistics();
   EXPECT_EQ(after.liveBlocks, before.liveBlocks);
-  // Empty regions go back to the system; one is kept for the next model.
-  EXPECT_LE(after.mappedRegions, before.mappedRegions + 1);
+  // Empty regions beyond those kept for the next model go back to the system.
+  EXPECT_LE(after.mappedRegions, std::max(before.mappedRegions, TKORObjectPool::kKeptEmptyRegions));
 }
 
 TEST(ObjectPoolTest, RepeatedFillingAndEmptyingDoesNotGrow) {
-  const std::size_t mapped = TKORObjectPool::Statistics().mappedRegions;
+  std::size_t mapped = 0;
   for (int cycle = 0; cycle < 5; ++cycle) {
     std::vector<void*> blocks;
     for (int i = 0; i < 20000; ++i) blocks.push_back(TKORObjectPool::Allocate(256));
     for (void* block : blocks) TKORObjectPool::Free(block, 256);
-    EXPECT_LE(TKORObjectPool::Statistics().mappedRegions, mapped + 1) << cycle;
+    // The regions of the first cycle serve every later one.
+    if (cycle == 0)
+      mapped = TKORObjectPool::Statistics().mappedRegions;
+    else
+      EXPECT_EQ(TKORObjectPool::Statistics().mappedRegions, mapped) << cycle;
   }
 }
 
