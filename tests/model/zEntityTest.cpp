@@ -435,6 +435,21 @@ TEST(EntityTest, ElementRoundTripThroughAFile) {
   EXPECT_EQ(changes, 1);
 }
 
+TEST(EntityTest, ReadsOnTargetsWithShortNameLimits) {
+  // Names read from the text are taken as they stand: no default name that
+  // the target's limits could refuse is made first.
+  TRoot root;
+  const QString content = BuildOrders(root)->WriteContent();
+  TRoot shortNames;
+  shortNames.settings.maxcolumnnamelength = 1;
+  shortNames.settings.maxtriggernamelength = 1;
+  shortNames.settings.maxconstraintnamelength = 1;
+  TKOREntity* copy = shortNames.NewEntity(QStringLiteral("X"));
+  ASSERT_NO_THROW(copy->ReadContent(content));
+  EXPECT_EQ(ColumnNames(*copy), QStringList({"ID", "CODE"}));
+  EXPECT_EQ(copy->WriteContent(), content);
+}
+
 TEST(EntityTest, NewEntityElementAndWarnings) {
   TRoot root;
   TKOREntity* entity = root.NewEntity(QStringLiteral("EMPTY"));
