@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds with the sanitizers and runs every test.
+# Installs what is needed, builds with the sanitizers and runs every test, then
+# runs them again in an optimized build without sanitizers: only there do model
+# objects take their memory from the object pool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 BUILD=${BUILD_DIR:-build-test}
+PLAIN=${PLAIN_BUILD_DIR:-build-plain}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUINTOR_SANITIZE=ON -DQUINTOR_TESTS=ON
 cmake --build "$BUILD" --parallel "$(nproc)"
+cmake -S . -B "$PLAIN" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTOR_TESTS=ON
+cmake --build "$PLAIN" --parallel "$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export QT_QPA_PLATFORM=offscreen
 # The MariaDB and Firebird servers the engineering tests run against.
 eval "$(bash scripts/test-servers.sh)"
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)"
+ctest --test-dir "$PLAIN" --output-on-failure --parallel "$(nproc)"
