@@ -75,7 +75,7 @@ TKORAttribute::TKORAttribute(TKOROwner* owner)
 
 TKORAttribute::~TKORAttribute() = default;
 
-const QString& TKORAttribute::TextField(QString TTexts::*field) const { return RareText(m_texts, field); }
+const QString& TKORAttribute::TextField(QString TTexts::*field) const { return RareField(m_texts, field); }
 
 void TKORAttribute::SetTextField(QString TTexts::*field, const QString& value) { SetRareText(m_texts, field, value); }
 
@@ -563,7 +563,7 @@ void TKORAttribute::WriteContentTo(QString& out) const {
     XmlAppendElement(out, u"PKGNAME", PackageName());
     XmlAppendElement(out, u"PKGITEM", m_packageItem);
   }
-  if (!Collate().isEmpty()) XmlAppendElement(out, u"COLLATE", Collate());
+  XmlAppendNonEmpty(out, u"COLLATE", Collate());
   if (IsNotNull()) m_notNullConstraint.WriteElementTo(out, QStringLiteral("NNCON"));
   if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint.WriteElementTo(out, QStringLiteral("CCON"));
   if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint.WriteElementTo(out, QStringLiteral("DEFCON"));

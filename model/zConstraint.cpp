@@ -594,7 +594,7 @@ void TKORConstraint::FindText(const QString& text, bool caseSensitive, bool whol
 
 void TKORConstraint::WriteContentTo(QString& out) const {
   TKORDatabaseObject::WriteContentTo(out);
-  if (!m_value.isEmpty()) XmlAppendElement(out, u"VALUE", m_value);
+  XmlAppendNonEmpty(out, u"VALUE", m_value);
   XmlAppendElement(out, u"CONLEVEL", int(m_level));
   XmlAppendElement(out, u"CONTYPE", int(m_type));
   GetAttributeIDs().WriteToXML(out);

@@ -88,7 +88,7 @@ void TKORDataType::InitFromTypeList() {
   ApplyTypeDefaults();
 }
 
-const QString& TKORDataType::RareValue(QString TRareValues::*field) const { return RareText(m_rare, field); }
+const QString& TKORDataType::RareValue(QString TRareValues::*field) const { return RareField(m_rare, field); }
 
 void TKORDataType::SetRareValue(QString TRareValues::*field, const QString& value) {
   SetRareText(m_rare, field, value);
@@ -466,12 +466,12 @@ void TKORDataType::WriteContentTo(QString& out) const {
   if (m_unsigned) XmlAppendElement(out, u"UNS", 1);
   if (m_zeroFill) XmlAppendElement(out, u"ZF", 1);
   if (m_allowZeroLength) XmlAppendElement(out, u"AZL", 1);
-  if (!Items().isEmpty()) XmlAppendElement(out, u"ITMS", Items());
+  XmlAppendNonEmpty(out, u"ITMS", Items());
   if (m_autoNumber) XmlAppendElement(out, u"AN", 1);
-  if (!Expression().isEmpty()) XmlAppendElement(out, u"EXPR", Expression());
-  if (!CharacterSet().isEmpty()) XmlAppendElement(out, u"CHARSET", CharacterSet());
-  if (!SubType().isEmpty()) XmlAppendElement(out, u"SUBTYPE", SubType());
-  if (!SegmentSize().isEmpty()) XmlAppendElement(out, u"SGSIZE", SegmentSize());
+  XmlAppendNonEmpty(out, u"EXPR", Expression());
+  XmlAppendNonEmpty(out, u"CHARSET", CharacterSet());
+  XmlAppendNonEmpty(out, u"SUBTYPE", SubType());
+  XmlAppendNonEmpty(out, u"SGSIZE", SegmentSize());
 }
 
 bool TKORDataType::ReadContent(const QString& text) {

@@ -151,7 +151,7 @@ bool TKORDomain::CanDelete() {
 void TKORDomain::WriteContentTo(QString& out) const {
   TKORDomainBase::WriteContentTo(out);
   m_dataType->WriteElementTo(out, QString());
-  if (!m_collate.isEmpty()) XmlAppendElement(out, u"COLLATE", m_collate);
+  XmlAppendNonEmpty(out, u"COLLATE", m_collate);
   if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->WriteElementTo(out, QStringLiteral("CCON"));
   if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->WriteElementTo(out, QStringLiteral("DEFCON"));
 }

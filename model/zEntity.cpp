@@ -730,13 +730,10 @@ QString TKOREntity::ChildrenText() const {
 void TKOREntity::WriteContentTo(QString& out) const {
   const auto all = [](const TKORNamedObject&) { return true; };
   TKORTable::WriteContentTo(out);
-  const auto optional = [&out](QStringView tag, const QString& value) {
-    if (!value.isEmpty()) XmlAppendElement(out, tag, value);
-  };
-  optional(u"ABBR", m_abbreviation);
-  optional(u"BEGINTABLESCR", m_beginTableScript);
-  optional(u"ENDTABLESCR", m_endTableScript);
-  optional(u"TABOPT", m_tableOptions);
+  XmlAppendNonEmpty(out, u"ABBR", m_abbreviation);
+  XmlAppendNonEmpty(out, u"BEGINTABLESCR", m_beginTableScript);
+  XmlAppendNonEmpty(out, u"ENDTABLESCR", m_endTableScript);
+  XmlAppendNonEmpty(out, u"TABOPT", m_tableOptions);
   XmlAppendElement(out, u"ATTRLASTID", m_attributes.LastID());
   XmlAppendElement(out, u"IDXLASTID", m_indexes.LastID());
   XmlAppendElement(out, u"TRGLASTID", m_triggers.LastID());

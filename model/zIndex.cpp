@@ -181,14 +181,11 @@ bool TKORIndex::Check(bool, const TKORMessageEvent& onMessage) {
 
 void TKORIndex::WriteContentTo(QString& out) const {
   TKORDatabaseObject::WriteContentTo(out);
-  const auto optional = [&out](QStringView tag, const QString& value) {
-    if (!value.isEmpty()) XmlAppendElement(out, tag, value);
-  };
-  optional(u"INDEXTYPE", m_indexType);
-  optional(u"INDEXSORTOPTION", m_sortOption);
-  optional(u"CASE", m_caseOption);
-  optional(u"COMPRESSION", m_compression);
-  optional(u"IDXOPT", m_indexOptions);
+  XmlAppendNonEmpty(out, u"INDEXTYPE", m_indexType);
+  XmlAppendNonEmpty(out, u"INDEXSORTOPTION", m_sortOption);
+  XmlAppendNonEmpty(out, u"CASE", m_caseOption);
+  XmlAppendNonEmpty(out, u"COMPRESSION", m_compression);
+  XmlAppendNonEmpty(out, u"IDXOPT", m_indexOptions);
   XmlAppendElement(out, u"RELID", m_relationshipID);
   XmlAppendElement(out, u"AUTOIDXTYPE", m_autoIndexKind);
   m_attributeIDs->WriteToXML(out);

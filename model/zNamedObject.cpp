@@ -147,29 +147,20 @@ TKORNamedObject::TExtras& TKORNamedObject::Extras() {
   return *m_extras;
 }
 
-const QString& TKORNamedObject::ToDo() const { return RareText(m_extras, &TExtras::toDo); }
+const QString& TKORNamedObject::ToDo() const { return RareField(m_extras, &TExtras::toDo); }
 
 void TKORNamedObject::SetToDo(const QString& value) { SetRareText(m_extras, &TExtras::toDo, value); }
 
-const TKORControlList& TKORNamedObject::Controls() const {
-  static const TKORControlList none;
-  return m_extras ? m_extras->controls : none;
-}
+const TKORControlList& TKORNamedObject::Controls() const { return RareField(m_extras, &TExtras::controls); }
 
-const TKORNotifyEvent& TKORNamedObject::OnChange() const {
-  static const TKORNotifyEvent none;
-  return m_extras ? m_extras->onChange : none;
-}
+const TKORNotifyEvent& TKORNamedObject::OnChange() const { return RareField(m_extras, &TExtras::onChange); }
 
 void TKORNamedObject::SetOnChange(TKORNotifyEvent event) {
   m_ownerGetsChange = false;
   if (m_extras || event) Extras().onChange = std::move(event);
 }
 
-const TKORNotifyEvent& TKORNamedObject::OnNameChange() const {
-  static const TKORNotifyEvent none;
-  return m_extras ? m_extras->onNameChange : none;
-}
+const TKORNotifyEvent& TKORNamedObject::OnNameChange() const { return RareField(m_extras, &TExtras::onNameChange); }
 
 void TKORNamedObject::SetOnNameChange(TKORNotifyEvent event) {
   m_ownerGetsNameChange = false;
@@ -363,9 +354,9 @@ void TKORNamedObject::WriteElementTo(QString& out, const QString& tag) const {
 
 void TKORNamedObject::WriteContentTo(QString& out) const {
   XmlAppendElement(out, u"NAME", GetName());
-  if (!m_nameTemplate.isEmpty()) XmlAppendElement(out, u"NAMETEMPLATE", m_nameTemplate);
+  XmlAppendNonEmpty(out, u"NAMETEMPLATE", m_nameTemplate);
   XmlAppendElement(out, u"ID", m_id);
-  if (!ToDo().isEmpty()) XmlAppendElement(out, u"TODO", ToDo());
+  XmlAppendNonEmpty(out, u"TODO", ToDo());
   if (m_aoid != -1) XmlAppendElement(out, u"AOID", m_aoid);
   XmlAppendElement(out, u"POSNR", m_posNR);
 }
@@ -394,11 +385,11 @@ std::unique_ptr<TKORNamedObject> TKORDatabaseObject::CreateNew(TKOROwner* owner)
   return std::make_unique<TKORDatabaseObject>(owner);
 }
 
-const QString& TKORDatabaseObject::SchemaName() const { return RareText(m_texts, &TTexts::schemaName); }
+const QString& TKORDatabaseObject::SchemaName() const { return RareField(m_texts, &TTexts::schemaName); }
 
 void TKORDatabaseObject::SetSchemaName(const QString& value) { SetRareText(m_texts, &TTexts::schemaName, value); }
 
-const QString& TKORDatabaseObject::Description() const { return RareText(m_texts, &TTexts::description); }
+const QString& TKORDatabaseObject::Description() const { return RareField(m_texts, &TTexts::description); }
 
 void TKORDatabaseObject::SetDescription(const QString& value) {
   SetRareText(m_texts, &TTexts::description, value);

@@ -166,7 +166,7 @@ void TKORPackageItem::WriteContentTo(QString& out) const {
   XmlAppendElement(out, u"CHECKCON", m_checkCon);
   XmlAppendElement(out, u"DEFVAL", m_defVal);
   // The description goes to every linked column, so it is kept with the item.
-  if (!Description().isEmpty()) XmlAppendElement(out, u"DESC", Description());
+  XmlAppendNonEmpty(out, u"DESC", Description());
 }
 
 bool TKORPackageItem::ReadContent(const QString& text) {

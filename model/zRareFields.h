@@ -8,10 +8,10 @@
 // the first non-empty value is stored: a model of hundreds of thousands of
 // columns then carries one pointer per object for them.
 
-// The field's text; the empty text while there is no block.
-template <class T>
-const QString& RareText(const std::unique_ptr<T>& block, QString T::*field) {
-  static const QString none;
+// The field's value; the empty value while there is no block.
+template <class T, class V>
+const V& RareField(const std::unique_ptr<T>& block, V T::*field) {
+  static const V none{};
   return block ? (*block).*field : none;
 }
 

@@ -1013,8 +1013,8 @@ void TKORRelationship::WriteContentTo(QString& out) const {
   XmlAppendElement(out, u"CARDINALITY", static_cast<int>(m_cardinality));
   XmlAppendElement(out, u"RELTYPE", static_cast<int>(m_relationshipType));
   XmlAppendElement(out, u"MANDATORYPARENT", BoolToOneZero(m_mandatoryParent));
-  if (!m_parentPhrase.isEmpty()) XmlAppendElement(out, u"PARENTPHRASE", m_parentPhrase);
-  if (!m_childPhrase.isEmpty()) XmlAppendElement(out, u"CHILDPHRASE", m_childPhrase);
+  XmlAppendNonEmpty(out, u"PARENTPHRASE", m_parentPhrase);
+  XmlAppendNonEmpty(out, u"CHILDPHRASE", m_childPhrase);
   XmlAppendElement(out, u"UPDATERULE", static_cast<int>(m_updateRule));
   XmlAppendElement(out, u"DELETERULE", static_cast<int>(m_deleteRule));
   m_fkConstraint->WriteElementTo(out, QString());

@@ -38,6 +38,10 @@ QString XmlEscape(const QString& text);
 void XmlAppendElement(QString& out, QStringView name, QStringView value, bool upperCase = true);
 // The number as QString::number writes it.
 void XmlAppendElement(QString& out, QStringView name, qint64 value);
+// An optional field: nothing at all while its value is empty.
+inline void XmlAppendNonEmpty(QString& out, QStringView name, QStringView value) {
+  if (!value.isEmpty()) XmlAppendElement(out, name, value);
+}
 // CR LF, "<name>" and CR LF, "</name>": what XmlBlock puts around its body.
 void XmlAppendBlockOpen(QString& out, QStringView name);
 void XmlAppendBlockClose(QString& out, QStringView name);
