@@ -340,7 +340,7 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
     const QString oldDefault = column->GetDefaultValue();
     const QString newDefault = counterpart->GetDefaultValue();
     if (oldDefault != newDefault) {
-      const bool oldDefaultDropped = column->DefaultConstraint().GeneratedMark() == 1;
+      const bool oldDefaultDropped = std::as_const(*column).DefaultConstraint().GeneratedMark() == 1;
       if (oldDefault.isEmpty()) {
         ModifyColumnSetDefault(counterpart->DefaultConstraint());
       } else if (newDefault.isEmpty()) {

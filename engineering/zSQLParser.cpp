@@ -1107,7 +1107,8 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) 
       attribute->SetDefaultValue(QString());
     else
       ParseDefault(d, attribute, element, nullptr);
-    attribute->DefaultConstraint().SetNameTemplate(QString());
+    if (TKORConstraint* defaultConstraint = attribute->DefaultConstraintIfAny())
+      defaultConstraint->SetNameTemplate(QString());
 
     // MySQL keeps a column's description inline.
     const int comment = FindTokenAtDepth0(QStringLiteral("COMMENT"), 0, element);

@@ -33,10 +33,15 @@ constexpr int NotNullConstraintID = 1;
 constexpr int DefaultConstraintID = 2;
 constexpr int CheckConstraintID = 3;
 
-void InitColumnConstraint(TKORConstraint& constraint, ConstraintType type, int id) {
+int ColumnConstraintID(ConstraintType type) {
+  return type == ConstraintType::Check ? CheckConstraintID
+                                       : (type == ConstraintType::Default ? DefaultConstraintID : NotNullConstraintID);
+}
+
+void InitColumnConstraint(TKORConstraint& constraint, ConstraintType type) {
   constraint.SetType(type);
   constraint.SetLevel(ConstraintLevel::ColumnConstraint);
-  constraint.SetID(id);
+  constraint.SetID(ColumnConstraintID(type));
 }
 
 // The items of a column constraint's list: the column's ID alone. New columns
@@ -44,6 +49,24 @@ void InitColumnConstraint(TKORConstraint& constraint, ConstraintType type, int i
 QStringList ColumnIDItems(int id) {
   static const QStringList zero{QStringLiteral("0")};
   return id == 0 ? zero : QStringList{QString::number(id)};
+}
+
+// A column constraint as a new column of that ID holds it.
+void InitNewColumnConstraint(TKORConstraint& constraint, ConstraintType type, int columnID) {
+  InitColumnConstraint(constraint, type);
+  constraint.SetAttributeIDItems(ColumnIDItems(columnID));
+}
+
+// What the const accessors answer for a check or default not made yet.
+class TEmptyColumnConstraint : public TKORConstraint {
+public:
+  explicit TEmptyColumnConstraint(ConstraintType type) : TKORConstraint(nullptr) { InitColumnConstraint(*this, type); }
+};
+
+const TKORConstraint& EmptyColumnConstraint(ConstraintType type) {
+  static const TEmptyColumnConstraint check(ConstraintType::Check);
+  static const TEmptyColumnConstraint defaultValue(ConstraintType::Default);
+  return type == ConstraintType::Check ? check : defaultValue;
 }
 
 void RegisterClasses() {
@@ -63,13 +86,9 @@ void RegisterColumnClasses() { RegisterClasses(); }
 TKORAttribute::TKORAttribute(TKOROwner* owner)
     : TKORDatabaseObject(owner),
       m_dataType(this),
-      m_checkConstraint(this),
-      m_notNullConstraint(this),
-      m_defaultConstraint(this) {
+      m_notNullConstraint(this) {
   SetObjectType(KORObjectType::Attribute);
-  InitColumnConstraint(m_checkConstraint, ConstraintType::Check, CheckConstraintID);
-  InitColumnConstraint(m_notNullConstraint, ConstraintType::NotNull, NotNullConstraintID);
-  InitColumnConstraint(m_defaultConstraint, ConstraintType::Default, DefaultConstraintID);
+  InitColumnConstraint(m_notNullConstraint, ConstraintType::NotNull);
   SetID(ID());
 }
 
@@ -160,17 +179,57 @@ bool TKORAttribute::IsKeyAttribute() const {
 
 // ---- Column constraints ----------------------------------------------------------------
 
+TKORConstraint& TKORAttribute::MakeColumnConstraint(std::unique_ptr<TKORConstraint>& constraint,
+                                                    ConstraintType type) {
+  if (!constraint) {
+    constraint = std::make_unique<TKORConstraint>(this);
+    InitNewColumnConstraint(*constraint, type, ID());
+  }
+  return *constraint;
+}
+
+TKORConstraint& TKORAttribute::CheckConstraint() { return MakeColumnConstraint(m_checkConstraint, ConstraintType::Check); }
+
+const TKORConstraint& TKORAttribute::CheckConstraint() const {
+  return m_checkConstraint ? *m_checkConstraint : EmptyColumnConstraint(ConstraintType::Check);
+}
+
+TKORConstraint& TKORAttribute::DefaultConstraint() {
+  return MakeColumnConstraint(m_defaultConstraint, ConstraintType::Default);
+}
+
+const TKORConstraint& TKORAttribute::DefaultConstraint() const {
+  return m_defaultConstraint ? *m_defaultConstraint : EmptyColumnConstraint(ConstraintType::Default);
+}
+
+void TKORAttribute::AssignColumnConstraint(std::unique_ptr<TKORConstraint>& constraint, const TKORConstraint* source,
+                                           ConstraintType type, int sourceColumnID) {
+  if (source) {
+    MakeColumnConstraint(constraint, type).AssignObject(*source, false);
+  } else if (constraint) {
+    // The source's is as new: so becomes this one, listing the source column.
+    constraint->AssignObject(EmptyColumnConstraint(type), false);
+    constraint->SetAttributeIDItems(ColumnIDItems(sourceColumnID));
+  }
+}
+
 bool TKORAttribute::IsNotNull() const { return m_notNullConstraint.Value() == QLatin1String("1"); }
 
 void TKORAttribute::SetNotNull(bool value) { m_notNullConstraint.SetValue(value ? QStringLiteral("1") : QString()); }
 
-QString TKORAttribute::GetDefaultValue() const { return m_defaultConstraint.Value(); }
+QString TKORAttribute::GetDefaultValue() const { return m_defaultConstraint ? m_defaultConstraint->Value() : QString(); }
 
-void TKORAttribute::SetDefaultValue(const QString& value) { m_defaultConstraint.SetValue(value); }
+void TKORAttribute::SetDefaultValue(const QString& value) {
+  if (value.isEmpty() && !m_defaultConstraint) return;
+  DefaultConstraint().SetValue(value);
+}
 
-QString TKORAttribute::GetCheckConstraint() const { return m_checkConstraint.Value(); }
+QString TKORAttribute::GetCheckConstraint() const { return m_checkConstraint ? m_checkConstraint->Value() : QString(); }
 
-void TKORAttribute::SetCheckConstraint(const QString& value) { m_checkConstraint.SetValue(value); }
+void TKORAttribute::SetCheckConstraint(const QString& value) {
+  if (value.isEmpty() && !m_checkConstraint) return;
+  CheckConstraint().SetValue(value);
+}
 
 // ---- Domain ----------------------------------------------------------------
 
@@ -302,13 +361,17 @@ QString TKORAttribute::GetColumnDefinition() {
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
   if (!services || !settings) return {};
   // Filling marks the constraints it emits as generated; the text is asked for
-  // comparisons too, so the marks are put back.
-  const std::array<TKORConstraint*, 3> constraints = {&m_notNullConstraint, &m_defaultConstraint,
-                                                      &m_checkConstraint};
+  // comparisons too, so the marks are put back (a constraint made meanwhile
+  // goes back to a new one's).
+  const auto constraints = [this] {
+    return std::array<TKORConstraint*, 3>{&m_notNullConstraint, m_defaultConstraint.get(), m_checkConstraint.get()};
+  };
   std::array<quint8, 3> marks{};
-  for (size_t i = 0; i < constraints.size(); ++i) marks[i] = constraints[i]->GeneratedMark();
+  for (size_t i = 0; i < marks.size(); ++i)
+    if (const TKORConstraint* constraint = constraints()[i]) marks[i] = constraint->GeneratedMark();
   const QString text = services->FillColumn(*this, settings->SQLCreateColumn);
-  for (size_t i = 0; i < constraints.size(); ++i) constraints[i]->SetGeneratedMark(marks[i]);
+  for (size_t i = 0; i < marks.size(); ++i)
+    if (TKORConstraint* constraint = constraints()[i]) constraint->SetGeneratedMark(marks[i]);
   return text;
 }
 
@@ -319,8 +382,8 @@ void TKORAttribute::SetID(int value) {
   // One list for the three: it is set for every column made, read or copied.
   const QStringList ids = ColumnIDItems(value);
   m_notNullConstraint.SetAttributeIDItems(ids);
-  m_defaultConstraint.SetAttributeIDItems(ids);
-  m_checkConstraint.SetAttributeIDItems(ids);
+  if (m_defaultConstraint) m_defaultConstraint->SetAttributeIDItems(ids);
+  if (m_checkConstraint) m_checkConstraint->SetAttributeIDItems(ids);
 }
 
 QString TKORAttribute::GetKeyText() const {
@@ -345,14 +408,14 @@ QString TKORAttribute::GetPropertyValue(const QString& propertyName) const {
     return GetDomainID() != -1 ? u'@' + GetDomainName() : m_dataType.ListName();
   if (IsPropertyName(propertyName, QLatin1StringView("NotNull"))) return BoolToYesNo(IsNotNull());
   if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) return m_notNullConstraint.GetName();
-  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) return m_checkConstraint.GetName();
-  if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) return m_defaultConstraint.GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) return CheckConstraint().GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) return DefaultConstraint().GetName();
   if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintNameTemplate")))
     return m_notNullConstraint.NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintNameTemplate")))
-    return m_checkConstraint.NameTemplate();
+    return CheckConstraint().NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate")))
-    return m_defaultConstraint.NameTemplate();
+    return DefaultConstraint().NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("Collate"))) return Collate();
   if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) return GetCheckConstraint();
   if (IsPropertyName(propertyName, QLatin1StringView("DefaultValue"))) return GetDefaultValue();
@@ -381,15 +444,15 @@ void TKORAttribute::SetPropertyValue(const QString& propertyName, const QString&
   } else if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) {
     m_notNullConstraint.SetName(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) {
-    m_checkConstraint.SetName(value);
+    CheckConstraint().SetName(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) {
-    m_defaultConstraint.SetName(value);
+    DefaultConstraint().SetName(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintNameTemplate"))) {
     m_notNullConstraint.SetNameTemplate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintNameTemplate"))) {
-    m_checkConstraint.SetNameTemplate(value);
+    CheckConstraint().SetNameTemplate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate"))) {
-    m_defaultConstraint.SetNameTemplate(value);
+    DefaultConstraint().SetNameTemplate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("Collate"))) {
     SetCollate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) {
@@ -498,8 +561,8 @@ void TKORAttribute::AssignObject(const TKORNamedObject& source, bool copySymbols
   m_dataType.AssignObject(other->m_dataType, false);
   m_domainID = other->m_domainID;
   m_notNullConstraint.AssignObject(other->m_notNullConstraint, false);
-  m_defaultConstraint.AssignObject(other->m_defaultConstraint, false);
-  m_checkConstraint.AssignObject(other->m_checkConstraint, false);
+  AssignColumnConstraint(m_defaultConstraint, other->m_defaultConstraint.get(), ConstraintType::Default, other->ID());
+  AssignColumnConstraint(m_checkConstraint, other->m_checkConstraint.get(), ConstraintType::Check, other->ID());
   m_sequenceID = other->m_sequenceID;
   m_autonumberTriggerID = other->m_autonumberTriggerID;
   m_autonumberTrigger = other->HasAutonumberTrigger();
@@ -536,17 +599,31 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
     error(QStringLiteral("Autonumber/AUTO_INCREMENT attribute must be indexed (Primary key or user defined index)."));
   if (GetDomainID() == -1) m_dataType.Check(flag, onMessage);
   if (IsNotNull()) m_notNullConstraint.Check(flag, onMessage);
-  if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint.Check(flag, onMessage);
-  if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint.Check(flag, onMessage);
+  if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->Check(flag, onMessage);
+  if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->Check(flag, onMessage);
   return true;
 }
 
 void TKORAttribute::FindText(const QString& text, bool caseSensitive, bool wholeWords,
                              const TKORMessageEvent& onMessage) {
   TKORDatabaseObject::FindText(text, caseSensitive, wholeWords, onMessage);
-  m_checkConstraint.FindText(text, caseSensitive, wholeWords, onMessage);
+  FindTextIn(m_checkConstraint, ConstraintType::Check, text, caseSensitive, wholeWords, onMessage);
   m_notNullConstraint.FindText(text, caseSensitive, wholeWords, onMessage);
-  m_defaultConstraint.FindText(text, caseSensitive, wholeWords, onMessage);
+  FindTextIn(m_defaultConstraint, ConstraintType::Default, text, caseSensitive, wholeWords, onMessage);
+}
+
+void TKORAttribute::FindTextIn(std::unique_ptr<TKORConstraint>& constraint, ConstraintType type, const QString& text,
+                               bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) {
+  if (!constraint) {
+    // A new constraint still lists the column, whose name may match.
+    TKORConstraint probe(this);
+    InitNewColumnConstraint(probe, type, ID());
+    bool found = false;
+    probe.FindText(text, caseSensitive, wholeWords,
+                   [&found](TKORNamedObject*, MessageKind, TKORNamedObject*, const QString&) { found = true; });
+    if (!found) return;
+  }
+  MakeColumnConstraint(constraint, type).FindText(text, caseSensitive, wholeWords, onMessage);
 }
 
 // ---- Element text ----------------------------------------------------------------
@@ -565,20 +642,19 @@ void TKORAttribute::WriteContentTo(QString& out) const {
   }
   XmlAppendNonEmpty(out, u"COLLATE", Collate());
   if (IsNotNull()) m_notNullConstraint.WriteElementTo(out, QStringLiteral("NNCON"));
-  if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint.WriteElementTo(out, QStringLiteral("CCON"));
-  if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint.WriteElementTo(out, QStringLiteral("DEFCON"));
+  if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->WriteElementTo(out, QStringLiteral("CCON"));
+  if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->WriteElementTo(out, QStringLiteral("DEFCON"));
 }
 
 namespace {
 
 // A column constraint read from its element; an absent element leaves it empty.
 // Type, level and ID are the column's own whatever the text says.
-void ReadColumnConstraint(TKORConstraint& constraint, const QString& tag, const QString& text, ConstraintType type,
-                          int id) {
-  constraint.ReadContent(XmlReadOwnElement(tag, text));
+void ReadColumnConstraint(TKORConstraint& constraint, const QString& element, ConstraintType type) {
+  constraint.ReadContent(element);
   constraint.SetLevel(ConstraintLevel::ColumnConstraint);
   constraint.SetType(type);
-  constraint.SetID(id);
+  constraint.SetID(ColumnConstraintID(type));
 }
 
 }  // namespace
@@ -598,11 +674,13 @@ bool TKORAttribute::ReadContent(const QString& text) {
   SetPackageName(XmlReadOwnValue(QStringLiteral("PKGNAME"), text));
   m_packageItem = ElementToInt(XmlOwnElementView(QStringLiteral("PKGITEM"), text), -1);
   SetCollate(XmlReadOwnValue(QStringLiteral("COLLATE"), text));
-  ReadColumnConstraint(m_notNullConstraint, QStringLiteral("NNCON"), text, ConstraintType::NotNull,
-                       NotNullConstraintID);
-  ReadColumnConstraint(m_checkConstraint, QStringLiteral("CCON"), text, ConstraintType::Check, CheckConstraintID);
-  ReadColumnConstraint(m_defaultConstraint, QStringLiteral("DEFCON"), text, ConstraintType::Default,
-                       DefaultConstraintID);
+  ReadColumnConstraint(m_notNullConstraint, XmlReadOwnElement(QStringLiteral("NNCON"), text), ConstraintType::NotNull);
+  // An absent element leaves a check or default not made yet as it is: new.
+  if (const QString element = XmlReadOwnElement(QStringLiteral("CCON"), text); !element.isEmpty() || m_checkConstraint)
+    ReadColumnConstraint(CheckConstraint(), element, ConstraintType::Check);
+  if (const QString element = XmlReadOwnElement(QStringLiteral("DEFCON"), text);
+      !element.isEmpty() || m_defaultConstraint)
+    ReadColumnConstraint(DefaultConstraint(), element, ConstraintType::Default);
   SetID(ID());
   const TKORDictionaryServices* services = GetDictionaryServices(this);
   if (services && services->OldFileFormat()) ReadOlderLayout(text);
@@ -624,14 +702,14 @@ void TKORAttribute::ReadOlderLayout(const QString& text) {
   // The older layout keeps the check expression as the CCON text itself.
   if (const QString check = XmlReadOwnValue(QStringLiteral("CCON"), text); !check.trimmed().isEmpty()) {
     SetCheckConstraint(check);
-    m_checkConstraint.SetNameTemplate(flag(QStringLiteral("USRDEFCCON"))
+    CheckConstraint().SetNameTemplate(flag(QStringLiteral("USRDEFCCON"))
                                            ? XmlReadOwnValue(QStringLiteral("CCONNAME"), text)
                                            : setting(QStringLiteral("CCONNAMETEMPLATE")));
   }
   if (const QString defaultValue = XmlReadOwnValue(QStringLiteral("DEFVAL"), text);
       !defaultValue.trimmed().isEmpty()) {
     SetDefaultValue(defaultValue);
-    m_defaultConstraint.SetNameTemplate(setting(QStringLiteral("DEFAULTCONNAMETEMPLATE")));
+    DefaultConstraint().SetNameTemplate(setting(QStringLiteral("DEFAULTCONNAMETEMPLATE")));
   }
   SetPrimaryKey(flag(QStringLiteral("PK")));
 }

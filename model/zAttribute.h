@@ -14,7 +14,7 @@ class TKORTable;
 
 // One column of an entity. It owns its data type and three column constraints
 // (not null ID 1, default ID 2, check ID 3, each listing the attribute's own
-// ID), may follow a domain's type, check and default, may be filled by a
+// ID; the default and check are made on first use), may follow a domain's type, check and default, may be filled by a
 // sequence or an autonumber trigger as the target simulates autonumber
 // columns, and may come from an item of an attribute package.
 //
@@ -39,12 +39,21 @@ public:
   // The linked domain's name, else the data type's type text.
   QString GetDataTypeText() const;
 
-  TKORConstraint& CheckConstraint() { return m_checkConstraint; }
-  const TKORConstraint& CheckConstraint() const { return m_checkConstraint; }
+  // Most columns have no check and no default, so those two constraints are
+  // made when first asked for through the non-const accessors. The const
+  // accessors never make one: for a column without it they answer one shared
+  // empty constraint of the kind (no owner, no columns), which reads like the
+  // column's own would when new. The ...IfAny accessors answer none then.
+  TKORConstraint& CheckConstraint();
+  const TKORConstraint& CheckConstraint() const;
+  TKORConstraint* CheckConstraintIfAny() { return m_checkConstraint.get(); }
+  const TKORConstraint* CheckConstraintIfAny() const { return m_checkConstraint.get(); }
   TKORConstraint& NotNullConstraint() { return m_notNullConstraint; }
   const TKORConstraint& NotNullConstraint() const { return m_notNullConstraint; }
-  TKORConstraint& DefaultConstraint() { return m_defaultConstraint; }
-  const TKORConstraint& DefaultConstraint() const { return m_defaultConstraint; }
+  TKORConstraint& DefaultConstraint();
+  const TKORConstraint& DefaultConstraint() const;
+  TKORConstraint* DefaultConstraintIfAny() { return m_defaultConstraint.get(); }
+  const TKORConstraint* DefaultConstraintIfAny() const { return m_defaultConstraint.get(); }
 
   // Stored fields as they are (the getters below apply the rules).
   int StoredDomainID() const { return m_domainID; }
@@ -159,17 +168,28 @@ private:
   QString GetKeyText() const;
   void ReadOlderLayout(const QString& text);
 
-  // Parts of the column, held in place: a model holds hundreds of thousands
-  // of columns, and each separate block would cost an allocation to make,
-  // copy and free.
+  // The check or default constraint, made as a new column's would be.
+  TKORConstraint& MakeColumnConstraint(std::unique_ptr<TKORConstraint>& constraint, ConstraintType type);
+  // Copies the source column's check or default constraint (none: a new one).
+  void AssignColumnConstraint(std::unique_ptr<TKORConstraint>& constraint, const TKORConstraint* source,
+                              ConstraintType type, int sourceColumnID);
+  // Searches the check or default constraint; one not made yet is made only
+  // when it has something to report, so that the reports name it.
+  void FindTextIn(std::unique_ptr<TKORConstraint>& constraint, ConstraintType type, const QString& text,
+                  bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage);
+
+  // Parts every column has, held in place: a model holds hundreds of
+  // thousands of columns, and each separate block would cost an allocation to
+  // make, copy and free.
   TKORDataType m_dataType;
   int m_domainID = -1;
   int m_sequenceID = -1;
   int m_autonumberTriggerID = -1;
   bool m_autonumberTrigger = false;
-  TKORConstraint m_checkConstraint;
   TKORConstraint m_notNullConstraint;
-  TKORConstraint m_defaultConstraint;
+  // Made on first use: few columns have a check or a default.
+  std::unique_ptr<TKORConstraint> m_checkConstraint;
+  std::unique_ptr<TKORConstraint> m_defaultConstraint;
   int m_packageItem = -1;
   bool m_simulatedAutonumber = false;
   std::unique_ptr<TTexts> m_texts;

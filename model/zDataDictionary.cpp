@@ -827,9 +827,10 @@ void TKORDataDictionary::ChangeNameCase(int caseMode) {
     entity->Attributes().ChangeNameCase(caseMode);
     for (TKORNamedObject* object : entity->Attributes()) {
       auto* attribute = static_cast<TKORAttribute*>(object);
-      convertTemplate(attribute->CheckConstraint());
+      // A check or default not made yet has no template to convert.
+      if (TKORConstraint* check = attribute->CheckConstraintIfAny()) convertTemplate(*check);
       convertTemplate(attribute->NotNullConstraint());
-      convertTemplate(attribute->DefaultConstraint());
+      if (TKORConstraint* defaultConstraint = attribute->DefaultConstraintIfAny()) convertTemplate(*defaultConstraint);
     }
   }
   for (TKOREntity* entity : entities) entity->Triggers().ChangeNameCase(caseMode);

@@ -521,9 +521,10 @@ QList<TKORConstraint*> TKOREntity::GetConstraints() {
   QList<TKORConstraint*> constraints;
   for (TKORNamedObject* object : m_attributes) {
     auto* attribute = static_cast<TKORAttribute*>(object);
+    // A check or default not made yet is not in force.
     for (TKORConstraint* constraint :
-         {&attribute->NotNullConstraint(), &attribute->CheckConstraint(), &attribute->DefaultConstraint()}) {
-      if (!constraint->IsInForce()) continue;
+         {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(), attribute->DefaultConstraintIfAny()}) {
+      if (!constraint || !constraint->IsInForce()) continue;
       constraint->GetAttributeIDs().SetID(attribute->ID());
       constraints.append(constraint);
     }
@@ -543,8 +544,8 @@ void TKOREntity::BindConstraintColumns() {
   for (TKORNamedObject* object : m_attributes) {
     auto* attribute = static_cast<TKORAttribute*>(object);
     for (TKORConstraint* constraint :
-         {&attribute->NotNullConstraint(), &attribute->CheckConstraint(), &attribute->DefaultConstraint()})
-      if (constraint->IsInForce()) constraint->GetAttributeIDs().SetID(attribute->ID());
+         {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(), attribute->DefaultConstraintIfAny()})
+      if (constraint && constraint->IsInForce()) constraint->GetAttributeIDs().SetID(attribute->ID());
   }
   for (TKORNamedObject* object : std::as_const(*m_tableConstraints))
     BindTableCheckColumns(*static_cast<TKORConstraint*>(object));

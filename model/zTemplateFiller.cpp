@@ -390,25 +390,30 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& 
              [&] { return domain ? BracketedName(*domain) : attribute.GetDataType().GetTypeText(); });
   values.Add(QStringLiteral("%domainname%"), [&] { return domain ? BracketedName(*domain) : QString(); });
 
-  TKORConstraint& defaultConstraint = attribute.DefaultConstraint();
-  TKORConstraint& checkConstraint = attribute.CheckConstraint();
+  // A column without a default or check has no such constraint: its value is
+  // empty, it is not in force and it carries no mark.
+  TKORConstraint* defaultConstraint = attribute.DefaultConstraintIfAny();
+  TKORConstraint* checkConstraint = attribute.CheckConstraintIfAny();
   TKORConstraint& notNullConstraint = attribute.NotNullConstraint();
-  values.Add(QStringLiteral("%defaultvalue%"), [&] { return defaultConstraint.GetScriptValue(); });
-  if (values.HoldsExactly(QStringLiteral("%defaultvalue%"))) defaultConstraint.SetGeneratedMark(2);
-  values.Add(QStringLiteral("%check%"), [&] { return checkConstraint.GetScriptValue(); });
-  if (values.HoldsExactly(QStringLiteral("%check%"))) checkConstraint.SetGeneratedMark(2);
+  const auto scriptValue = [](const TKORConstraint* constraint) {
+    return constraint ? constraint->GetScriptValue() : QString();
+  };
+  values.Add(QStringLiteral("%defaultvalue%"), [&] { return scriptValue(defaultConstraint); });
+  if (defaultConstraint && values.HoldsExactly(QStringLiteral("%defaultvalue%"))) defaultConstraint->SetGeneratedMark(2);
+  values.Add(QStringLiteral("%check%"), [&] { return scriptValue(checkConstraint); });
+  if (checkConstraint && values.HoldsExactly(QStringLiteral("%check%"))) checkConstraint->SetGeneratedMark(2);
   values.Add(QStringLiteral("%notnull%"), attribute.IsNotNull() ? QStringLiteral("NOT NULL") : QString());
   if (values.HoldsExactly(QStringLiteral("%notnull%"))) notNullConstraint.SetGeneratedMark(2);
 
-  const auto inlineConstraint = [&](const QString& placeholder, TKORConstraint& constraint,
+  const auto inlineConstraint = [&](const QString& placeholder, TKORConstraint* constraint,
                                     const QString& constraintTemplate) {
-    if (!constraint.IsInForce())
+    if (!constraint || !constraint->IsInForce())
       values.Add(placeholder, QString());
     else if (values.HoldsExactly(placeholder))
-      values.Add(placeholder, FillConstraintAndMark(constraint, constraintTemplate));
+      values.Add(placeholder, FillConstraintAndMark(*constraint, constraintTemplate));
   };
   inlineConstraint(QStringLiteral("%defaultconstraint%"), defaultConstraint, settings.SQLCreateDefaultConstraint);
-  inlineConstraint(QStringLiteral("%notnullconstraint%"), notNullConstraint, settings.SQLCreateNotNullConstraint);
+  inlineConstraint(QStringLiteral("%notnullconstraint%"), &notNullConstraint, settings.SQLCreateNotNullConstraint);
   inlineConstraint(QStringLiteral("%checkconstraint%"), checkConstraint, settings.SQLCreateCheckConstraint);
 }
 

@@ -798,3 +798,67 @@ TEST_F(AttributeTest, TextSearchCoversTheConstraints) {
 }
 
 }  // namespace
+
+namespace {
+
+// A column's check and default are made on first use: reading never makes
+// them, and a column without them reads, copies and searches as one whose
+// constraints are new.
+TEST_F(AttributeTest, CheckAndDefaultAreMadeOnFirstUseOnly) {
+  const TKORAttribute& reader = *qty;
+  const QStringList properties = {"CheckConstraintName", "CheckConstraintNameTemplate", "DefaultConstraintName",
+                                  "DefaultConstraintNameTemplate", "CheckConstraint", "DefaultValue"};
+  QStringList unmade;
+  for (const QString& property : properties) unmade.append(reader.GetPropertyValue(property));
+  qty->SetCheckConstraint({});
+  qty->SetDefaultValue({});
+  const QString content = qty->WriteContent();
+  EXPECT_EQ(reader.CheckConstraint().Value(), QString());
+  EXPECT_EQ(reader.DefaultConstraint().ID(), 2);
+  EXPECT_FALSE(reader.DefaultConstraint().IsInForce());
+  EXPECT_EQ(table->GetConstraints().size(), 0);
+  ReadCopy(content);
+  EXPECT_EQ(qty->CheckConstraintIfAny(), nullptr);
+  EXPECT_EQ(qty->DefaultConstraintIfAny(), nullptr);
+
+  // Made, they read the same.
+  qty->CheckConstraint();
+  qty->DefaultConstraint();
+  for (int i = 0; i < properties.size(); ++i) {
+    SCOPED_TRACE(properties[i].toStdString());
+    EXPECT_EQ(reader.GetPropertyValue(properties[i]), unmade[i]);
+  }
+  EXPECT_EQ(qty->WriteContent(), content);
+
+  // Copying a column without them puts a made one back to new.
+  qty->CheckConstraint().SetNameTemplate(QStringLiteral("CK_QTY"));
+  qty->SetCheckConstraint(QStringLiteral("VALUE > 0"));
+  qty->CheckConstraint().SetGeneratedMark(2);
+  TKORAttribute* plain = table->AddAttribute(QStringLiteral("PLAIN"));
+  qty->AssignObject(*plain, false);
+  ASSERT_NE(qty->CheckConstraintIfAny(), nullptr);
+  EXPECT_EQ(qty->CheckConstraint().Value(), QString());
+  EXPECT_EQ(qty->CheckConstraint().NameTemplate(), QString());
+  EXPECT_EQ(qty->CheckConstraint().GeneratedMark(), 0);
+  EXPECT_EQ(qty->CheckConstraint().ID(), 3);
+  EXPECT_EQ(IDsOf(qty->CheckConstraint()), QStringList{QString::number(plain->ID())});
+  EXPECT_EQ(plain->CheckConstraintIfAny(), nullptr);
+}
+
+TEST_F(AttributeTest, TextSearchReportsNewConstraintsAsTheirOwn) {
+  TColumnMessages nothing;
+  qty->FindText(QStringLiteral("none"), false, false, nothing.Event());
+  EXPECT_TRUE(nothing.lines.isEmpty());
+  EXPECT_EQ(qty->CheckConstraintIfAny(), nullptr);
+
+  // A new constraint lists its column: the column's name is found in each.
+  QList<const TKORNamedObject*> objects;
+  qty->FindText(QStringLiteral("qty"), false, false,
+                [&](TKORNamedObject*, MessageKind, TKORNamedObject* object, const QString&) { objects.append(object); });
+  ASSERT_NE(qty->CheckConstraintIfAny(), nullptr);
+  ASSERT_NE(qty->DefaultConstraintIfAny(), nullptr);
+  EXPECT_EQ(objects, (QList<const TKORNamedObject*>{qty, qty->CheckConstraintIfAny(), &qty->NotNullConstraint(),
+                                                    qty->DefaultConstraintIfAny()}));
+}
+
+}  // namespace

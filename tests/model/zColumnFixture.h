@@ -69,9 +69,9 @@ public:
     QList<TKORConstraint*> result;
     for (TKORNamedObject* object : m_attributes) {
       auto* attribute = static_cast<TKORAttribute*>(object);
-      for (TKORConstraint* constraint : {&attribute->NotNullConstraint(), &attribute->CheckConstraint(),
-                                         &attribute->DefaultConstraint()})
-        if (constraint->IsInForce()) result.append(constraint);
+      for (TKORConstraint* constraint : {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(),
+                                         attribute->DefaultConstraintIfAny()})
+        if (constraint && constraint->IsInForce()) result.append(constraint);
     }
     if (m_pk.IsInForce()) result.append(&m_pk);
     for (TKORNamedObject* object : m_tableConstraints) {
