@@ -575,7 +575,7 @@ namespace {
 // Type, level and ID are the column's own whatever the text says.
 void ReadColumnConstraint(TKORConstraint& constraint, const QString& tag, const QString& text, ConstraintType type,
                           int id) {
-  constraint.ReadContent(XmlReadOwnElement(tag, text));
+  constraint.ReadContent(XmlBorrowOwnElement(tag, text));
   constraint.SetLevel(ConstraintLevel::ColumnConstraint);
   constraint.SetType(type);
   constraint.SetID(id);
@@ -589,7 +589,7 @@ bool TKORAttribute::ReadContent(const QString& text) {
   SetDomainID(ElementToInt(XmlOwnElementView(QStringLiteral("DOMAINID"), text), -1));
   if (GetDomainID() != -1 && !GetDomain()) SetDomainID(-1);
   // A linked domain supplies the type; its stored copy is not read.
-  if (GetDomainID() == -1) m_dataType.ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
+  if (GetDomainID() == -1) m_dataType.ReadContent(XmlBorrowOwnElement(QStringLiteral("DT"), text));
   m_simulatedAutonumber = OneZeroToBool(XmlOwnElementView(QStringLiteral("AUTONUM"), text));
   // The trigger itself is read with the entity's triggers.
   m_autonumberTrigger = OneZeroToBool(XmlOwnElementView(QStringLiteral("AUTONUMBERTRIGGER"), text));
