@@ -665,7 +665,7 @@ bool TKORAttribute::ReadContent(const QString& text) {
   SetDomainID(ElementToInt(XmlOwnElementView(QStringLiteral("DOMAINID"), text), -1));
   if (GetDomainID() != -1 && !GetDomain()) SetDomainID(-1);
   // A linked domain supplies the type; its stored copy is not read.
-  if (GetDomainID() == -1) m_dataType.ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
+  if (GetDomainID() == -1) m_dataType.ReadContent(XmlBorrowOwnElement(QStringLiteral("DT"), text));
   m_simulatedAutonumber = OneZeroToBool(XmlOwnElementView(QStringLiteral("AUTONUM"), text));
   // The trigger itself is read with the entity's triggers.
   m_autonumberTrigger = OneZeroToBool(XmlOwnElementView(QStringLiteral("AUTONUMBERTRIGGER"), text));
@@ -674,11 +674,11 @@ bool TKORAttribute::ReadContent(const QString& text) {
   SetPackageName(XmlReadOwnValue(QStringLiteral("PKGNAME"), text));
   m_packageItem = ElementToInt(XmlOwnElementView(QStringLiteral("PKGITEM"), text), -1);
   SetCollate(XmlReadOwnValue(QStringLiteral("COLLATE"), text));
-  ReadColumnConstraint(m_notNullConstraint, XmlReadOwnElement(QStringLiteral("NNCON"), text), ConstraintType::NotNull);
+  ReadColumnConstraint(m_notNullConstraint, XmlBorrowOwnElement(QStringLiteral("NNCON"), text), ConstraintType::NotNull);
   // An absent element leaves a check or default not made yet as it is: new.
-  if (const QString element = XmlReadOwnElement(QStringLiteral("CCON"), text); !element.isEmpty() || m_checkConstraint)
+  if (const QString element = XmlBorrowOwnElement(QStringLiteral("CCON"), text); !element.isEmpty() || m_checkConstraint)
     ReadColumnConstraint(CheckConstraint(), element, ConstraintType::Check);
-  if (const QString element = XmlReadOwnElement(QStringLiteral("DEFCON"), text);
+  if (const QString element = XmlBorrowOwnElement(QStringLiteral("DEFCON"), text);
       !element.isEmpty() || m_defaultConstraint)
     ReadColumnConstraint(DefaultConstraint(), element, ConstraintType::Default);
   SetID(ID());

@@ -606,7 +606,7 @@ bool TKORConstraint::ReadContent(const QString& text) {
   m_value = XmlReadOwnValue(QStringLiteral("VALUE"), text);
   m_level = ConstraintLevelFromInt(StrToIntSafe(XmlOwnElementView(QStringLiteral("CONLEVEL"), text).trimmed()));
   m_type = ConstraintTypeFromInt(StrToIntSafe(XmlOwnElementView(QStringLiteral("CONTYPE"), text).trimmed()));
-  GetAttributeIDs().ReadFromXML(XmlReadOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));
+  GetAttributeIDs().ReadFromXML(XmlBorrowOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));
   return result;
 }
 

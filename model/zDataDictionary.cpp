@@ -543,10 +543,10 @@ void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, T
       if (importMode && IsConnectionType(type) && !readConnections) continue;
       const QString tag = ObjectTypeCode(type);
       qsizetype position = 0;
-      QString content;
+      QStringView element;
       while (true) {
         const qsizetype before = position;
-        if (!finder.HasElement(tag, position, &content)) {
+        if (!finder.HasElement(tag, position, element)) {
           // The search ends at the first element it cannot take; one left
           // standing (empty, or never closed as in a cut-off file) would be
           // lost silently.
@@ -554,6 +554,8 @@ void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, T
             throw EKORFormatError(Tr("Error reading element \"%1\": the element is empty or not closed.").arg(tag));
           break;
         }
+        // Read where it stands: a model's objects are not copied out one by one.
+        const QString content = XmlBorrowedText(element);
         if (m_onReadProgress) m_onReadProgress(*this, content.size());
         try {
           // The name is read from the element: a default one would be made

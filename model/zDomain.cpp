@@ -27,7 +27,7 @@ void MakeColumnConstraint(TKORConstraint& constraint, ConstraintType type) {
 // domain's constraints stay a column check and a column default whatever the
 // text says.
 void ReadDomainConstraint(TKORConstraint& constraint, const QString& tag, const QString& text, ConstraintType type) {
-  constraint.ReadContent(XmlReadOwnElement(tag, text));
+  constraint.ReadContent(XmlBorrowOwnElement(tag, text));
   MakeColumnConstraint(constraint, type);
 }
 
@@ -159,7 +159,7 @@ void TKORDomain::WriteContentTo(QString& out) const {
 bool TKORDomain::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   bool result = TKORDomainBase::ReadContent(text);
-  if (result) result = m_dataType->ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
+  if (result) result = m_dataType->ReadContent(XmlBorrowOwnElement(QStringLiteral("DT"), text));
   m_collate = XmlReadOwnValue(QStringLiteral("COLLATE"), text);
   if (IsReadingOldFileFormat(this)) {
     // The older layout kept the check expression as the CCON text itself and

@@ -29,53 +29,6 @@ QString Translate(const char* text) { return QCoreApplication::translate("Entity
 // (zero) sets none.
 int NameLimit(int maxLength) { return maxLength > 0 ? maxLength : -1; }
 
-// The raw contents of the direct child elements with each of the tags, in
-// order, one list per tag, from one walk over the text. Tags are matched whole,
-// so ATTR never matches ATTRIBUTES; elements nested in a child are not met. An
-// element left open ends every list; one closed by another tag ends its own.
-QList<QStringList> DirectChildElements(QStringView text, const QStringList& tags) {
-  QList<QStringList> elements(tags.size());
-  QList<bool> ended(tags.size(), false);
-  qsizetype listsOpen = tags.size();
-  if (listsOpen == 0) return elements;
-  qsizetype depth = 0;
-  qsizetype valueStart = -1;
-  qsizetype current = -1;
-  // A tag runs from a "<" to the first ">" after it.
-  qsizetype lt = -1;
-  XmlForEachMark(text, [&](qsizetype gt) {
-    if (text[gt] == u'<') {
-      if (lt < 0) lt = gt;
-      return true;
-    }
-    if (lt < 0) return true;
-    const QStringView name = text.sliced(lt + 1, gt - lt - 1);
-    if (name.startsWith(u'/')) {
-      if (depth > 0) --depth;
-      if (depth == 0 && valueStart >= 0) {
-        if (XmlSameTag(name.sliced(1), tags[current])) {
-          elements[current].append(text.mid(valueStart, lt - valueStart).toString());
-        } else {
-          ended[current] = true;
-          --listsOpen;
-        }
-        valueStart = -1;
-      }
-    } else {
-      if (depth == 0) {
-        current = -1;
-        for (qsizetype t = 0; t < tags.size() && current < 0; ++t)
-          if (!ended[t] && XmlSameTag(tags[t], name)) current = t;
-        if (current >= 0) valueStart = gt + 1;
-      }
-      ++depth;
-    }
-    lt = -1;
-    return listsOpen > 0;
-  });
-  return elements;
-}
-
 // The block that holds children, or, where a text has no such block (or an
 // empty one, which holds nothing, and neither does the text around it), the
 // text itself.
@@ -87,8 +40,8 @@ QStringView ChildrenBlock(const QString& text, const QString& blockTag) {
 
 // The children of one kind: the elements with the tag inside the block that
 // holds them, or directly in the text.
-QStringList ChildElements(const QString& text, const QString& blockTag, const QString& tag) {
-  return DirectChildElements(ChildrenBlock(text, blockTag), {tag}).first();
+QList<QStringView> ChildElements(const QString& text, const QString& blockTag, const QString& tag) {
+  return XmlDirectChildElements(ChildrenBlock(text, blockTag), {tag}).first();
 }
 
 // Whether an element holds nothing but layout.
@@ -765,7 +718,7 @@ bool TKOREntity::ReadContent(const QString& text) {
   m_tableOptions = XmlReadOwnValue(QStringLiteral("TABOPT"), text);
   // A table written without a key has no PKCON: its key keeps the name
   // template it was made with, ready for the first key column.
-  const QString keyText = XmlReadOwnElement(QStringLiteral("PKCON"), text);
+  const QString keyText = XmlBorrowOwnElement(QStringLiteral("PKCON"), text);
   if (!keyText.isEmpty()) m_pkConstraint->ReadContent(keyText);
   FixPKConstraintKind();
 
@@ -798,32 +751,35 @@ void TKOREntity::ReadChildren(const QString& text, bool keepNewIDs) {
                                 {KORObjectType::TableConstraint, "CONSTRAINTS"}};
   // Kinds without a block of their own are looked for in the text itself, all
   // in one walk over it.
-  QList<QStringList> elements(std::size(kKinds));
+  QList<QList<QStringView>> elements(std::size(kKinds));
   QStringList looseTags;
   QList<qsizetype> looseKinds;
+  // Read from the table's own text, which its index has walked already, the
+  // elements come from that walk.
+  const bool walked = TXmlOwnElementIndex::For(text) != nullptr;
   for (qsizetype k = 0; k < qsizetype(std::size(kKinds)); ++k) {
     const QStringView block = ChildrenBlock(text, QLatin1String(kKinds[k].block));
     const QString tag = ObjectTypeCode(kKinds[k].type);
     if (block.data() == text.constData() && block.size() == text.size()) {
       // A table without indexes or triggers has no block for them: a search
       // for the tag spares the walk over all of its columns.
-      if (!text.contains(u'<' % tag % u'>')) continue;
+      if (!walked && !text.contains(u'<' % tag % u'>')) continue;
       looseTags.append(tag);
       looseKinds.append(k);
     } else {
-      elements[k] = DirectChildElements(block, {tag}).first();
+      elements[k] = XmlDirectChildElements(block, {tag}).first();
     }
   }
-  const QList<QStringList> loose = DirectChildElements(text, looseTags);
+  const QList<QList<QStringView>> loose = XmlDirectChildElements(text, looseTags);
   for (qsizetype i = 0; i < looseKinds.size(); ++i) elements[looseKinds[i]] = loose[i];
 
   for (qsizetype k = 0; k < qsizetype(std::size(kKinds)); ++k) {
     const Kind& kind = kKinds[k];
-    for (const QString& element : elements[k]) {
+    for (const QStringView element : elements[k]) {
       if (IsBlankElement(element)) continue;
       TKORDatabaseObject* child = NewChild(kind.type, false);
       const int newID = child->ID();
-      child->ReadContent(element);
+      child->ReadContent(XmlBorrowedText(element));
       if (keepNewIDs) child->SetID(newID);
     }
   }
@@ -838,7 +794,8 @@ void TKOREntity::ReadOldLayoutContent(const QString& text) {
   else
     m_pkConstraint->SetNameTemplate(DictionarySetting(*this, QStringLiteral("PKCONNAMETEMPLATE")));
 
-  for (const QString& element : ChildElements(text, QStringLiteral("ATTRIBUTES"), QStringLiteral("ATTR"))) {
+  for (const QStringView view : ChildElements(text, QStringLiteral("ATTRIBUTES"), QStringLiteral("ATTR"))) {
+    const QString element = XmlBorrowedText(view);
     if (XmlReadOwnValue(QStringLiteral("UN"), element, QStringLiteral("0")) != QLatin1String("1")) continue;
     TKORConstraint* unique = AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
     if (XmlReadOwnValue(QStringLiteral("USRDEFUCON"), element, QStringLiteral("0")) == QLatin1String("1"))

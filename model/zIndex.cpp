@@ -202,7 +202,7 @@ bool TKORIndex::ReadContent(const QString& text) {
   m_relationshipID = StrToIntStrict(XmlReadOwnValue(QStringLiteral("RELID"), text, QStringLiteral("0")));
   m_autoIndexKind =
       AutoIndexKindFromInt(StrToIntStrict(XmlReadOwnValue(QStringLiteral("AUTOIDXTYPE"), text, QStringLiteral("0"))));
-  m_attributeIDs->ReadFromXML(XmlReadOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));
+  m_attributeIDs->ReadFromXML(XmlBorrowOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));
   NormalizeCodes();
   // A file of an older version stored the name only: it becomes the template.
   if (NameTemplate().isEmpty()) SetNameTemplate(XmlReadOwnValue(QStringLiteral("NAME"), text));

@@ -175,7 +175,7 @@ bool TKORPackageItem::ReadContent(const QString& text) {
   if (name.trimmed().isEmpty())
     throw EKORFormatError(Tr("The element \"%1\" is missing or empty.").arg(QStringLiteral("NAME")));
   SetName(name);
-  m_dataType->ReadContent(XmlReadOwnElement(QStringLiteral("DT"), text));
+  m_dataType->ReadContent(XmlBorrowOwnElement(QStringLiteral("DT"), text));
   m_notNull = OneZeroToBool(XmlReadOwnElement(QStringLiteral("NOTNULL"), text, QStringLiteral("0")));
   m_checkCon = XmlReadOwnValue(QStringLiteral("CHECKCON"), text);
   // A file without a default gives none: a made-up default would reach every

@@ -1040,12 +1040,12 @@ bool TKORRelationship::ReadContent(const QString& text) {
   m_parentPhrase = XmlReadOwnValue(QStringLiteral("PARENTPHRASE"), text);
   m_childPhrase = XmlReadOwnValue(QStringLiteral("CHILDPHRASE"), text);
 
-  const QString constraint = XmlReadOwnElement(QStringLiteral("CONSTRAINT"), text);
+  const QString constraint = XmlBorrowOwnElement(QStringLiteral("CONSTRAINT"), text);
   if (!constraint.isEmpty()) m_fkConstraint->ReadContent(constraint);
   m_fkConstraint->SetType(ConstraintType::ForeignKey);
   m_fkConstraint->SetLevel(ConstraintLevel::TableConstraint);
 
-  ReadPairs(XmlReadOwnElement(QStringLiteral("PAIRS"), text));
+  ReadPairs(XmlBorrowOwnElement(QStringLiteral("PAIRS"), text));
 
   if (IsReadingOldFileFormat(this)) {
     const TKORSettingsList* settings = GetDictionarySettings();
@@ -1070,7 +1070,7 @@ void TKORRelationship::ReadPairs(const QString& text) {
   m_pairs.FreeAll();
   qsizetype position = 0;
   for (;;) {
-    const QString element = XmlReadElement(QStringLiteral("PAIR"), position, text);
+    const QString element = XmlBorrowedText(XmlReadElementView(QStringLiteral("PAIR"), position, text));
     if (element.isEmpty()) break;
     auto pair = std::make_unique<TKORPair>(this);
     try {

@@ -385,6 +385,12 @@ QString XmlReadOwnElement(const QString& name, const QString& text, const QStrin
   });
 }
 
+QString XmlBorrowOwnElement(const QString& name, const QString& text) {
+  QStringView value;
+  XmlFindOwnElement(name, text, value);
+  return XmlBorrowedText(value);
+}
+
 QString XmlReadOwnValue(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
   return XmlUnescape(XmlReadOwnElement(name, text, defaultValue, upperCase));
 }
@@ -443,46 +449,147 @@ const TXmlOwnElementIndex::TChild* TXmlOwnElementIndex::Child(QStringView tag) c
   return nullptr;
 }
 
+void TXmlOwnElementIndex::AddChild(QStringView tag, qsizetype valueStart, qsizetype valueEnd) const {
+  // The first direct child of each tag wins, as the scan takes it.
+  if (Child(tag)) return;
+  m_children.push_back({tag, valueStart, valueEnd});
+  m_tagBits |= TagBit(tag);
+  if (m_children.size() == kIndexHashFrom) {
+    for (qsizetype i = 0; i < qsizetype(m_children.size()); ++i) m_byTag.insert(m_children[i].tag, i);
+  } else if (m_children.size() > kIndexHashFrom) {
+    m_byTag.insert(tag, qsizetype(m_children.size()) - 1);
+  }
+}
+
+void TXmlOwnElementIndex::AddChildrenOf(const std::vector<TNode>& nodes, qsizetype first, qsizetype end,
+                                        qsizetype shift) const {
+  for (qsizetype i = first; i < end; i = nodes[i].subtreeEnd) {
+    const TNode& node = nodes[i];
+    if (node.end < 0)
+      AddChild(node.tag, -1, -1);
+    else
+      AddChild(node.tag, node.start - shift, node.end - shift);
+  }
+}
+
 void TXmlOwnElementIndex::Build() const {
   m_built = true;
+  if (!TakeFromOuter()) {
+    Walk();
+    AddChildrenOf(m_nodes, 0, qsizetype(m_nodes.size()), 0);
+  }
+  m_next = 0;
+}
+
+bool TXmlOwnElementIndex::TakeFromOuter() const {
+  for (const TXmlOwnElementIndex* outer = m_outer; outer; outer = outer->m_outer) {
+    if (m_data < outer->m_data || m_data + m_size > outer->m_data + outer->m_size) continue;
+    if (!outer->m_built) outer->Build();
+    if (outer->m_nodes.empty()) continue;
+    const TNode* node = outer->NodeOf(QStringView(m_data, m_size));
+    if (!node) return false;
+    AddChildrenOf(outer->m_nodes, node - outer->m_nodes.data() + 1, node->subtreeEnd, m_data - outer->m_data);
+    return true;
+  }
+  return false;
+}
+
+void TXmlOwnElementIndex::Walk() const {
   const QStringView text(m_data, m_size);
-  // The first direct child of each tag wins, as the scan takes it.
-  const auto add = [this](QStringView tag, qsizetype valueStart, qsizetype valueEnd) {
-    if (Child(tag)) return;
-    m_children.push_back({tag, valueStart, valueEnd});
-    m_tagBits |= TagBit(tag);
-    if (m_children.size() == kIndexHashFrom) {
-      for (qsizetype i = 0; i < qsizetype(m_children.size()); ++i) m_byTag.insert(m_children[i].tag, i);
-    } else if (m_children.size() > kIndexHashFrom) {
-      m_byTag.insert(tag, qsizetype(m_children.size()) - 1);
+  const char16_t* const data = text.utf16();
+  // A field takes a few dozen characters.
+  m_nodes.reserve(std::size_t(m_size / 24) + 8);
+  // The elements open at this point, innermost last.
+  QVarLengthArray<qsizetype, 16> open;
+  qsizetype lt = -1;
+  XmlForEachMark(text, [&](qsizetype at) {
+    if (data[at] == u'<') {
+      if (lt >= 0) m_plain = false;
+      lt = at;
+      return true;
     }
-  };
-  qsizetype depth = 0;
-  qsizetype openStart = -1;
-  QStringView openTag;
-  ForEachTag(text, [&](qsizetype lt, qsizetype gt) {
-    const QStringView tagName = text.sliced(lt + 1, gt - lt - 1);
+    if (lt < 0) return true;
+    const QStringView tagName = text.sliced(lt + 1, at - lt - 1);
+    const qsizetype tagStart = lt;
+    lt = -1;
     if (tagName.startsWith(u'/')) {
-      if (depth > 0) --depth;
-      if (depth == 0 && openStart >= 0) {
-        if (XmlSameTag(tagName.sliced(1), openTag))
-          add(openTag, openStart, lt);
-        else
-          add(openTag, -1, -1);
-        openStart = -1;
-      }
+      // A closing tag with nothing open is passed over.
+      if (open.isEmpty()) return true;
+      TNode& node = m_nodes[open.back()];
+      open.pop_back();
+      node.end = XmlSameTag(tagName.sliced(1), node.tag) ? tagStart : kClosedByOther;
+      node.subtreeEnd = qsizetype(m_nodes.size());
     } else if (IsOpeningTag(tagName)) {
-      if (depth == 0) {
-        openTag = tagName;
-        openStart = gt + 1;
-      }
-      ++depth;
+      open.append(qsizetype(m_nodes.size()));
+      m_nodes.push_back({tagName, at + 1, kLeftOpen, -1});
+    } else {
+      m_plain = false;
     }
     return true;
   });
   // Left open: everything after it is nested in it.
-  if (openStart >= 0) add(openTag, -1, -1);
-  m_next = 0;
+  for (const qsizetype index : open) m_nodes[index].subtreeEnd = qsizetype(m_nodes.size());
+}
+
+const TXmlOwnElementIndex::TNode* TXmlOwnElementIndex::NodeOf(QStringView part) const {
+  if (m_nodes.empty()) return nullptr;
+  // The element whose content starts last at or before the part: no element
+  // starts in the line breaks that the value readers drop from its start.
+  const qsizetype offset = part.data() - m_data;
+  const auto after = std::upper_bound(m_nodes.cbegin(), m_nodes.cend(), offset,
+                                      [](qsizetype at, const TNode& node) { return at < node.start; });
+  if (after == m_nodes.cbegin()) return nullptr;
+  const TNode& node = *(after - 1);
+  if (node.end < 0) return nullptr;
+  // The element's content, raw or as a value reader gives it.
+  const QStringView raw(m_data + node.start, node.end - node.start);
+  const QStringView cleaned = XmlCleanedValue(raw);
+  const bool same = (raw.data() == part.data() && raw.size() == part.size()) ||
+                    (cleaned.data() == part.data() && cleaned.size() == part.size());
+  return same ? &node : nullptr;
+}
+
+const TXmlOwnElementIndex* TXmlOwnElementIndex::Walked(QStringView part, qsizetype& first, qsizetype& end) {
+  for (const TXmlOwnElementIndex* index = t_innermostIndex; index; index = index->m_outer) {
+    if (part.data() < index->m_data || part.data() + part.size() > index->m_data + index->m_size) continue;
+    if (!index->m_built) index->Build();
+    if (index->m_nodes.empty()) continue;
+    if (part.data() == index->m_data && part.size() == index->m_size) {
+      first = 0;
+      end = qsizetype(index->m_nodes.size());
+      return index;
+    }
+    const TNode* node = index->NodeOf(part);
+    if (!node) return nullptr;
+    first = node - index->m_nodes.data() + 1;
+    end = node->subtreeEnd;
+    return index;
+  }
+  return nullptr;
+}
+
+bool TXmlOwnElementIndex::DirectChildren(QStringView part, const QStringList& tags,
+                                         QList<QList<QStringView>>& elements) {
+  qsizetype first = 0;
+  qsizetype end = 0;
+  const TXmlOwnElementIndex* index = Walked(part, first, end);
+  // A text with declarations or stray "<" is walked as it is.
+  if (!index || !index->m_plain) return false;
+  elements = QList<QList<QStringView>>(tags.size());
+  QVarLengthArray<bool, 8> ended(tags.size(), false);
+  for (qsizetype i = first; i < end; i = index->m_nodes[i].subtreeEnd) {
+    const TNode& node = index->m_nodes[i];
+    qsizetype current = -1;
+    for (qsizetype t = 0; t < tags.size() && current < 0; ++t)
+      if (!ended[t] && XmlSameTag(tags[t], node.tag)) current = t;
+    if (current < 0) continue;
+    if (node.end == kLeftOpen) break;
+    if (node.end == kClosedByOther)
+      ended[current] = true;
+    else
+      elements[current].append(QStringView(index->m_data + node.start, node.end - node.start));
+  }
+  return true;
 }
 
 bool TXmlOwnElementIndex::Find(QStringView tag, QStringView& value) const {
@@ -535,20 +642,70 @@ bool TXmlElementFinder::HasOpeningTag(const QString& name, qsizetype position) c
 }
 
 bool TXmlElementFinder::HasElement(const QString& name, qsizetype& position, QString* value) const {
-  const QString found = GuardedRead(name, [&]() -> QString {
+  QStringView found;
+  const bool has = HasElement(name, position, found);
+  if (value != nullptr) *value = found.toString();
+  return has;
+}
+
+bool TXmlElementFinder::HasElement(const QString& name, qsizetype& position, QStringView& value) const {
+  value = GuardedRead(name, [&]() -> QStringView {
     const TPlaces& places = PlacesOf(name);
     const qsizetype tagSize = name.size();
     const qsizetype from = std::max<qsizetype>(position, 1) - 1;
     const auto open = std::lower_bound(places.opening.cbegin(), places.opening.cend(), from);
-    if (open == places.opening.cend()) return QString();
+    if (open == places.opening.cend()) return QStringView();
     const qsizetype valueStart = *open + tagSize + 2;
     const auto close = std::lower_bound(places.closing.cbegin(), places.closing.cend(), valueStart);
-    if (close == places.closing.cend()) return QString();
+    if (close == places.closing.cend()) return QStringView();
     position = *close + tagSize + 3 + 1;
-    return XmlCleanedValue(QStringView(m_text).mid(valueStart, *close - valueStart)).toString();
+    return XmlCleanedValue(QStringView(m_text).mid(valueStart, *close - valueStart));
   });
-  if (value != nullptr) *value = found;
-  return !found.isEmpty();
+  return !value.isEmpty();
+}
+
+QList<QList<QStringView>> XmlDirectChildElements(QStringView text, const QStringList& tags) {
+  QList<QList<QStringView>> elements(tags.size());
+  if (TXmlOwnElementIndex::DirectChildren(text, tags, elements)) return elements;
+  QList<bool> ended(tags.size(), false);
+  qsizetype listsOpen = tags.size();
+  if (listsOpen == 0) return elements;
+  qsizetype depth = 0;
+  qsizetype valueStart = -1;
+  qsizetype current = -1;
+  // A tag runs from a "<" to the first ">" after it.
+  qsizetype lt = -1;
+  XmlForEachMark(text, [&](qsizetype gt) {
+    if (text[gt] == u'<') {
+      if (lt < 0) lt = gt;
+      return true;
+    }
+    if (lt < 0) return true;
+    const QStringView name = text.sliced(lt + 1, gt - lt - 1);
+    if (name.startsWith(u'/')) {
+      if (depth > 0) --depth;
+      if (depth == 0 && valueStart >= 0) {
+        if (XmlSameTag(name.sliced(1), tags[current])) {
+          elements[current].append(text.mid(valueStart, lt - valueStart));
+        } else {
+          ended[current] = true;
+          --listsOpen;
+        }
+        valueStart = -1;
+      }
+    } else {
+      if (depth == 0) {
+        current = -1;
+        for (qsizetype t = 0; t < tags.size() && current < 0; ++t)
+          if (!ended[t] && XmlSameTag(tags[t], name)) current = t;
+        if (current >= 0) valueStart = gt + 1;
+      }
+      ++depth;
+    }
+    lt = -1;
+    return listsOpen > 0;
+  });
+  return elements;
 }
 
 QString XmlNextTagName(const QString& text, qsizetype& position) {

@@ -102,6 +102,15 @@ QStringView XmlOwnElementView(const QString& name, const QString& text, QStringV
 QStringView XmlOwnValueView(const QString& name, const QString& text, QString& storage,
                             QStringView defaultValue = {});
 
+// A part of a text as a QString that shares the text's characters instead of
+// copying them, for the readers that take a QString: a child object's element
+// is read without a copy of it. Valid only while the text lives unchanged, and
+// a copy of it shares the same characters, so it is passed down, never kept.
+inline QString XmlBorrowedText(QStringView part) { return QString::fromRawData(part.data(), part.size()); }
+// XmlReadOwnElement as such a borrowed text: for a child element that is read
+// at once and not kept.
+QString XmlBorrowOwnElement(const QString& name, const QString& text);
+
 // Reading many fields of one element text. While an index is in scope for a
 // text, XmlReadOwnElement, XmlReadOwnValue and XmlFindOwnElement answer for
 // that same QString from a table of its direct child elements, built on the
@@ -109,6 +118,10 @@ QStringView XmlOwnValueView(const QString& name, const QString& text, QString& s
 // The answers are the same either way. The text must stay unchanged while the
 // index lives. Scopes nest, innermost first; one opened for a text that an
 // outer scope already covers costs nothing. Per thread.
+// The pass records every element of the text, nested ones too: an index opened
+// inside it for the content of one of those elements (a column's element read
+// where it stands in its table's text) takes its table from there, so that the
+// characters of an object are walked once, not once per level they nest in.
 class TXmlOwnElementIndex {
 public:
   explicit TXmlOwnElementIndex(const QString& text);
@@ -120,6 +133,11 @@ public:
   static const TXmlOwnElementIndex* For(const QString& text);
   // XmlFindOwnElement answered from the table; tag as it stands in the text.
   bool Find(QStringView tag, QStringView& value) const;
+  // XmlDirectChildElements answered from the walk of an index in scope, when
+  // the part is the text of one or the content of an element in it; false
+  // (elements unchanged) when it is not, or the text holds declarations or a
+  // stray "<", which the walks read differently.
+  static bool DirectChildren(QStringView part, const QStringList& tags, QList<QList<QStringView>>& elements);
 
 private:
   struct TChild {
@@ -127,7 +145,24 @@ private:
     qsizetype valueStart;  // -1: unclosed or closed by another tag
     qsizetype valueEnd;
   };
+  // An element of the walked text: its tag, the content between its tags (end
+  // below 0 when it is closed by another tag or not at all) and where the
+  // elements nested in it end, in document order.
+  struct TNode {
+    QStringView tag;
+    qsizetype start;
+    qsizetype end;
+    qsizetype subtreeEnd;
+  };
+  static constexpr qsizetype kClosedByOther = -1;
+  static constexpr qsizetype kLeftOpen = -2;
+  const TNode* NodeOf(QStringView part) const;
+  static const TXmlOwnElementIndex* Walked(QStringView part, qsizetype& first, qsizetype& end);
   void Build() const;
+  void Walk() const;
+  bool TakeFromOuter() const;
+  void AddChild(QStringView tag, qsizetype valueStart, qsizetype valueEnd) const;
+  void AddChildrenOf(const std::vector<TNode>& nodes, qsizetype first, qsizetype end, qsizetype shift) const;
   const TChild* Child(QStringView tag) const;
 
   const QString& m_text;
@@ -141,6 +176,8 @@ private:
   mutable qsizetype m_next = 0;      // where Child looks first
   mutable quint64 m_tagBits = 0;     // TagBit of every child's tag
   mutable QHash<QStringView, qsizetype> m_byTag;  // for texts of many children
+  mutable std::vector<TNode> m_nodes;  // when this index walked its text
+  mutable bool m_plain = true;         // no declaration, comment or stray "<" met
 };
 
 // XmlHasElement for many searches through one large text: the opening and
@@ -153,6 +190,8 @@ public:
   TXmlElementFinder(const QString& text, const QStringList& names);
   // XmlHasElement(name, position, text, value); name one of those given.
   bool HasElement(const QString& name, qsizetype& position, QString* value = nullptr) const;
+  // The same with the value as a view into the text: no copy of it.
+  bool HasElement(const QString& name, qsizetype& position, QStringView& value) const;
   // Whether an opening tag of the element stands at or after the position.
   bool HasOpeningTag(const QString& name, qsizetype position) const;
 
@@ -200,6 +239,15 @@ void XmlForEachMark(QStringView text, OnMark onMark) {
   for (; i < size; ++i)
     if ((data[i] == u'<' || data[i] == u'>') && !onMark(i)) return;
 }
+
+// The raw contents of the direct child elements with each of the tags, in
+// order, one list per tag, from one walk over the text, as views into it. Tags
+// are matched whole, so ATTR never matches ATTRIBUTES; elements nested in a
+// child are not met. An element left open ends every list; one closed by
+// another tag ends its own. Where an index in scope has walked the text already
+// (the text is its own or an element's content in it), the lists come from
+// that walk.
+QList<QList<QStringView>> XmlDirectChildElements(QStringView text, const QStringList& tags);
 
 // The name of the next tag from the character before position on ("/NAME" for a
 // closing tag); position moves to its ">". Empty, position unchanged, when no

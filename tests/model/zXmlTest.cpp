@@ -248,6 +248,56 @@ TEST(Xml, OwnElementIndexServesOnlyItsOwnUnchangedText) {
   EXPECT_EQ(XmlReadOwnElement("NAME", text), "changed");
 }
 
+TEST(Xml, NestedTextsAreAnsweredFromTheOuterWalk) {
+  // Child elements read where they stand inside a text whose index is in
+  // scope: their fields and direct children come from the outer walk, and
+  // must read as a walk of their own text gives them.
+  const QString texts[] = {
+      "<NAME>t</NAME>\r\n<ATTRS>\r\n<A>\r\n<NAME>a1</NAME>\r\n<NN><ID>1</ID><ID>2</ID></NN>\r\n</A>"
+      "<A><NAME>a2</NAME></A><B>b</B><A>\r\n</A>\r\n</ATTRS><IDX><NAME>i</NAME></IDX>",
+      "<ATTRS><A><NAME>x</NAME></X><A><NAME>y</NAME></A></ATTRS><A><NAME>loose</NAME></A>",
+      "<ATTRS><A><NAME>x</NAME></A><A><NAME>cut",
+      "<ATTRS><A><?pi?><NAME>x</NAME></A><A><!-- c --></A></ATTRS>",
+      "<ATTRS><A>a<b<NAME>x</NAME></A><A><NAME>y</NAME></A></ATTRS>",
+      "<ATTRS></A><A><NAME>x</NAME><NAME>second</NAME></A></ATTRS>",
+  };
+  const QStringList tagSets[] = {{"A"}, {"A", "B"}, {"IDX", "A"}, {}};
+  const QString names[] = {"NAME", "ID", "NN", "A", "B", "X"};
+  for (qsizetype t = 0; t < qsizetype(std::size(texts)); ++t) {
+    SCOPED_TRACE(QString("text %1").arg(t).toStdString());
+    const QString& text = texts[t];
+    // Every element's content, found by the plain search.
+    QList<QStringView> parts = {QStringView(text)};
+    for (const QString& tag : {QString("ATTRS"), QString("A"), QString("NN")}) {
+      qsizetype position = 0;
+      for (QStringView part; !(part = XmlReadElementView(tag, position, text)).isNull();) parts.append(part);
+    }
+    // The raw contents, as the children's walk gives them.
+    for (qsizetype p = parts.size() - 1; p >= 0; --p) parts.append(XmlDirectChildElements(parts[p], {"A"}).first());
+    auto readAll = [&](const QString& part) {
+      QStringList answers;
+      for (const QString& name : names) answers.append(XmlReadOwnElement(name, part, "dflt"));
+      for (const QStringList& tags : tagSets)
+        for (const QList<QStringView>& list : XmlDirectChildElements(part, tags)) {
+          QStringList items;
+          for (QStringView item : list) items.append(item.toString());
+          answers.append(items.join('|'));
+        }
+      return answers;
+    };
+    QList<QStringList> alone;
+    for (QStringView part : parts) alone.append(readAll(part.toString()));
+    const TXmlOwnElementIndex outer(text);
+    for (qsizetype p = 0; p < parts.size(); ++p) {
+      SCOPED_TRACE(QString("part %1: %2").arg(p).arg(parts[p].toString()).toStdString());
+      const QString borrowed = XmlBorrowedText(parts[p]);
+      EXPECT_EQ(readAll(borrowed), alone[p]);
+      const TXmlOwnElementIndex inner(borrowed);
+      EXPECT_EQ(readAll(borrowed), alone[p]);
+    }
+  }
+}
+
 TEST(Xml, ElementFinderAnswersAsTheSearch) {
   const QString texts[] = {
       "<DOM>a</DOM>\r\n<ENT>\r\n<NAME>e1</NAME>\r\n</ENT><ENT>e2</ENT><REL>r</REL>",
