@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QList>
 #include <QString>
 
@@ -67,6 +68,16 @@ inline QString ModelScript(TKORDataDictionary& dictionary) {
   for (TKORRelationshipBase* relationship : std::as_const(relationships))
     script += relationship->FKConstraint().GetAddScript() + QLatin1Char('\n');
   return script;
+}
+
+// Writes a script a benchmark made into the folder named by the environment
+// variable QUINTOR_BENCH_SCRIPTS, as <name>_<tables>.sql, so that two builds
+// can be shown to write the same text; nothing when the variable is unset.
+inline void KeepScript(const char* name, int tables, const QString& text) {
+  const QString folder = qEnvironmentVariable("QUINTOR_BENCH_SCRIPTS");
+  if (folder.isEmpty()) return;
+  QFile file(folder + u'/' + QString::fromLatin1(name) + u'_' + QString::number(tables) + QStringLiteral(".sql"));
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(text.toUtf8());
 }
 
 }  // namespace BenchSupport

@@ -88,6 +88,7 @@ void BM_CreationScript(benchmark::State& state) {
     characters = restructure.ScriptText().size();
     state.PauseTiming();
     memory.Stop();
+    BenchSupport::KeepScript("creation", static_cast<int>(state.range(0)), restructure.ScriptText());
     copy.reset();
     state.ResumeTiming();
   }
@@ -142,10 +143,11 @@ void BM_CompareAndAlterScript(benchmark::State& state) {
     newModel->MarkDifferences(*oldModel);
     std::unique_ptr<TDBConnection> connection = ScriptConnection(*newModel);
     TDBRestructure& restructure = *connection->Restructure();
-    restructure.ModifyDatabase(newModel.get(), oldModel.get(), true);
+    restructure.ModifyDatabase(newModel.get(), oldModel.get(), true, TKORComparison::AlreadyMarked);
     characters = restructure.ScriptText().size();
     state.PauseTiming();
     memory.Stop();
+    BenchSupport::KeepScript("alter", static_cast<int>(state.range(0)), restructure.ScriptText());
     newModel.reset();
     oldModel.reset();
     state.ResumeTiming();

@@ -31,6 +31,11 @@ using TKORTableEvent = std::function<void(TKOREntity* entity)>;
 // The time a run stamps into its log and script header.
 using TKORClock = std::function<QDateTime()>;
 
+// Whether ModifyDatabase compares the two models itself, or the caller has
+// just marked their differences (MarkDifferences of the new model against the
+// old one) and changed neither model since.
+enum class TKORComparison : quint8 { Compare, AlreadyMarked };
+
 // Script types of the script header.
 inline constexpr char kCreationScriptType[] = "Database creation script";
 inline constexpr char kDropScriptType[] = "Database drop script";
@@ -106,8 +111,11 @@ public:
   // Replaces the script with the drop script of the model; script mode always.
   // True when no Error was logged.
   bool GenerateDropScript(TKORDataDictionary* dictionary);
-  // Alters the database built from the old model into the new one.
-  bool ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataDictionary* oldDictionary, bool scriptOnly);
+  // Alters the database built from the old model into the new one. A caller
+  // that has just compared the two (to show the differences) passes
+  // AlreadyMarked, and the comparison, the costliest step, is not made again.
+  bool ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataDictionary* oldDictionary, bool scriptOnly,
+                      TKORComparison comparison = TKORComparison::Compare);
   // Sets MovedMark and InsertedBeforeMark on the columns of the new model.
   void MarkMovedColumns();
 
@@ -224,8 +232,8 @@ protected:
 
 private:
   QString FillCommentStatement(const std::function<QString()>& fill);
-  // Steps 4 to 14 of ModifyDatabase, between connecting and disconnecting.
-  void ModifySteps();
+  // The steps of ModifyDatabase between connecting and disconnecting.
+  void ModifySteps(TKORComparison comparison);
   // A Warning for each constraint of the list that was not dropped because it
   // has no name the drop statement could name.
   void WarnUndroppedConstraints(const QList<TKORNamedObject*>& constraints);

@@ -80,7 +80,7 @@ bool ListsAnyOf(const TKORAttributeIDs& ids, const QSet<int>& attributeIDs) {
 // ---- The run -----------------------------------------------------------------------------
 
 bool TDBRestructure::ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataDictionary* oldDictionary,
-                                    bool scriptOnly) {
+                                    bool scriptOnly, TKORComparison comparison) {
   SetNewDictionary(newDictionary);
   SetOldDictionary(oldDictionary);
   SetScriptOnly(scriptOnly);
@@ -96,7 +96,7 @@ bool TDBRestructure::ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataD
   else
     Connection()->Connect();
   try {
-    ModifySteps();
+    ModifySteps(comparison);
   } catch (...) {
     if (!scriptOnly) Connection()->Disconnect();
     throw;
@@ -105,11 +105,11 @@ bool TDBRestructure::ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataD
   return ErrorCount() == 0;
 }
 
-void TDBRestructure::ModifySteps() {
+void TDBRestructure::ModifySteps(TKORComparison comparison) {
   TKORDataDictionary& newModel = *NewDictionary();
   TKORDataDictionary& oldModel = *OldDictionary();
 
-  newModel.MarkDifferences(oldModel);
+  if (comparison == TKORComparison::Compare) newModel.MarkDifferences(oldModel);
   MarkMovedColumns();
 
   // Triggers that are gone or whose code changed; the changed ones come back

@@ -277,7 +277,8 @@ public:
   // a trailing separator; empty when they name none.
   QString GetGenerationFolder() const;
   QString GetModifyFolder() const;
-  // GeneratedMark and DescriptionMark := 0 on every object of GetAllObjects.
+  // GeneratedMark and DescriptionMark := 0 on every object of GetAllObjects
+  // and on the foreign key of every relationship.
   void ClearGeneratedMarks();
   // The comparison marks := false on every object of GetAllObjects.
   void ClearCompareMarks();

@@ -7,6 +7,7 @@
 #include "zEntity.h"
 #include "zIndex.h"
 #include "zRelationship.h"
+#include "zRelationshipBase.h"
 #include "zSettingsList.h"
 #include "zTrigger.h"
 
@@ -319,10 +320,40 @@ QString TKORDataDictionary::GetOutputFolder(const TKORSettingsList& parameters) 
 // ---- Marks ----------------------------------------------------------------------------------
 
 void TKORDataDictionary::ClearGeneratedMarks() {
-  ForEachDatabaseObject(*this, [](TKORDatabaseObject& object) {
+  // The objects of ForEachObject, reached without listing each table's
+  // constraints (which looks up its foreign keys and binds every constraint to
+  // its columns): a mark is only a field.
+  const auto clear = [](TKORDatabaseObject& object) {
     object.SetGeneratedMark(0);
     object.SetDescriptionMark(0);
-  });
+  };
+  const auto clearIfInForce = [&clear](TKORConstraint& constraint) {
+    if (constraint.IsInForce()) clear(constraint);
+  };
+  for (TKORNamedObject* object : *this) {
+    auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+    if (!databaseObject) continue;
+    clear(*databaseObject);
+    if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object)) {
+      // Also the key of a relationship that has no columns yet, which no table
+      // lists: no statement ever reads its mark.
+      clear(relationship->FKConstraint());
+      continue;
+    }
+    auto* entity = dynamic_cast<TKOREntity*>(object);
+    if (!entity) continue;
+    for (TKORNamedObject* child : entity->Attributes()) {
+      auto* attribute = static_cast<TKORAttribute*>(child);
+      clear(*attribute);
+      clearIfInForce(attribute->NotNullConstraint());
+      clearIfInForce(attribute->CheckConstraint());
+      clearIfInForce(attribute->DefaultConstraint());
+    }
+    for (const TKORDatabaseObjectsList* list : {&entity->Triggers(), &entity->Indexes()})
+      for (TKORNamedObject* child : *list) clear(*static_cast<TKORDatabaseObject*>(child));
+    clearIfInForce(entity->PKConstraint());
+    for (TKORNamedObject* child : entity->TableConstraints()) clear(*static_cast<TKORConstraint*>(child));
+  }
 }
 
 void TKORDataDictionary::ClearCompareMarks() {

@@ -228,6 +228,28 @@ TEST_F(RestructureModifyTest, AlterScripts) {
   }
 }
 
+// A caller that has just marked the differences gets the same run without a
+// second comparison.
+TEST_F(RestructureModifyTest, AlreadyMarkedDifferencesGiveTheSameScript) {
+  const auto fixedClock = [] { return QDateTime(QDate(2024, 5, 1), QTime(12, 0)); };
+  restructure.SetClock(fixedClock);
+  const QString compared = Alter([](TKORDataDictionary& m) {
+    Column(m, "ORDERS", "QTY")->SetName(QStringLiteral("AMOUNT"));
+    NewColumn(*Table(m, "CUSTOMER"), "EMAIL", "VARCHAR", "50");
+    m.FindSequence("GEN_ORDERS")->SetIncrement(10);
+  });
+  ASSERT_TRUE(result);
+
+  TSQLConnection otherConnection;
+  otherConnection.SetDBID(QString::fromLatin1(TestSupport::TFixtureTarget::kId));
+  TDBRestructure marked(&otherConnection);
+  marked.SetClock(fixedClock);
+  newModel.MarkDifferences(oldModel);
+  EXPECT_TRUE(marked.ModifyDatabase(&newModel, &oldModel, true, TKORComparison::AlreadyMarked));
+  EXPECT_EQ(marked.ScriptText(), compared);
+  EXPECT_EQ(marked.Lines(), restructure.Lines());
+}
+
 TEST_F(RestructureModifyTest, ChangedSequenceWarnsThatItStartsAgain) {
   Alter([](TKORDataDictionary& m) { m.FindSequence("GEN_ORDERS")->SetIncrement(10); });
   EXPECT_TRUE(result);
