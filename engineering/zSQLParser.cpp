@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -82,12 +83,22 @@ private:
 
   void EmitLiteral(qsizetype begin, qsizetype end) {
     QString literal = m_text.mid(begin, end - begin);
-    literal.replace(u'\t', u' ');
-    literal.replace(kPlaceholderBegin, QChar(0xFFFD));
-    literal.replace(kPlaceholderEnd, QChar(0xFFFD));
-    m_literals.append(literal);
+    // Changed in place, and only the few literals that hold such characters.
+    for (qsizetype c = 0; c < literal.size(); ++c) {
+      const QChar ch = literal.at(c);
+      if (ch == u'\t')
+        literal[c] = u' ';
+      else if (ch == kPlaceholderBegin || ch == kPlaceholderEnd)
+        literal[c] = QChar(0xFFFD);
+    }
+    m_literals.append(std::move(literal));
     m_out += kPlaceholderBegin;
-    m_out += QString::number(m_literals.size() - 1);
+    // The entry's number in decimal, without a string of its own.
+    char16_t digits[20];
+    qsizetype count = 0;
+    for (qsizetype number = m_literals.size() - 1; count == 0 || number > 0; number /= 10)
+      digits[count++] = static_cast<char16_t>(u'0' + number % 10);
+    while (count > 0) m_out += QChar(digits[--count]);
     m_out += kPlaceholderEnd;
     m_lineStart = false;
     m_i = end;
@@ -375,6 +386,11 @@ void TKORSQLParser::Parse() {
   if (m_preparedText.isEmpty() && !m_script.isEmpty()) m_preparedText = m_script.join(kCrLf) + kCrLf;
   Log(MessageKind::Info, nullptr, Tr("...Building list of statements."));
   m_pendingForeignKeys.clear();
+  // Most scripts declare no domain: then no column's type is looked up as one.
+  QList<TKORDomain*> domains;
+  m_dictionary->GetDomains(domains);
+  m_withoutDomains = domains.isEmpty();
+  const auto knowNoMore = qScopeGuard([this] { m_withoutDomains = false; });
 
   // Tables and everything that is not code first, each read as soon as it is
   // cut, so that triggers find their tables and relationships their parents
@@ -863,9 +879,30 @@ void TKORSQLParser::ParseStatement(const QStringList& statement) {
 
 // ---- Text functions -----------------------------------------------------------------------
 
+namespace {
+
+// The number between a placeholder's marks; -1 unless it is all decimal
+// digits (no longer than any index can be).
+qsizetype EntryNumber(QStringView digits) {
+  if (digits.isEmpty() || digits.size() > 12) return -1;
+  qsizetype number = 0;
+  for (const QChar c : digits) {
+    if (c < u'0' || c > u'9') return -1;
+    number = number * 10 + (c.unicode() - u'0');
+  }
+  return number;
+}
+
+}  // namespace
+
 QString TKORSQLParser::ResolveStrings(const QString& text) const {
   qsizetype at = text.indexOf(kPlaceholderBegin);
   if (at < 0) return text;
+  // Most such tokens are one quoted name: the entry itself, shared.
+  if (at == 0 && text.back() == kPlaceholderEnd && text.indexOf(kPlaceholderEnd) == text.size() - 1) {
+    const qsizetype number = EntryNumber(QStringView(text).mid(1, text.size() - 2));
+    return number >= 0 && number < m_stringTable.size() ? m_stringTable.at(number) : QString();
+  }
   QString result;
   result.reserve(text.size() + 16);
   qsizetype pos = 0;
@@ -876,9 +913,8 @@ QString TKORSQLParser::ResolveStrings(const QString& text) const {
       pos = text.size();
       break;
     }
-    bool ok = false;
-    const int number = QStringView(text).mid(at + 1, close - at - 1).toInt(&ok);
-    if (ok && number >= 0 && number < m_stringTable.size()) result += m_stringTable.at(number);
+    const qsizetype number = EntryNumber(QStringView(text).mid(at + 1, close - at - 1));
+    if (number >= 0 && number < m_stringTable.size()) result += m_stringTable.at(number);
     pos = close + 1;
     at = text.indexOf(kPlaceholderBegin, pos);
   }
@@ -892,7 +928,8 @@ QString TKORSQLParser::UnquoteName(const QString& text) const {
   };
   auto inner = [&text](QChar quote) {
     QString result = text.mid(1, text.size() - 2);
-    result.replace(QString(2, quote), QString(quote));
+    const QChar doubled[] = {quote, quote};
+    if (result.contains(QStringView(doubled, 2))) result.replace(doubled, 2, &quote, 1);
     return result;
   };
   for (const QChar quote : {QChar(u'"'), QChar(u'\''), QChar(u'`')})
@@ -919,6 +956,16 @@ TKOREntity* TKORSQLParser::FindTable(const QString& name) const {
   if (TKOREntity* entity = m_dictionary->FindEntity(name)) return entity;
   const QString stripped = StripSchemaName(name);
   return stripped == name ? nullptr : m_dictionary->FindEntity(stripped);
+}
+
+TKORAttribute* TKORSQLParser::FindColumn(const TKOREntity& entity, const QString& name) {
+  // A table has few columns: they are compared in place, as the list itself
+  // does before it indexes its names, without a folded key and a result list.
+  const TKORNamedObjectsList& columns = entity.Attributes();
+  if (columns.Count() > 16) return dynamic_cast<TKORAttribute*>(columns.FindByName(name));
+  for (TKORNamedObject* column : columns)
+    if (SameText(column->GetName(), name)) return dynamic_cast<TKORAttribute*>(column);
+  return nullptr;
 }
 
 QString TKORSQLParser::CodeText(const QStringList& tokens, int from, const QString& name,
@@ -1077,19 +1124,68 @@ void TKORSQLParser::ParseTableElement(TKOREntity* entity, const QStringList& ele
     ParseIndex(entity, element);
 }
 
+namespace {
+
+// The words a column definition's readers look for, one bit each.
+enum TClauseWord : unsigned {
+  kWordNot = 1,
+  kWordDefault = 2,
+  kWordComment = 4,
+  kWordPrimary = 8,
+  kWordUnique = 16,
+  kWordCheck = 32,
+  kWordReferences = 64,
+};
+
+// Which of those words the tokens hold, at any depth: one pass tells which
+// readers have something to read, where each would search the whole element.
+unsigned ClauseWordsIn(const QStringList& tokens) {
+  unsigned words = 0;
+  for (const QString& token : tokens) {
+    switch (token.size()) {
+      case 3:
+        if (SameWord(token, QLatin1StringView("NOT"))) words |= kWordNot;
+        break;
+      case 5:
+        if (SameWord(token, QLatin1StringView("CHECK"))) words |= kWordCheck;
+        break;
+      case 6:
+        if (SameWord(token, QLatin1StringView("UNIQUE"))) words |= kWordUnique;
+        break;
+      case 7:
+        if (SameWord(token, QLatin1StringView("DEFAULT")))
+          words |= kWordDefault;
+        else if (SameWord(token, QLatin1StringView("COMMENT")))
+          words |= kWordComment;
+        else if (SameWord(token, QLatin1StringView("PRIMARY")))
+          words |= kWordPrimary;
+        break;
+      case 10:
+        if (SameWord(token, QLatin1StringView("REFERENCES"))) words |= kWordReferences;
+        break;
+      default:
+        break;
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
 bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) {
+  const int n = NextNonBlank(0, element);
+  if (n < 0) return false;
   for (const char* word : {"CONSTRAINT", "CHECK", "UNIQUE", "PRIMARY", "FOREIGN", "KEY", "FULLTEXT", "INDEX", "SPATIAL"})
-    if (FirstWordIs(QLatin1StringView(word), element)) return false;
+    if (SameWord(element.at(n), QLatin1StringView(word))) return false;
   try {
-    const int n = NextNonBlank(0, element);
-    if (n < 0) return false;
     TKORAttribute* attribute = entity->AddNamedAttribute(TokenName(element.at(n)));
     if (!ParseDataType(NextNonBlankAfter(n, element), attribute, element, nullptr)) return false;
+    const unsigned words = ClauseWordsIn(element);
 
     // NOT NULL outside parentheses, so a check's IS NOT NULL does not count.
     bool notNull = false;
     QString notNullName;
-    for (int k = FindTokenAtDepth0(QStringLiteral("NOT"), 0, element); k >= 0;
+    for (int k = (words & kWordNot) ? FindTokenAtDepth0(QStringLiteral("NOT"), 0, element) : -1; k >= 0;
          k = FindTokenAtDepth0(QStringLiteral("NOT"), k + 1, element)) {
       if (!SameWord(NextTokenText(k, element), QLatin1StringView("NULL"))) continue;
       notNull = true;
@@ -1102,7 +1198,7 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) 
     attribute->SetNotNull(notNull);
     attribute->NotNullConstraint().SetNameTemplate(notNullName);
 
-    const int d = FindTokenAtDepth0(QStringLiteral("DEFAULT"), 0, element);
+    const int d = (words & kWordDefault) ? FindTokenAtDepth0(QStringLiteral("DEFAULT"), 0, element) : -1;
     if (d < 0)
       attribute->SetDefaultValue(QString());
     else
@@ -1110,16 +1206,16 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) 
     attribute->DefaultConstraint().SetNameTemplate(QString());
 
     // MySQL keeps a column's description inline.
-    const int comment = FindTokenAtDepth0(QStringLiteral("COMMENT"), 0, element);
+    const int comment = (words & kWordComment) ? FindTokenAtDepth0(QStringLiteral("COMMENT"), 0, element) : -1;
     if (comment >= 0) {
       const int text = NextNonBlankAfter(comment, element);
       if (text >= 0) attribute->SetDescription(TokenName(element.at(text)));
     }
 
-    ParsePrimaryKey(entity, attribute, element);
-    ParseUnique(entity, attribute, element);
-    ParseCheck(entity, attribute, element, nullptr);
-    ParseForeignKey(entity, attribute, element);
+    if (words & kWordPrimary) ParsePrimaryKey(entity, attribute, element);
+    if (words & kWordUnique) ParseUnique(entity, attribute, element);
+    if (words & kWordCheck) ParseCheck(entity, attribute, element, nullptr);
+    if (words & kWordReferences) ParseForeignKey(entity, attribute, element);
   } catch (const EKORError& error) {
     Log(MessageKind::Error, entity, Tr("Column could not be read: %1").arg(error.Message()));
     return false;
@@ -1135,8 +1231,10 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
   const QString name1 = UnquoteName(ResolveStrings(UpperText(tokens.at(i))));
   QString typeName = name1;
   int e = i;
+  MakeTypeWords();
+  // Only a word that begins a name of more words is looked at with the next.
   const int j = NextNonBlankAfter(i, tokens);
-  if (j >= 0 && types) {
+  if (j >= 0 && types && m_typeNamePrefixes.contains(UpperText(name1))) {
     const QString twoWords = name1 + u' ' + UnquoteName(ResolveStrings(UpperText(tokens.at(j))));
     if (types->IndexOfTypeNameOrSynonym(twoWords) >= 0) {
       typeName = twoWords;
@@ -1145,16 +1243,17 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
   }
 
   // Types written in more words than their list name ("BLOB SUB_TYPE TEXT").
-  {
+  if (m_physicalNamePrefixes.contains(name1)) {
     QString words = name1;
     for (int w = NextNonBlankAfter(i, tokens), count = 1; w >= 0 && count < 4; w = NextNonBlankAfter(w, tokens), ++count) {
       if (tokens.at(w) == u'(' || tokens.at(w) == u',') break;
       words += u' ' + UpperText(tokens.at(w));
-      const QString listName = TypeOfPhysicalName(words);
+      const QString listName = m_physicalNames.value(words);
       if (!listName.isEmpty()) {
         typeName = listName;
         e = w;
       }
+      if (!m_physicalNamePrefixes.contains(words)) break;
     }
   }
 
@@ -1189,7 +1288,8 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
 
   TKORDataType* dataType = nullptr;
   if (attribute) {
-    if (const TKORDomain* linked = m_dictionary ? m_dictionary->FindDomain(typeName) : nullptr) {
+    if (const TKORDomain* linked =
+            m_dictionary && !m_withoutDomains ? m_dictionary->FindDomain(typeName) : nullptr) {
       attribute->SetDomainID(linked->ID());
       return true;
     }
@@ -1212,11 +1312,21 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
   return true;
 }
 
-QString TKORSQLParser::TypeOfPhysicalName(const QString& words) {
-  if (!m_physicalNamesMade) {
-    m_physicalNamesMade = true;
-    const TSLDatatypes* types = m_dictionary ? &m_dictionary->DataTypes() : nullptr;
-    for (int t = 0; types && t < types->Count(); ++t) {
+// The words of a name up to each blank but the last: "A B C" gives "A" and
+// "A B".
+static void InsertWordPrefixes(const QString& name, QSet<QString>& prefixes) {
+  for (qsizetype blank = name.indexOf(u' '); blank >= 0; blank = name.indexOf(u' ', blank + 1))
+    prefixes.insert(name.left(blank));
+}
+
+void TKORSQLParser::MakeTypeWords() {
+  if (m_typeWordsMade) return;
+  m_typeWordsMade = true;
+  const TSLDatatypes* types = m_dictionary ? &m_dictionary->DataTypes() : nullptr;
+  if (!types) return;
+  for (const QString& name : types->NamesAndSynonyms()) InsertWordPrefixes(FoldName(name), m_typeNamePrefixes);
+  {
+    for (int t = 0; t < types->Count(); ++t) {
       const TDefRec& record = types->GetDefinition(t);
       // The fixed words of the physical name: optional [...] parts and
       // placeholders with their parentheses left out.
@@ -1228,11 +1338,12 @@ QString TKORSQLParser::TypeOfPhysicalName(const QString& words) {
         else if (depth == 0) fixed += c;
       }
       fixed = UpperText(fixed.simplified());
-      if (fixed.contains(u' ') && !fixed.contains(u'%') && !m_physicalNames.contains(fixed))
+      if (fixed.contains(u' ') && !fixed.contains(u'%') && !m_physicalNames.contains(fixed)) {
         m_physicalNames.insert(fixed, record.ListName);
+        InsertWordPrefixes(fixed, m_physicalNamePrefixes);
+      }
     }
   }
-  return m_physicalNames.value(words);
 }
 
 void TKORSQLParser::ParseDefault(int p, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain) {

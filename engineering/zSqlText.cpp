@@ -100,7 +100,10 @@ constexpr qsizetype kLongestCachedWord = 64;
 TSQLWordCache::TSQLWordCache() : m_slots(kWordSlots) {}
 
 QString TSQLWordCache::Word(QStringView word) {
-  if (word.size() > kLongestCachedWord) return word.toString();
+  // A word that begins with a private-use character is a placeholder, which
+  // stands once in its text: kept, it would only push out a word that repeats.
+  if (word.size() > kLongestCachedWord || (!word.isEmpty() && word.front().unicode() >= 0xE000 && word.front().unicode() <= 0xF8FF))
+    return word.toString();
   QString& slot = m_slots[static_cast<qsizetype>(qHash(word) & (kWordSlots - 1))];
   if (slot != word) slot = word.toString();
   return slot;

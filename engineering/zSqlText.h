@@ -34,7 +34,8 @@ class TSQLWordCache {
 public:
   TSQLWordCache();
   // The word as a string, shared with the last word of the same text that
-  // took its slot.
+  // took its slot; a word that begins with a private-use character (a
+  // placeholder) is not kept.
   QString Word(QStringView word);
 
 private:

@@ -275,6 +275,38 @@ TEST_F(SQLParserTest, RelationshipErrors) {
   EXPECT_TRUE(in.Relationships().isEmpty());
 }
 
+TEST_F(SQLParserTest, ColumnsOfNarrowAndWideTablesAreFoundWhateverTheirCase) {
+  // A wide table's columns are looked up through the list's name index, a
+  // narrow one's in place: both ignore case and take the first of a name.
+  for (const int width : {3, 40}) {
+    SCOPED_TRACE(width);
+    QString columns;
+    for (int c = 0; c < width; ++c) columns += QStringLiteral("Col%1 INT NOT NULL, ").arg(c);
+    const TImported in = Read(QStringLiteral("CREATE TABLE wide (%1PRIMARY KEY (COL0, col%2));\n"
+                                             "CREATE TABLE child (a INT NOT NULL, b INT NOT NULL,\n"
+                                             "  FOREIGN KEY (A, B) REFERENCES wide (col0, COL%2),\n"
+                                             "  FOREIGN KEY (a, zz) REFERENCES wide (col0, nowhere));\n"
+                                             "CREATE INDEX ix ON wide (COL%2, col1);")
+                                  .arg(columns)
+                                  .arg(width - 1));
+    const QString last = QStringLiteral("Col%1").arg(width - 1);
+    EXPECT_TRUE(in.Column(QStringLiteral("wide"), QStringLiteral("Col0"))->IsPrimaryKey());
+    EXPECT_TRUE(in.Column(QStringLiteral("wide"), last)->IsPrimaryKey());
+    const QList<TKORRelationship*> relationships = in.Relationships();
+    ASSERT_EQ(relationships.size(), 2) << Joined(in.lines);
+    EXPECT_EQ(relationships.at(0)->GetForeignKeyNames(), u"a,b");
+    EXPECT_EQ(relationships.at(0)->GetParentKeyNames(false), QStringLiteral("Col0,") + last);
+    EXPECT_EQ(relationships.at(1)->GetForeignKeyNames(), u"a");
+    EXPECT_EQ(in.lines.filter(QStringLiteral(" : Columns not found, their key pairs are left out: nowhere")).size(), 1)
+        << Joined(in.lines);
+    TKOREntity* wide = in.Table(QStringLiteral("wide"));
+    ASSERT_TRUE(wide);
+    ASSERT_EQ(wide->Indexes().Count(), 1);
+    auto* index = static_cast<TKORIndex*>(*wide->Indexes().begin());
+    EXPECT_EQ(index->AttributeIDs().GetNamesText(), last + QStringLiteral(", Col1"));
+  }
+}
+
 TEST_F(SQLParserTest, Indexes) {
   const TImported in = Read(QStringLiteral(
       "CREATE TABLE orders (a INT, b INT, KEY idx_ab (a, b) USING BTREE, UNIQUE KEY u_a (a), FULLTEXT KEY ft (b));\n"
