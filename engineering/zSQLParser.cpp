@@ -286,6 +286,13 @@ private:
   QSet<QString> m_failedTags;
 };
 
+// Digits alone, the most common default, without the pattern's machinery.
+bool IsPlainNumber(const QString& text) {
+  for (const QChar c : text)
+    if (c < u'0' || c > u'9') return false;
+  return !text.isEmpty();
+}
+
 const QRegularExpression& NumberPattern() {
   static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
   return pattern;
@@ -390,7 +397,17 @@ void TKORSQLParser::Parse() {
   QList<TKORDomain*> domains;
   m_dictionary->GetDomains(domains);
   m_withoutDomains = domains.isEmpty();
-  const auto knowNoMore = qScopeGuard([this] { m_withoutDomains = false; });
+  // Tables are found by name many times; when the script makes them all, they
+  // are found through an index of their own that folds a name only once.
+  QList<TKOREntity*> entities;
+  m_dictionary->GetEntities(entities);
+  m_tablesIndexed = entities.isEmpty();
+  m_tables.clear();
+  const auto knowNoMore = qScopeGuard([this] {
+    m_withoutDomains = false;
+    m_tablesIndexed = false;
+    m_tables.clear();
+  });
 
   // Tables and everything that is not code first, each read as soon as it is
   // cut, so that triggers find their tables and relationships their parents
@@ -576,13 +593,6 @@ bool IsCreateModifier(const QString& word) {
 }  // namespace
 
 namespace SQLParserTokens {
-
-bool SameWord(const QString& a, const QString& b) {
-  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
-bool SameWord(const QString& a, QLatin1StringView b) {
-  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 int PrevNonBlank(int position, const QStringList& tokens) {
   for (int i = qMin<int>(position, static_cast<int>(tokens.size()) - 1); i >= 0; --i)
@@ -953,9 +963,12 @@ QString TKORSQLParser::ObjectName(const QString& token) const {
 }
 
 TKOREntity* TKORSQLParser::FindTable(const QString& name) const {
-  if (TKOREntity* entity = m_dictionary->FindEntity(name)) return entity;
+  auto find = [this](const QString& key) {
+    return m_tablesIndexed ? m_tables.value(FoldName(key)) : m_dictionary->FindEntity(key);
+  };
+  if (TKOREntity* entity = find(name)) return entity;
   const QString stripped = StripSchemaName(name);
-  return stripped == name ? nullptr : m_dictionary->FindEntity(stripped);
+  return stripped == name ? nullptr : find(stripped);
 }
 
 TKORAttribute* TKORSQLParser::FindColumn(const TKOREntity& entity, const QString& name) {
@@ -1067,6 +1080,11 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
 
   auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity);
   entity->SetName(name);
+  // The first of a name is the one found, as in the dictionary.
+  if (m_tablesIndexed) {
+    const QString key = FoldName(entity->GetName());
+    if (!m_tables.contains(key)) m_tables.insert(key, entity);
+  }
   const QString adding = Tr("Adding table \"%1\".").arg(entity->GetName());
   Log(MessageKind::Info, entity, adding);
   DoProgress(adding);
@@ -1425,7 +1443,7 @@ void TKORSQLParser::ParseDefault(int p, TKORAttribute* attribute, const QStringL
     value = QStringLiteral("''");
   else if (SameWord(expression, QLatin1StringView("NULL")))
     value.clear();  // no default: the string 'NULL' would be another thing
-  else if (literal || NumberPattern().match(expression).hasMatch())
+  else if (literal || IsPlainNumber(expression) || NumberPattern().match(expression).hasMatch())
     value = expression;
   else
     value = u'[' + expression + u']';

@@ -212,6 +212,10 @@ private:
   bool m_typeWordsMade = false;
   // While Parse runs: the dictionary holds no domain yet.
   bool m_withoutDomains = false;
+  // While Parse runs into a dictionary that held no table: the tables read,
+  // by folded name.
+  bool m_tablesIndexed = false;
+  QHash<QString, TKOREntity*> m_tables;
 };
 
 // Kept separate for the fuzz target and the benchmark: the prepared text of a

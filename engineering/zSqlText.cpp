@@ -10,11 +10,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Texts of different lengths never match without regard to case (case is
-// folded character by character); the length test spares most comparisons.
-bool SameWord(const QString& a, const QString& b) {
-  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameWord(const QString& a, const QString& b) { return SameSQLWord(a, b); }
 
 // "%s<n>%" in a text: where it begins, where it ends (exclusive) and its number
 // text. The number runs to the next "%"; without one, to the end of the text,
