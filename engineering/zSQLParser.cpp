@@ -304,6 +304,32 @@ QString PrepareSQLText(const QString& script, QStringList& literals, bool oracle
   return TScriptScanner(script, literals, oracleSlash, hashComments).Run();
 }
 
+namespace {
+
+// The text as its lines joined with CR LF after each (TextLines): every line
+// break, CR LF, CR or LF, becomes CR LF, and a last line without one gets it.
+QString TextWithCrLf(const QString& text) {
+  QString result;
+  result.reserve(text.size() + text.size() / 32 + 2);
+  const QChar* data = text.constData();
+  const qsizetype n = text.size();
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (data[i] != u'\r' && data[i] != u'\n') continue;
+    result.append(data + run, i - run);
+    result += kCrLf;
+    if (data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
+    run = i + 1;
+  }
+  if (run < n) {
+    result.append(data + run, n - run);
+    result += kCrLf;
+  }
+  return result;
+}
+
+}  // namespace
+
 // ---- Loading, log, progress ---------------------------------------------------------------
 
 void TKORSQLParser::LoadScriptFromFile(const QString& fileName) {
@@ -315,8 +341,11 @@ void TKORSQLParser::LoadScriptFromFile(const QString& fileName) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) text = DecodeWindows1252(bytes);
-  m_script = TextLines(text);
+  // Kept as one text until someone asks for the lines: Prepare reads it as
+  // it stands, without a string for each line and their joining.
+  m_script.clear();
   m_scriptPending = false;
+  m_scriptText = TextWithCrLf(text);
 }
 
 void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString& text) {
@@ -334,6 +363,10 @@ void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString
 }
 
 void TKORSQLParser::MakeScriptLines() const {
+  if (!m_scriptText.isNull()) {
+    m_script = TextLines(m_scriptText);
+    m_scriptText = QString();
+  }
   if (!m_scriptPending) return;
   m_scriptPending = false;
   m_script = TextLines(m_preparedText);
@@ -362,14 +395,19 @@ void TKORSQLParser::Prepare() {
   Log(MessageKind::Info, nullptr, Tr("...Removing script comments."));
   DoProgress(Tr("Preparing file: Removing comments. May take a few minutes for large file."));
 
-  MakeScriptLines();
   QString text;
-  qsizetype size = 0;
-  for (const QString& line : std::as_const(m_script)) size += line.size() + 2;
-  text.reserve(size);
-  for (const QString& line : std::as_const(m_script)) {
-    text += line;
-    text += kCrLf;
+  if (!m_scriptText.isNull()) {
+    text = std::move(m_scriptText);
+    m_scriptText = QString();
+  } else {
+    MakeScriptLines();
+    qsizetype size = 0;
+    for (const QString& line : std::as_const(m_script)) size += line.size() + 2;
+    text.reserve(size);
+    for (const QString& line : std::as_const(m_script)) {
+      text += line;
+      text += kCrLf;
+    }
   }
   m_script.clear();
 
@@ -390,7 +428,10 @@ void TKORSQLParser::Prepare() {
 
 void TKORSQLParser::Parse() {
   if (!m_dictionary) return;
-  if (m_preparedText.isEmpty() && !m_script.isEmpty()) m_preparedText = m_script.join(kCrLf) + kCrLf;
+  if (m_preparedText.isEmpty() && !m_scriptText.isEmpty())
+    m_preparedText = m_scriptText;
+  else if (m_preparedText.isEmpty() && !m_script.isEmpty())
+    m_preparedText = m_script.join(kCrLf) + kCrLf;
   Log(MessageKind::Info, nullptr, Tr("...Building list of statements."));
   m_pendingForeignKeys.clear();
   // Most scripts declare no domain: then no column's type is looked up as one.

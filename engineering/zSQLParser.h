@@ -196,6 +196,9 @@ private:
 
   mutable QStringList m_script;
   mutable bool m_scriptPending = false;
+  // The loaded script as one text, each line followed by CR LF, until Script
+  // or Prepare takes it; null when Script holds the lines.
+  mutable QString m_scriptText;
   QString m_preparedText;
   TKORDataDictionary* m_dictionary = nullptr;
   TKORSQLParserLogEvent m_onLog;

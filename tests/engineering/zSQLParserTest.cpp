@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -617,6 +618,44 @@ TEST_F(SQLParserTest, LoadsUtf8WithBomAndLatin1) {
   parser.LoadScriptFromFile(latin);
   EXPECT_EQ(parser.Script(), QStringList{QStringLiteral("CREATE TABLE größe (a INT);")});
   EXPECT_THROW(parser.LoadScriptFromFile(dir.filePath(QStringLiteral("missing.sql"))), EKORFileError);
+}
+
+TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {
+  // A loaded script is prepared from its text as it stands; the same lines
+  // set by hand give the same prepared script, strings and log.
+  const QTemporaryDir dir;
+  const QByteArray bytes(
+      "CREATE TABLE a (x INT DEFAULT 'multi\r\nline', -- note\n y INT);\r"
+      "/* a comment\r\n over lines */ CREATE TABLE b (z INT REFERENCES a (x));\n\n\r\n"
+      "CREATE INDEX ix ON b (z)");
+  for (const QByteArray& content : {bytes, QByteArray(bytes + "\r\n"), QByteArray(), QByteArray("\n")}) {
+    SCOPED_TRACE(content.toStdString());
+    const QString file = dir.filePath(QStringLiteral("script.sql"));
+    TestSupport::WriteBytes(file, content);
+    auto import = [&](bool asLines) {
+      TImported result;
+      result.dictionary = std::make_unique<TKORDataDictionary>();
+      result.dictionary->SetTargetDBMS(QLatin1StringView(TFixtureTarget::kId));
+      TKORSQLParser parser;
+      parser.SetDictionary(result.dictionary.get());
+      parser.LoadScriptFromFile(file);
+      if (asLines) parser.Script() = QStringList(parser.Script());
+      parser.Prepare();
+      parser.Parse();
+      result.lines = parser.Lines().filter(QRegularExpression(QStringLiteral("^(?!Date/time: )")));
+      result.lines += parser.Script();
+      result.lines += parser.StringTable();
+      return result;
+    };
+    const TImported direct = import(false);
+    const TImported lines = import(true);
+    EXPECT_EQ(direct.lines, lines.lines);
+    EXPECT_EQ(direct.Relationships().size(), lines.Relationships().size());
+  }
+  TKORSQLParser parser;
+  TestSupport::WriteBytes(dir.filePath(QStringLiteral("two.sql")), QByteArray("a\r\rb"));
+  parser.LoadScriptFromFile(dir.filePath(QStringLiteral("two.sql")));
+  EXPECT_EQ(parser.Script(), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
 }
 
 // The corpus the fuzzer found interesting, replayed on every test run.
