@@ -89,4 +89,26 @@ void BM_ImportSqlFile(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportSqlFile)->Unit(benchmark::kMillisecond);
 
+// The same file loaded by the parser itself, as the importer reads it: the
+// decoding of the file is timed too.
+void BM_ImportSqlFileLoaded(benchmark::State& state) {
+  const QString fileName = qEnvironmentVariable("QUINTOR_BENCH_SQL");
+  if (fileName.isEmpty()) {
+    state.SkipWithError("QUINTOR_BENCH_SQL names no script");
+    return;
+  }
+  UseFixtureTarget();
+  for (auto _ : state) {
+    TKORDataDictionary dictionary;
+    dictionary.SetTargetDBMS(QStringLiteral("testsql"));
+    TKORSQLParser parser;
+    parser.SetDictionary(&dictionary);
+    parser.LoadScriptFromFile(fileName);
+    parser.Prepare();
+    parser.Parse();
+    benchmark::DoNotOptimize(dictionary.Count());
+  }
+}
+BENCHMARK(BM_ImportSqlFileLoaded)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -82,12 +83,22 @@ private:
 
   void EmitLiteral(qsizetype begin, qsizetype end) {
     QString literal = m_text.mid(begin, end - begin);
-    literal.replace(u'\t', u' ');
-    literal.replace(kPlaceholderBegin, QChar(0xFFFD));
-    literal.replace(kPlaceholderEnd, QChar(0xFFFD));
-    m_literals.append(literal);
+    // Changed in place, and only the few literals that hold such characters.
+    for (qsizetype c = 0; c < literal.size(); ++c) {
+      const QChar ch = literal.at(c);
+      if (ch == u'\t')
+        literal[c] = u' ';
+      else if (ch == kPlaceholderBegin || ch == kPlaceholderEnd)
+        literal[c] = QChar(0xFFFD);
+    }
+    m_literals.append(std::move(literal));
     m_out += kPlaceholderBegin;
-    m_out += QString::number(m_literals.size() - 1);
+    // The entry's number in decimal, without a string of its own.
+    char16_t digits[20];
+    qsizetype count = 0;
+    for (qsizetype number = m_literals.size() - 1; count == 0 || number > 0; number /= 10)
+      digits[count++] = static_cast<char16_t>(u'0' + number % 10);
+    while (count > 0) m_out += QChar(digits[--count]);
     m_out += kPlaceholderEnd;
     m_lineStart = false;
     m_i = end;
@@ -275,6 +286,13 @@ private:
   QSet<QString> m_failedTags;
 };
 
+// Digits alone, the most common default, without the pattern's machinery.
+bool IsPlainNumber(const QString& text) {
+  for (const QChar c : text)
+    if (c < u'0' || c > u'9') return false;
+  return !text.isEmpty();
+}
+
 const QRegularExpression& NumberPattern() {
   static const QRegularExpression pattern(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
   return pattern;
@@ -285,6 +303,32 @@ const QRegularExpression& NumberPattern() {
 QString PrepareSQLText(const QString& script, QStringList& literals, bool oracleSlash, bool hashComments) {
   return TScriptScanner(script, literals, oracleSlash, hashComments).Run();
 }
+
+namespace {
+
+// The text as its lines joined with CR LF after each (TextLines): every line
+// break, CR LF, CR or LF, becomes CR LF, and a last line without one gets it.
+QString TextWithCrLf(const QString& text) {
+  QString result;
+  result.reserve(text.size() + text.size() / 32 + 2);
+  const QChar* data = text.constData();
+  const qsizetype n = text.size();
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    if (data[i] != u'\r' && data[i] != u'\n') continue;
+    result.append(data + run, i - run);
+    result += kCrLf;
+    if (data[i] == u'\r' && i + 1 < n && data[i + 1] == u'\n') ++i;
+    run = i + 1;
+  }
+  if (run < n) {
+    result.append(data + run, n - run);
+    result += kCrLf;
+  }
+  return result;
+}
+
+}  // namespace
 
 // ---- Loading, log, progress ---------------------------------------------------------------
 
@@ -297,8 +341,11 @@ void TKORSQLParser::LoadScriptFromFile(const QString& fileName) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) text = DecodeWindows1252(bytes);
-  m_script = TextLines(text);
+  // Kept as one text until someone asks for the lines: Prepare reads it as
+  // it stands, without a string for each line and their joining.
+  m_script.clear();
   m_scriptPending = false;
+  m_scriptText = TextWithCrLf(text);
 }
 
 void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString& text) {
@@ -316,6 +363,10 @@ void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString
 }
 
 void TKORSQLParser::MakeScriptLines() const {
+  if (!m_scriptText.isNull()) {
+    m_script = TextLines(m_scriptText);
+    m_scriptText = QString();
+  }
   if (!m_scriptPending) return;
   m_scriptPending = false;
   m_script = TextLines(m_preparedText);
@@ -344,14 +395,19 @@ void TKORSQLParser::Prepare() {
   Log(MessageKind::Info, nullptr, Tr("...Removing script comments."));
   DoProgress(Tr("Preparing file: Removing comments. May take a few minutes for large file."));
 
-  MakeScriptLines();
   QString text;
-  qsizetype size = 0;
-  for (const QString& line : std::as_const(m_script)) size += line.size() + 2;
-  text.reserve(size);
-  for (const QString& line : std::as_const(m_script)) {
-    text += line;
-    text += kCrLf;
+  if (!m_scriptText.isNull()) {
+    text = std::move(m_scriptText);
+    m_scriptText = QString();
+  } else {
+    MakeScriptLines();
+    qsizetype size = 0;
+    for (const QString& line : std::as_const(m_script)) size += line.size() + 2;
+    text.reserve(size);
+    for (const QString& line : std::as_const(m_script)) {
+      text += line;
+      text += kCrLf;
+    }
   }
   m_script.clear();
 
@@ -372,9 +428,27 @@ void TKORSQLParser::Prepare() {
 
 void TKORSQLParser::Parse() {
   if (!m_dictionary) return;
-  if (m_preparedText.isEmpty() && !m_script.isEmpty()) m_preparedText = m_script.join(kCrLf) + kCrLf;
+  if (m_preparedText.isEmpty() && !m_scriptText.isEmpty())
+    m_preparedText = m_scriptText;
+  else if (m_preparedText.isEmpty() && !m_script.isEmpty())
+    m_preparedText = m_script.join(kCrLf) + kCrLf;
   Log(MessageKind::Info, nullptr, Tr("...Building list of statements."));
   m_pendingForeignKeys.clear();
+  // Most scripts declare no domain: then no column's type is looked up as one.
+  QList<TKORDomain*> domains;
+  m_dictionary->GetDomains(domains);
+  m_withoutDomains = domains.isEmpty();
+  // Tables are found by name many times; when the script makes them all, they
+  // are found through an index of their own that folds a name only once.
+  QList<TKOREntity*> entities;
+  m_dictionary->GetEntities(entities);
+  m_tablesIndexed = entities.isEmpty();
+  m_tables.clear();
+  const auto knowNoMore = qScopeGuard([this] {
+    m_withoutDomains = false;
+    m_tablesIndexed = false;
+    m_tables.clear();
+  });
 
   // Tables and everything that is not code first, each read as soon as it is
   // cut, so that triggers find their tables and relationships their parents
@@ -560,13 +634,6 @@ bool IsCreateModifier(const QString& word) {
 }  // namespace
 
 namespace SQLParserTokens {
-
-bool SameWord(const QString& a, const QString& b) {
-  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
-bool SameWord(const QString& a, QLatin1StringView b) {
-  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
 
 int PrevNonBlank(int position, const QStringList& tokens) {
   for (int i = qMin<int>(position, static_cast<int>(tokens.size()) - 1); i >= 0; --i)
@@ -863,9 +930,30 @@ void TKORSQLParser::ParseStatement(const QStringList& statement) {
 
 // ---- Text functions -----------------------------------------------------------------------
 
+namespace {
+
+// The number between a placeholder's marks; -1 unless it is all decimal
+// digits (no longer than any index can be).
+qsizetype EntryNumber(QStringView digits) {
+  if (digits.isEmpty() || digits.size() > 12) return -1;
+  qsizetype number = 0;
+  for (const QChar c : digits) {
+    if (c < u'0' || c > u'9') return -1;
+    number = number * 10 + (c.unicode() - u'0');
+  }
+  return number;
+}
+
+}  // namespace
+
 QString TKORSQLParser::ResolveStrings(const QString& text) const {
   qsizetype at = text.indexOf(kPlaceholderBegin);
   if (at < 0) return text;
+  // Most such tokens are one quoted name: the entry itself, shared.
+  if (at == 0 && text.back() == kPlaceholderEnd && text.indexOf(kPlaceholderEnd) == text.size() - 1) {
+    const qsizetype number = EntryNumber(QStringView(text).mid(1, text.size() - 2));
+    return number >= 0 && number < m_stringTable.size() ? m_stringTable.at(number) : QString();
+  }
   QString result;
   result.reserve(text.size() + 16);
   qsizetype pos = 0;
@@ -876,9 +964,8 @@ QString TKORSQLParser::ResolveStrings(const QString& text) const {
       pos = text.size();
       break;
     }
-    bool ok = false;
-    const int number = QStringView(text).mid(at + 1, close - at - 1).toInt(&ok);
-    if (ok && number >= 0 && number < m_stringTable.size()) result += m_stringTable.at(number);
+    const qsizetype number = EntryNumber(QStringView(text).mid(at + 1, close - at - 1));
+    if (number >= 0 && number < m_stringTable.size()) result += m_stringTable.at(number);
     pos = close + 1;
     at = text.indexOf(kPlaceholderBegin, pos);
   }
@@ -892,7 +979,8 @@ QString TKORSQLParser::UnquoteName(const QString& text) const {
   };
   auto inner = [&text](QChar quote) {
     QString result = text.mid(1, text.size() - 2);
-    result.replace(QString(2, quote), QString(quote));
+    const QChar doubled[] = {quote, quote};
+    if (result.contains(QStringView(doubled, 2))) result.replace(doubled, 2, &quote, 1);
     return result;
   };
   for (const QChar quote : {QChar(u'"'), QChar(u'\''), QChar(u'`')})
@@ -916,9 +1004,22 @@ QString TKORSQLParser::ObjectName(const QString& token) const {
 }
 
 TKOREntity* TKORSQLParser::FindTable(const QString& name) const {
-  if (TKOREntity* entity = m_dictionary->FindEntity(name)) return entity;
+  auto find = [this](const QString& key) {
+    return m_tablesIndexed ? m_tables.value(FoldName(key)) : m_dictionary->FindEntity(key);
+  };
+  if (TKOREntity* entity = find(name)) return entity;
   const QString stripped = StripSchemaName(name);
-  return stripped == name ? nullptr : m_dictionary->FindEntity(stripped);
+  return stripped == name ? nullptr : find(stripped);
+}
+
+TKORAttribute* TKORSQLParser::FindColumn(const TKOREntity& entity, const QString& name) {
+  // A table has few columns: they are compared in place, as the list itself
+  // does before it indexes its names, without a folded key and a result list.
+  const TKORNamedObjectsList& columns = entity.Attributes();
+  if (columns.Count() > 16) return dynamic_cast<TKORAttribute*>(columns.FindByName(name));
+  for (TKORNamedObject* column : columns)
+    if (SameText(column->GetName(), name)) return dynamic_cast<TKORAttribute*>(column);
+  return nullptr;
 }
 
 QString TKORSQLParser::CodeText(const QStringList& tokens, int from, const QString& name,
@@ -1020,6 +1121,11 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
 
   auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity);
   entity->SetName(name);
+  // The first of a name is the one found, as in the dictionary.
+  if (m_tablesIndexed) {
+    const QString key = FoldName(entity->GetName());
+    if (!m_tables.contains(key)) m_tables.insert(key, entity);
+  }
   const QString adding = Tr("Adding table \"%1\".").arg(entity->GetName());
   Log(MessageKind::Info, entity, adding);
   DoProgress(adding);
@@ -1077,19 +1183,68 @@ void TKORSQLParser::ParseTableElement(TKOREntity* entity, const QStringList& ele
     ParseIndex(entity, element);
 }
 
+namespace {
+
+// The words a column definition's readers look for, one bit each.
+enum TClauseWord : unsigned {
+  kWordNot = 1,
+  kWordDefault = 2,
+  kWordComment = 4,
+  kWordPrimary = 8,
+  kWordUnique = 16,
+  kWordCheck = 32,
+  kWordReferences = 64,
+};
+
+// Which of those words the tokens hold, at any depth: one pass tells which
+// readers have something to read, where each would search the whole element.
+unsigned ClauseWordsIn(const QStringList& tokens) {
+  unsigned words = 0;
+  for (const QString& token : tokens) {
+    switch (token.size()) {
+      case 3:
+        if (SameWord(token, QLatin1StringView("NOT"))) words |= kWordNot;
+        break;
+      case 5:
+        if (SameWord(token, QLatin1StringView("CHECK"))) words |= kWordCheck;
+        break;
+      case 6:
+        if (SameWord(token, QLatin1StringView("UNIQUE"))) words |= kWordUnique;
+        break;
+      case 7:
+        if (SameWord(token, QLatin1StringView("DEFAULT")))
+          words |= kWordDefault;
+        else if (SameWord(token, QLatin1StringView("COMMENT")))
+          words |= kWordComment;
+        else if (SameWord(token, QLatin1StringView("PRIMARY")))
+          words |= kWordPrimary;
+        break;
+      case 10:
+        if (SameWord(token, QLatin1StringView("REFERENCES"))) words |= kWordReferences;
+        break;
+      default:
+        break;
+    }
+  }
+  return words;
+}
+
+}  // namespace
+
 bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) {
+  const int n = NextNonBlank(0, element);
+  if (n < 0) return false;
   for (const char* word : {"CONSTRAINT", "CHECK", "UNIQUE", "PRIMARY", "FOREIGN", "KEY", "FULLTEXT", "INDEX", "SPATIAL"})
-    if (FirstWordIs(QLatin1StringView(word), element)) return false;
+    if (SameWord(element.at(n), QLatin1StringView(word))) return false;
   try {
-    const int n = NextNonBlank(0, element);
-    if (n < 0) return false;
     TKORAttribute* attribute = entity->AddNamedAttribute(TokenName(element.at(n)));
     if (!ParseDataType(NextNonBlankAfter(n, element), attribute, element, nullptr)) return false;
+    const unsigned words = ClauseWordsIn(element);
 
     // NOT NULL outside parentheses, so a check's IS NOT NULL does not count.
     bool notNull = false;
     QString notNullName;
-    for (int k = FindTokenAtDepth0(QStringLiteral("NOT"), 0, element); k >= 0;
+    for (int k = (words & kWordNot) ? FindTokenAtDepth0(QStringLiteral("NOT"), 0, element) : -1; k >= 0;
          k = FindTokenAtDepth0(QStringLiteral("NOT"), k + 1, element)) {
       if (!SameWord(NextTokenText(k, element), QLatin1StringView("NULL"))) continue;
       notNull = true;
@@ -1102,7 +1257,7 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) 
     attribute->SetNotNull(notNull);
     attribute->NotNullConstraint().SetNameTemplate(notNullName);
 
-    const int d = FindTokenAtDepth0(QStringLiteral("DEFAULT"), 0, element);
+    const int d = (words & kWordDefault) ? FindTokenAtDepth0(QStringLiteral("DEFAULT"), 0, element) : -1;
     if (d < 0)
       attribute->SetDefaultValue(QString());
     else
@@ -1111,16 +1266,16 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) 
       defaultConstraint->SetNameTemplate(QString());
 
     // MySQL keeps a column's description inline.
-    const int comment = FindTokenAtDepth0(QStringLiteral("COMMENT"), 0, element);
+    const int comment = (words & kWordComment) ? FindTokenAtDepth0(QStringLiteral("COMMENT"), 0, element) : -1;
     if (comment >= 0) {
       const int text = NextNonBlankAfter(comment, element);
       if (text >= 0) attribute->SetDescription(TokenName(element.at(text)));
     }
 
-    ParsePrimaryKey(entity, attribute, element);
-    ParseUnique(entity, attribute, element);
-    ParseCheck(entity, attribute, element, nullptr);
-    ParseForeignKey(entity, attribute, element);
+    if (words & kWordPrimary) ParsePrimaryKey(entity, attribute, element);
+    if (words & kWordUnique) ParseUnique(entity, attribute, element);
+    if (words & kWordCheck) ParseCheck(entity, attribute, element, nullptr);
+    if (words & kWordReferences) ParseForeignKey(entity, attribute, element);
   } catch (const EKORError& error) {
     Log(MessageKind::Error, entity, Tr("Column could not be read: %1").arg(error.Message()));
     return false;
@@ -1136,8 +1291,10 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
   const QString name1 = UnquoteName(ResolveStrings(UpperText(tokens.at(i))));
   QString typeName = name1;
   int e = i;
+  MakeTypeWords();
+  // Only a word that begins a name of more words is looked at with the next.
   const int j = NextNonBlankAfter(i, tokens);
-  if (j >= 0 && types) {
+  if (j >= 0 && types && m_typeNamePrefixes.contains(UpperText(name1))) {
     const QString twoWords = name1 + u' ' + UnquoteName(ResolveStrings(UpperText(tokens.at(j))));
     if (types->IndexOfTypeNameOrSynonym(twoWords) >= 0) {
       typeName = twoWords;
@@ -1146,16 +1303,17 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
   }
 
   // Types written in more words than their list name ("BLOB SUB_TYPE TEXT").
-  {
+  if (m_physicalNamePrefixes.contains(name1)) {
     QString words = name1;
     for (int w = NextNonBlankAfter(i, tokens), count = 1; w >= 0 && count < 4; w = NextNonBlankAfter(w, tokens), ++count) {
       if (tokens.at(w) == u'(' || tokens.at(w) == u',') break;
       words += u' ' + UpperText(tokens.at(w));
-      const QString listName = TypeOfPhysicalName(words);
+      const QString listName = m_physicalNames.value(words);
       if (!listName.isEmpty()) {
         typeName = listName;
         e = w;
       }
+      if (!m_physicalNamePrefixes.contains(words)) break;
     }
   }
 
@@ -1190,7 +1348,8 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
 
   TKORDataType* dataType = nullptr;
   if (attribute) {
-    if (const TKORDomain* linked = m_dictionary ? m_dictionary->FindDomain(typeName) : nullptr) {
+    if (const TKORDomain* linked =
+            m_dictionary && !m_withoutDomains ? m_dictionary->FindDomain(typeName) : nullptr) {
       attribute->SetDomainID(linked->ID());
       return true;
     }
@@ -1213,11 +1372,21 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
   return true;
 }
 
-QString TKORSQLParser::TypeOfPhysicalName(const QString& words) {
-  if (!m_physicalNamesMade) {
-    m_physicalNamesMade = true;
-    const TSLDatatypes* types = m_dictionary ? &m_dictionary->DataTypes() : nullptr;
-    for (int t = 0; types && t < types->Count(); ++t) {
+// The words of a name up to each blank but the last: "A B C" gives "A" and
+// "A B".
+static void InsertWordPrefixes(const QString& name, QSet<QString>& prefixes) {
+  for (qsizetype blank = name.indexOf(u' '); blank >= 0; blank = name.indexOf(u' ', blank + 1))
+    prefixes.insert(name.left(blank));
+}
+
+void TKORSQLParser::MakeTypeWords() {
+  if (m_typeWordsMade) return;
+  m_typeWordsMade = true;
+  const TSLDatatypes* types = m_dictionary ? &m_dictionary->DataTypes() : nullptr;
+  if (!types) return;
+  for (const QString& name : types->NamesAndSynonyms()) InsertWordPrefixes(FoldName(name), m_typeNamePrefixes);
+  {
+    for (int t = 0; t < types->Count(); ++t) {
       const TDefRec& record = types->GetDefinition(t);
       // The fixed words of the physical name: optional [...] parts and
       // placeholders with their parentheses left out.
@@ -1229,11 +1398,12 @@ QString TKORSQLParser::TypeOfPhysicalName(const QString& words) {
         else if (depth == 0) fixed += c;
       }
       fixed = UpperText(fixed.simplified());
-      if (fixed.contains(u' ') && !fixed.contains(u'%') && !m_physicalNames.contains(fixed))
+      if (fixed.contains(u' ') && !fixed.contains(u'%') && !m_physicalNames.contains(fixed)) {
         m_physicalNames.insert(fixed, record.ListName);
+        InsertWordPrefixes(fixed, m_physicalNamePrefixes);
+      }
     }
   }
-  return m_physicalNames.value(words);
 }
 
 void TKORSQLParser::ParseDefault(int p, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain) {
@@ -1315,7 +1485,7 @@ void TKORSQLParser::ParseDefault(int p, TKORAttribute* attribute, const QStringL
     value = QStringLiteral("''");
   else if (SameWord(expression, QLatin1StringView("NULL")))
     value.clear();  // no default: the string 'NULL' would be another thing
-  else if (literal || NumberPattern().match(expression).hasMatch())
+  else if (literal || IsPlainNumber(expression) || NumberPattern().match(expression).hasMatch())
     value = expression;
   else
     value = u'[' + expression + u']';

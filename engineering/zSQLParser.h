@@ -3,6 +3,7 @@
 #include "zNamedObject.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -181,9 +182,10 @@ private:
   // length dropped.
   QStringList NameList(const QStringList& tokens, int from) const;
   TKOREntity* FindTable(const QString& name) const;
-  // The list name of the target's type whose physical name is these words
-  // ("BLOB SUB_TYPE TEXT"); empty when none.
-  QString TypeOfPhysicalName(const QString& words);
+  // The table's column of that name, ignoring case; none when there is none.
+  static TKORAttribute* FindColumn(const TKOREntity& entity, const QString& name);
+  // Makes the lookups of type names of more than one word, once.
+  void MakeTypeWords();
   // The start of the statement, resolved, for a message.
   QString NameForMessage(const QStringList& tokens) const;
 
@@ -194,15 +196,29 @@ private:
 
   mutable QStringList m_script;
   mutable bool m_scriptPending = false;
+  // The loaded script as one text, each line followed by CR LF, until Script
+  // or Prepare takes it; null when Script holds the lines.
+  mutable QString m_scriptText;
   QString m_preparedText;
   TKORDataDictionary* m_dictionary = nullptr;
   TKORSQLParserLogEvent m_onLog;
   TKORSQLParserProgressEvent m_onProgress;
   std::vector<TPendingForeignKey> m_pendingForeignKeys;
   // Physical names of more than one word (optional parts left out), upper-cased,
-  // to their list names; made on first use.
+  // to their list names ("BLOB SUB_TYPE TEXT"); made on first use with the
+  // sets of the words that begin such a name or a list name or synonym
+  // ("BLOB", "BLOB SUB_TYPE"; "DOUBLE"), folded, so that a single word is
+  // read without building longer names to look up.
   QHash<QString, QString> m_physicalNames;
-  bool m_physicalNamesMade = false;
+  QSet<QString> m_physicalNamePrefixes;
+  QSet<QString> m_typeNamePrefixes;
+  bool m_typeWordsMade = false;
+  // While Parse runs: the dictionary holds no domain yet.
+  bool m_withoutDomains = false;
+  // While Parse runs into a dictionary that held no table: the tables read,
+  // by folded name.
+  bool m_tablesIndexed = false;
+  QHash<QString, TKOREntity*> m_tables;
 };
 
 // Kept separate for the fuzz target and the benchmark: the prepared text of a

@@ -71,7 +71,7 @@ void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute
     return;
   }
   for (const QString& column : names)
-    if (auto* member = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(column))) member->SetPrimaryKey(true);
+    if (auto* member = FindColumn(*entity, column)) member->SetPrimaryKey(true);
   entity->PKConstraint().SetNameTemplate(name);
 }
 
@@ -97,7 +97,7 @@ void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, co
   if (names.isEmpty()) return;
   TKORConstraint* constraint = entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint, name);
   for (const QString& column : names)
-    if (auto* member = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(column)))
+    if (auto* member = FindColumn(*entity, column))
       constraint->GetAttributeIDs().AddAttribute(*member);
 }
 
@@ -207,8 +207,8 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
   QList<QPair<TKORAttribute*, TKORAttribute*>> pairs;
   QStringList missing;
   for (qsizetype i = 0; i < parentColumns.size(); ++i) {
-    auto* parentColumn = dynamic_cast<TKORAttribute*>(parent.Attributes().FindByName(parentColumns.at(i)));
-    auto* childColumn = dynamic_cast<TKORAttribute*>(child.Attributes().FindByName(key.childColumns.at(i)));
+    auto* parentColumn = FindColumn(parent, parentColumns.at(i));
+    auto* childColumn = FindColumn(child, key.childColumns.at(i));
     if (parentColumn && childColumn)
       pairs.append(qMakePair(parentColumn, childColumn));
     else
@@ -309,7 +309,7 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, const QStringList& tokens) {
   if (FindToken(QStringLiteral("FULLTEXT"), 0, tokens) >= 0) index->SetIndexType(QStringLiteral("FULLTEXT"));
   index->SetSortOption(sort);
   for (const QString& column : names)
-    if (auto* member = dynamic_cast<TKORAttribute*>(target->Attributes().FindByName(column)))
+    if (auto* member = FindColumn(*target, column))
       index->AttributeIDs().AddAttribute(*member);
   index->SetIndexOptions(options);
   Log(MessageKind::Info, nullptr, Tr("Index \"%1\" successfully imported.").arg(name));
@@ -376,7 +376,7 @@ void TKORSQLParser::ParseDefaultFor(TKOREntity* entity, const QStringList& token
   const int f = FindTokenAtDepth0(QStringLiteral("FOR"), d, tokens);
   const int column = NextNonBlankAfter(f, tokens);
   if (f < 0 || column < 0) return;
-  auto* attribute = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(TokenName(tokens.at(column))));
+  auto* attribute = FindColumn(*entity, TokenName(tokens.at(column)));
   if (!attribute) return;
   // DEFAULT <expression> FOR column: the expression as ParseDefault reads it.
   QStringList expression{QStringLiteral("DEFAULT"), QStringLiteral(" ")};

@@ -65,7 +65,7 @@ void TKORSQLParser::ParseComment(const QStringList& statement) {
       // schema.table.column or table.column
       TKOREntity* entity = FindTable(parts.mid(0, parts.size() - 1).join(u'.'));
       if (!entity) return;
-      if (auto* attribute = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(parts.last())))
+      if (auto* attribute = FindColumn(*entity, parts.last()))
         attribute->SetDescription(description);
     }
     return;
@@ -98,7 +98,7 @@ void TKORSQLParser::ParseComment(const QStringList& statement) {
   if (!entity) return;
   if (column.isEmpty()) {
     entity->SetDescription(value);
-  } else if (auto* attribute = dynamic_cast<TKORAttribute*>(entity->Attributes().FindByName(column))) {
+  } else if (auto* attribute = FindColumn(*entity, column)) {
     attribute->SetDescription(value);
   }
 }
@@ -128,6 +128,7 @@ void TKORSQLParser::ParseCreateDomain(const QStringList& statement) {
     return;
   }
   auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain);
+  m_withoutDomains = false;
   domain->SetName(name);
   DoProgress("Adding domain \"%1\".", *domain);
   ParseDataType(t, nullptr, statement, domain);
@@ -146,6 +147,7 @@ void TKORSQLParser::ParseAddType(const QStringList& statement) {
   const QString name = LiteralText(statement.at(p));
   if (name.isEmpty()) return;
   auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain);
+  m_withoutDomains = false;
   domain->SetName(name);
   DoProgress("Adding domain \"%1\".", *domain);
   const int comma = NextNonBlankAfter(p, statement);

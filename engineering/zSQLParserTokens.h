@@ -3,6 +3,8 @@
 // Token helpers of the SQL script importer, beyond the token searches of
 // zSqlText.h. Internal to the importer's units.
 
+#include "zSqlText.h"
+
 #include <QChar>
 #include <QLatin1StringView>
 #include <QString>
@@ -20,8 +22,8 @@ QString ReplaceWholeIdentifier(const QString& text, const QString& name, const Q
 
 namespace SQLParserTokens {
 
-bool SameWord(const QString& a, const QString& b);
-bool SameWord(const QString& a, QLatin1StringView b);
+inline bool SameWord(const QString& a, const QString& b) { return SameSQLWord(a, b); }
+inline bool SameWord(const QString& a, QLatin1StringView b) { return SameSQLWord(a, b); }
 // The last non-blank token at or before the position; -1 when none.
 int PrevNonBlank(int position, const QStringList& tokens);
 // FindToken, counting only tokens outside parentheses.

@@ -10,11 +10,7 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Texts of different lengths never match without regard to case (case is
-// folded character by character); the length test spares most comparisons.
-bool SameWord(const QString& a, const QString& b) {
-  return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
-}
+bool SameWord(const QString& a, const QString& b) { return SameSQLWord(a, b); }
 
 // "%s<n>%" in a text: where it begins, where it ends (exclusive) and its number
 // text. The number runs to the next "%"; without one, to the end of the text,
@@ -100,7 +96,10 @@ constexpr qsizetype kLongestCachedWord = 64;
 TSQLWordCache::TSQLWordCache() : m_slots(kWordSlots) {}
 
 QString TSQLWordCache::Word(QStringView word) {
-  if (word.size() > kLongestCachedWord) return word.toString();
+  // A word that begins with a private-use character is a placeholder, which
+  // stands once in its text: kept, it would only push out a word that repeats.
+  if (word.size() > kLongestCachedWord || (!word.isEmpty() && word.front().unicode() >= 0xE000 && word.front().unicode() <= 0xF8FF))
+    return word.toString();
   QString& slot = m_slots[static_cast<qsizetype>(qHash(word) & (kWordSlots - 1))];
   if (slot != word) slot = word.toString();
   return slot;

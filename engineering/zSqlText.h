@@ -34,7 +34,8 @@ class TSQLWordCache {
 public:
   TSQLWordCache();
   // The word as a string, shared with the last word of the same text that
-  // took its slot.
+  // took its slot; a word that begins with a private-use character (a
+  // placeholder) is not kept.
   QString Word(QStringView word);
 
 private:
@@ -47,6 +48,20 @@ private:
 // the words come from that cache.
 bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens,
                      TSQLWordCache* words = nullptr);
+
+// True when the words are the same without regard to case. Texts of
+// different lengths never are (case is folded character by character), nor
+// two whose ASCII first characters differ in more than case: those tests,
+// inline, spare most comparisons of a token search.
+template <class Text>
+inline bool SameSQLWord(const QString& a, const Text& b) {
+  if (a.size() != b.size()) return false;
+  if (a.isEmpty()) return true;
+  const char16_t x = a.front().unicode();
+  const char16_t y = QChar(b.front()).unicode();
+  if (x < 0x80 && y < 0x80 && (x | 0x20) != (y | 0x20)) return false;
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // True for the empty token (a line break) and " ".
 bool IsBlankToken(const QString& token);

@@ -23,6 +23,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -273,6 +274,38 @@ TEST_F(SQLParserTest, RelationshipErrors) {
   EXPECT_TRUE(in.HasLine(
       QStringLiteral("Error : Invalid relationship \"f2\" between \"p\" and \"c\". None of its columns were found.")));
   EXPECT_TRUE(in.Relationships().isEmpty());
+}
+
+TEST_F(SQLParserTest, ColumnsOfNarrowAndWideTablesAreFoundWhateverTheirCase) {
+  // A wide table's columns are looked up through the list's name index, a
+  // narrow one's in place: both ignore case and take the first of a name.
+  for (const int width : {3, 40}) {
+    SCOPED_TRACE(width);
+    QString columns;
+    for (int c = 0; c < width; ++c) columns += QStringLiteral("Col%1 INT NOT NULL, ").arg(c);
+    const TImported in = Read(QStringLiteral("CREATE TABLE wide (%1PRIMARY KEY (COL0, col%2));\n"
+                                             "CREATE TABLE child (a INT NOT NULL, b INT NOT NULL,\n"
+                                             "  FOREIGN KEY (A, B) REFERENCES wide (col0, COL%2),\n"
+                                             "  FOREIGN KEY (a, zz) REFERENCES wide (col0, nowhere));\n"
+                                             "CREATE INDEX ix ON wide (COL%2, col1);")
+                                  .arg(columns)
+                                  .arg(width - 1));
+    const QString last = QStringLiteral("Col%1").arg(width - 1);
+    EXPECT_TRUE(in.Column(QStringLiteral("wide"), QStringLiteral("Col0"))->IsPrimaryKey());
+    EXPECT_TRUE(in.Column(QStringLiteral("wide"), last)->IsPrimaryKey());
+    const QList<TKORRelationship*> relationships = in.Relationships();
+    ASSERT_EQ(relationships.size(), 2) << Joined(in.lines);
+    EXPECT_EQ(relationships.at(0)->GetForeignKeyNames(), u"a,b");
+    EXPECT_EQ(relationships.at(0)->GetParentKeyNames(false), QStringLiteral("Col0,") + last);
+    EXPECT_EQ(relationships.at(1)->GetForeignKeyNames(), u"a");
+    EXPECT_EQ(in.lines.filter(QStringLiteral(" : Columns not found, their key pairs are left out: nowhere")).size(), 1)
+        << Joined(in.lines);
+    TKOREntity* wide = in.Table(QStringLiteral("wide"));
+    ASSERT_TRUE(wide);
+    ASSERT_EQ(wide->Indexes().Count(), 1);
+    auto* index = static_cast<TKORIndex*>(*wide->Indexes().begin());
+    EXPECT_EQ(index->AttributeIDs().GetNamesText(), last + QStringLiteral(", Col1"));
+  }
 }
 
 TEST_F(SQLParserTest, Indexes) {
@@ -585,6 +618,44 @@ TEST_F(SQLParserTest, LoadsUtf8WithBomAndLatin1) {
   parser.LoadScriptFromFile(latin);
   EXPECT_EQ(parser.Script(), QStringList{QStringLiteral("CREATE TABLE größe (a INT);")});
   EXPECT_THROW(parser.LoadScriptFromFile(dir.filePath(QStringLiteral("missing.sql"))), EKORFileError);
+}
+
+TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {
+  // A loaded script is prepared from its text as it stands; the same lines
+  // set by hand give the same prepared script, strings and log.
+  const QTemporaryDir dir;
+  const QByteArray bytes(
+      "CREATE TABLE a (x INT DEFAULT 'multi\r\nline', -- note\n y INT);\r"
+      "/* a comment\r\n over lines */ CREATE TABLE b (z INT REFERENCES a (x));\n\n\r\n"
+      "CREATE INDEX ix ON b (z)");
+  for (const QByteArray& content : {bytes, QByteArray(bytes + "\r\n"), QByteArray(), QByteArray("\n")}) {
+    SCOPED_TRACE(content.toStdString());
+    const QString file = dir.filePath(QStringLiteral("script.sql"));
+    TestSupport::WriteBytes(file, content);
+    auto import = [&](bool asLines) {
+      TImported result;
+      result.dictionary = std::make_unique<TKORDataDictionary>();
+      result.dictionary->SetTargetDBMS(QLatin1StringView(TFixtureTarget::kId));
+      TKORSQLParser parser;
+      parser.SetDictionary(result.dictionary.get());
+      parser.LoadScriptFromFile(file);
+      if (asLines) parser.Script() = QStringList(parser.Script());
+      parser.Prepare();
+      parser.Parse();
+      result.lines = parser.Lines().filter(QRegularExpression(QStringLiteral("^(?!Date/time: )")));
+      result.lines += parser.Script();
+      result.lines += parser.StringTable();
+      return result;
+    };
+    const TImported direct = import(false);
+    const TImported lines = import(true);
+    EXPECT_EQ(direct.lines, lines.lines);
+    EXPECT_EQ(direct.Relationships().size(), lines.Relationships().size());
+  }
+  TKORSQLParser parser;
+  TestSupport::WriteBytes(dir.filePath(QStringLiteral("two.sql")), QByteArray("a\r\rb"));
+  parser.LoadScriptFromFile(dir.filePath(QStringLiteral("two.sql")));
+  EXPECT_EQ(parser.Script(), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
 }
 
 // The corpus the fuzzer found interesting, replayed on every test run.

@@ -98,6 +98,36 @@ TEST(SqlTextTest, WordCacheGivesTheSameTokens) {
   EXPECT_EQ(cached, plain);
 }
 
+TEST(SqlTextTest, SameSQLWordIgnoresCaseOnly) {
+  struct Case {
+    QString a;
+    QString b;
+    bool same;
+  };
+  // ASCII first characters that differ in more than case answer at once; the
+  // rest are compared in full.
+  const Case cases[] = {
+      {QStringLiteral("select"), QStringLiteral("SELECT"), true},
+      {QStringLiteral("Key"), QStringLiteral("kEY"), true},
+      {QStringLiteral("@x"), QStringLiteral("`x"), false},
+      {QStringLiteral("_a"), QStringLiteral("\u007Fa"), false},
+      {QStringLiteral("NOT"), QStringLiteral("INT"), false},
+      {QStringLiteral("KEX"), QStringLiteral("KEY"), false},
+      {QString::fromUtf8("\xC3\xA4nderung"), QString::fromUtf8("\xC3\x84NDERUNG"), true},
+      {QString::fromUtf8("\xC3\xA4" "b"), QStringLiteral("ab"), false},
+      {QString(), QStringLiteral(""), true},
+      {QStringLiteral("a"), QStringLiteral("ab"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a.toStdString() + " / " + c.b.toStdString());
+    EXPECT_EQ(SameSQLWord(c.a, c.b), c.same);
+    EXPECT_EQ(SameSQLWord(c.b, c.a), c.same);
+    if (c.b.size() == 0 || c.b.front().unicode() < 0x80) {
+      EXPECT_EQ(SameSQLWord(c.a, QLatin1StringView(c.b.toLatin1())), c.same);
+    }
+  }
+}
+
 TEST(SqlTextTest, TokenSearches) {
   const QStringList tokens = TokenizeSQL(QStringLiteral("CREATE TABLE \r\n orders (id INT)"));
   // CREATE, " ", TABLE, " ", "", " ", orders, " ", (, id, " ", INT, ), ""
