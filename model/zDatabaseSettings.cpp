@@ -516,9 +516,12 @@ QString TKORDatabaseSettings::BracketName(const QString& name) const {
       (BRACKETEND.isEmpty() ||
        ClosingBracketOnlyDoubled(QStringView(name).mid(BRACKETBEGIN.size(), name.size() - frame), BRACKETEND)))
     return name;
+  // Names hardly ever hold the closing bracket: the name goes in as it is.
+  if (BRACKETEND.isEmpty() || !name.contains(BRACKETEND)) return BRACKETBEGIN % name % BRACKETEND;
   QString inner = name;
-  if (!BRACKETEND.isEmpty()) inner.replace(BRACKETEND, BRACKETEND + BRACKETEND);
-  return BRACKETBEGIN + inner + BRACKETEND;
+  const QString doubled = BRACKETEND + BRACKETEND;
+  inner.replace(BRACKETEND, doubled);
+  return BRACKETBEGIN % inner % BRACKETEND;
 }
 
 QString TKORDatabaseSettings::UnbracketName(const QString& name) const {

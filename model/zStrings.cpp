@@ -347,9 +347,11 @@ TFillPlan MakeFillPlan(const QString& text, const QList<QPair<QString, QString>>
 // The key of a plan: every text it depends on, each preceded by its length
 // (so that no two different inputs give one key), and a flag per value for
 // whether it is empty.
-QString FillPlanKey(const QString& text, const QList<QPair<QString, QString>>& values,
-                    const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
-  QString key;
+// Written into the caller's buffer, which keeps its capacity from one fill to
+// the next.
+void FillPlanKey(QString& key, const QString& text, const QList<QPair<QString, QString>>& values,
+                 const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
+  key.resize(0);
   qsizetype size = text.size() + 4;
   for (const auto& value : values) size += value.first.size() + 3;
   for (const auto& value : plainValues) size += value.first.size() + 2;
@@ -367,7 +369,6 @@ QString FillPlanKey(const QString& text, const QList<QPair<QString, QString>>& v
     key += QChar(value.second.isEmpty() ? u'0' : u'1');
   }
   for (const auto& value : plainValues) append(value.first);
-  return key;
 }
 
 }  // namespace
@@ -381,16 +382,18 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   constexpr qsizetype kPlanLimit = 2048;
   constexpr qsizetype kLongestKept = 2000;
   thread_local QHash<QString, TFillPlan> plans;
+  thread_local QString key;
   TFillPlan unkept;
   const TFillPlan* plan = &unkept;
   if (text.size() > kLongestKept) {
     unkept = MakeFillPlan(text, values, plainValues, sections);
   } else {
-    const QString key = FillPlanKey(text, values, plainValues, sections);
+    FillPlanKey(key, text, values, plainValues, sections);
     auto found = plans.constFind(key);
     if (found == plans.cend()) {
       if (plans.size() >= kPlanLimit) plans.clear();
-      found = plans.insert(key, MakeFillPlan(text, values, plainValues, sections));
+      // A copy of its own: the buffer is written again by the next fill.
+      found = plans.insert(QString(key.constData(), key.size()), MakeFillPlan(text, values, plainValues, sections));
     }
     plan = &*found;
   }

@@ -17,6 +17,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <type_traits>
 
@@ -32,14 +33,6 @@ const TTemplateValues& TemplateEscapes() {
   return escapes;
 }
 
-// "When present" steps look for the placeholder written exactly so (lower
-// case) in the template; a placeholder written otherwise stays in the text.
-bool IsPresent(const QStringList& texts, const QString& placeholder) {
-  for (const QString& text : texts)
-    if (text.contains(placeholder, Qt::CaseSensitive)) return true;
-  return false;
-}
-
 }  // namespace
 
 // The values of one fill. A placeholder that none of the texts holds (found as
@@ -48,14 +41,17 @@ bool IsPresent(const QStringList& texts, const QString& placeholder) {
 // A %word% placeholder stands in a text exactly when two neighbouring "%" of
 // the text enclose the word: those words are read once per fill instead of
 // searching the text for every placeholder.
+// The texts are the caller's and outlive the fill; nothing here allocates
+// for a template of a usual size.
 class TKORTemplateFiller::TFillValues {
 public:
-  explicit TFillValues(const QStringList& texts) : m_texts(texts) {
-    for (const QString& text : m_texts) {
+  explicit TFillValues(std::initializer_list<QStringView> texts) : m_texts(texts) {
+    for (const QStringView text : m_texts) {
       qsizetype previous = text.indexOf(u'%');
       for (qsizetype next; previous >= 0 && (next = text.indexOf(u'%', previous + 1)) >= 0; previous = next)
-        m_words.append(QStringView(text).mid(previous + 1, next - previous - 1));
+        m_words.append(text.mid(previous + 1, next - previous - 1));
     }
+    m_values.reserve(m_words.size());
   }
   TFillValues(const TFillValues&) = delete;
   TFillValues& operator=(const TFillValues&) = delete;
@@ -70,16 +66,19 @@ public:
         return true;
       });
     }
-    const QString folded = UpperText(placeholder);
-    return std::any_of(m_texts.cbegin(), m_texts.cend(),
-                       [&folded](const QString& text) { return UpperText(text).contains(folded); });
+    return std::any_of(m_texts.cbegin(), m_texts.cend(), [&placeholder](QStringView text) {
+      return UpperText(text.toString()).contains(UpperText(placeholder));
+    });
   }
   // Whether a text holds the placeholder written exactly so: the "when
   // present" steps.
   bool HoldsExactly(const QString& placeholder) const {
     if (const std::optional<QStringView> word = WordOf(placeholder))
       return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) { return w == *word; });
-    return IsPresent(m_texts, placeholder);
+    // "When present" steps look for the placeholder written exactly so (lower
+    // case); a placeholder written otherwise stays in the text.
+    return std::any_of(m_texts.cbegin(), m_texts.cend(),
+                       [&placeholder](QStringView text) { return text.contains(placeholder, Qt::CaseSensitive); });
   }
   // The value is a text, or a callable that gives it only when needed.
   template <class Value>
@@ -101,8 +100,8 @@ private:
     return word;
   }
 
-  const QStringList m_texts;
-  QList<QStringView> m_words;
+  const QVarLengthArray<QStringView, 2> m_texts;
+  QVarLengthArray<QStringView, 16> m_words;
   TTemplateValues m_values;
 };
 
