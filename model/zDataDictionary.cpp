@@ -530,15 +530,22 @@ void TKORDataDictionary::SaveToXML(QString& out, const std::function<void()>& be
   XmlAppendBlockClose(out, u"DATADICT");
 }
 
+QStringList TKORDataDictionary::ObjectElementTags() {
+  QStringList tags;
+  for (TKORObjectType type : kObjectReadOrder) tags.append(ObjectTypeCode(type));
+  return tags;
+}
+
 void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids,
-                                         bool readConnections, QList<TKORNamedObject*>& added) {
+                                         bool readConnections, QList<TKORNamedObject*>& added,
+                                         const TXmlElementPlaces* places, qsizetype placesFrom) {
   CheckLastID();
   const int lastID = LastID();
   try {
-    // One pass finds the objects of every kind; they are still read kind by kind.
-    QStringList tags;
-    for (TKORObjectType type : kObjectReadOrder) tags.append(ObjectTypeCode(type));
-    const TXmlElementFinder finder(text, tags);
+    // One pass finds the objects of every kind (or the check of the file has
+    // found them); they are still read kind by kind.
+    const TXmlElementFinder finder = places ? TXmlElementFinder(text, *places, placesFrom)
+                                            : TXmlElementFinder(text, ObjectElementTags());
     for (TKORObjectType type : kObjectReadOrder) {
       if (importMode && IsConnectionType(type) && !readConnections) continue;
       const QString tag = ObjectTypeCode(type);
@@ -600,7 +607,9 @@ void TKORDataDictionary::ReadObjects(const QString& text, bool importMode, TInte
   AnnounceObjects(added);
 }
 
-void TKORDataDictionary::LoadFromXML(const QString& text) {
+void TKORDataDictionary::LoadFromXML(const QString& text) { LoadFromXML(text, nullptr, 0); }
+
+void TKORDataDictionary::LoadFromXML(const QString& text, const TXmlElementPlaces* places, qsizetype from) {
   // The model in place stays aside, whole, until the text has been read: a
   // failed read puts it back as it was, so a later save never writes a part
   // of the file over the whole.
@@ -632,7 +641,7 @@ void TKORDataDictionary::LoadFromXML(const QString& text) {
     }
     UpgradeNameTemplates();
 
-    ReadObjectsInto(text, false, nullptr, true, added);
+    ReadObjectsInto(text, false, nullptr, true, added, places, from);
 
     position = 0;
     const QString lastID = XmlReadElement(QStringLiteral("LASTID"), position, text, QStringLiteral("-1"));

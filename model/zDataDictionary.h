@@ -14,6 +14,7 @@
 #include <memory>
 
 class TKORAttribute;
+class TXmlElementPlaces;
 class TKORAttributeUsage;
 class TKORConstraint;
 class TKORDatabaseSettings;
@@ -202,6 +203,12 @@ public:
   // OnObjectAdded for each object read, so listeners never see a read that
   // fails.
   void LoadFromXML(const QString& text);
+  // The same for a text that is the part from offset `from` of a larger text
+  // whose object tags (ObjectElementTags) a check of that text has noted: the
+  // objects are found without a walk of their own.
+  void LoadFromXML(const QString& text, const TXmlElementPlaces* places, qsizetype from);
+  // The tags of the object elements, for TXmlElementPlaces.
+  static QStringList ObjectElementTags();
   // Reads the object elements of the text, in the fixed order of types. In
   // import mode each object gets a unique name and a new ID (the ID read stays
   // in OldID), and connections are read only with readConnections; otherwise
@@ -321,7 +328,8 @@ private:
   TKORNamedObject* CreateObject(TKORObjectType objectType, bool named = true);
   // ReadObjects without the events: the objects read are appended to `added`.
   void ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids, bool readConnections,
-                       QList<TKORNamedObject*>& added);
+                       QList<TKORNamedObject*>& added, const TXmlElementPlaces* places = nullptr,
+                       qsizetype placesFrom = 0);
   // Hooks the objects to the events and fires OnObjectAdded for each, in list order.
   void AnnounceObjects(QList<TKORNamedObject*> objects);
   void HookObject(TKORNamedObject* object);

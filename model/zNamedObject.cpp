@@ -68,6 +68,7 @@ void TKOROwner::OwnedObjectNameChanged(TKORNamedObject*) {}
 TKORObjectControl::~TKORObjectControl() = default;
 
 int StrToIntStrict(QStringView text) {
+  if (int value = 0; TryParseShortDecimal(text, value)) return value;
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
   if (!ok) throw EKORError(Tr("'%1' is not a valid integer value.").arg(text));
@@ -75,6 +76,7 @@ int StrToIntStrict(QStringView text) {
 }
 
 int ElementToInt(QStringView text, int defaultValue) {
+  if (int value = 0; TryParseShortDecimal(text, value)) return value;
   bool ok = false;
   const int value = text.trimmed().toInt(&ok);
   return ok ? value : defaultValue;

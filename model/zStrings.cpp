@@ -29,6 +29,7 @@ bool IsIntegerView(QStringView text) {
 
 // Strict 32-bit parse of an optional "-" and at least one digit.
 bool TryParseInt32(QStringView text, int& value) {
+  if (TryParseShortDecimal(text, value)) return true;
   if (!IsIntegerView(text)) return false;
   bool ok = false;
   const int parsed = text.toInt(&ok, 10);
@@ -36,6 +37,25 @@ bool TryParseInt32(QStringView text, int& value) {
   value = parsed;
   return true;
 }
+
+}  // namespace
+
+bool TryParseShortDecimal(QStringView text, int& value) {
+  const qsizetype first = !text.isEmpty() && text[0] == u'-' ? 1 : 0;
+  const qsizetype digits = text.size() - first;
+  // Nine digits never overflow 32 bits.
+  if (digits < 1 || digits > 9) return false;
+  int magnitude = 0;
+  for (qsizetype i = first; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < u'0' || c > u'9') return false;
+    magnitude = magnitude * 10 + (c - u'0');
+  }
+  value = first ? -magnitude : magnitude;
+  return true;
+}
+
+namespace {
 
 qsizetype IndexOfFolded(QStringView foldedText, QStringView foldedPattern, qsizetype from) {
   return foldedText.indexOf(foldedPattern, from, Qt::CaseSensitive);

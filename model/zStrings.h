@@ -63,6 +63,10 @@ bool OneZeroToBool(QStringView text);
 QString BoolToYesNo(bool value);
 bool YesNoToBool(const QString& text);  // true for "Yes" ignoring case
 
+// The value of an optional "-" and one to nine digits, read without the
+// general number parse: the IDs and flags of every object of a model are such
+// numbers. False for any other text, which the callers parse as before.
+bool TryParseShortDecimal(QStringView text, int& value);
 // False for the empty text; true when every character after an optional
 // leading "-" is a digit (a lone "-" counts as true).
 bool IsIntegerText(const QString& text);

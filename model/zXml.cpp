@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 #include <optional>
 
@@ -32,6 +33,17 @@ QStringView TagViewOf(const QString& name, bool upperCase, QString& storage) {
   const char16_t* const data = QStringView(name).utf16();
   const qsizetype size = name.size();
   qsizetype i = 0;
+  // Four characters at a time: a lane at or above 0x80, or in "a".."z", stops
+  // the run (adding 0x1F or 0x05 to a lane below 0x80 sets its bit 7 exactly
+  // from "a" on, or from past "z" on; no lane carries into the next).
+  constexpr quint64 kHigh = 0xFF80FF80FF80FF80u;
+  constexpr quint64 kBit7 = 0x0080008000800080u;
+  for (; i + 4 <= size; i += 4) {
+    quint64 lanes;
+    std::memcpy(&lanes, data + i, sizeof lanes);
+    if (lanes & kHigh) break;
+    if ((lanes + 0x001F001F001F001Fu) & ~(lanes + 0x0005000500050005u) & kBit7) break;
+  }
   while (i < size && data[i] < 0x80 && !(data[i] >= u'a' && data[i] <= u'z')) ++i;
   if (!upperCase || i == size) return name;
   storage = TagOf(name, upperCase);
@@ -392,7 +404,17 @@ QString XmlBorrowOwnElement(const QString& name, const QString& text) {
 }
 
 QString XmlReadOwnValue(const QString& name, const QString& text, const QString& defaultValue, bool upperCase) {
-  return XmlUnescape(XmlReadOwnElement(name, text, defaultValue, upperCase));
+  if (text.isEmpty()) return XmlUnescape(defaultValue);
+  QStringView value;
+  const bool found = GuardedRead(name, [&] {
+    QString storage;
+    return FindOwnElement(TagViewOf(name, upperCase, storage), text, value);
+  });
+  if (!found) return XmlUnescape(defaultValue);
+  // Most values hold no escape: copied once, not searched again.
+  const char16_t* const data = value.utf16();
+  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value.toString();
+  return XmlUnescape(value.toString());
 }
 
 QStringView XmlOwnElementView(const QString& name, const QString& text, QStringView defaultValue) {
@@ -607,26 +629,51 @@ bool TXmlOwnElementIndex::Find(QStringView tag, QStringView& value) const {
 
 // ---- TXmlElementFinder --------------------------------------------------------------------
 
-TXmlElementFinder::TXmlElementFinder(const QString& text, const QStringList& names) : m_text(text) {
+TXmlElementPlaces::TXmlElementPlaces(const QStringList& names) {
   for (const QString& name : names) m_tags.append(TagOf(name, true));
   m_places.resize(m_tags.size());
-  quint64 tagBits = 0;
   for (qsizetype i = 0; i < m_tags.size(); ++i) {
     if (!m_byTag.contains(m_tags[i])) m_byTag.insert(m_tags[i], i);
-    tagBits |= TagBit(m_tags[i]);
+    m_tagBits |= TagBit(m_tags[i]);
   }
+}
+
+void TXmlElementPlaces::Note(QStringView tagName, qsizetype lt) {
+  // Most tags of a model are its fields' and fail the bit test without a hash.
+  const bool closing = tagName.startsWith(u'/');
+  const QStringView tag = closing ? tagName.sliced(1) : tagName;
+  if (!(m_tagBits & TagBit(tag))) return;
+  const auto found = m_byTag.constFind(tag);
+  if (found != m_byTag.cend()) (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+}
+
+TXmlElementFinder::TXmlElementFinder(const QString& text, const QStringList& names) : m_text(text) {
+  TXmlElementPlaces places(names);
   // Every occurrence of "<TAG>" is a tag as ForEachTag walks them: no "<" or
-  // ">" stands inside it. Most tags of a model are its fields' and fail the
-  // bit test without a hash.
+  // ">" stands inside it.
   const QStringView view(text);
   ForEachTag(view, [&](qsizetype lt, qsizetype gt) {
-    const bool closing = view[lt + 1] == u'/';
-    const QStringView tag = view.sliced(lt + (closing ? 2 : 1), gt - lt - (closing ? 2 : 1));
-    if (!(tagBits & TagBit(tag))) return true;
-    const auto found = m_byTag.constFind(tag);
-    if (found != m_byTag.cend()) (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+    places.Note(view.sliced(lt + 1, gt - lt - 1), lt);
     return true;
   });
+  m_tags = std::move(places.m_tags);
+  m_places = std::move(places.m_places);
+  m_byTag = std::move(places.m_byTag);
+}
+
+TXmlElementFinder::TXmlElementFinder(const QString& text, const TXmlElementPlaces& places, qsizetype from)
+    : m_text(text), m_tags(places.m_tags), m_byTag(places.m_byTag) {
+  // The tags of the part, moved to its offsets.
+  const auto part = [&](const std::vector<qsizetype>& all) {
+    const auto first = std::lower_bound(all.cbegin(), all.cend(), from);
+    const auto last = std::lower_bound(first, all.cend(), from + text.size());
+    std::vector<qsizetype> offsets;
+    offsets.reserve(std::size_t(last - first));
+    for (auto at = first; at != last; ++at) offsets.push_back(*at - from);
+    return offsets;
+  };
+  m_places.reserve(places.m_places.size());
+  for (const TPlaces& each : places.m_places) m_places.push_back({part(each.opening), part(each.closing)});
 }
 
 const TXmlElementFinder::TPlaces& TXmlElementFinder::PlacesOf(const QString& name) const {

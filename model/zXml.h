@@ -180,6 +180,30 @@ private:
   mutable bool m_plain = true;         // no declaration, comment or stray "<" met
 };
 
+// The places of the opening and closing tags of some elements in a text,
+// noted tag by tag as a walk over the text meets them: a reader that walks a
+// whole file anyway (its check) notes them for the finders of its parts.
+class TXmlElementPlaces {
+public:
+  explicit TXmlElementPlaces(const QStringList& names);
+  TXmlElementPlaces(const TXmlElementPlaces&) = delete;
+  TXmlElementPlaces& operator=(const TXmlElementPlaces&) = delete;
+  // The tag whose "<" stands at lt; tagName is the text between "<" and ">".
+  // Tags are noted in the order of the text.
+  void Note(QStringView tagName, qsizetype lt);
+
+private:
+  friend class TXmlElementFinder;
+  struct TPlaces {
+    std::vector<qsizetype> opening;  // offsets of "<"
+    std::vector<qsizetype> closing;
+  };
+  QStringList m_tags;
+  std::vector<TPlaces> m_places;
+  QHash<QStringView, qsizetype> m_byTag;
+  quint64 m_tagBits = 0;
+};
+
 // XmlHasElement for many searches through one large text: the opening and
 // closing tags of the given elements are found in one pass, and each search is
 // answered from their places with XmlReadElement's rules (the first opening tag
@@ -188,6 +212,10 @@ private:
 class TXmlElementFinder {
 public:
   TXmlElementFinder(const QString& text, const QStringList& names);
+  // The finder of a text that is the part from offset `from` of a larger text
+  // whose tags (no "<" within any of them) the places have noted: no walk of
+  // its own. The names are those the places were made for.
+  TXmlElementFinder(const QString& text, const TXmlElementPlaces& places, qsizetype from);
   // XmlHasElement(name, position, text, value); name one of those given.
   bool HasElement(const QString& name, qsizetype& position, QString* value = nullptr) const;
   // The same with the value as a view into the text: no copy of it.
@@ -196,10 +224,7 @@ public:
   bool HasOpeningTag(const QString& name, qsizetype position) const;
 
 private:
-  struct TPlaces {
-    std::vector<qsizetype> opening;  // offsets of "<"
-    std::vector<qsizetype> closing;
-  };
+  using TPlaces = TXmlElementPlaces::TPlaces;
   const TPlaces& PlacesOf(const QString& name) const;
 
   const QString& m_text;
@@ -211,7 +236,12 @@ private:
 // Whether two tag names are the same. Tags are a few characters long: they are
 // compared in place, not by a library call, in the walks over millions of them.
 inline bool XmlSameTag(QStringView a, QStringView b) {
-  return a.size() == b.size() && std::equal(a.utf16(), a.utf16() + a.size(), b.utf16());
+  if (a.size() != b.size()) return false;
+  const char16_t* const x = a.utf16();
+  const char16_t* const y = b.utf16();
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (x[i] != y[i]) return false;
+  return true;
 }
 
 // Calls onMark(offset) for every "<" and ">" of the text, in order, until it

@@ -155,7 +155,9 @@ void TKORProject::OpenProject(const QString& fileName) {
     throw EKORFormatError(Tr("The project file \"%1\" has the older format %2, which this version cannot convert.")
                               .arg(fileName, format));
   const QString what = Tr("The project file \"%1\"").arg(fileName);
-  const std::vector<TKORElementTags> tags = CheckElementText(text, what, {u"VERSION", u"DATADICT"});
+  // The check notes where the model's objects stand, for the load below.
+  TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
+  const std::vector<TKORElementTags> tags = CheckElementText(text, what, {u"VERSION", u"DATADICT"}, &places);
   if (!text.contains(QLatin1StringView("<quintor>")))
     throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it has no \"quintor\" element")));
   qsizetype position = 0;

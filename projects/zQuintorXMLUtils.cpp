@@ -120,7 +120,8 @@ void WriteVersionParts(QString& out, const TKORVersionInfo* entry, const TKORSet
 }  // namespace
 
 std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,
-                                              std::initializer_list<QStringView> names) {
+                                              std::initializer_list<QStringView> names,
+                                              TXmlElementPlaces* places) {
   auto damaged = [&what](const QString& reason) {
     return EKORFormatError(Tr("%1 is damaged: %2.").arg(what, reason));
   };
@@ -140,6 +141,7 @@ std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& w
       return;
     }
     if (tag.isEmpty() || nameHasLt || tag == u"/") throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
+    if (places) places->Note(tag, lt);
     if (tag.front() != u'/') {
       for (std::size_t i = 0; i < names.size(); ++i)
         if (found[i].start < 0 && XmlSameTag(tag, names.begin()[i])) found[i].start = lt;
@@ -167,7 +169,10 @@ std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& w
     throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed; the text ends before it does")
                       .arg(open.back().name.toString())
                       .arg(lineAt(open.back().offset)));
-  for (TKORElementTags& tags : found) tags.lastDeclaration = lastDeclaration;
+  for (TKORElementTags& tags : found) {
+    tags.lastDeclaration = lastDeclaration;
+    tags.places = places;
+  }
   return found;
 }
 
@@ -175,7 +180,8 @@ void CheckElementText(const QString& text, const QString& what) { CheckElementTe
 
 TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length) {
   if (tags.start < from || tags.end < 0 || tags.end >= from + length) return {};
-  return {tags.start - from, tags.firstEnd - from, tags.end - from, tags.lastDeclaration - from};
+  return {tags.start - from, tags.firstEnd - from, tags.end - from, tags.lastDeclaration - from,
+          tags.places,   tags.placesFrom + from};
 }
 
 QStringView CheckedElementView(const QString& name, QStringView text, const TKORElementTags& tags, qsizetype& position,
@@ -326,8 +332,10 @@ void TKORVersionFileWriter::Spill(bool all) {
 
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
                     QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags) {
+  TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
   const TKORElementTags tags =
-      dictionaryTags ? *dictionaryTags : CheckElementText(text, Tr("The project version"), {u"DATADICT"}).front();
+      dictionaryTags ? *dictionaryTags
+                     : CheckElementText(text, Tr("The project version"), {u"DATADICT"}, &places).front();
 
   // The dictionary is nearly all of a version: its element is found once, by
   // the check, and the other parts are read from the (small) text around it.
@@ -363,8 +371,13 @@ void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORData
     XmlReadElementView(QStringLiteral("DBID"), dbidPosition, hasDictionary ? dictionaryView : QStringView(text));
     if (dbidPosition == 0)
       throw EKORFormatError(Tr("The data dictionary names no target DBMS (the element \"DBID\" is missing)."));
-    if (hasDictionary) KeepTextPart(text, dictionaryView.data() - text.constData(), dictionaryView.size());
-    dictionary->LoadFromXML(text);
+    const qsizetype dictionaryStart = hasDictionary ? dictionaryView.data() - text.constData() : 0;
+    if (hasDictionary) KeepTextPart(text, dictionaryStart, dictionaryView.size());
+    // The check noted the objects' tags: they are not looked for again.
+    if (hasDictionary && tags.places)
+      dictionary->LoadFromXML(text, tags.places, tags.placesFrom + dictionaryStart);
+    else
+      dictionary->LoadFromXML(text);
   }
 
   if (entry) {

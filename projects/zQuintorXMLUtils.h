@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
+class TXmlElementPlaces;
+
 class QIODevice;
 class TKORDataDictionary;
 class TKORDiagrams;
@@ -21,11 +23,15 @@ class TKORVersionInfo;
 // its first start tag (one of its own, not text inside a declaration), of the
 // first end tag of the name after it and of the end tag that closes it, and
 // of the last declaration or comment ("<?", "<!") of the text; -1 for none.
+// `places`, when given: the object tags the same check noted, with the
+// offset in the checked text at which this text starts.
 struct TKORElementTags {
   qsizetype start = -1;
   qsizetype firstEnd = -1;
   qsizetype end = -1;
   qsizetype lastDeclaration = -1;
+  const TXmlElementPlaces* places = nullptr;
+  qsizetype placesFrom = 0;
 };
 
 // The VERSION block of the parts given, in this order: the entry's VERSIONINFO,
@@ -89,9 +95,11 @@ void KeepTextPart(QString& text, qsizetype start, qsizetype length);
 void CheckElementText(const QString& text, const QString& what);
 
 // CheckElementText in the same one pass, noting the tags of the first element
-// of each name, in the order of the names.
+// of each name, in the order of the names, and every tag in `places` when given
+// (the tags it gives then carry them).
 std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,
-                                              std::initializer_list<QStringView> names);
+                                              std::initializer_list<QStringView> names,
+                                              TXmlElementPlaces* places = nullptr);
 // The tags as offsets into the part of the text from `from`, `length` long;
 // none when the element does not lie in it.
 TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length);

@@ -120,6 +120,26 @@ TEST(Strings, IntegerTexts) {
   }
 }
 
+TEST(Strings, ShortDecimalsReadAsTheGeneralParse) {
+  struct Case {
+    const char* text;
+    bool taken;
+  };
+  const Case cases[] = {{"0", true},          {"-0", true},         {"007", true},        {"123456789", true},
+                        {"-123456789", true}, {"1234567890", false}, {"", false},          {"-", false},
+                        {" 5", false},        {"5 ", false},         {"+5", false},        {"1e3", false},
+                        {"--1", false},       {"0x1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int value = 12345;
+    EXPECT_EQ(TryParseShortDecimal(QString(c.text), value), c.taken);
+    bool ok = false;
+    const int parsed = QString(c.text).toInt(&ok, 10);
+    if (c.taken) EXPECT_EQ(value, parsed);
+    else EXPECT_EQ(value, 12345);
+  }
+}
+
 TEST(Strings, TextToDateTimeReadsTheStoredFormAndFallsBack) {
   struct Case {
     const char* text;

@@ -313,20 +313,33 @@ TEST(Xml, ElementFinderAnswersAsTheSearch) {
   const QStringList tags = {"ENT", "DOM", "REL", "ENTITIES", "ENT"};
   for (qsizetype t = 0; t < qsizetype(std::size(texts)); ++t) {
     const QString& text = texts[t];
-    const TXmlElementFinder finder(text, tags);
-    for (const QString& tag : tags) {
-      SCOPED_TRACE(QString("text %1, %2").arg(t).arg(tag).toStdString());
-      qsizetype searched = 0, found = 0;
-      for (int step = 0; step < 10; ++step) {
-        QString searchedValue, foundValue;
-        const bool searchedHas = XmlHasElement(tag, searched, text, &searchedValue);
-        const bool foundHas = finder.HasElement(tag, found, &foundValue);
-        EXPECT_EQ(foundHas, searchedHas);
-        EXPECT_EQ(foundValue, searchedValue);
-        EXPECT_EQ(found, searched);
-        const bool opening = text.indexOf("<" + tag + ">", std::max<qsizetype>(found, 1) - 1) >= 0;
-        EXPECT_EQ(finder.HasOpeningTag(tag, found), opening);
-        if (!searchedHas) break;
+    // The finder of a part of a larger text whose walk noted the tags; the
+    // text around the part holds tags of the same names.
+    const QString around = "<ENT>before</ENT><REL>" + text + "</REL><ENT>after</ENT>";
+    const qsizetype from = around.indexOf(text, 14);
+    TXmlElementPlaces places(tags);
+    for (qsizetype lt = around.indexOf('<'); lt >= 0; lt = around.indexOf('<', lt + 1)) {
+      const qsizetype gt = around.indexOf('>', lt);
+      const qsizetype next = around.indexOf('<', lt + 1);
+      if (gt >= 0 && (next < 0 || gt < next)) places.Note(QStringView(around).mid(lt + 1, gt - lt - 1), lt);
+    }
+    const TXmlElementFinder walked(text, tags);
+    const TXmlElementFinder noted(text, places, from);
+    for (const TXmlElementFinder* finder : {&walked, &noted}) {
+      for (const QString& tag : tags) {
+        SCOPED_TRACE(QString("text %1, %2, %3").arg(t).arg(tag, finder == &walked ? "walked" : "noted").toStdString());
+        qsizetype searched = 0, found = 0;
+        for (int step = 0; step < 10; ++step) {
+          QString searchedValue, foundValue;
+          const bool searchedHas = XmlHasElement(tag, searched, text, &searchedValue);
+          const bool foundHas = finder->HasElement(tag, found, &foundValue);
+          EXPECT_EQ(foundHas, searchedHas);
+          EXPECT_EQ(foundValue, searchedValue);
+          EXPECT_EQ(found, searched);
+          const bool opening = text.indexOf("<" + tag + ">", std::max<qsizetype>(found, 1) - 1) >= 0;
+          EXPECT_EQ(finder->HasOpeningTag(tag, found), opening);
+          if (!searchedHas) break;
+        }
       }
     }
   }
