@@ -698,6 +698,37 @@ int SkipIfExists(int position, const QStringList& tokens) {
   return NextNonBlankAfter(exists, tokens);
 }
 
+unsigned ClauseWordsIn(const QStringList& tokens) {
+  unsigned words = 0;
+  for (const QString& token : tokens) {
+    switch (token.size()) {
+      case 3:
+        if (SameWord(token, QLatin1StringView("NOT"))) words |= kWordNot;
+        break;
+      case 5:
+        if (SameWord(token, QLatin1StringView("CHECK"))) words |= kWordCheck;
+        break;
+      case 6:
+        if (SameWord(token, QLatin1StringView("UNIQUE"))) words |= kWordUnique;
+        break;
+      case 7:
+        if (SameWord(token, QLatin1StringView("DEFAULT")))
+          words |= kWordDefault;
+        else if (SameWord(token, QLatin1StringView("COMMENT")))
+          words |= kWordComment;
+        else if (SameWord(token, QLatin1StringView("PRIMARY")))
+          words |= kWordPrimary;
+        break;
+      case 10:
+        if (SameWord(token, QLatin1StringView("REFERENCES"))) words |= kWordReferences;
+        break;
+      default:
+        break;
+    }
+  }
+  return words;
+}
+
 QString UpperWord(const QStringList& tokens, int position) {
   return position < 0 || position >= tokens.size() ? QString() : UpperText(tokens.at(position));
 }
@@ -1174,62 +1205,16 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
 void TKORSQLParser::ParseTableElement(TKOREntity* entity, const QStringList& element) {
   if (NextNonBlank(0, element) < 0) return;
   if (ParseColumn(entity, element)) return;
-  ParsePrimaryKey(entity, nullptr, element);
-  ParseUnique(entity, nullptr, element);
-  ParseCheck(entity, nullptr, element, nullptr);
-  ParseForeignKey(entity, nullptr, element);
+  const unsigned words = ClauseWordsIn(element);
+  if (words & kWordPrimary) ParsePrimaryKey(entity, nullptr, element);
+  if (words & kWordUnique) ParseUnique(entity, nullptr, element);
+  if (words & kWordCheck) ParseCheck(entity, nullptr, element, nullptr);
+  if (words & kWordReferences) ParseForeignKey(entity, nullptr, element);
   const QString first = UpperWord(element, NextNonBlank(0, element));
   if (first == u"INDEX" || first == u"KEY" || first == u"FULLTEXT" || first == u"SPATIAL" || first == u"UNIQUE")
     ParseIndex(entity, element);
 }
 
-namespace {
-
-// The words a column definition's readers look for, one bit each.
-enum TClauseWord : unsigned {
-  kWordNot = 1,
-  kWordDefault = 2,
-  kWordComment = 4,
-  kWordPrimary = 8,
-  kWordUnique = 16,
-  kWordCheck = 32,
-  kWordReferences = 64,
-};
-
-// Which of those words the tokens hold, at any depth: one pass tells which
-// readers have something to read, where each would search the whole element.
-unsigned ClauseWordsIn(const QStringList& tokens) {
-  unsigned words = 0;
-  for (const QString& token : tokens) {
-    switch (token.size()) {
-      case 3:
-        if (SameWord(token, QLatin1StringView("NOT"))) words |= kWordNot;
-        break;
-      case 5:
-        if (SameWord(token, QLatin1StringView("CHECK"))) words |= kWordCheck;
-        break;
-      case 6:
-        if (SameWord(token, QLatin1StringView("UNIQUE"))) words |= kWordUnique;
-        break;
-      case 7:
-        if (SameWord(token, QLatin1StringView("DEFAULT")))
-          words |= kWordDefault;
-        else if (SameWord(token, QLatin1StringView("COMMENT")))
-          words |= kWordComment;
-        else if (SameWord(token, QLatin1StringView("PRIMARY")))
-          words |= kWordPrimary;
-        break;
-      case 10:
-        if (SameWord(token, QLatin1StringView("REFERENCES"))) words |= kWordReferences;
-        break;
-      default:
-        break;
-    }
-  }
-  return words;
-}
-
-}  // namespace
 
 bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) {
   const int n = NextNonBlank(0, element);
