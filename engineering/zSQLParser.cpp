@@ -28,6 +28,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 using namespace SQLParserTokens;
 
 namespace {
@@ -82,24 +84,37 @@ private:
   }
 
   void EmitLiteral(qsizetype begin, qsizetype end) {
-    QString literal = m_text.mid(begin, end - begin);
-    // Changed in place, and only the few literals that hold such characters.
-    for (qsizetype c = 0; c < literal.size(); ++c) {
-      const QChar ch = literal.at(c);
-      if (ch == u'\t')
-        literal[c] = u' ';
-      else if (ch == kPlaceholderBegin || ch == kPlaceholderEnd)
-        literal[c] = QChar(0xFFFD);
+    const QStringView text = QStringView(m_text).mid(begin, end - begin);
+    bool plain = true;
+    for (const QChar ch : text) {
+      if (ch == u'\t' || ch == kPlaceholderBegin || ch == kPlaceholderEnd) {
+        plain = false;
+        break;
+      }
     }
-    m_literals.append(std::move(literal));
-    m_out += kPlaceholderBegin;
-    // The entry's number in decimal, without a string of its own.
-    char16_t digits[20];
+    if (plain) {
+      // A script names a table or a column again and again: the entries of
+      // one text share one string while it is met often enough.
+      m_literals.append(m_repeated.Word(text));
+    } else {
+      QString literal = text.toString();
+      for (QChar& ch : literal) {
+        if (ch == u'\t')
+          ch = u' ';
+        else if (ch == kPlaceholderBegin || ch == kPlaceholderEnd)
+          ch = QChar(0xFFFD);
+      }
+      m_literals.append(std::move(literal));
+    }
+    // The marks around the entry's number in decimal, in one piece.
+    char16_t placeholder[24];
     qsizetype count = 0;
     for (qsizetype number = m_literals.size() - 1; count == 0 || number > 0; number /= 10)
-      digits[count++] = static_cast<char16_t>(u'0' + number % 10);
-    while (count > 0) m_out += QChar(digits[--count]);
-    m_out += kPlaceholderEnd;
+      placeholder[count++] = static_cast<char16_t>(u'0' + number % 10);
+    placeholder[count++] = kPlaceholderBegin.unicode();
+    std::reverse(placeholder, placeholder + count);
+    placeholder[count++] = kPlaceholderEnd.unicode();
+    m_out.append(QStringView(placeholder, count));
     m_lineStart = false;
     m_i = end;
   }
@@ -284,6 +299,7 @@ private:
   qsizetype m_nextClose = -1;
   qsizetype m_nextBreak = -1;
   QSet<QString> m_failedTags;
+  TSQLWordCache m_repeated;
 };
 
 // Digits alone, the most common default, without the pattern's machinery.
