@@ -28,6 +28,8 @@
 #include <QSet>
 #include <QStringDecoder>
 
+#include <algorithm>
+
 using namespace SQLParserTokens;
 
 namespace {
@@ -82,24 +84,37 @@ private:
   }
 
   void EmitLiteral(qsizetype begin, qsizetype end) {
-    QString literal = m_text.mid(begin, end - begin);
-    // Changed in place, and only the few literals that hold such characters.
-    for (qsizetype c = 0; c < literal.size(); ++c) {
-      const QChar ch = literal.at(c);
-      if (ch == u'\t')
-        literal[c] = u' ';
-      else if (ch == kPlaceholderBegin || ch == kPlaceholderEnd)
-        literal[c] = QChar(0xFFFD);
+    const QStringView text = QStringView(m_text).mid(begin, end - begin);
+    bool plain = true;
+    for (const QChar ch : text) {
+      if (ch == u'\t' || ch == kPlaceholderBegin || ch == kPlaceholderEnd) {
+        plain = false;
+        break;
+      }
     }
-    m_literals.append(std::move(literal));
-    m_out += kPlaceholderBegin;
-    // The entry's number in decimal, without a string of its own.
-    char16_t digits[20];
+    if (plain) {
+      // A script names a table or a column again and again: the entries of
+      // one text share one string while it is met often enough.
+      m_literals.append(m_repeated.Word(text));
+    } else {
+      QString literal = text.toString();
+      for (QChar& ch : literal) {
+        if (ch == u'\t')
+          ch = u' ';
+        else if (ch == kPlaceholderBegin || ch == kPlaceholderEnd)
+          ch = QChar(0xFFFD);
+      }
+      m_literals.append(std::move(literal));
+    }
+    // The marks around the entry's number in decimal, in one piece.
+    char16_t placeholder[24];
     qsizetype count = 0;
     for (qsizetype number = m_literals.size() - 1; count == 0 || number > 0; number /= 10)
-      digits[count++] = static_cast<char16_t>(u'0' + number % 10);
-    while (count > 0) m_out += QChar(digits[--count]);
-    m_out += kPlaceholderEnd;
+      placeholder[count++] = static_cast<char16_t>(u'0' + number % 10);
+    placeholder[count++] = kPlaceholderBegin.unicode();
+    std::reverse(placeholder, placeholder + count);
+    placeholder[count++] = kPlaceholderEnd.unicode();
+    m_out.append(QStringView(placeholder, count));
     m_lineStart = false;
     m_i = end;
   }
@@ -284,6 +299,7 @@ private:
   qsizetype m_nextClose = -1;
   qsizetype m_nextBreak = -1;
   QSet<QString> m_failedTags;
+  TSQLWordCache m_repeated;
 };
 
 // Digits alone, the most common default, without the pattern's machinery.
@@ -696,6 +712,37 @@ int SkipIfExists(int position, const QStringList& tokens) {
   if (exists >= 0 && SameWord(tokens.at(exists), QLatin1StringView("NOT"))) exists = NextNonBlankAfter(exists, tokens);
   if (exists < 0 || !SameWord(tokens.at(exists), QLatin1StringView("EXISTS"))) return position;
   return NextNonBlankAfter(exists, tokens);
+}
+
+unsigned ClauseWordsIn(const QStringList& tokens) {
+  unsigned words = 0;
+  for (const QString& token : tokens) {
+    switch (token.size()) {
+      case 3:
+        if (SameWord(token, QLatin1StringView("NOT"))) words |= kWordNot;
+        break;
+      case 5:
+        if (SameWord(token, QLatin1StringView("CHECK"))) words |= kWordCheck;
+        break;
+      case 6:
+        if (SameWord(token, QLatin1StringView("UNIQUE"))) words |= kWordUnique;
+        break;
+      case 7:
+        if (SameWord(token, QLatin1StringView("DEFAULT")))
+          words |= kWordDefault;
+        else if (SameWord(token, QLatin1StringView("COMMENT")))
+          words |= kWordComment;
+        else if (SameWord(token, QLatin1StringView("PRIMARY")))
+          words |= kWordPrimary;
+        break;
+      case 10:
+        if (SameWord(token, QLatin1StringView("REFERENCES"))) words |= kWordReferences;
+        break;
+      default:
+        break;
+    }
+  }
+  return words;
 }
 
 QString UpperWord(const QStringList& tokens, int position) {
@@ -1174,62 +1221,16 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
 void TKORSQLParser::ParseTableElement(TKOREntity* entity, const QStringList& element) {
   if (NextNonBlank(0, element) < 0) return;
   if (ParseColumn(entity, element)) return;
-  ParsePrimaryKey(entity, nullptr, element);
-  ParseUnique(entity, nullptr, element);
-  ParseCheck(entity, nullptr, element, nullptr);
-  ParseForeignKey(entity, nullptr, element);
+  const unsigned words = ClauseWordsIn(element);
+  if (words & kWordPrimary) ParsePrimaryKey(entity, nullptr, element);
+  if (words & kWordUnique) ParseUnique(entity, nullptr, element);
+  if (words & kWordCheck) ParseCheck(entity, nullptr, element, nullptr);
+  if (words & kWordReferences) ParseForeignKey(entity, nullptr, element);
   const QString first = UpperWord(element, NextNonBlank(0, element));
   if (first == u"INDEX" || first == u"KEY" || first == u"FULLTEXT" || first == u"SPATIAL" || first == u"UNIQUE")
     ParseIndex(entity, element);
 }
 
-namespace {
-
-// The words a column definition's readers look for, one bit each.
-enum TClauseWord : unsigned {
-  kWordNot = 1,
-  kWordDefault = 2,
-  kWordComment = 4,
-  kWordPrimary = 8,
-  kWordUnique = 16,
-  kWordCheck = 32,
-  kWordReferences = 64,
-};
-
-// Which of those words the tokens hold, at any depth: one pass tells which
-// readers have something to read, where each would search the whole element.
-unsigned ClauseWordsIn(const QStringList& tokens) {
-  unsigned words = 0;
-  for (const QString& token : tokens) {
-    switch (token.size()) {
-      case 3:
-        if (SameWord(token, QLatin1StringView("NOT"))) words |= kWordNot;
-        break;
-      case 5:
-        if (SameWord(token, QLatin1StringView("CHECK"))) words |= kWordCheck;
-        break;
-      case 6:
-        if (SameWord(token, QLatin1StringView("UNIQUE"))) words |= kWordUnique;
-        break;
-      case 7:
-        if (SameWord(token, QLatin1StringView("DEFAULT")))
-          words |= kWordDefault;
-        else if (SameWord(token, QLatin1StringView("COMMENT")))
-          words |= kWordComment;
-        else if (SameWord(token, QLatin1StringView("PRIMARY")))
-          words |= kWordPrimary;
-        break;
-      case 10:
-        if (SameWord(token, QLatin1StringView("REFERENCES"))) words |= kWordReferences;
-        break;
-      default:
-        break;
-    }
-  }
-  return words;
-}
-
-}  // namespace
 
 bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) {
   const int n = NextNonBlank(0, element);

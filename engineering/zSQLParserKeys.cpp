@@ -338,11 +338,12 @@ void TKORSQLParser::ParseAlterTable(const QStringList& statement) {
 
   auto readPart = [&](const QStringList& part) {
     if (NextNonBlank(0, part) < 0) return;
-    ParsePrimaryKey(entity, nullptr, part);
-    ParseUnique(entity, nullptr, part);
-    ParseCheck(entity, nullptr, part, nullptr);
-    ParseForeignKey(entity, nullptr, part);
-    ParseDefaultFor(entity, part);
+    const unsigned words = ClauseWordsIn(part);
+    if (words & kWordPrimary) ParsePrimaryKey(entity, nullptr, part);
+    if (words & kWordUnique) ParseUnique(entity, nullptr, part);
+    if (words & kWordCheck) ParseCheck(entity, nullptr, part, nullptr);
+    if (words & kWordReferences) ParseForeignKey(entity, nullptr, part);
+    if (words & kWordDefault) ParseDefaultFor(entity, part);
     // ADD INDEX, ADD [UNIQUE] KEY, ADD FULLTEXT: an index of this table.
     int first = NextNonBlank(0, part);
     if (first >= 0 && SameWord(part.at(first), QLatin1StringView("ADD"))) first = NextNonBlankAfter(first, part);

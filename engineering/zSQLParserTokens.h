@@ -38,6 +38,21 @@ int CodeKindPosition(const QStringList& tokens);
 // The position after IF [NOT] EXISTS when those words stand at the position;
 // else the position itself.
 int SkipIfExists(int position, const QStringList& tokens);
+// The words the readers of a column, a table element or an ALTER TABLE part
+// look for, one bit each.
+enum TClauseWord : unsigned {
+  kWordNot = 1,
+  kWordDefault = 2,
+  kWordComment = 4,
+  kWordPrimary = 8,
+  kWordUnique = 16,
+  kWordCheck = 32,
+  kWordReferences = 64,
+};
+// Which of those words the tokens hold, at any depth: one pass tells which
+// readers have something to read, where each would search all the tokens.
+unsigned ClauseWordsIn(const QStringList& tokens);
+
 // The token upper-cased; empty outside the list.
 QString UpperWord(const QStringList& tokens, int position);
 
