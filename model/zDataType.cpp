@@ -226,8 +226,7 @@ void TKORDataType::Changed() {
   const int index = types->IndexOfName(m_listName);
   if (index < 0) {
     m_expandedPhysName.clear();
-    m_expandedPhysExtra.clear();
-    m_expandedPhysAutoNumber.clear();
+    m_expandedExtras.reset();
     m_expandPending = false;
     return;
   }
@@ -235,17 +234,29 @@ void TKORDataType::Changed() {
   // leaves the texts as this call would have made them.
   const TDefRec& record = types->GetDefinition(index);
   m_expandedPhysName = record.PhysName;
-  m_expandedPhysExtra = record.PhysExtra;
-  m_expandedPhysAutoNumber = record.PhysAutoNumber;
+  StoreExpandedExtras(record.PhysExtra, record.PhysAutoNumber);
   m_expandPending = true;
+}
+
+void TKORDataType::StoreExpandedExtras(const QString& physExtra, const QString& physAutoNumber) {
+  if (physExtra.isEmpty() && physAutoNumber.isEmpty()) {
+    m_expandedExtras.reset();
+    return;
+  }
+  // Changed runs for every value a type is read or built with: the block is kept.
+  if (!m_expandedExtras) m_expandedExtras = std::make_unique<TExpandedExtras>();
+  m_expandedExtras->physExtra = physExtra;
+  m_expandedExtras->physAutoNumber = physAutoNumber;
 }
 
 void TKORDataType::ExpandNow() const {
   m_expandPending = false;
   const TKORTypeValues values = Values();
   m_expandedPhysName = ExpandTypeTemplate(m_expandedPhysName, values);
-  m_expandedPhysExtra = ExpandTypeTemplate(m_expandedPhysExtra, values);
-  m_expandedPhysAutoNumber = ExpandTypeTemplate(m_expandedPhysAutoNumber, values);
+  if (m_expandedExtras) {
+    m_expandedExtras->physExtra = ExpandTypeTemplate(m_expandedExtras->physExtra, values);
+    m_expandedExtras->physAutoNumber = ExpandTypeTemplate(m_expandedExtras->physAutoNumber, values);
+  }
 }
 
 void TKORDataType::SettleExpansion() {
@@ -381,9 +392,11 @@ void TKORDataType::AssignObject(const TKORNamedObject& source, bool copySymbols)
     *m_rare = TRareValues();
   }
   m_listName = other->m_listName;
-  m_expandedPhysAutoNumber = other->m_expandedPhysAutoNumber;
   m_expandedPhysName = other->m_expandedPhysName;
-  m_expandedPhysExtra = other->m_expandedPhysExtra;
+  if (other->m_expandedExtras)
+    StoreExpandedExtras(other->m_expandedExtras->physExtra, other->m_expandedExtras->physAutoNumber);
+  else
+    m_expandedExtras.reset();
   m_expandPending = other->m_expandPending;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zNamedObject.h"
+#include "zRareFields.h"
 
 struct TDefRec;
 struct TKORTypeValues;
@@ -35,11 +36,11 @@ public:
   }
   const QString& ExpandedPhysExtra() const {
     ExpandPending();
-    return m_expandedPhysExtra;
+    return RareField(m_expandedExtras, &TExpandedExtras::physExtra);
   }
   const QString& ExpandedPhysAutoNumber() const {
     ExpandPending();
-    return m_expandedPhysAutoNumber;
+    return RareField(m_expandedExtras, &TExpandedExtras::physAutoNumber);
   }
 
   // Each setter stores the value and runs Changed when it differs.
@@ -115,6 +116,8 @@ private:
     if (m_expandPending) ExpandNow();
   }
   void ExpandNow() const;
+  // The extra and autonumber texts; both empty make no block.
+  void StoreExpandedExtras(const QString& physExtra, const QString& physAutoNumber);
   // Runs before a value changes: an expansion still pending that no Changed
   // will take over (the type has no list now) is made with the values it
   // was taken for.
@@ -138,8 +141,13 @@ private:
   // are made, read or set several times and copied before anyone asks.
   // Every change of a value goes through Changed (or AssignObject, which
   // copies this state whole), so the reader expands the values Changed saw.
-  mutable QString m_expandedPhysAutoNumber;
+  // The extra and autonumber texts, which most types of most targets lack,
+  // are held apart: no block while both templates are empty.
+  struct TExpandedExtras {
+    QString physExtra;
+    QString physAutoNumber;
+  };
   mutable QString m_expandedPhysName;
-  mutable QString m_expandedPhysExtra;
+  mutable std::unique_ptr<TExpandedExtras> m_expandedExtras;
   mutable bool m_expandPending = false;
 };

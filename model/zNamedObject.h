@@ -217,25 +217,25 @@ private:
   };
   TExtras& Extras();
 
+  // Packed: a large model holds a million of these. The flags take one byte
+  // at the end, where a subclass's small fields follow in the padding.
   TKOROwner* m_owner;
   TKORNamedObjectsList* m_list = nullptr;
-  // The folded name the owning list's name index holds the object under.
-  QString m_nameKey;
   QString m_name;
   QString m_nameTemplate;
+  std::unique_ptr<TExtras> m_extras;
   int m_id = 0;
   int m_posNR = 0;
   int m_oldID = 0;
   int m_aoid = -1;
-  bool m_useTemplate = false;
-  bool m_deleting = false;
-  bool m_showOnMainDiagram = true;
-  bool m_visited = false;
-  bool m_deleteWhenNotParent = false;
-  bool m_deleteWhenNotChild = false;
-  bool m_ownerGetsChange = false;
-  bool m_ownerGetsNameChange = false;
-  std::unique_ptr<TExtras> m_extras;
+  bool m_useTemplate : 1 = false;
+  bool m_deleting : 1 = false;
+  bool m_showOnMainDiagram : 1 = true;
+  bool m_visited : 1 = false;
+  bool m_deleteWhenNotParent : 1 = false;
+  bool m_deleteWhenNotChild : 1 = false;
+  bool m_ownerGetsChange : 1 = false;
+  bool m_ownerGetsNameChange : 1 = false;
 };
 
 // A named object that belongs to a data dictionary: object type, schema name,
@@ -304,15 +304,16 @@ private:
     QString description;
   };
 
-  std::unique_ptr<TTexts> m_texts;
+  // The small fields first, in the padding at the end of the named object.
   TKORObjectType m_objectType = KORObjectType::None;
   quint8 m_descriptionMark = 0;
   quint8 m_generatedMark = 0;
-  bool m_changedMark = false;
-  bool m_removedMark = false;
-  bool m_addedMark = false;
-  bool m_movedMark = false;
-  bool m_insertedBeforeMark = false;
+  bool m_changedMark : 1 = false;
+  bool m_removedMark : 1 = false;
+  bool m_addedMark : 1 = false;
+  bool m_movedMark : 1 = false;
+  bool m_insertedBeforeMark : 1 = false;
+  std::unique_ptr<TTexts> m_texts;
 };
 
 // A database object with an SQL body: base of triggers, views and procedures.

@@ -153,8 +153,9 @@ void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::IndexName(TKORNamedObject* object) const {
-  object->m_nameKey = FoldName(object->GetName());
-  m_byName.Insert(object->m_nameKey, object);
+  const QString key = FoldName(object->GetName());
+  m_nameKeys.insert(object, key);
+  m_byName.Insert(key, object);
 }
 
 namespace {
@@ -193,7 +194,7 @@ void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
   if (m_idIndexed) m_byID.Remove(object->ID(), object);
   if (m_oldIdIndexed) m_byOldID.Remove(object->OldID(), object);
   if (m_aoidIndexed) m_byAOID.Remove(object->AOID(), object);
-  if (m_nameIndexed) m_byName.Remove(object->m_nameKey, object);
+  if (m_nameIndexed) m_byName.Remove(m_nameKeys.take(object), object);
   m_uniqueCounters.clear();
   m_orphanCandidates.remove(object);
   if (auto* connection = dynamic_cast<TKORConnection*>(object)) {
@@ -255,17 +256,19 @@ void TKORNamedObjectsList::RekeyName(TKORNamedObject* object) {
     m_uniqueCounters.clear();
     return;
   }
-  QString key = FoldName(object->GetName());
-  if (object->m_nameKey == key) return;
-  m_byName.Remove(object->m_nameKey, object);
+  const QString key = FoldName(object->GetName());
+  QString& oldKey = m_nameKeys[object];
+  if (oldKey == key) return;
+  m_byName.Remove(oldKey, object);
   m_uniqueCounters.clear();
-  object->m_nameKey = std::move(key);
-  m_byName.Insert(object->m_nameKey, object);
+  oldKey = key;
+  m_byName.Insert(key, object);
 }
 
 void TKORNamedObjectsList::ReindexNames() {
   // Built again with the names as they are when next asked for.
   m_byName.Clear();
+  m_nameKeys.clear();
   m_nameIndexed = false;
   m_uniqueCounters.clear();
 }
@@ -626,6 +629,7 @@ void TKORNamedObjectsList::FreeAll() {
   m_byOldID.Clear();
   m_byAOID.Clear();
   m_byName.Clear();
+  m_nameKeys.clear();
   m_idIndexed = m_oldIdIndexed = m_aoidIndexed = m_nameIndexed = false;
   m_uniqueCounters.clear();
   m_byParent.Clear();

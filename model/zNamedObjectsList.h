@@ -250,9 +250,12 @@ private:
   mutable TObjectIndex<int, TKORNamedObject> m_byID;
   mutable TObjectIndex<int, TKORNamedObject> m_byOldID;
   mutable TObjectIndex<int, TKORNamedObject> m_byAOID;
-  // Key: the folded name the object had when it was last indexed (kept in
-  // the object, TKORNamedObject::m_nameKey).
+  // Key: the folded name the object had when it was last indexed, which
+  // m_nameKeys keeps for the objects of an indexed list only (most objects
+  // are in lists never searched by name). A name that folding leaves as it
+  // is shares its text with the object's name.
   mutable TObjectIndex<QString, TKORNamedObject> m_byName;
+  mutable QHash<const TKORNamedObject*, QString> m_nameKeys;
   TObjectIndex<int, TKORConnection> m_byParent;
   TObjectIndex<int, TKORConnection> m_byChild;
   // Lowest counter >= 1 that GetUniqueName has not yet found taken, per folded
