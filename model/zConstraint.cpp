@@ -183,6 +183,7 @@ bool TKORConstraintNameScope::IsNameUnique(TKORTable* table, const QString& name
     scope->m_byConstraint.erase(std::unique(scope->m_byConstraint.begin(), scope->m_byConstraint.end(),
                                             [](const auto& a, const auto& b) { return a.first == b.first; }),
                                 scope->m_byConstraint.end());
+    scope->m_names.reserve(scope->m_byConstraint.size());
     for (const auto& entry : scope->m_byConstraint) scope->m_names.push_back(entry.second);
     std::sort(scope->m_names.begin(), scope->m_names.end());
   }

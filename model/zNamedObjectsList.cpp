@@ -358,11 +358,16 @@ QList<TKORNamedObject*> TKORNamedObjectsList::FindAllByID(int id) const {
 }
 
 bool TKORNamedObjectsList::ContainsID(int id) const {
+  if (!m_idIndexed && m_items.size() <= kSearchedInPlace)
+    return std::any_of(m_items.cbegin(), m_items.cend(), [id](const auto& object) { return object->ID() == id; });
   EnsureIdIndex();
   return m_byID.Contains(id);
 }
 
 bool TKORNamedObjectsList::IsIDUnique(int id, const TKORNamedObject* except) const {
+  if (!m_idIndexed && m_items.size() <= kSearchedInPlace)
+    return std::none_of(m_items.cbegin(), m_items.cend(),
+                        [id, except](const auto& object) { return object.get() != except && object->ID() == id; });
   EnsureIdIndex();
   for (TKORNamedObject* object : m_byID.Values(id))
     if (object != except) return false;
