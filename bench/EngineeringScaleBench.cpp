@@ -13,6 +13,7 @@
 #include "zDBConnection.h"
 #include "zRestructure.h"
 #include "zSQLParser.h"
+#include "zSqlText.h"
 
 #include <QList>
 
@@ -158,11 +159,15 @@ void BM_CompareAndAlterScript(benchmark::State& state) {
 BENCHMARK(BM_CompareAndAlterScript)->Apply(BenchSupport::ModelSizes);
 
 // Reading an SQL script of the whole model (its tables with their constraints
-// and indexes, then the foreign keys) into a new model.
+// and indexes, then the foreign keys) into a new model. The generated script
+// ends its lines with CR LF: it is cut into lines as a loaded file is, so that
+// no line keeps a CR. log_problems counts the errors and the statements left
+// unread, which a sound run does not have.
 void BM_ImportSqlScript(benchmark::State& state) {
-  const QStringList script = BenchSupport::ModelScript(Model(static_cast<int>(state.range(0)))).split(u'\n');
+  const QStringList script = TextLines(BenchSupport::ModelScript(Model(static_cast<int>(state.range(0)))));
   TPeakMemory memory;
   qsizetype tables = 0;
+  qsizetype problems = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto dictionary = BenchSupport::NewDictionary();
@@ -175,6 +180,10 @@ void BM_ImportSqlScript(benchmark::State& state) {
     parser.Parse();
     state.PauseTiming();
     memory.Stop();
+    problems = 0;
+    for (const QString& line : std::as_const(parser.Lines()))
+      if (line.startsWith(QLatin1StringView("Error : ")) || line.startsWith(QLatin1StringView("Statement not read")))
+        ++problems;
     QList<TKOREntity*> entities;
     dictionary->GetEntities(entities);
     tables = entities.size();
@@ -183,6 +192,7 @@ void BM_ImportSqlScript(benchmark::State& state) {
   }
   memory.Report(state);
   state.counters["tables_read"] = static_cast<double>(tables);
+  state.counters["log_problems"] = static_cast<double>(problems);
   state.counters["lines"] = static_cast<double>(script.size());
 }
 BENCHMARK(BM_ImportSqlScript)->Apply(BenchSupport::ModelSizes);

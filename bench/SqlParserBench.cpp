@@ -5,6 +5,7 @@
 
 #include "zDataDictionary.h"
 #include "zSQLParser.h"
+#include "zSqlText.h"
 #include "zTargetDatabases.h"
 
 #include <benchmark/benchmark.h>
@@ -63,7 +64,7 @@ void Import(const QStringList& lines) {
 void BM_ImportSqlScript(benchmark::State& state) {
   UseFixtureTarget();
   const QString text = Script(state.range(0) * 1024 * 1024);
-  const QStringList lines = text.split(u'\n');
+  const QStringList lines = TextLines(text);
   for (auto _ : state) Import(lines);
   state.SetBytesProcessed(state.iterations() * text.size());
   state.SetComplexityN(text.size());
@@ -83,7 +84,7 @@ void BM_ImportSqlFile(benchmark::State& state) {
     return;
   }
   const QString text = QString::fromUtf8(file.readAll());
-  const QStringList lines = text.split(u'\n');
+  const QStringList lines = TextLines(text);
   for (auto _ : state) Import(lines);
   state.SetBytesProcessed(state.iterations() * text.size());
 }

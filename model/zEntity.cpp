@@ -294,9 +294,24 @@ TKORConstraint* TKOREntity::NewTableConstraint(ConstraintType type, ConstraintLe
 
 TKORConstraint* TKOREntity::AddTableConstraint(ConstraintType type, ConstraintLevel level,
                                                const QString& nameTemplate) {
-  TKORConstraint* constraint = NewTableConstraint(type, level);
+  if (nameTemplate.trimmed().isEmpty()) {
+    TKORConstraint* constraint = NewTableConstraint(type, level);
+    constraint->SetNameTemplate(nameTemplate);
+    return constraint;
+  }
+  // Named before it joins the list, as AddNamedAttribute does: a default name
+  // made unique would only be dropped, and cost a search of the list.
+  auto constraint = std::make_unique<TKORConstraint>(this);
+  constraint->SetID(m_tableConstraints->NextID());
+  constraint->SetName(nameTemplate);
   constraint->SetNameTemplate(nameTemplate);
-  return constraint;
+  constraint->SetType(type);
+  constraint->SetLevel(level);
+  TKORConstraint* added = m_tableConstraints->Add(std::move(constraint));
+  HookChild(added);
+  Changed();
+  ChildAdded(added);
+  return added;
 }
 
 TKORConstraint* TKOREntity::AddTableConstraint(ConstraintType type, ConstraintLevel level) {

@@ -82,7 +82,8 @@ public:
   TKORConstraint* AddTableConstraint(ConstraintType type, ConstraintLevel level);
   // The same with the given name template instead (at any level): a reader
   // that knows the constraint's name spares the dictionary's template, which
-  // would be expanded only to be replaced.
+  // would be expanded only to be replaced. A template that is not blank is
+  // also the constraint's own name, so no default name is made unique first.
   TKORConstraint* AddTableConstraint(ConstraintType type, ConstraintLevel level, const QString& nameTemplate);
   // A new column copied from the source (of this or another table), named as
   // the source with the first free number appended, with a new ID and no

@@ -122,8 +122,9 @@ TEST(EntityTest, TableConstraintWithItsOwnTemplate) {
     EXPECT_EQ(constraint->Type(), ConstraintType::Check);
     EXPECT_EQ(constraint->Level(), ConstraintLevel::TableConstraint);
   }
-  // The first one answers to its template: its default name is free again.
-  EXPECT_EQ(named->StoredName(), QStringLiteral("TabCon_1"));
+  // The given name is its stored name too, as in a saved and reopened model:
+  // no default name is made for it.
+  EXPECT_EQ(named->StoredName(), QStringLiteral("ck_b"));
   EXPECT_EQ(named->NameTemplate(), QStringLiteral("ck_b"));
   EXPECT_EQ(entity->TableConstraints().FindByName(QStringLiteral("CK_B")), named);
   EXPECT_TRUE(entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint, QString())
