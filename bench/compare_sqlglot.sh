@@ -22,7 +22,7 @@ print(f"{time.process_time() - start:.3f}")
 print(f"sqlglot: {len(statements)} statements", file=sys.stderr)
 PY
 )
-quintor_ms=$(QUINTOR_BENCH_SQL="$script" "$build/bin/quintor_bench" --benchmark_filter=BM_ImportSqlFile \
+quintor_ms=$(QUINTOR_BENCH_SQL="$script" "$build/bin/quintor_bench" --benchmark_filter='BM_ImportSqlFile$' \
   --benchmark_min_time=1 --benchmark_format=csv 2>/dev/null | awk -F, '/BM_ImportSqlFile/ {print $4}')
 echo "python3-sqlglot parse: ${sqlglot_seconds} s CPU"
 echo "quintor import:        ${quintor_ms} ms CPU"
