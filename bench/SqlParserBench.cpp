@@ -71,13 +71,21 @@ void BM_ImportSqlScript(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportSqlScript)->Arg(1)->Arg(2)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
-void BM_ImportSqlFile(benchmark::State& state) {
+// The script QUINTOR_BENCH_SQL names, with the fixture target in use; an empty
+// name, and the benchmark skipped, when it names none.
+QString ScriptFileToImport(benchmark::State& state) {
   const QString fileName = qEnvironmentVariable("QUINTOR_BENCH_SQL");
   if (fileName.isEmpty()) {
     state.SkipWithError("QUINTOR_BENCH_SQL names no script");
-    return;
+    return {};
   }
   UseFixtureTarget();
+  return fileName;
+}
+
+void BM_ImportSqlFile(benchmark::State& state) {
+  const QString fileName = ScriptFileToImport(state);
+  if (fileName.isEmpty()) return;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
     state.SkipWithError("the script cannot be read");
@@ -93,12 +101,8 @@ BENCHMARK(BM_ImportSqlFile)->Unit(benchmark::kMillisecond);
 // The same file loaded by the parser itself, as the importer reads it: the
 // decoding of the file is timed too.
 void BM_ImportSqlFileLoaded(benchmark::State& state) {
-  const QString fileName = qEnvironmentVariable("QUINTOR_BENCH_SQL");
-  if (fileName.isEmpty()) {
-    state.SkipWithError("QUINTOR_BENCH_SQL names no script");
-    return;
-  }
-  UseFixtureTarget();
+  const QString fileName = ScriptFileToImport(state);
+  if (fileName.isEmpty()) return;
   for (auto _ : state) {
     TKORDataDictionary dictionary;
     dictionary.SetTargetDBMS(QStringLiteral("testsql"));
