@@ -14,9 +14,10 @@ class TKORTable;
 
 // One column of an entity. It owns its data type and three column constraints
 // (not null ID 1, default ID 2, check ID 3, each listing the attribute's own
-// ID; the default and check are made on first use), may follow a domain's type, check and default, may be filled by a
-// sequence or an autonumber trigger as the target simulates autonumber
-// columns, and may come from an item of an attribute package.
+// ID; the default and check are made on first use), may follow a domain's
+// type, check and default, may be filled by a sequence or an autonumber
+// trigger as the target simulates autonumber columns, and may come from an
+// item of an attribute package.
 //
 // Its primary-key state lives in the entity's key and its foreign-key state in
 // the relationships whose child is its entity: the key queries look these up
