@@ -8,6 +8,7 @@
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zIndex.h"
+#include "zRelationship.h"
 #include "zRelationshipBase.h"
 #include "zSequence.h"
 
@@ -56,17 +57,18 @@ std::optional<QString> ComparedText(TKORNamedObject* object) {
   }
 }
 
-// Whether two counterpart tables are sure to have the same compared text,
-// decided without building it. The create script of a table is filled from
-// the table with its columns, keys, constraints, indexes and triggers, the
-// domains and sequences its columns name, the target's definition and data
-// types, and the generation marks that keep a part out of it. Every field a
+// Whether two counterpart tables, or relationships, are sure to have the same
+// compared text, decided without building it. The create script of a table is
+// filled from the table with its columns, keys, constraints, indexes and
+// triggers, the domains and sequences its columns name, the target's
+// definition and data types, and the generation marks that keep a part out
+// of it. Every field a
 // project file holds of the table and its parts is compared, with the rest:
 // when all are the same, so are the scripts and the descriptions; when any
 // differs, the texts decide.
-class TSameTables {
+class TSameParts {
 public:
-  TSameTables(const TKORDataDictionary& ours, const TKORDataDictionary& theirs) {
+  TSameParts(const TKORDataDictionary& ours, const TKORDataDictionary& theirs) {
     const TKORDatabaseSettings* ourTarget = ours.GetDatabaseSettings();
     const TKORDatabaseSettings* theirTarget = theirs.GetDatabaseSettings();
     const TSLDatatypes* ourTypes = ours.GetDataTypes();
@@ -93,7 +95,48 @@ public:
     return true;
   }
 
+  // A relationship's compared text is its name and its foreign key as the
+  // target adds it: the key's name and columns, the tables at both ends and
+  // their key columns, and the referential actions.
+  bool operator()(TKORRelationship& ours, TKORRelationship& theirs) {
+    TKORConstraint& key = ours.FKConstraint();
+    TKORConstraint& theirKey = theirs.FKConstraint();
+    if (!m_sameTarget || ours.GetName() != theirs.GetName() || !SameConstraint(key, theirKey) ||
+        ours.DeleteRule() != theirs.DeleteRule() || ours.UpdateRule() != theirs.UpdateRule() ||
+        !SameName(key.GetOwnerTable(), theirKey.GetOwnerTable()) ||
+        !SameName(ours.GetParentEntity(), theirs.GetParentEntity()))
+      return false;
+    QList<TKORAttribute*> columns;
+    QList<TKORAttribute*> theirColumns;
+    key.GetAttributeIDs().GetAttributes(columns);
+    theirKey.GetAttributeIDs().GetAttributes(theirColumns);
+    if (!SameNames(columns, theirColumns)) return false;
+    return SameNames(ParentColumns(ours), ParentColumns(theirs));
+  }
+
 private:
+  // The parent's key columns as the foreign key's statement names them.
+  static QList<TKORAttribute*> ParentColumns(const TKORRelationship& relationship) {
+    QList<TKORAttribute*> columns;
+    if (const TKOREntity* parent = relationship.GetParentEntity())
+      for (const QPair<int, int>& pair : relationship.GetKeyPairIDs())
+        if (auto* column = static_cast<TKORAttribute*>(parent->Attributes().FindByID(pair.first)))
+          columns.append(column);
+    return columns;
+  }
+
+  static bool SameNames(const QList<TKORAttribute*>& objects, const QList<TKORAttribute*>& theirs) {
+    if (objects.size() != theirs.size()) return false;
+    for (qsizetype i = 0; i < objects.size(); ++i)
+      if (!SameName(objects[i], theirs[i])) return false;
+    return true;
+  }
+
+  static bool SameName(const TKORDatabaseObject* object, const TKORDatabaseObject* theirs) {
+    if (!object || !theirs) return object == theirs;
+    return object->GetName() == theirs->GetName() && object->SchemaName() == theirs->SchemaName();
+  }
+
   bool SamePart(TKORDatabaseObject& object, TKORDatabaseObject& theirs) {
     if (typeid(object) != typeid(theirs) || object.ObjectType() != theirs.ObjectType()) return false;
     if (auto* column = dynamic_cast<TKORAttribute*>(&object)) return SameColumn(*column, static_cast<TKORAttribute&>(theirs));
@@ -217,7 +260,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
       }
     });
 
-  TSameTables sameTables(*this, other);
+  TSameParts sameParts(*this, other);
   for (TKORNamedObject* object : other) {
     auto* theirs = dynamic_cast<TKORDatabaseObject*>(object);
     if (!theirs) continue;
@@ -227,7 +270,10 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
       continue;
     }
     if (TypeOf(theirs) == KORObjectType::Entity && TypeOf(ours) == KORObjectType::Entity &&
-        sameTables(static_cast<TKOREntity&>(*ours), static_cast<TKOREntity&>(*theirs)))
+        sameParts(static_cast<TKOREntity&>(*ours), static_cast<TKOREntity&>(*theirs)))
+      continue;
+    if (auto* relationship = dynamic_cast<TKORRelationship*>(theirs);
+        relationship && typeid(*ours) == typeid(*theirs) && sameParts(static_cast<TKORRelationship&>(*ours), *relationship))
       continue;
     const std::optional<QString> theirText = ComparedText(theirs);
     if (!theirText) continue;

@@ -118,6 +118,17 @@ TEST_F(ModelCompareTest, MarksFollowWhatChanged) {
              ->SetDeleteRule(TKORReferentialAction::Cascade);
        },
        {"new PRODUCT_ORDERS changed", "old PRODUCT_ORDERS changed"}},
+      {"parent table renamed",
+       [](TKORDataDictionary& d) { d.FindEntity(QStringLiteral("CUSTOMER"))->SetName(QStringLiteral("CLIENT")); },
+       {"new CLIENT changed", "old CUSTOMER changed", "new CUSTOMER_ORDERS changed", "old CUSTOMER_ORDERS changed"}},
+      {"parent key column renamed",
+       [](TKORDataDictionary& d) {
+         d.FindEntity(QStringLiteral("PRODUCT"))->GetAttribute(0)->SetName(QStringLiteral("PRODUCT_ID"));
+       },
+       {"new PRODUCT changed", "old PRODUCT changed", "new PRODUCT_ORDERS changed", "old PRODUCT_ORDERS changed"}},
+      {"foreign key column renamed",
+       [&](TKORDataDictionary& d) { column(d, "PROD_ID")->SetName(QStringLiteral("PRODUCT_REF")); },
+       {"new ORDERS changed", "old ORDERS changed", "new PRODUCT_ORDERS changed", "old PRODUCT_ORDERS changed"}},
       // Other objects
       {"view code changed",
        [](TKORDataDictionary& d) { d.FindView("V_CUST")->SetCode(QStringLiteral("CREATE VIEW %viewname% AS SELECT 1")); },
