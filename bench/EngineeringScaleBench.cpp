@@ -90,6 +90,7 @@ void BM_CreationScript(benchmark::State& state) {
     state.PauseTiming();
     memory.Stop();
     BenchSupport::KeepScript("creation", static_cast<int>(state.range(0)), restructure.ScriptText());
+    BenchSupport::KeepScript("creation_log", static_cast<int>(state.range(0)), restructure.Lines().join(u'\n'));
     copy.reset();
     state.ResumeTiming();
   }
@@ -149,6 +150,7 @@ void BM_CompareAndAlterScript(benchmark::State& state) {
     state.PauseTiming();
     memory.Stop();
     BenchSupport::KeepScript("alter", static_cast<int>(state.range(0)), restructure.ScriptText());
+    BenchSupport::KeepScript("alter_log", static_cast<int>(state.range(0)), restructure.Lines().join(u'\n'));
     newModel.reset();
     oldModel.reset();
     state.ResumeTiming();

@@ -455,11 +455,16 @@ void TKORDataDictionary::GetAllConstraints(QList<TKORConstraint*>& list) const {
 }
 
 bool TKORDataDictionary::GetAllFKConstraints(QList<TKORConstraint*>& list) const {
+  // In the order GetConstraints lists them, without binding every other
+  // constraint of every table to its columns.
   list.clear();
-  QList<TKORConstraint*> constraints;
-  GetAllConstraints(constraints);
-  for (TKORConstraint* constraint : constraints)
-    if (constraint->Type() == ConstraintType::ForeignKey) list.append(constraint);
+  for (TKOREntity* entity : EntitiesByID()) {
+    if (TKORTableServices* services = GetTableServices(entity))
+      list.append(services->GetForeignKeyConstraints(*entity));
+    for (TKORNamedObject* object : entity->TableConstraints())
+      if (auto* constraint = static_cast<TKORConstraint*>(object); constraint->Type() == ConstraintType::ForeignKey)
+        list.append(constraint);
+  }
   return !list.isEmpty();
 }
 

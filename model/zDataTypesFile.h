@@ -175,6 +175,10 @@ public:
   // the record as passed, when nothing matched and no type is marked default.
   bool FindMatchingType(qint32 definitionID, const QString& name, TDefRec& record, QString& message) const;
 
+  // Whether both lists hold the same types in the same order: every text
+  // built from one is then built the same from the other.
+  bool SameTypes(const TSLDatatypes& other) const { return m_types == other.m_types; }
+
   // The element "DATATYPEDEF" with LISTNAME, PHYSNAME and TYPEGROUP of the type.
   QString GetDefinitionXML(int index) const;
   QString GetAllDefinitionsXML() const;

@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+#include <type_traits>
 #include <variant>
 
 namespace {
@@ -488,6 +491,21 @@ QString TKORDatabaseSettings::SaveToFile() const {
   const QString target = TargetFileForWriting(fileName);
   ini.SaveToFile(target);
   return target;
+}
+
+bool TKORDatabaseSettings::SameDefinition(const TKORDatabaseSettings& other) const {
+  if (ID != other.ID || IdxOrderCodeList != other.IdxOrderCodeList || IdxTypeCodeList != other.IdxTypeCodeList ||
+      IdxCaseCodeList != other.IdxCaseCodeList || IdxCompressionCodeList != other.IdxCompressionCodeList ||
+      m_reservedWords != other.m_reservedWords)
+    return false;
+  const auto same = [this, &other](auto field) {
+    if constexpr (std::is_same_v<decltype(field), TKORSettingsList S::*>)
+      return (this->*field).GetText() == (other.*field).GetText();
+    else
+      return this->*field == other.*field;
+  };
+  return std::all_of(std::begin(kKeys), std::end(kKeys),
+                     [&same](const Key& key) { return std::visit(same, key.field); });
 }
 
 // ---- Names and literals --------------------------------------------------------

@@ -86,6 +86,11 @@ public:
   // empty.
   QString QuoteLiteral(const QString& text) const;
 
+  // Whether every field of the definition file, the ID, the index codes and
+  // the reserved words are the same in both: every statement is then filled
+  // the same by either.
+  bool SameDefinition(const TKORDatabaseSettings& other) const;
+
   // The target type named by `targettype` ("SQL" when unknown).
   TKORTargetType TargetType() const;
   // True when `drivername` names a target library (it ends in ".DLL").

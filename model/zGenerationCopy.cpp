@@ -327,8 +327,8 @@ void TKORDataDictionary::ClearGeneratedMarks() {
     object.SetGeneratedMark(0);
     object.SetDescriptionMark(0);
   };
-  const auto clearIfInForce = [&clear](TKORConstraint& constraint) {
-    if (constraint.IsInForce()) clear(constraint);
+  const auto clearIfInForce = [&clear](TKORConstraint* constraint) {
+    if (constraint && constraint->IsInForce()) clear(*constraint);
   };
   for (TKORNamedObject* object : *this) {
     auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
@@ -345,13 +345,14 @@ void TKORDataDictionary::ClearGeneratedMarks() {
     for (TKORNamedObject* child : entity->Attributes()) {
       auto* attribute = static_cast<TKORAttribute*>(child);
       clear(*attribute);
-      clearIfInForce(attribute->NotNullConstraint());
-      clearIfInForce(attribute->CheckConstraint());
-      clearIfInForce(attribute->DefaultConstraint());
+      // A check or default not made yet is not in force: it is not made here.
+      clearIfInForce(&attribute->NotNullConstraint());
+      clearIfInForce(attribute->CheckConstraintIfAny());
+      clearIfInForce(attribute->DefaultConstraintIfAny());
     }
     for (const TKORDatabaseObjectsList* list : {&entity->Triggers(), &entity->Indexes()})
       for (TKORNamedObject* child : *list) clear(*static_cast<TKORDatabaseObject*>(child));
-    clearIfInForce(entity->PKConstraint());
+    clearIfInForce(&entity->PKConstraint());
     for (TKORNamedObject* child : entity->TableConstraints()) clear(*static_cast<TKORConstraint*>(child));
   }
 }

@@ -2,12 +2,19 @@
 
 #include "zAttribute.h"
 #include "zConstraint.h"
+#include "zDataType.h"
+#include "zDataTypesFile.h"
+#include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zEntity.h"
+#include "zIndex.h"
+#include "zRelationship.h"
 #include "zRelationshipBase.h"
 #include "zSequence.h"
 
 #include <optional>
+#include <typeinfo>
+#include <utility>
 
 namespace {
 
@@ -50,6 +57,175 @@ std::optional<QString> ComparedText(TKORNamedObject* object) {
   }
 }
 
+// Whether two counterpart tables, or relationships, are sure to have the same
+// compared text, decided without building it. The create script of a table is
+// filled from the table with its columns, keys, constraints, indexes and
+// triggers, the domains and sequences its columns name, the target's
+// definition and data types, and the generation marks that keep a part out
+// of it. Every field a
+// project file holds of the table and its parts is compared, with the rest:
+// when all are the same, so are the scripts and the descriptions; when any
+// differs, the texts decide.
+class TSameParts {
+public:
+  TSameParts(const TKORDataDictionary& ours, const TKORDataDictionary& theirs) {
+    const TKORDatabaseSettings* ourTarget = ours.GetDatabaseSettings();
+    const TKORDatabaseSettings* theirTarget = theirs.GetDatabaseSettings();
+    const TSLDatatypes* ourTypes = ours.GetDataTypes();
+    const TSLDatatypes* theirTypes = theirs.GetDataTypes();
+    m_sameTarget = ourTarget && theirTarget && ourTarget->SameDefinition(*theirTarget) &&
+                   (ourTypes && theirTypes ? ourTypes->SameTypes(*theirTypes) : ourTypes == theirTypes);
+  }
+
+  bool operator()(TKOREntity& ours, TKOREntity& theirs) {
+    if (!m_sameTarget || !SameObject(ours, theirs) || ours.Abbreviation() != theirs.Abbreviation() ||
+        ours.BeginTableScript() != theirs.BeginTableScript() || ours.EndTableScript() != theirs.EndTableScript() ||
+        ours.TableOptions() != theirs.TableOptions() || !SameConstraint(ours.PKConstraint(), theirs.PKConstraint()))
+      return false;
+    using TLists = std::pair<const TKORDatabaseObjectsList*, const TKORDatabaseObjectsList*>;
+    for (const auto& [list, theirList] :
+         {TLists{&ours.Attributes(), &theirs.Attributes()}, TLists{&ours.Indexes(), &theirs.Indexes()},
+          TLists{&ours.Triggers(), &theirs.Triggers()}, TLists{&ours.TableConstraints(), &theirs.TableConstraints()}}) {
+      if (list->Count() != theirList->Count() || list->LastID() != theirList->LastID()) return false;
+      for (int i = 0; i < list->Count(); ++i)
+        if (!SamePart(*static_cast<TKORDatabaseObject*>(list->GetItem(i)),
+                      *static_cast<TKORDatabaseObject*>(theirList->GetItem(i))))
+          return false;
+    }
+    return true;
+  }
+
+  // A relationship's compared text is its name and its foreign key as the
+  // target adds it: the key's name and columns, the tables at both ends and
+  // their key columns, and the referential actions.
+  bool operator()(TKORRelationship& ours, TKORRelationship& theirs) {
+    TKORConstraint& key = ours.FKConstraint();
+    TKORConstraint& theirKey = theirs.FKConstraint();
+    if (!m_sameTarget || ours.GetName() != theirs.GetName() || !SameConstraint(key, theirKey) ||
+        ours.DeleteRule() != theirs.DeleteRule() || ours.UpdateRule() != theirs.UpdateRule() ||
+        !SameName(key.GetOwnerTable(), theirKey.GetOwnerTable()) ||
+        !SameName(ours.GetParentEntity(), theirs.GetParentEntity()))
+      return false;
+    QList<TKORAttribute*> columns;
+    QList<TKORAttribute*> theirColumns;
+    key.GetAttributeIDs().GetAttributes(columns);
+    theirKey.GetAttributeIDs().GetAttributes(theirColumns);
+    if (!SameNames(columns, theirColumns)) return false;
+    return SameNames(ParentColumns(ours), ParentColumns(theirs));
+  }
+
+private:
+  // The parent's key columns as the foreign key's statement names them.
+  static QList<TKORAttribute*> ParentColumns(const TKORRelationship& relationship) {
+    QList<TKORAttribute*> columns;
+    if (const TKOREntity* parent = relationship.GetParentEntity())
+      for (const QPair<int, int>& pair : relationship.GetKeyPairIDs())
+        if (auto* column = static_cast<TKORAttribute*>(parent->Attributes().FindByID(pair.first)))
+          columns.append(column);
+    return columns;
+  }
+
+  static bool SameNames(const QList<TKORAttribute*>& objects, const QList<TKORAttribute*>& theirs) {
+    if (objects.size() != theirs.size()) return false;
+    for (qsizetype i = 0; i < objects.size(); ++i)
+      if (!SameName(objects[i], theirs[i])) return false;
+    return true;
+  }
+
+  static bool SameName(const TKORDatabaseObject* object, const TKORDatabaseObject* theirs) {
+    if (!object || !theirs) return object == theirs;
+    return object->GetName() == theirs->GetName() && object->SchemaName() == theirs->SchemaName();
+  }
+
+  bool SamePart(TKORDatabaseObject& object, TKORDatabaseObject& theirs) {
+    if (typeid(object) != typeid(theirs) || object.ObjectType() != theirs.ObjectType()) return false;
+    if (auto* column = dynamic_cast<TKORAttribute*>(&object)) return SameColumn(*column, static_cast<TKORAttribute&>(theirs));
+    if (auto* constraint = dynamic_cast<const TKORConstraint*>(&object))
+      return SameConstraint(*constraint, static_cast<const TKORConstraint&>(theirs));
+    if (auto* index = dynamic_cast<const TKORIndex*>(&object)) {
+      const auto& theirIndex = static_cast<const TKORIndex&>(theirs);
+      return SameObject(*index, theirIndex) && index->IndexType() == theirIndex.IndexType() &&
+             index->SortOption() == theirIndex.SortOption() && index->CaseOption() == theirIndex.CaseOption() &&
+             index->Compression() == theirIndex.Compression() && index->IndexOptions() == theirIndex.IndexOptions() &&
+             index->RelationshipID() == theirIndex.RelationshipID() &&
+             index->AutoIndexKind() == theirIndex.AutoIndexKind() &&
+             index->AttributeIDs() == theirIndex.AttributeIDs();
+    }
+    if (auto* code = dynamic_cast<const TKORCodeObject*>(&object))
+      return SameObject(*code, theirs) && code->GetCode() == static_cast<const TKORCodeObject&>(theirs).GetCode();
+    return false;
+  }
+
+  // The fields of a project file, and what it leaves out: the type texts
+  // expanded when the type last changed, a check or default of blanks (not
+  // written, yet in force), and the domain and sequence the column names.
+  bool SameColumn(TKORAttribute& column, TKORAttribute& theirs) {
+    const TKORDataType& type = std::as_const(column).GetDataType();
+    const TKORDataType& theirType = std::as_const(theirs).GetDataType();
+    if (!SameObject(column, theirs) || column.StoredDomainID() != theirs.StoredDomainID() ||
+        column.GetDomainID() != theirs.GetDomainID() || column.StoredSequenceID() != theirs.StoredSequenceID() ||
+        column.GetSequenceID() != theirs.GetSequenceID() ||
+        column.GetAutonumberTriggerID() != theirs.GetAutonumberTriggerID() ||
+        column.HasAutonumberTrigger() != theirs.HasAutonumberTrigger() ||
+        column.SimulatedAutonumber() != theirs.SimulatedAutonumber() || column.PackageName() != theirs.PackageName() ||
+        column.PackageItem() != theirs.PackageItem() || column.Collate() != theirs.Collate() ||
+        type.ListName() != theirType.ListName() || type.Length() != theirType.Length() ||
+        type.Precision() != theirType.Precision() || type.Seed() != theirType.Seed() ||
+        type.Increment() != theirType.Increment() || type.Unsigned() != theirType.Unsigned() ||
+        type.ZeroFill() != theirType.ZeroFill() || type.AllowZeroLength() != theirType.AllowZeroLength() ||
+        type.AutoNumber() != theirType.AutoNumber() || type.Items() != theirType.Items() ||
+        type.Expression() != theirType.Expression() || type.CharacterSet() != theirType.CharacterSet() ||
+        type.SubType() != theirType.SubType() || type.SegmentSize() != theirType.SegmentSize() ||
+        type.ExpandedPhysName() != theirType.ExpandedPhysName() ||
+        type.ExpandedPhysExtra() != theirType.ExpandedPhysExtra() ||
+        type.ExpandedPhysAutoNumber() != theirType.ExpandedPhysAutoNumber() ||
+        !SameConstraint(column.NotNullConstraint(), theirs.NotNullConstraint()))
+      return false;
+    for (const auto& [constraint, theirConstraint] :
+         {std::pair{column.CheckConstraintIfAny(), theirs.CheckConstraintIfAny()},
+          std::pair{column.DefaultConstraintIfAny(), theirs.DefaultConstraintIfAny()}}) {
+      // One not made yet is as one made with nothing in it.
+      if (!constraint || !theirConstraint) {
+        const TKORConstraint* made = constraint ? constraint : theirConstraint;
+        if (made && (!made->Value().isEmpty() || made->GeneratedMark() == 2)) return false;
+      } else if (!SameConstraint(*constraint, *theirConstraint)) {
+        return false;
+      }
+    }
+    if (column.StoredDomainID() != -1 && !SameText(column.GetDomain(), theirs.GetDomain())) return false;
+    return column.StoredSequenceID() == -1 || SameText(column.GetSequence(), theirs.GetSequence());
+  }
+
+  static bool SameConstraint(const TKORConstraint& constraint, const TKORConstraint& theirs) {
+    return SameObject(constraint, theirs) && constraint.Value() == theirs.Value() &&
+           constraint.Level() == theirs.Level() && constraint.Type() == theirs.Type() &&
+           constraint.GetAttributeIDs() == theirs.GetAttributeIDs();
+  }
+
+  // The fields every object writes, and the mark that keeps a part that
+  // counts as generated out of the create script.
+  static bool SameObject(const TKORDatabaseObject& object, const TKORDatabaseObject& theirs) {
+    return object.ID() == theirs.ID() && object.PosNR() == theirs.PosNR() && object.AOID() == theirs.AOID() &&
+           object.NameTemplate() == theirs.NameTemplate() && object.GetName() == theirs.GetName() &&
+           object.SchemaName() == theirs.SchemaName() && object.Description() == theirs.Description() &&
+           object.ToDo() == theirs.ToDo() && (object.GeneratedMark() == 2) == (theirs.GeneratedMark() == 2);
+  }
+
+  // Domains and sequences, few in any model, by their element text.
+  bool SameText(const TKORNamedObject* object, const TKORNamedObject* theirs) {
+    if (!object || !theirs) return object == theirs;
+    m_text.resize(0);
+    m_theirText.resize(0);
+    object->WriteContentTo(m_text);
+    theirs->WriteContentTo(m_theirText);
+    return m_text == m_theirText;
+  }
+
+  bool m_sameTarget = false;
+  QString m_text;
+  QString m_theirText;
+};
+
 // The description marks of every object, put back once the comparison has
 // filled the statements: a comparison is no generation run, and a run that
 // follows it must still emit every comment.
@@ -84,6 +260,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
       }
     });
 
+  TSameParts sameParts(*this, other);
   for (TKORNamedObject* object : other) {
     auto* theirs = dynamic_cast<TKORDatabaseObject*>(object);
     if (!theirs) continue;
@@ -92,6 +269,12 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
       theirs->SetRemovedMark(true);
       continue;
     }
+    if (TypeOf(theirs) == KORObjectType::Entity && TypeOf(ours) == KORObjectType::Entity &&
+        sameParts(static_cast<TKOREntity&>(*ours), static_cast<TKOREntity&>(*theirs)))
+      continue;
+    if (auto* relationship = dynamic_cast<TKORRelationship*>(theirs);
+        relationship && typeid(*ours) == typeid(*theirs) && sameParts(static_cast<TKORRelationship&>(*ours), *relationship))
+      continue;
     const std::optional<QString> theirText = ComparedText(theirs);
     if (!theirText) continue;
     if (ComparedText(ours) != theirText) {

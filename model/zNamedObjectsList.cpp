@@ -680,6 +680,10 @@ void TKORDatabaseObjectsList::GetNamesOfType(TKORObjectType objectType, QStringL
 
 TKORNamedObject* TKORDatabaseObjectsList::FindCorresponding(const TKORNamedObject* object) const {
   if (!object) return nullptr;
+  // The first object of the ID in list order is nearly always the one: found
+  // without listing every object of the ID.
+  TKORNamedObject* first = FindByID(object->ID());
+  if (!first || typeid(*first) == typeid(*object)) return first;
   for (TKORNamedObject* candidate : FindAllByID(object->ID()))
     if (typeid(*candidate) == typeid(*object)) return candidate;
   return nullptr;

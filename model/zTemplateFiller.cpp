@@ -48,8 +48,10 @@ public:
   explicit TFillValues(std::initializer_list<QStringView> texts) : m_texts(texts) {
     for (const QStringView text : m_texts) {
       qsizetype previous = text.indexOf(u'%');
-      for (qsizetype next; previous >= 0 && (next = text.indexOf(u'%', previous + 1)) >= 0; previous = next)
+      for (qsizetype next; previous >= 0 && (next = text.indexOf(u'%', previous + 1)) >= 0; previous = next) {
         m_words.append(text.mid(previous + 1, next - previous - 1));
+        m_wordSizes |= SizeBit(m_words.back().size());
+      }
     }
     m_values.reserve(m_words.size());
   }
@@ -59,6 +61,9 @@ public:
   // Whether a text holds the placeholder, ignoring case as the fill does.
   bool Holds(const QString& placeholder) const {
     if (const std::optional<QStringView> word = WordOf(placeholder)) {
+      // Most placeholders a fill offers are not in its template, and most
+      // have no word of their length to compare with.
+      if (!(m_wordSizes & SizeBit(word->size()))) return false;
       return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) {
         if (w.size() != word->size()) return false;
         for (qsizetype i = 0; i < w.size(); ++i)
@@ -73,8 +78,10 @@ public:
   // Whether a text holds the placeholder written exactly so: the "when
   // present" steps.
   bool HoldsExactly(const QString& placeholder) const {
-    if (const std::optional<QStringView> word = WordOf(placeholder))
+    if (const std::optional<QStringView> word = WordOf(placeholder)) {
+      if (!(m_wordSizes & SizeBit(word->size()))) return false;
       return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) { return w == *word; });
+    }
     // "When present" steps look for the placeholder written exactly so (lower
     // case); a placeholder written otherwise stays in the text.
     return std::any_of(m_texts.cbegin(), m_texts.cend(),
@@ -96,12 +103,16 @@ private:
   static std::optional<QStringView> WordOf(QStringView placeholder) {
     if (placeholder.size() < 2 || placeholder.front() != u'%' || placeholder.back() != u'%') return std::nullopt;
     const QStringView word = placeholder.mid(1, placeholder.size() - 2);
-    if (word.contains(u'%')) return std::nullopt;
+    // Placeholders are short: a plain loop, not a search call.
+    if (std::find(word.begin(), word.end(), u'%') != word.end()) return std::nullopt;
     return word;
   }
+  // One bit per word size, sizes of 63 and more sharing the last.
+  static quint64 SizeBit(qsizetype size) { return quint64(1) << std::min<qsizetype>(size, 63); }
 
   const QVarLengthArray<QStringView, 2> m_texts;
   QVarLengthArray<QStringView, 16> m_words;
+  quint64 m_wordSizes = 0;
   TTemplateValues m_values;
 };
 

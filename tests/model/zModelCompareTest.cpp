@@ -1,5 +1,7 @@
 #include "zDataDictionary.h"
 
+#include "zDataTypesFile.h"
+#include "zDatabaseSettings.h"
 #include "zGenerationFixture.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +118,17 @@ TEST_F(ModelCompareTest, MarksFollowWhatChanged) {
              ->SetDeleteRule(TKORReferentialAction::Cascade);
        },
        {"new PRODUCT_ORDERS changed", "old PRODUCT_ORDERS changed"}},
+      {"parent table renamed",
+       [](TKORDataDictionary& d) { d.FindEntity(QStringLiteral("CUSTOMER"))->SetName(QStringLiteral("CLIENT")); },
+       {"new CLIENT changed", "old CUSTOMER changed", "new CUSTOMER_ORDERS changed", "old CUSTOMER_ORDERS changed"}},
+      {"parent key column renamed",
+       [](TKORDataDictionary& d) {
+         d.FindEntity(QStringLiteral("PRODUCT"))->GetAttribute(0)->SetName(QStringLiteral("PRODUCT_ID"));
+       },
+       {"new PRODUCT changed", "old PRODUCT changed", "new PRODUCT_ORDERS changed", "old PRODUCT_ORDERS changed"}},
+      {"foreign key column renamed",
+       [&](TKORDataDictionary& d) { column(d, "PROD_ID")->SetName(QStringLiteral("PRODUCT_REF")); },
+       {"new ORDERS changed", "old ORDERS changed", "new PRODUCT_ORDERS changed", "old PRODUCT_ORDERS changed"}},
       // Other objects
       {"view code changed",
        [](TKORDataDictionary& d) { d.FindView("V_CUST")->SetCode(QStringLiteral("CREATE VIEW %viewname% AS SELECT 1")); },
@@ -138,6 +151,32 @@ TEST_F(ModelCompareTest, MarksFollowWhatChanged) {
       {"domain added",
        [](TKORDataDictionary& d) { d.AddNewObject(KORObjectType::Domain)->SetName(QStringLiteral("D_NEW")); },
        {"new D_NEW added"}},
+      // What a table's statement takes from outside the table itself
+      {"domain of a column renamed", [](TKORDataDictionary& d) { d.FindDomain("D_CODE")->SetName("D_KEY"); },
+       {"new D_KEY changed", "old D_CODE changed", "new ORDERS changed", "old ORDERS changed"}},
+      {"target's index statement changed",
+       [](TKORDataDictionary& d) {
+         d.DatabaseSettings().SQLCreateIndex = QStringLiteral("CREATE INDEX %indexname% ON %tablename% (%indexcolumns%)");
+       },
+       ordersChanged},
+      {"target's type text changed",
+       [](TKORDataDictionary& d) {
+         TSLDatatypes& types = *d.GetDataTypes();
+         const int decimal = types.IndexOfName(QStringLiteral("DECIMAL"));
+         TDefRec record = types.GetDefinition(decimal);
+         record.PhysName = QStringLiteral("NUMERIC[(%L[,%P])]");
+         types.SetDefinition(decimal, record);
+       },
+       ordersChanged},
+      // A check of blanks is in force, though a project file leaves it out.
+      {"check of blanks",
+       [](TKORDataDictionary& d) {
+         auto* key = static_cast<TKORAttribute*>(d.FindEntity(QStringLiteral("PRODUCT"))->Attributes().GetItem(0));
+         key->SetCheckConstraint(QStringLiteral("  "));
+       },
+       {"new PRODUCT changed", "old PRODUCT changed"}},
+      {"index already generated", [&](TKORDataDictionary& d) { orders(d).GetIndex(0)->SetGeneratedMark(2); },
+       ordersChanged},
       // Diagram decoration is never compared.
       {"note changed", [](TKORDataDictionary& d) { d.FindByName("NOTE")->SetName(QStringLiteral("NOTE2")); }, {}},
   };
