@@ -269,12 +269,18 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
       theirs->SetRemovedMark(true);
       continue;
     }
-    if (TypeOf(theirs) == KORObjectType::Entity && TypeOf(ours) == KORObjectType::Entity &&
-        sameParts(static_cast<TKOREntity&>(*ours), static_cast<TKOREntity&>(*theirs)))
-      continue;
-    if (auto* relationship = dynamic_cast<TKORRelationship*>(theirs);
-        relationship && typeid(*ours) == typeid(*theirs) && sameParts(static_cast<TKORRelationship&>(*ours), *relationship))
-      continue;
+    const bool same = TypeOf(theirs) == KORObjectType::Entity && TypeOf(ours) == KORObjectType::Entity
+                        ? sameParts(static_cast<TKOREntity&>(*ours), static_cast<TKOREntity&>(*theirs))
+                        : [&] {
+                            auto* relationship = dynamic_cast<TKORRelationship*>(theirs);
+                            return relationship && typeid(*ours) == typeid(*theirs) &&
+                                   sameParts(static_cast<TKORRelationship&>(*ours), *relationship);
+                          }();
+    // Debug builds, which every test runs in, prove the field test against
+    // the texts it saves building: a field it misses would let a change go
+    // unscripted.
+    Q_ASSERT(!same || ComparedText(ours) == ComparedText(theirs));
+    if (same) continue;
     const std::optional<QString> theirText = ComparedText(theirs);
     if (!theirText) continue;
     if (ComparedText(ours) != theirText) {
