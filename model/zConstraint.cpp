@@ -482,7 +482,11 @@ QString TKORConstraint::GetDefinition() const {
   return {};
 }
 
-QString TKORConstraint::GetTemplateName() const { return ExpandNameTemplate(*this, NameTemplate()); }
+QString TKORConstraint::GetTemplateName() const {
+  const TKORAttributeIDs& ids = GetAttributeIDs();
+  const bool oneColumn = ids.size() == 1;
+  return ExpandOwnNameTemplate(*this, {int(m_type), int(m_level), oneColumn, oneColumn ? ids.first() : QString()});
+}
 
 QString TKORConstraint::GetName() const { return IsNameSupported() ? TKORDatabaseObject::GetName() : QString(); }
 

@@ -34,6 +34,12 @@ enum class PropertyState : quint8 { Editable = 0, ReadOnly = 1, Hidden = 2 };
 using TKORMessageEvent =
     std::function<void(TKORNamedObject* sender, MessageKind kind, TKORNamedObject* object, const QString& text)>;
 
+// Called by every change that can change a name built from a template: a
+// name, template or abbreviation, an ID or AOID, the members or order of a
+// list, the ends of a connection, the target, an object freed. Names a
+// TKORNameMemo remembers are built again after it.
+void NameSourcesChanged();
+
 // Change, name-change and delete notifications: called with the object.
 using TKORNotifyEvent = std::function<void(TKORNamedObject* object)>;
 
