@@ -252,7 +252,8 @@ TKORAttribute* TKORConstraint::OwnerAttribute() const { return dynamic_cast<TKOR
 
 TKORTable* TKORConstraint::GetOwnerTable() const {
   TKOROwner* owner = Owner();
-  if (auto* table = dynamic_cast<TKORTable*>(owner)) return table;
+  if (!owner) return nullptr;
+  if (TKORTable* table = owner->AsTable()) return table;
   if (const auto* attribute = dynamic_cast<const TKORAttribute*>(owner)) return attribute->GetEntity();
   if (const auto* connection = dynamic_cast<const TKORKeyConnection*>(owner)) return connection->GetChildEntity();
   return nullptr;

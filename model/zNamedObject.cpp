@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <bitset>
 #include <typeinfo>
 
 namespace {
@@ -463,12 +464,21 @@ QString TKORDatabaseObject::GetUnbracketedName() const {
 }
 
 bool TKORDatabaseObject::HasInvalidChars(const QString& name) const {
-  if (name.contains(u'\'') || name.contains(u'"')) return true;
+  // One pass over the name, since every column and constraint name is checked.
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
-  if (!settings) return false;
-  const QString invalid = settings->invalidobjectnamechars;
-  for (QChar c : invalid)
-    if (name.contains(c)) return true;
+  const QString invalid = settings ? settings->invalidobjectnamechars : QString();
+  std::bitset<128> asciiInvalid;
+  asciiInvalid.set(u'\'');
+  asciiInvalid.set(u'"');
+  bool otherInvalid = false;
+  for (const QChar c : invalid) {
+    if (c.unicode() < 128)
+      asciiInvalid.set(c.unicode());
+    else
+      otherInvalid = true;
+  }
+  for (const QChar c : name)
+    if (c.unicode() < 128 ? asciiInvalid.test(c.unicode()) : otherInvalid && invalid.contains(c)) return true;
   return false;
 }
 

@@ -12,6 +12,7 @@
 class TKORNamedObject;
 class TKORNamedObjectsList;
 class TKORModelRoot;
+class TKORTable;
 class TKORDatabaseSettings;
 class TSLDatatypes;
 class TKORSettingsList;
@@ -53,6 +54,8 @@ public:
   // every lookup of the dictionary, many times per object made.
   virtual const TKORNamedObject* AsNamedObject() const { return nullptr; }
   virtual TKORModelRoot* AsModelRoot() { return nullptr; }
+  // The owner of columns and table constraints, asked for each of them.
+  virtual TKORTable* AsTable() { return nullptr; }
   // Change and name-change notifications of the owned objects that route them
   // to their owner (TKORNamedObject::NotifyOwner); the base ignores them.
   virtual void OwnedObjectChanged(TKORNamedObject* object);
