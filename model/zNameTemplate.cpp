@@ -303,21 +303,25 @@ QString ExpandOwnNameTemplate(const TKORNamedObject& object, const TKORNameInput
   TKORNameMemo* memo = t_nameMemo;
   if (!memo || !t_naming.isEmpty()) return ExpandNameTemplate(object, object.NameTemplate());
   const quint64 version = t_nameSourcesVersion;
-  if (const auto it = memo->m_names.constFind(&object); it != memo->m_names.cend() && it->version == version &&
-      it->inputs == inputs)
-    return it->name;
+  TKORNameMemo::TEntry& entry = memo->EntryFor(&object);
+  if (entry.object == &object && entry.version == version && entry.inputs == inputs) return entry.name;
   QString name = ExpandNameTemplate(object, object.NameTemplate());
   // A name whose building changed the model may already be out of date.
-  if (t_nameSourcesVersion != version) return name;
-  // The names are asked for again soon after the first time (a table's
-  // constraints while the table is checked): a bounded memory holds them, and
-  // a model of any size costs no more memory than a small one.
-  constexpr qsizetype kKeptLimit = 4096;
-  if (memo->m_names.size() >= kKeptLimit) memo->m_names.clear();
-  memo->m_names.insert(&object, {version, inputs, name});
+  if (t_nameSourcesVersion == version) entry = {&object, version, inputs, name};
   return name;
 }
 
-TKORNameMemo::TKORNameMemo() : m_outer(t_nameMemo) { t_nameMemo = this; }
+namespace {
+// A power of two: a model of any size costs no more memory than a small one.
+constexpr size_t kMemoEntries = 2048;
+}  // namespace
+
+TKORNameMemo::TKORNameMemo() : m_outer(t_nameMemo), m_entries(kMemoEntries) { t_nameMemo = this; }
+
+TKORNameMemo::TEntry& TKORNameMemo::EntryFor(const TKORNamedObject* object) {
+  // Objects lie at least 16 bytes apart; the multiplication spreads the rest.
+  const quint64 key = (quint64(quintptr(object)) >> 4) * 0x9E3779B97F4A7C15ull;
+  return m_entries[size_t(key >> 53) & (kMemoEntries - 1)];
+}
 
 TKORNameMemo::~TKORNameMemo() { t_nameMemo = m_outer; }

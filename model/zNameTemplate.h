@@ -7,6 +7,8 @@
 #include <QPair>
 #include <QString>
 
+#include <vector>
+
 // One expansion of a name template for one model object. Which placeholders
 // are filled depends on the object's class:
 //
@@ -88,7 +90,8 @@ QString ExpandOwnNameTemplate(const TKORNamedObject& object, const TKORNameInput
 // one is built from the names and positions of other objects. Only a name
 // asked for outside another expansion is remembered, since one built while
 // another object is being named may leave that object's placeholder as it is.
-// It holds a few thousand names at most, the latest. Scopes nest; the
+// It holds a few thousand names at most, mostly the latest: the names of a
+// table are asked for again while the table is checked. Scopes nest; the
 // innermost one answers. The target's settings must not change in place while
 // one lives (names are built without its brackets).
 class TKORNameMemo {
@@ -101,10 +104,14 @@ public:
 private:
   friend QString ExpandOwnNameTemplate(const TKORNamedObject& object, const TKORNameInputs& inputs);
   struct TEntry {
-    quint64 version;
+    const TKORNamedObject* object = nullptr;
+    quint64 version = 0;
     TKORNameInputs inputs;
     QString name;
   };
+  // The entry an object's name goes to; a later name there takes its place.
+  TEntry& EntryFor(const TKORNamedObject* object);
+
   TKORNameMemo* m_outer;
-  QHash<const TKORNamedObject*, TEntry> m_names;
+  std::vector<TEntry> m_entries;
 };
