@@ -86,18 +86,31 @@ enum class TPlaceholder : quint8 {
 };
 constexpr int kPlaceholderCount = int(TPlaceholder::SeqName) + 1;
 
+// In the order of TPlaceholder.
 const std::array<QString, kPlaceholderCount> kPlaceholders = {
-    QStringLiteral("%tablename%"),       QStringLiteral("%table%"),
-    QStringLiteral("%tableabbreviation%"), QStringLiteral("%tableabb%"),
-    QStringLiteral("%relname%"),         QStringLiteral("%relationshipname%"),
-    QStringLiteral("%parenttablename%"), QStringLiteral("%parent%"),
-    QStringLiteral("%parenttableabbreviation%"), QStringLiteral("%parentabb%"),
-    QStringLiteral("%childtablename%"),  QStringLiteral("%child%"),
-    QStringLiteral("%childtableabbreviation%"), QStringLiteral("%childabb%"),
-    QStringLiteral("%counter%"),         QStringLiteral("%columnname%"),
-    QStringLiteral("%column%"),          QStringLiteral("%triggername%"),
-    QStringLiteral("%trigger%"),         QStringLiteral("%viewname%"),
-    QStringLiteral("%view%"),            QStringLiteral("%seqname%")};
+    QStringLiteral("%tablename%"),
+    QStringLiteral("%table%"),
+    QStringLiteral("%tableabbreviation%"),
+    QStringLiteral("%tableabb%"),
+    QStringLiteral("%relname%"),
+    QStringLiteral("%relationshipname%"),
+    QStringLiteral("%parenttablename%"),
+    QStringLiteral("%parent%"),
+    QStringLiteral("%parenttableabbreviation%"),
+    QStringLiteral("%parentabb%"),
+    QStringLiteral("%childtablename%"),
+    QStringLiteral("%child%"),
+    QStringLiteral("%childtableabbreviation%"),
+    QStringLiteral("%childabb%"),
+    QStringLiteral("%counter%"),
+    QStringLiteral("%columnname%"),
+    QStringLiteral("%column%"),
+    QStringLiteral("%triggername%"),
+    QStringLiteral("%trigger%"),
+    QStringLiteral("%viewname%"),
+    QStringLiteral("%view%"),
+    QStringLiteral("%seqname%"),
+};
 
 // One bit per placeholder the template holds, ignoring case. A model has a few
 // templates, each expanded for thousands of objects: the answer is kept per
