@@ -102,7 +102,10 @@ std::unique_ptr<TKORNamedObject> TKORAttribute::CreateNew(TKOROwner* owner) cons
   return std::make_unique<TKORAttribute>(owner);
 }
 
-TKORTable* TKORAttribute::GetEntity() const { return dynamic_cast<TKORTable*>(Owner()); }
+TKORTable* TKORAttribute::GetEntity() const {
+  TKOROwner* owner = Owner();
+  return owner ? owner->AsTable() : nullptr;
+}
 
 QString TKORAttribute::GetDataTypeText() const {
   return GetDomainID() != -1 ? GetDomainName() : m_dataType.GetTypeText();

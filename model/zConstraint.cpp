@@ -252,7 +252,8 @@ TKORAttribute* TKORConstraint::OwnerAttribute() const { return dynamic_cast<TKOR
 
 TKORTable* TKORConstraint::GetOwnerTable() const {
   TKOROwner* owner = Owner();
-  if (auto* table = dynamic_cast<TKORTable*>(owner)) return table;
+  if (!owner) return nullptr;
+  if (TKORTable* table = owner->AsTable()) return table;
   if (const auto* attribute = dynamic_cast<const TKORAttribute*>(owner)) return attribute->GetEntity();
   if (const auto* connection = dynamic_cast<const TKORKeyConnection*>(owner)) return connection->GetChildEntity();
   return nullptr;
@@ -482,7 +483,11 @@ QString TKORConstraint::GetDefinition() const {
   return {};
 }
 
-QString TKORConstraint::GetTemplateName() const { return ExpandNameTemplate(*this, NameTemplate()); }
+QString TKORConstraint::GetTemplateName() const {
+  const TKORAttributeIDs& ids = GetAttributeIDs();
+  const bool oneColumn = ids.size() == 1;
+  return ExpandOwnNameTemplate(*this, {int(m_type), int(m_level), oneColumn, oneColumn ? ids.first() : QString()});
+}
 
 QString TKORConstraint::GetName() const { return IsNameSupported() ? TKORDatabaseObject::GetName() : QString(); }
 

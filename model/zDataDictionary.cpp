@@ -258,6 +258,8 @@ void TKORDataDictionary::SetTarget(TOwnedParts& parts, const QString& id) const 
 }
 
 void TKORDataDictionary::SwapParts(TOwnedParts& parts) {
+  // Names are built without the target's brackets, and constraints named only where it allows.
+  NameSourcesChanged();
   std::swap(m_databaseSettings, parts.databaseSettings);
   std::swap(m_dataTypes, parts.dataTypes);
   std::swap(m_packages, parts.packages);

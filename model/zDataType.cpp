@@ -414,16 +414,19 @@ bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
     Changed();
     if (!message.isEmpty()) AddMessage(MessageKind::Warning, message, onMessage);
   }
-  TDefRec record;
-  if (!GetDefinitionRecord(record)) return true;
+  const int index = types->IndexOfName(m_listName);
+  if (index < 0) return true;
+  // What is needed of the definition, read before any message is sent.
+  const TDefRec& record = types->GetDefinition(index);
+  const bool setType = record.TypeGroup == TypeGroupNames[7];
+  const qint32 maxLength = record.MaxLength;
   const TKORTypeCapabilities capabilities = types->GetCapabilities(m_listName);
   auto has = [capabilities](TKORTypeCapabilities capability) { return (capabilities & capability) != 0; };
   auto error = [&](const QString& text) { AddMessage(MessageKind::Error, text.arg(m_listName), onMessage); };
 
-  if (has(KORTypeCapability::Items) && record.TypeGroup == TypeGroupName(7) && Items().trimmed().isEmpty())
+  if (has(KORTypeCapability::Items) && setType && Items().trimmed().isEmpty())
     error(Tr("At least one item is required for data type \"%1\"."));
-  if (IsDigitsOnly(m_length) && has(KORTypeCapability::Length) && record.MaxLength > 0 &&
-      LengthExceeds(m_length, record.MaxLength))
+  if (IsDigitsOnly(m_length) && has(KORTypeCapability::Length) && maxLength > 0 && LengthExceeds(m_length, maxLength))
     error(Tr("Length for data type \"%1\" exceeds max length."));
   if (has(KORTypeCapability::Precision) && m_precision < 0)
     error(Tr("Precision may not be less than zero."));

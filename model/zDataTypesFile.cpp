@@ -440,13 +440,19 @@ void TSLDatatypes::Clear() {
 
 void TSLDatatypes::Rebuild() {
   m_byName.clear();
+  m_byWrittenName.clear();
   m_bySynonym.clear();
   m_byDefinition.clear();
   m_namesAndSynonyms.clear();
   m_allCapabilities = 0;
+  m_traits.clear();
+  m_traits.reserve(m_types.size());
+  for (const TDefRec& record : m_types) m_traits.push_back({CapabilitiesOf(record), LengthRequiredOf(record)});
   for (int i = 0; i < Count(); ++i) {
     const TDefRec& record = m_types[static_cast<size_t>(i)];
     m_byName.insert(FoldName(record.ListName), m_byName.value(FoldName(record.ListName), i));
+    if (!m_byWrittenName.contains(record.ListName))
+      m_byWrittenName.insert(record.ListName, m_byName.value(FoldName(record.ListName)));
     m_byDefinition.insert(record.DefinitionID, m_byDefinition.value(record.DefinitionID, i));
     m_namesAndSynonyms.append(record.ListName);
     for (const QString& synonym : SynonymsOf(record)) {
@@ -459,7 +465,11 @@ void TSLDatatypes::Rebuild() {
 
 // ---- TSLDatatypes: lookups -------------------------------------------------------
 
-int TSLDatatypes::IndexOfName(const QString& name) const { return m_byName.value(FoldName(name), -1); }
+int TSLDatatypes::IndexOfName(const QString& name) const {
+  // A model names its types as the list writes them: found without folding.
+  if (const auto it = m_byWrittenName.constFind(name); it != m_byWrittenName.cend()) return *it;
+  return m_byName.value(FoldName(name), -1);
+}
 
 int TSLDatatypes::IndexOfDefinitionID(qint32 definitionID) const { return m_byDefinition.value(definitionID, -1); }
 
@@ -543,8 +553,10 @@ bool TSLDatatypes::IsNumericType(const QString& name) const {
 
 TKORTypeCapabilities TSLDatatypes::GetCapabilities(const QString& name) const {
   const int index = IndexOfName(name);
-  if (index < 0) return 0;
-  const TDefRec& record = m_types[static_cast<size_t>(index)];
+  return index < 0 ? 0 : m_traits[static_cast<size_t>(index)].capabilities;
+}
+
+TKORTypeCapabilities TSLDatatypes::CapabilitiesOf(const TDefRec& record) const {
   const quint32 inName = PlaceholdersIn(record.PhysName);
   const quint32 inExtra = PlaceholdersIn(record.PhysExtra);
   const quint32 inAutoNumber = PlaceholdersIn(record.PhysAutoNumber);
@@ -573,11 +585,14 @@ const QString kValueMarker = QString(QChar(0xFDD0));
 
 bool TSLDatatypes::LengthRequired(const QString& name) const {
   const int index = IndexOfName(name);
-  if (index < 0) return false;
+  return index >= 0 && m_traits[static_cast<size_t>(index)].lengthRequired;
+}
+
+bool TSLDatatypes::LengthRequiredOf(const TDefRec& record) const {
   // The length is required when it lies outside every optional section: with
   // the length "0" it is still written.
   const TKORTypeValues values;
-  return ExpandWith(m_types[static_cast<size_t>(index)].PhysName, values, {kValueMarker, QStringLiteral("0")}, false)
+  return ExpandWith(record.PhysName, values, {kValueMarker, QStringLiteral("0")}, false)
       .contains(kValueMarker);
 }
 

@@ -186,11 +186,23 @@ public:
 private:
   void Rebuild();
   static void CheckRecord(const TDefRec& record);
+  // What the templates of the type at the index take, worked out from them.
+  TKORTypeCapabilities CapabilitiesOf(const TDefRec& record) const;
+  bool LengthRequiredOf(const TDefRec& record) const;
+
+  // Per type, in list order: what GetCapabilities and LengthRequired answer,
+  // worked out once whenever the list changes, since every column asks again.
+  struct TTraits {
+    TKORTypeCapabilities capabilities = 0;
+    bool lengthRequired = false;
+  };
 
   std::vector<TDefRec> m_types;
   QHash<QString, int> m_byName;      // FoldName(ListName) -> first index
+  QHash<QString, int> m_byWrittenName;  // ListName as written -> the first index of its folded name
   QHash<QString, int> m_bySynonym;   // FoldName(synonym) -> first index
   QHash<qint32, int> m_byDefinition;  // DefinitionID -> first index
+  std::vector<TTraits> m_traits;
   TKORTypeCapabilities m_allCapabilities = 0;
   QStringList m_namesAndSynonyms;
   QStringList m_loadMessages;

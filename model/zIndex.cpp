@@ -78,7 +78,7 @@ QString TKORIndex::GetCreateScript() {
   return script;
 }
 
-QString TKORIndex::GetTemplateName() const { return ExpandNameTemplate(*this, NameTemplate()); }
+QString TKORIndex::GetTemplateName() const { return ExpandOwnNameTemplate(*this); }
 
 QString TKORIndex::GetPropertyValue(const QString& propertyName) const {
   if (SameText(propertyName, QStringLiteral("IndexName"))) return GetName();

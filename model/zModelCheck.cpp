@@ -3,6 +3,7 @@
 #include "zAttribute.h"
 #include "zAttributeUsage.h"
 #include "zDatabaseSettings.h"
+#include "zNameTemplate.h"
 #include "zPackages.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,11 @@ void TKORDataDictionary::ModelCheck() {
     const TKORAttributeUsage*& usage;
     ~TUsageReset() { usage = nullptr; }
   } usageReset{m_attributeUsage};
+
+  // The checks ask for the names of constraints, indexes and relationships
+  // again and again; each is built from its template once while nothing it is
+  // built from changes.
+  const TKORNameMemo names;
 
   // Without a target there is nothing to hold the model against: nothing is removed.
   const TKORDatabaseSettings* target = GetDatabaseSettings();

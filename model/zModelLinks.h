@@ -24,6 +24,8 @@ class TKORTable : public TKORDatabaseObject {
 public:
   using TKORDatabaseObject::TKORDatabaseObject;
 
+  TKORTable* AsTable() override { return this; }
+
   // The columns in table order, the triggers and the table-level constraints.
   virtual TKORDatabaseObjectsList& Attributes() = 0;
   virtual const TKORDatabaseObjectsList& Attributes() const = 0;

@@ -2,9 +2,12 @@
 
 #include "zNamedObject.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
+
+#include <vector>
 
 // One expansion of a name template for one model object. Which placeholders
 // are filled depends on the object's class:
@@ -63,3 +66,52 @@ QString ExpandNameTemplate(const TKORNamedObject& object, const QString& nameTem
 // name, in one pass.
 QString ExpandForeignKeyNameTemplate(const TKORNamedObject& relationship, const QString& nameTemplate,
                                      const TKORNamedObject& parentKeyAttribute);
+
+// What a name built from a template depends on besides the names, positions,
+// IDs and connections whose changes call NameSourcesChanged: for a constraint
+// its type and level, and its column when it has exactly one (its columns are
+// a plain list that anyone may edit).
+struct TKORNameInputs {
+  int type = 0;
+  int level = 0;
+  bool oneColumn = false;
+  QString column;
+  bool operator==(const TKORNameInputs&) const = default;
+};
+
+// The object's own name template expanded: the name of a constraint, index or
+// relationship built from its template. Through the TKORNameMemo of the thread
+// when there is one, which answers again only for the same inputs.
+QString ExpandOwnNameTemplate(const TKORNamedObject& object, const TKORNameInputs& inputs = {});
+
+// While one lives on a thread, ExpandOwnNameTemplate remembers each name it
+// builds and gives it again until NameSourcesChanged is called: a run over the
+// whole model (the model check) asks for the same names many times, and each
+// one is built from the names and positions of other objects. Only a name
+// asked for outside another expansion is remembered, since one built while
+// another object is being named may leave that object's placeholder as it is.
+// It holds a few thousand names at most, mostly the latest: the names of a
+// table are asked for again while the table is checked. Scopes nest; the
+// innermost one answers. The target's settings must not change in place while
+// one lives (names are built without its brackets).
+class TKORNameMemo {
+public:
+  TKORNameMemo();
+  ~TKORNameMemo();
+  TKORNameMemo(const TKORNameMemo&) = delete;
+  TKORNameMemo& operator=(const TKORNameMemo&) = delete;
+
+private:
+  friend QString ExpandOwnNameTemplate(const TKORNamedObject& object, const TKORNameInputs& inputs);
+  struct TEntry {
+    const TKORNamedObject* object = nullptr;
+    quint64 version = 0;
+    TKORNameInputs inputs;
+    QString name;
+  };
+  // The entry an object's name goes to; a later name there takes its place.
+  TEntry& EntryFor(const TKORNamedObject* object);
+
+  TKORNameMemo* m_outer;
+  std::vector<TEntry> m_entries;
+};

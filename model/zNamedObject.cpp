@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <array>
+#include <bitset>
 #include <typeinfo>
 
 namespace {
@@ -126,7 +127,10 @@ std::unique_ptr<TKORNamedObject> CreateObjectOfClass(const TKORNamedObject& like
 
 TKORNamedObject::TKORNamedObject(TKOROwner* owner) : m_owner(owner) {}
 
-TKORNamedObject::~TKORNamedObject() = default;
+TKORNamedObject::~TKORNamedObject() {
+  // Another object may be made at this address.
+  NameSourcesChanged();
+}
 
 void* TKORNamedObject::operator new(std::size_t size) {
   if constexpr (TKORObjectPool::kModelObjectsPooled) return TKORObjectPool::Allocate(size);
@@ -194,6 +198,7 @@ void TKORNamedObject::NotifyNameChange(TKORNamedObject* object) {
 void TKORNamedObject::SetUseTemplate(bool value) {
   if (m_useTemplate == value) return;
   m_useTemplate = value;
+  NameSourcesChanged();
   if (m_list) m_list->NameChangedIn(this);
 }
 
@@ -213,7 +218,10 @@ void TKORNamedObject::SetOldID(int value) {
 void TKORNamedObject::SetAOID(int value) {
   const int old = m_aoid;
   m_aoid = value;
-  if (m_list && old != value) m_list->AoidChanged(this, old);
+  if (old == value) return;
+  // A connection at a subcategory names the table the subcategory is attached to.
+  NameSourcesChanged();
+  if (m_list) m_list->AoidChanged(this, old);
 }
 
 void TKORNamedObject::SetDeleteWhenNotParent(bool value) {
@@ -237,6 +245,7 @@ void TKORNamedObject::SetName(const QString& value) {
 
 void TKORNamedObject::SetNameDirect(const QString& value) {
   m_name = value;
+  NameSourcesChanged();
   if (m_list) m_list->NameChangedIn(this);
 }
 
@@ -245,7 +254,9 @@ QString TKORNamedObject::GetName() const { return m_useTemplate ? GetTemplateNam
 void TKORNamedObject::SetID(int value) {
   const int old = m_id;
   m_id = value;
-  if (m_list && old != value) m_list->IdChanged(this, old);
+  if (old == value) return;
+  NameSourcesChanged();
+  if (m_list) m_list->IdChanged(this, old);
 }
 
 void TKORNamedObject::AddMessage(MessageKind kind, const QString& text, const TKORMessageEvent& onMessage) {
@@ -287,6 +298,7 @@ void TKORNamedObject::FillRow(QStringList&) const {}
 
 void TKORNamedObject::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   if (&source == this) return;
+  NameSourcesChanged();
   m_name = source.m_name;
   m_nameTemplate = source.m_nameTemplate;
   m_posNR = source.m_posNR;
@@ -314,6 +326,7 @@ bool TKORNamedObject::Check(bool, const TKORMessageEvent&) { return true; }
 void TKORNamedObject::Changed() { NotifyChange(); }
 
 void TKORNamedObject::NameChanged() {
+  NameSourcesChanged();
   if (m_list) m_list->NameChangedIn(this);
   NotifyNameChange(this);
 }
@@ -367,6 +380,7 @@ bool TKORNamedObject::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   SetName(XmlReadOwnValue(QStringLiteral("NAME"), text));
   m_nameTemplate = XmlReadOwnValue(QStringLiteral("NAMETEMPLATE"), text);
+  NameSourcesChanged();
   const int id = ElementToInt(XmlOwnElementView(QStringLiteral("ID"), text), 1);
   SetOldID(id);
   SetID(id);
@@ -450,12 +464,21 @@ QString TKORDatabaseObject::GetUnbracketedName() const {
 }
 
 bool TKORDatabaseObject::HasInvalidChars(const QString& name) const {
-  if (name.contains(u'\'') || name.contains(u'"')) return true;
+  // One pass over the name, since every column and constraint name is checked.
   const TKORDatabaseSettings* settings = GetDatabaseSettings();
-  if (!settings) return false;
-  const QString invalid = settings->invalidobjectnamechars;
-  for (QChar c : invalid)
-    if (name.contains(c)) return true;
+  const QString invalid = settings ? settings->invalidobjectnamechars : QString();
+  std::bitset<128> asciiInvalid;
+  asciiInvalid.set(u'\'');
+  asciiInvalid.set(u'"');
+  bool otherInvalid = false;
+  for (const QChar c : invalid) {
+    if (c.unicode() < 128)
+      asciiInvalid.set(c.unicode());
+    else
+      otherInvalid = true;
+  }
+  for (const QChar c : name)
+    if (c.unicode() < 128 ? asciiInvalid.test(c.unicode()) : otherInvalid && invalid.contains(c)) return true;
   return false;
 }
 

@@ -12,6 +12,7 @@
 class TKORNamedObject;
 class TKORNamedObjectsList;
 class TKORModelRoot;
+class TKORTable;
 class TKORDatabaseSettings;
 class TSLDatatypes;
 class TKORSettingsList;
@@ -34,6 +35,12 @@ enum class PropertyState : quint8 { Editable = 0, ReadOnly = 1, Hidden = 2 };
 using TKORMessageEvent =
     std::function<void(TKORNamedObject* sender, MessageKind kind, TKORNamedObject* object, const QString& text)>;
 
+// Called by every change that can change a name built from a template: a
+// name, template or abbreviation, an ID or AOID, the members or order of a
+// list, the ends of a connection, the target, an object freed. Names a
+// TKORNameMemo remembers are built again after it.
+void NameSourcesChanged();
+
 // Change, name-change and delete notifications: called with the object.
 using TKORNotifyEvent = std::function<void(TKORNamedObject* object)>;
 
@@ -47,6 +54,8 @@ public:
   // every lookup of the dictionary, many times per object made.
   virtual const TKORNamedObject* AsNamedObject() const { return nullptr; }
   virtual TKORModelRoot* AsModelRoot() { return nullptr; }
+  // The owner of columns and table constraints, asked for each of them.
+  virtual TKORTable* AsTable() { return nullptr; }
   // Change and name-change notifications of the owned objects that route them
   // to their owner (TKORNamedObject::NotifyOwner); the base ignores them.
   virtual void OwnedObjectChanged(TKORNamedObject* object);

@@ -117,6 +117,7 @@ void TKORNamedObjectsList::Move(int from, int to) {
   else
     std::rotate(m_items.begin() + to, m_items.begin() + from, m_items.begin() + from + 1);
   InvalidatePositions();
+  NameSourcesChanged();
   Reordered(m_items[to].get());
   RekeyPositions(std::min(from, to), std::max(from, to));
 }
@@ -125,6 +126,7 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
   GetItem(index1);
   GetItem(index2);
   std::swap(m_items[index1], m_items[index2]);
+  NameSourcesChanged();
   if (m_positionsValid) {
     m_positions[m_items[index1].get()] = index1;
     m_positions[m_items[index2].get()] = index2;
@@ -138,6 +140,7 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
 // ---- Indexes ----------------------------------------------------------------------------
 
 void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
+  NameSourcesChanged();
   if (m_topLevel) ++structureVersion;
   if (m_idIndexed) m_byID.Insert(object->ID(), object);
   if (m_oldIdIndexed) m_byOldID.Insert(object->OldID(), object);
@@ -190,6 +193,7 @@ void TKORNamedObjectsList::EnsureNameIndex() const {
 }
 
 void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
+  NameSourcesChanged();
   if (m_topLevel) ++structureVersion;
   if (m_idIndexed) m_byID.Remove(object->ID(), object);
   if (m_oldIdIndexed) m_byOldID.Remove(object->OldID(), object);
@@ -281,6 +285,7 @@ void TKORNamedObjectsList::OrphanFlagsChanged(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::ConnectionEndsChanged(TKORConnection* connection, int oldParent, int oldChild) {
+  NameSourcesChanged();
   if (m_topLevel) ++structureVersion;
   m_byParent.Remove(oldParent, connection);
   m_byParent.Insert(connection->ParentObjectID(), connection);
@@ -521,6 +526,7 @@ void TKORNamedObjectsList::SortByID() {
 
 void TKORNamedObjectsList::Resorted() {
   InvalidatePositions();
+  NameSourcesChanged();
   // Any name built from a position may have moved.
   for (const auto& object : m_items)
     if (object->UseTemplate() && (m_namesCountPositions || dynamic_cast<const TKORConnection*>(object.get())))

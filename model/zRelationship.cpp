@@ -854,7 +854,7 @@ void TKORRelationship::UpdateKeyIndexes(QList<TKORIndex*>& created, int& dropped
 
 // ---- Named object protocol ----------------------------------------------------------------
 
-QString TKORRelationship::GetTemplateName() const { return ExpandNameTemplate(*this, NameTemplate()); }
+QString TKORRelationship::GetTemplateName() const { return ExpandOwnNameTemplate(*this); }
 
 void TKORRelationship::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORConnection::AssignObject(source, copySymbols);

@@ -219,6 +219,34 @@ TEST(DataTypesFile, CapabilitiesTypeTextsAndRequiredValues) {
   EXPECT_EQ(types.BuildTypeText(false, "NOSUCHTYPE", values), "");
 }
 
+TEST(DataTypesFile, EditsReachWhatIsAnsweredByName) {
+  TFixtureTarget fixture;
+  TSLDatatypes types = LoadFixtureTypes(fixture);
+  namespace C = KORTypeCapability;
+  const int varchar = types.IndexOfName("VARCHAR");
+  TDefRec record = types.GetDefinition(varchar);
+  record.PhysName = "VARCHAR[(%L)]";
+  types.SetDefinition(varchar, record);
+  EXPECT_EQ(types.GetCapabilities("Varchar"), C::Length | C::CharacterSet);
+  EXPECT_FALSE(types.LengthRequired("VARCHAR"));
+
+  // A later type of the same name, however written, is never the one found.
+  record.ListName = "varchar";
+  record.PhysName = "TEXT";
+  types.Add(record);
+  for (const char* name : {"varchar", "VARCHAR", "VarChar"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(types.IndexOfName(name), varchar);
+    EXPECT_EQ(types.GetCapabilities(name), C::Length | C::CharacterSet);
+  }
+  types.Delete(varchar);
+  EXPECT_EQ(types.IndexOfName("VARCHAR"), types.Count() - 1);
+  EXPECT_EQ(types.GetCapabilities("VARCHAR"), C::CharacterSet);
+  types.Delete(types.Count() - 1);
+  EXPECT_EQ(types.IndexOfName("varchar"), -1);
+  EXPECT_EQ(types.GetCapabilities("varchar"), 0);
+}
+
 TEST(DataTypesFile, LookupsAndMatchingToThisTarget) {
   TFixtureTarget fixture;
   TSLDatatypes types = LoadFixtureTypes(fixture);

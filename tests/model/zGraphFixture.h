@@ -25,7 +25,7 @@ public:
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override {
     return std::make_unique<TRelationship>(owner);
   }
-  QString GetTemplateName() const override { return ExpandNameTemplate(*this, NameTemplate()); }
+  QString GetTemplateName() const override { return ExpandOwnNameTemplate(*this); }
 
   TKORRelationshipKind RelationshipType() const override { return kind; }
   TKORTable* GetParentEntity() const override { return TableAt(GetParentObject()); }

@@ -198,6 +198,23 @@ TEST_F(ModelCheckTest, ConversionWithoutTypesOrMatchKeepsTheNames) {
   EXPECT_EQ(model.qty->GetDataType().ListName(), "NUMERIC");
 }
 
+TEST_F(ModelCheckTest, NamesBuiltFromTemplatesFollowChangesMadeDuringTheCheck) {
+  for (TKORRelationship* relationship : {model.customerOrders, model.productOrders})
+    relationship->SetNameTemplate(QStringLiteral("%parent%_%child%"));
+  TCheckLog log;
+  log.Attach(dictionary);
+  // PRODUCT_ORDERS is checked first; once CUSTOMER_ORDERS is reached, the
+  // first one's parent takes the name that makes the two names the same.
+  dictionary.SetOnCheckProgress([this](TKORNamedObject* object) {
+    if (object == model.customerOrders) model.product->SetName(QStringLiteral("CUSTOMER"));
+  });
+  dictionary.ModelCheck();
+
+  EXPECT_EQ(model.productOrders->GetName(), "CUSTOMER_ORDERS");
+  EXPECT_EQ(log.lines.filter(QStringLiteral("Relationship name \"CUSTOMER_ORDERS\" is not unique.")).size(), 1)
+      << log.lines.join('\n').toStdString();
+}
+
 // ---- Constraint names and generation options --------------------------------------------------
 
 TEST_F(ModelCheckTest, UnnamedConstraintsGetTheDefaultTemplateOfTheirKind) {

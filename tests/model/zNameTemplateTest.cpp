@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using GraphFixture::TRelationship;
 using TableFixture::AddColumn;
 
@@ -17,9 +19,12 @@ namespace {
 // CUSTOMER (CUS) with two indexes and three table constraints; ORDERS (ORD)
 // and ORDERLINE (OL) with a column QTY; the relationships CUSTOMER-ORDERS,
 // ORDERS-ORDERLINE and CUSTOMER-ORDERLINE, the last two into the same child.
-class NameTemplateTest : public ::testing::Test {
+// Every case runs twice: with names built whenever asked for, and with names
+// remembered by a TKORNameMemo through all the changes the case makes.
+class NameTemplateTest : public ::testing::TestWithParam<bool> {
 protected:
   NameTemplateTest() {
+    if (GetParam()) memo.emplace();
     customer = root.NewEntity(QStringLiteral("CUSTOMER"));
     customer->SetAbbreviation(QStringLiteral("CUS"));
     customerID = AddColumn(*customer, QStringLiteral("ID"));
@@ -48,6 +53,7 @@ protected:
     ordersLines->FKConstraint().SetNameTemplate(QStringLiteral("%relname%"));
   }
 
+  std::optional<TKORNameMemo> memo;
   GraphFixture::TRoot root;
   TKOREntity* customer;
   TKOREntity* orders;
@@ -65,7 +71,7 @@ protected:
   TRelationship* customerLines;
 };
 
-TEST_F(NameTemplateTest, PlaceholdersByTheClassOfTheObject) {
+TEST_P(NameTemplateTest, PlaceholdersByTheClassOfTheObject) {
   TKORDatabaseObject* view = root.NewObject(KORObjectType::View, QStringLiteral("V_OPEN"));
   TKORDatabaseObject* sequence = root.NewObject(KORObjectType::Sequence, QStringLiteral("SEQ_ORDERS"));
   TKORDatabaseObject* procedure = root.NewObject(KORObjectType::Procedure, QStringLiteral("P"));
@@ -123,7 +129,7 @@ TEST_F(NameTemplateTest, PlaceholdersByTheClassOfTheObject) {
   }
 }
 
-TEST_F(NameTemplateTest, NamesBuiltFromTemplatesFollowTheObjectsTheyMention) {
+TEST_P(NameTemplateTest, NamesBuiltFromTemplatesFollowTheObjectsTheyMention) {
   ordersLines->SetNameTemplate(QStringLiteral("%parent%_%child%"));
   EXPECT_EQ(ordersLines->GetName(), QStringLiteral("ORDERS_ORDERLINE"));
   EXPECT_EQ(ordersLines->FKConstraint().GetName(), QStringLiteral("ORDERS_ORDERLINE"));
@@ -141,7 +147,7 @@ TEST_F(NameTemplateTest, NamesBuiltFromTemplatesFollowTheObjectsTheyMention) {
   EXPECT_EQ(ordersLines->FKConstraint().GetName(), QString());
 }
 
-TEST_F(NameTemplateTest, NamesAreUsedWithoutTheTargetsBrackets) {
+TEST_P(NameTemplateTest, NamesAreUsedWithoutTheTargetsBrackets) {
   // Put into a template a bracketed name would be bracketed twice when the
   // whole name is quoted: "[CC_[Order Date]]" is no identifier.
   TKOREntity* bracketed = root.NewEntity(QStringLiteral("[Order Items]"));
@@ -153,7 +159,7 @@ TEST_F(NameTemplateTest, NamesAreUsedWithoutTheTargetsBrackets) {
   EXPECT_EQ(root.settings.BracketName(relationship->GetName()), QStringLiteral("[ORDERS_Order Items]"));
 }
 
-TEST_F(NameTemplateTest, ValuesAreNeverExpandedAgain) {
+TEST_P(NameTemplateTest, ValuesAreNeverExpandedAgain) {
   orders->SetName(QStringLiteral("A%child%"));
   orders->SetAbbreviation(QStringLiteral("%counter%"));
   EXPECT_EQ(ordersLines->GetName(), QStringLiteral("A%child%_ORDERLINE"));
@@ -165,7 +171,7 @@ TEST_F(NameTemplateTest, ValuesAreNeverExpandedAgain) {
             QStringLiteral("NN_%table%_ORDERLINE"));
 }
 
-TEST_F(NameTemplateTest, ForeignKeyColumnNames) {
+TEST_P(NameTemplateTest, ForeignKeyColumnNames) {
   struct Case {
     const char* name;
     QString nameTemplate;
@@ -184,7 +190,7 @@ TEST_F(NameTemplateTest, ForeignKeyColumnNames) {
   }
 }
 
-TEST_F(NameTemplateTest, ARelationshipNamedAfterItselfKeepsThePlaceholder) {
+TEST_P(NameTemplateTest, ARelationshipNamedAfterItselfKeepsThePlaceholder) {
   // Its name would be needed to build its name: the placeholder stays rather
   // than the expansion asking for itself without end.
   ordersLines->SetNameTemplate(QStringLiteral("%relname%_%child%"));
@@ -197,7 +203,7 @@ TEST_F(NameTemplateTest, ARelationshipNamedAfterItselfKeepsThePlaceholder) {
             QStringLiteral("%relname%_ORDERLINE.ID"));
 }
 
-TEST_F(NameTemplateTest, MissingEndsLeaveTheirPlaceholders) {
+TEST_P(NameTemplateTest, MissingEndsLeaveTheirPlaceholders) {
   TRelationship* dangling = root.Relate(orders, nullptr);
   dangling->SetParentObjectID(999);
   EXPECT_EQ(dangling->GetName(), QStringLiteral("%parent%_%child%"));
@@ -217,7 +223,7 @@ void ExpectNamed(const TKORNamedObjectsList& list, const QString& name, const TK
   EXPECT_EQ(list.IsNameUnique(name, nullptr), expected == nullptr);
 }
 
-TEST_F(NameTemplateTest, NameIndexesFollowTemplateBuiltNames) {
+TEST_P(NameTemplateTest, NameIndexesFollowTemplateBuiltNames) {
   TRelationship* third = root.Relate(orders, orderLine, TKORRelationshipKind::Identifying,
                                      QStringLiteral("%child%_%parentabb%_%counter%"));
   for (TRelationship* relationship : {ordersLines, customerLines})
@@ -291,7 +297,7 @@ TEST_F(NameTemplateTest, NameIndexesFollowTemplateBuiltNames) {
   }
 }
 
-TEST_F(NameTemplateTest, TableChildListsFollowTemplateBuiltNames) {
+TEST_P(NameTemplateTest, TableChildListsFollowTemplateBuiltNames) {
   constraints[2]->SetNameTemplate(QStringLiteral("UQ_%tableabb%_%column%_%counter%"));
   ExpectNamed(customer->Indexes(), QStringLiteral("IDX_CUSTOMER_2"), secondIndex);
   ExpectNamed(customer->TableConstraints(), QStringLiteral("UQ_CUS_EMAIL_3"), constraints[2]);
@@ -311,6 +317,21 @@ TEST_F(NameTemplateTest, TableChildListsFollowTemplateBuiltNames) {
   ExpectNamed(customer->TableConstraints(), QStringLiteral("UQ_CL_MAIL_2"), constraints[2]);
   customer->TableConstraints().Move(1, 0);
   ExpectNamed(customer->TableConstraints(), QStringLiteral("UQ_CL_MAIL_1"), constraints[2]);
+
+  // The columns are a plain list and the type a plain field: edits show at once.
+  constraints[2]->GetAttributeIDs()[0] = QString::number(customerID->ID());
+  EXPECT_EQ(constraints[2]->GetName(), QStringLiteral("UQ_CL_ID_1"));
+  constraints[2]->GetAttributeIDs().append(QString::number(email->ID()));
+  EXPECT_EQ(constraints[2]->GetName(), QStringLiteral("UQ_CL_%column%_1"));
+  constraints[2]->GetAttributeIDs().removeLast();
+  EXPECT_EQ(constraints[2]->GetName(), QStringLiteral("UQ_CL_ID_1"));
+  constraints[2]->SetType(ConstraintType::Check);
+  EXPECT_EQ(constraints[2]->GetName(), QStringLiteral("UQ_CL_%column%_1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(, NameTemplateTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Remembered" : "BuiltWhenAsked";
+                         });
 
 }  // namespace

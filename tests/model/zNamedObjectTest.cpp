@@ -456,6 +456,24 @@ TEST(DatabaseObject, CheckReportsReservedWordsAndInvalidCharacters) {
   EXPECT_TRUE(loose->HasInvalidChars(QStringLiteral("it's")));
 }
 
+TEST(DatabaseObject, InvalidCharactersOfTheTargetAndQuotes) {
+  TargetFixture target;
+  target.settings.invalidobjectnamechars = QString::fromUtf8(";\u20AC ");
+  TTestEntity* entity = target.root.New<TTestEntity>(QStringLiteral("E"));
+  const struct {
+    QString name;
+    bool invalid;
+  } cases[] = {
+      {"PLAIN", false},           {"A;B", true},   {QString::fromUtf8("PRICE\u20AC"), true},
+      {QString::fromUtf8("CAF\u00C9"), false}, {"TWO WORDS", true}, {"it's", true},
+      {"\"QUOTED\"", true},       {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    EXPECT_EQ(entity->HasInvalidChars(c.name), c.invalid);
+  }
+}
+
 TEST(DatabaseObject, BracketsNamesWithTheTargetsBrackets) {
   TargetFixture target;
   TTestEntity* entity = target.root.New<TTestEntity>(QStringLiteral("Order Lines"));
