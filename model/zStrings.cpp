@@ -368,25 +368,25 @@ TFillPlan MakeFillPlan(const QString& text, const QList<QPair<QString, QString>>
 // (so that no two different inputs give one key), and a flag per value for
 // whether it is empty.
 // Written into the caller's buffer, which keeps its capacity from one fill to
-// the next.
+// the next: sized once and filled in place, as the key is made for every fill.
 void FillPlanKey(QString& key, const QString& text, const QList<QPair<QString, QString>>& values,
                  const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
-  key.resize(0);
-  qsizetype size = text.size() + 4;
+  qsizetype size = 2 + text.size() + 2;
   for (const auto& value : values) size += value.first.size() + 3;
   for (const auto& value : plainValues) size += value.first.size() + 2;
-  key.reserve(size);
-  const auto append = [&key](const QString& part) {
-    key += QChar(static_cast<char16_t>(part.size() >> 16));
-    key += QChar(static_cast<char16_t>(part.size() & 0xFFFF));
-    key += part;
+  key.resize(size);
+  char16_t* out = reinterpret_cast<char16_t*>(key.data());
+  const auto append = [&out](const QString& part) {
+    *out++ = static_cast<char16_t>(part.size() >> 16);
+    *out++ = static_cast<char16_t>(part.size() & 0xFFFF);
+    out = std::copy_n(reinterpret_cast<const char16_t*>(part.constData()), part.size(), out);
   };
-  key += QChar(sections == TTemplateSections::Optional ? u'O' : u'N');
-  key += QChar(static_cast<char16_t>(values.size() & 0xFFFF));
+  *out++ = sections == TTemplateSections::Optional ? u'O' : u'N';
+  *out++ = static_cast<char16_t>(values.size() & 0xFFFF);
   append(text);
   for (const auto& value : values) {
     append(value.first);
-    key += QChar(value.second.isEmpty() ? u'0' : u'1');
+    *out++ = value.second.isEmpty() ? u'0' : u'1';
   }
   for (const auto& value : plainValues) append(value.first);
 }

@@ -38,19 +38,27 @@ const TTemplateValues& TemplateEscapes() {
 // The values of one fill. A placeholder that none of the texts holds (found as
 // the fill finds it: ignoring case, anywhere) would change nothing, so it is
 // left out and its value (a bracketed name, a type text) is never worked out.
-// A %word% placeholder stands in a text exactly when two neighbouring "%" of
-// the text enclose the word: those words are read once per fill instead of
-// searching the text for every placeholder.
+// Every placeholder the filler offers is a plain %word%, and a %word% stands
+// in a text exactly when two neighbouring "%" of the text enclose the word:
+// those words are read once per fill instead of searching the text for every
+// placeholder.
 // The texts are the caller's and outlive the fill; nothing here allocates
 // for a template of a usual size.
 class TKORTemplateFiller::TFillValues {
 public:
-  explicit TFillValues(std::initializer_list<QStringView> texts) : m_texts(texts) {
-    for (const QStringView text : m_texts) {
-      qsizetype previous = text.indexOf(u'%');
-      for (qsizetype next; previous >= 0 && (next = text.indexOf(u'%', previous + 1)) >= 0; previous = next) {
-        m_words.append(text.mid(previous + 1, next - previous - 1));
-        m_wordSizes |= SizeBit(m_words.back().size());
+  explicit TFillValues(std::initializer_list<QStringView> texts) {
+    // One plain pass over each text: a search call per "%" costs more than
+    // the few characters between them.
+    for (const QStringView text : texts) {
+      const char16_t* const chars = text.utf16();
+      qsizetype previous = -1;
+      for (qsizetype i = 0; i < text.size(); ++i) {
+        if (chars[i] != u'%') continue;
+        if (previous >= 0) {
+          m_words.append(text.mid(previous + 1, i - previous - 1));
+          m_wordSizes |= SizeBit(i - previous - 1);
+        }
+        previous = i;
       }
     }
     m_values.reserve(m_words.size());
@@ -60,32 +68,23 @@ public:
 
   // Whether a text holds the placeholder, ignoring case as the fill does.
   bool Holds(const QString& placeholder) const {
-    if (const std::optional<QStringView> word = WordOf(placeholder)) {
-      // Most placeholders a fill offers are not in its template, and most
-      // have no word of their length to compare with.
-      if (!(m_wordSizes & SizeBit(word->size()))) return false;
-      return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) {
-        if (w.size() != word->size()) return false;
-        for (qsizetype i = 0; i < w.size(); ++i)
-          if (w[i] != (*word)[i] && UpperChar(w[i]) != UpperChar((*word)[i])) return false;
-        return true;
-      });
-    }
-    return std::any_of(m_texts.cbegin(), m_texts.cend(), [&placeholder](QStringView text) {
-      return UpperText(text.toString()).contains(UpperText(placeholder));
+    const QStringView word = WordOf(placeholder);
+    // Most placeholders a fill offers are not in its template, and most have
+    // no word of their length to compare with.
+    if (!(m_wordSizes & SizeBit(word.size()))) return false;
+    return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) {
+      if (w.size() != word.size()) return false;
+      for (qsizetype i = 0; i < w.size(); ++i)
+        if (w[i] != word[i] && UpperChar(w[i]) != UpperChar(word[i])) return false;
+      return true;
     });
   }
-  // Whether a text holds the placeholder written exactly so: the "when
-  // present" steps.
+  // Whether a text holds the placeholder written exactly so (lower case): the
+  // "when present" steps; a placeholder written otherwise stays in the text.
   bool HoldsExactly(const QString& placeholder) const {
-    if (const std::optional<QStringView> word = WordOf(placeholder)) {
-      if (!(m_wordSizes & SizeBit(word->size()))) return false;
-      return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) { return w == *word; });
-    }
-    // "When present" steps look for the placeholder written exactly so (lower
-    // case); a placeholder written otherwise stays in the text.
-    return std::any_of(m_texts.cbegin(), m_texts.cend(),
-                       [&placeholder](QStringView text) { return text.contains(placeholder, Qt::CaseSensitive); });
+    const QStringView word = WordOf(placeholder);
+    if (!(m_wordSizes & SizeBit(word.size()))) return false;
+    return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) { return w == word; });
   }
   // The value is a text, or a callable that gives it only when needed.
   template <class Value>
@@ -99,18 +98,16 @@ public:
   TTemplateValues& Values() { return m_values; }
 
 private:
-  // The word of a %word% placeholder; none for any other form.
-  static std::optional<QStringView> WordOf(QStringView placeholder) {
-    if (placeholder.size() < 2 || placeholder.front() != u'%' || placeholder.back() != u'%') return std::nullopt;
+  // The word of a %word% placeholder.
+  static QStringView WordOf(QStringView placeholder) {
+    Q_ASSERT(placeholder.size() >= 2 && placeholder.front() == u'%' && placeholder.back() == u'%');
     const QStringView word = placeholder.mid(1, placeholder.size() - 2);
-    // Placeholders are short: a plain loop, not a search call.
-    if (std::find(word.begin(), word.end(), u'%') != word.end()) return std::nullopt;
+    Q_ASSERT(!word.contains(u'%'));
     return word;
   }
   // One bit per word size, sizes of 63 and more sharing the last.
   static quint64 SizeBit(qsizetype size) { return quint64(1) << std::min<qsizetype>(size, 63); }
 
-  const QVarLengthArray<QStringView, 2> m_texts;
   QVarLengthArray<QStringView, 16> m_words;
   quint64 m_wordSizes = 0;
   TTemplateValues m_values;
