@@ -460,10 +460,16 @@ void TKORSQLParser::Parse() {
   m_dictionary->GetEntities(entities);
   m_tablesIndexed = entities.isEmpty();
   m_tables.clear();
+  QList<TKORView*> views;
+  m_dictionary->GetViews(views);
+  m_viewsIndexed = views.isEmpty();
+  m_views.clear();
   const auto knowNoMore = qScopeGuard([this] {
     m_withoutDomains = false;
     m_tablesIndexed = false;
     m_tables.clear();
+    m_viewsIndexed = false;
+    m_views.clear();
   });
 
   // Tables and everything that is not code first, each read as soon as it is
@@ -1166,8 +1172,7 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
     return;
   }
 
-  auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity);
-  entity->SetName(name);
+  auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity, name);
   // The first of a name is the one found, as in the dictionary.
   if (m_tablesIndexed) {
     const QString key = FoldName(entity->GetName());

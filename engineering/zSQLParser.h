@@ -15,6 +15,7 @@ class TKORDataDictionary;
 class TKORDomain;
 class TKOREntity;
 class TKORSQLParser;
+class TKORView;
 
 // Told about every message before its line is built: (the parser, kind, the
 // object the message is about or none, the text unprefixed).
@@ -219,6 +220,10 @@ private:
   // by folded name.
   bool m_tablesIndexed = false;
   QHash<QString, TKOREntity*> m_tables;
+  // The same for views: a lookup in the dictionary would index every name
+  // it holds, and keep indexing each object added after.
+  bool m_viewsIndexed = false;
+  QHash<QString, TKORView*> m_views;
 };
 
 // Kept separate for the fuzz target and the benchmark: the prepared text of a
