@@ -39,6 +39,9 @@ QString Tr(const char* text) { return QCoreApplication::translate("SQLParser", t
 const QString kCrLf = QStringLiteral("\r\n");
 
 bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+// The token is that one character: compared in place, as a token loop does
+// for every token.
+bool IsDelimiter(const QString& token, char16_t c) { return token.size() == 1 && token.front() == c; }
 bool IsBlankChar(QChar c) { return c == u' ' || c == u'\t'; }
 
 // Letters, digits and the characters names may hold besides.
@@ -658,6 +661,9 @@ public:
     glued = false;
     const QString& token = tokens.At(k);
     if (m_semicolons > 0) {
+      // Most tokens are words: one look at the first settles them.
+      if (token.size() != 1 || token.front() != u';') return 0;
+      if (m_semicolons == 1) return 1;
       if (!tokens.Has(k + m_semicolons - 1)) return 0;
       for (int j = 0; j < m_semicolons; ++j)
         if (tokens.At(k + j) != u';') return 0;
@@ -898,10 +904,11 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
     qsizetype k = i;
     qsizetype after = -1;
     for (; tokens.Has(k); ++k) {
-      // A copy: making further tokens may move the stream's list.
-      const QString token = tokens.At(k);
       bool glued = false;
       const int length = terminator.Match(tokens, k, glued);
+      // Taken after Match, which may make further tokens and so move the
+      // stream's list; nothing below uses it after making more.
+      const QString& token = tokens.At(k);
       bool ends = false;
       if (length > 0) {
         if (!statement.code || !terminator.IsPlainSemicolon() || blockDepth <= 0) ends = true;
@@ -922,11 +929,11 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
         after = k;
         break;
       }
-      if (token == u'(')
+      if (IsDelimiter(token, u'('))
         ++parenDepth;
-      else if (token == u')')
+      else if (IsDelimiter(token, u')'))
         --parenDepth;
-      else if (statement.code && !token.isEmpty() && token != u' ') {
+      else if (statement.code && !token.isEmpty() && !IsDelimiter(token, u' ')) {
         if (SameWord(token, QLatin1StringView("BEGIN"))) {
           ++blockDepth;
         } else if (SameWord(token, QLatin1StringView("CASE"))) {
