@@ -224,7 +224,8 @@ private:
     if (m_lineStart) {
       const qsizetype first = m_i;
       if (c == u'#' || (c == u'/' && next == u'/' && !RestOfLineIsBlank(m_i + 2)) ||
-          (QStringView(m_text).mid(first, 3).compare(QLatin1StringView("REM"), Qt::CaseInsensitive) == 0 &&
+          ((c == u'R' || c == u'r') &&
+           QStringView(m_text).mid(first, 3).compare(QLatin1StringView("REM"), Qt::CaseInsensitive) == 0 &&
            (IsBlankChar(At(first + 3)) || IsLineBreak(At(first + 3)) || first + 3 >= m_n))) {
         SkipToLineEnd();
         return;
