@@ -1430,9 +1430,7 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
     dataType = &domain->DataType();
   }
   if (!dataType) return true;
-  dataType->SetTypeName(typeName);
-  dataType->SetLength(length);
-  dataType->SetPrecision(precision);
+  dataType->SetTypeAndSize(typeName, length, precision);
   dataType->SetAutoNumber(autoNumber);
   dataType->SetZeroFill(zeroFill);
   dataType->SetUnsigned(isUnsigned);
