@@ -39,6 +39,9 @@ QString Tr(const char* text) { return QCoreApplication::translate("SQLParser", t
 const QString kCrLf = QStringLiteral("\r\n");
 
 bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+// The token is that one character: compared in place, as a token loop does
+// for every token.
+bool IsDelimiter(const QString& token, char16_t c) { return token.size() == 1 && token.front() == c; }
 bool IsBlankChar(QChar c) { return c == u' ' || c == u'\t'; }
 
 // Letters, digits and the characters names may hold besides.
@@ -57,6 +60,18 @@ public:
     while (m_i < m_n) Step();
     return m_out;
   }
+
+  // The next piece of the prepared text, in place of the last: at least
+  // `size` characters ending after a line break, or the rest of the text.
+  // One buffer serves every piece, so a large script is never held prepared
+  // as a whole.
+  const QString& NextPiece(qsizetype size) {
+    if (m_out.capacity() < size + 4096) m_out.reserve(size + 4096);
+    m_out.resize(0);
+    while (m_i < m_n && (m_out.size() < size || !m_out.endsWith(kCrLf))) Step();
+    return m_out;
+  }
+  bool AtEnd() const { return m_i >= m_n; }
 
 private:
   QChar At(qsizetype i) const { return i < m_n ? m_text.at(i) : QChar(); }
@@ -209,7 +224,8 @@ private:
     if (m_lineStart) {
       const qsizetype first = m_i;
       if (c == u'#' || (c == u'/' && next == u'/' && !RestOfLineIsBlank(m_i + 2)) ||
-          (QStringView(m_text).mid(first, 3).compare(QLatin1StringView("REM"), Qt::CaseInsensitive) == 0 &&
+          ((c == u'R' || c == u'r') &&
+           QStringView(m_text).mid(first, 3).compare(QLatin1StringView("REM"), Qt::CaseInsensitive) == 0 &&
            (IsBlankChar(At(first + 3)) || IsLineBreak(At(first + 3)) || first + 3 >= m_n))) {
         SkipToLineEnd();
         return;
@@ -320,6 +336,81 @@ QString PrepareSQLText(const QString& script, QStringList& literals, bool oracle
   return TScriptScanner(script, literals, oracleSlash, hashComments).Run();
 }
 
+// The tokens of a text as TokenizeSQL makes them, made a piece at a time as
+// they are asked for and dropped once read: a large script is never held as
+// tokens all at once. Positions count from the start of the text. The text is
+// either there as a whole or prepared piece by piece as the tokens are read.
+class TSQLTokenStream {
+public:
+  explicit TSQLTokenStream(const QString& text) : m_text(&text) {}
+  explicit TSQLTokenStream(TScriptScanner& scanner) : m_scanner(&scanner) {}
+
+  // True when there is a token at the position; makes tokens up to it.
+  bool Has(qsizetype k) {
+    while (k >= m_base + m_tokens.size() && !m_done) Fill();
+    return k >= m_base && k < m_base + m_tokens.size();
+  }
+  // The token at a position that Has accepted and Release kept.
+  const QString& At(qsizetype k) const { return m_tokens.at(k - m_base); }
+  // Up to `count` tokens from the position into `out`, which keeps its
+  // capacity: one list serves statement after statement.
+  void CopyTo(qsizetype from, qsizetype count, QStringList& out) const {
+    out.clear();
+    const auto begin = m_tokens.cbegin() + (from - m_base);
+    const auto end = begin + qMin(count, m_tokens.size() - (from - m_base));
+    out.reserve(end - begin + 2);
+    out.append(begin, end);
+  }
+
+  // Drops the tokens before the position, keeping the blanks right before it
+  // and the token before those: a look back from the position never passes a
+  // line break or a word.
+  void Release(qsizetype k) {
+    qsizetype keep = qMin(k, m_base + m_tokens.size()) - 1;
+    while (keep > m_base && At(keep) == u' ') --keep;
+    if (keep > m_base) {
+      m_tokens.remove(0, keep - m_base);
+      m_base = keep;
+    }
+  }
+
+private:
+  void Fill() {
+    static const QString lineBreak;
+    // A piece ends after a line break, so no word or CR LF pair is cut.
+    constexpr qsizetype kPiece = 1 << 16;
+    bool atEnd = false;
+    if (m_scanner) {
+      const QString& piece = m_scanner->NextPiece(kPiece);
+      if (!piece.isEmpty()) m_endsWithWord = AppendSQLTokens(piece, 0, piece.size(), m_tokens, &m_words);
+      atEnd = m_scanner->AtEnd();
+    } else {
+      const qsizetype n = m_text->size();
+      qsizetype to = n;
+      if (n - m_pos > kPiece) {
+        const qsizetype lineEnd = m_text->indexOf(QLatin1StringView("\r\n"), m_pos + kPiece);
+        if (lineEnd >= 0) to = lineEnd + 2;
+      }
+      m_endsWithWord = AppendSQLTokens(*m_text, m_pos, to, m_tokens, &m_words);
+      m_pos = to;
+      atEnd = m_pos >= n;
+    }
+    if (!atEnd) return;
+    if (m_endsWithWord) m_tokens.append(lineBreak);
+    m_tokens.append(lineBreak);
+    m_done = true;
+  }
+
+  const QString* m_text = nullptr;
+  TScriptScanner* m_scanner = nullptr;
+  bool m_endsWithWord = false;
+  qsizetype m_pos = 0;
+  qsizetype m_base = 0;
+  bool m_done = false;
+  QStringList m_tokens;
+  TSQLWordCache m_words;
+};
+
 namespace {
 
 // The text as its lines joined with CR LF after each (TextLines): every line
@@ -361,6 +452,8 @@ void TKORSQLParser::LoadScriptFromFile(const QString& fileName) {
   // it stands, without a string for each line and their joining.
   m_script.clear();
   m_scriptPending = false;
+  m_preparePending = false;
+  m_sourceText = QString();
   m_scriptText = TextWithCrLf(text);
 }
 
@@ -378,7 +471,20 @@ void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString
   if (multiLine) m_lines.append(QString());
 }
 
+void TKORSQLParser::MakePreparedText() const {
+  if (!m_preparePending) return;
+  m_preparePending = false;
+  // After Parse the string table is complete: the same scan of the same text
+  // gives the same entries again.
+  QStringList again;
+  m_preparedText =
+      PrepareSQLText(m_sourceText, m_stringTableMade ? again : m_stringTable, m_oracleSlash, m_hashComments);
+  m_stringTableMade = true;
+  m_sourceText = QString();
+}
+
 void TKORSQLParser::MakeScriptLines() const {
+  MakePreparedText();
   if (!m_scriptText.isNull()) {
     m_script = TextLines(m_scriptText);
     m_scriptText = QString();
@@ -436,9 +542,14 @@ void TKORSQLParser::Prepare() {
                    settings.BRACKETBEGIN == u"`";
   }
   m_stringTable.clear();
-  m_preparedText = PrepareSQLText(text, m_stringTable, oracle, hashComments);
-  // Script is split into lines from the prepared text only when asked for:
-  // Parse reads the text itself.
+  m_preparedText = QString();
+  // The text is prepared when it is read (Parse) or asked for (Script,
+  // StringTable): Parse takes it piece by piece, never prepared as a whole.
+  m_sourceText = std::move(text);
+  m_oracleSlash = oracle;
+  m_hashComments = hashComments;
+  m_preparePending = true;
+  m_stringTableMade = false;
   m_scriptPending = true;
 }
 
@@ -460,17 +571,23 @@ void TKORSQLParser::Parse() {
   m_dictionary->GetEntities(entities);
   m_tablesIndexed = entities.isEmpty();
   m_tables.clear();
+  QList<TKORView*> views;
+  m_dictionary->GetViews(views);
+  m_viewsIndexed = views.isEmpty();
+  m_views.clear();
   const auto knowNoMore = qScopeGuard([this] {
     m_withoutDomains = false;
     m_tablesIndexed = false;
     m_tables.clear();
+    m_viewsIndexed = false;
+    m_views.clear();
   });
 
   // Tables and everything that is not code first, each read as soon as it is
   // cut, so that triggers find their tables and relationships their parents
   // wherever the script defines them.
   std::vector<TKORSQLStatement> code;
-  SplitStatements(m_preparedText, [&](TKORSQLStatement&& statement) {
+  const auto read = [&](TKORSQLStatement&& statement) {
     if (statement.code) {
       code.push_back(std::move(statement));
       return;
@@ -480,7 +597,17 @@ void TKORSQLParser::Parse() {
     } catch (const EKORError& error) {
       Log(MessageKind::Error, nullptr, Tr("Statement could not be read: %1").arg(error.Message()));
     }
-  });
+  };
+  if (m_preparePending) {
+    // Each literal enters the string table before any token that refers to it
+    // is read.
+    m_stringTableMade = true;
+    TScriptScanner scanner(m_sourceText, m_stringTable, m_oracleSlash, m_hashComments);
+    TSQLTokenStream tokens(scanner);
+    SplitTokens(tokens, read);
+  } else {
+    SplitStatements(m_preparedText, read);
+  }
   ResolvePendingForeignKeys();
   LinkSequences();
   for (const TKORSQLStatement& statement : code) {
@@ -514,69 +641,6 @@ void TKORSQLParser::LinkSequences() {
 
 namespace {
 
-// The tokens of a text as TokenizeSQL makes them, made a piece at a time as
-// they are asked for and dropped once read: a large script is never held as
-// tokens all at once. Positions count from the start of the text.
-class TTokenStream {
-public:
-  explicit TTokenStream(const QString& text) : m_text(text) {}
-
-  // True when there is a token at the position; makes tokens up to it.
-  bool Has(qsizetype k) {
-    while (k >= m_base + m_tokens.size() && !m_done) Fill();
-    return k >= m_base && k < m_base + m_tokens.size();
-  }
-  // The token at a position that Has accepted and Release kept.
-  const QString& At(qsizetype k) const { return m_tokens.at(k - m_base); }
-  // Up to `count` tokens from the position into `out`, which keeps its
-  // capacity: one list serves statement after statement.
-  void CopyTo(qsizetype from, qsizetype count, QStringList& out) const {
-    out.clear();
-    const auto begin = m_tokens.cbegin() + (from - m_base);
-    const auto end = begin + qMin(count, m_tokens.size() - (from - m_base));
-    out.reserve(end - begin + 2);
-    out.append(begin, end);
-  }
-
-  // Drops the tokens before the position, keeping the blanks right before it
-  // and the token before those: a look back from the position never passes a
-  // line break or a word.
-  void Release(qsizetype k) {
-    qsizetype keep = qMin(k, m_base + m_tokens.size()) - 1;
-    while (keep > m_base && At(keep) == u' ') --keep;
-    if (keep > m_base) {
-      m_tokens.remove(0, keep - m_base);
-      m_base = keep;
-    }
-  }
-
-private:
-  void Fill() {
-    static const QString lineBreak;
-    // A piece ends after a line break, so no word or CR LF pair is cut.
-    constexpr qsizetype kPiece = 1 << 16;
-    const qsizetype n = m_text.size();
-    qsizetype to = n;
-    if (n - m_pos > kPiece) {
-      const qsizetype lineEnd = m_text.indexOf(QLatin1StringView("\r\n"), m_pos + kPiece);
-      if (lineEnd >= 0) to = lineEnd + 2;
-    }
-    const bool endsWithWord = AppendSQLTokens(m_text, m_pos, to, m_tokens, &m_words);
-    m_pos = to;
-    if (m_pos < n) return;
-    if (endsWithWord) m_tokens.append(lineBreak);
-    m_tokens.append(lineBreak);
-    m_done = true;
-  }
-
-  const QString& m_text;
-  qsizetype m_pos = 0;
-  qsizetype m_base = 0;
-  bool m_done = false;
-  QStringList m_tokens;
-  TSQLWordCache m_words;
-};
-
 // The terminator in force while statements are cut.
 class TTerminator {
 public:
@@ -594,10 +658,13 @@ public:
   // How many tokens from k make up the terminator (0: none there). `glued`
   // tells that the terminator closes the word at k ("END^"), so the word
   // without it belongs to the statement.
-  int Match(TTokenStream& tokens, qsizetype k, bool& glued) const {
+  int Match(TSQLTokenStream& tokens, qsizetype k, bool& glued) const {
     glued = false;
     const QString& token = tokens.At(k);
     if (m_semicolons > 0) {
+      // Most tokens are words: one look at the first settles them.
+      if (token.size() != 1 || token.front() != u';') return 0;
+      if (m_semicolons == 1) return 1;
       if (!tokens.Has(k + m_semicolons - 1)) return 0;
       for (int j = 0; j < m_semicolons; ++j)
         if (tokens.At(k + j) != u';') return 0;
@@ -613,7 +680,7 @@ public:
   }
 
 private:
-  static bool AloneOnLine(TTokenStream& tokens, qsizetype k) {
+  static bool AloneOnLine(TSQLTokenStream& tokens, qsizetype k) {
     qsizetype b = k - 1;
     while (tokens.Has(b) && tokens.At(b) == u' ') --b;
     if (tokens.Has(b) && !tokens.At(b).isEmpty()) return false;
@@ -752,7 +819,11 @@ QString UpperWord(const QStringList& tokens, int position) {
 }  // namespace SQLParserTokens
 
 void TKORSQLParser::SplitStatements(const QString& text, const std::function<void(TKORSQLStatement&&)>& each) {
-  TTokenStream tokens(text);
+  TSQLTokenStream tokens(text);
+  SplitTokens(tokens, each);
+}
+
+void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<void(TKORSQLStatement&&)>& each) {
 
   QString configured = m_dictionary ? m_dictionary->DatabaseSettings().TERMINATOR.trimmed() : QString();
   if (configured.isEmpty()) configured = QStringLiteral(";");
@@ -834,10 +905,11 @@ void TKORSQLParser::SplitStatements(const QString& text, const std::function<voi
     qsizetype k = i;
     qsizetype after = -1;
     for (; tokens.Has(k); ++k) {
-      // A copy: making further tokens may move the stream's list.
-      const QString token = tokens.At(k);
       bool glued = false;
       const int length = terminator.Match(tokens, k, glued);
+      // Taken after Match, which may make further tokens and so move the
+      // stream's list; nothing below uses it after making more.
+      const QString& token = tokens.At(k);
       bool ends = false;
       if (length > 0) {
         if (!statement.code || !terminator.IsPlainSemicolon() || blockDepth <= 0) ends = true;
@@ -858,11 +930,11 @@ void TKORSQLParser::SplitStatements(const QString& text, const std::function<voi
         after = k;
         break;
       }
-      if (token == u'(')
+      if (IsDelimiter(token, u'('))
         ++parenDepth;
-      else if (token == u')')
+      else if (IsDelimiter(token, u')'))
         --parenDepth;
-      else if (statement.code && !token.isEmpty() && token != u' ') {
+      else if (statement.code && !token.isEmpty() && !IsDelimiter(token, u' ')) {
         if (SameWord(token, QLatin1StringView("BEGIN"))) {
           ++blockDepth;
         } else if (SameWord(token, QLatin1StringView("CASE"))) {
@@ -1166,8 +1238,7 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
     return;
   }
 
-  auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity);
-  entity->SetName(name);
+  auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity, name);
   // The first of a name is the one found, as in the dictionary.
   if (m_tablesIndexed) {
     const QString key = FoldName(entity->GetName());
@@ -1359,9 +1430,7 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
     dataType = &domain->DataType();
   }
   if (!dataType) return true;
-  dataType->SetTypeName(typeName);
-  dataType->SetLength(length);
-  dataType->SetPrecision(precision);
+  dataType->SetTypeAndSize(typeName, length, precision);
   dataType->SetAutoNumber(autoNumber);
   dataType->SetZeroFill(zeroFill);
   dataType->SetUnsigned(isUnsigned);

@@ -15,6 +15,8 @@ class TKORDataDictionary;
 class TKORDomain;
 class TKOREntity;
 class TKORSQLParser;
+class TKORView;
+class TSQLTokenStream;
 
 // Told about every message before its line is built: (the parser, kind, the
 // object the message is about or none, the text unprefixed).
@@ -55,7 +57,10 @@ public:
   // The string literals and quoted names Prepare took out of the script, in
   // the order found; the prepared text refers to entry n by a placeholder of
   // private-use characters, which no SQL text holds.
-  const QStringList& StringTable() const { return m_stringTable; }
+  const QStringList& StringTable() const {
+    MakePreparedText();
+    return m_stringTable;
+  }
   TKORDataDictionary* Dictionary() const { return m_dictionary; }
   void SetDictionary(TKORDataDictionary* dictionary) { m_dictionary = dictionary; }
   const TKORSQLParserLogEvent& OnLog() const { return m_onLog; }
@@ -170,6 +175,8 @@ private:
     int deleteRule = 0;
   };
 
+  // SplitStatements over tokens made as they are read.
+  void SplitTokens(TSQLTokenStream& tokens, const std::function<void(TKORSQLStatement&&)>& each);
   void ParseStatement(const QStringList& statement);
   void LinkSequences();
   void ResolvePendingForeignKeys();
@@ -190,16 +197,27 @@ private:
   QString NameForMessage(const QStringList& tokens) const;
 
   QStringList m_lines;
-  QStringList m_stringTable;
+  mutable QStringList m_stringTable;
   // Splits the prepared text into Script when Prepare left that to be done.
   void MakeScriptLines() const;
+  // Makes the prepared text and the string table when Prepare left them to
+  // be made: Parse prepares the script piece by piece as it reads it instead.
+  void MakePreparedText() const;
 
   mutable QStringList m_script;
   mutable bool m_scriptPending = false;
   // The loaded script as one text, each line followed by CR LF, until Script
   // or Prepare takes it; null when Script holds the lines.
   mutable QString m_scriptText;
-  QString m_preparedText;
+  mutable QString m_preparedText;
+  // The script Prepare took, with the choices it made, while the prepared
+  // text is not made; m_stringTableMade once the string table is complete
+  // (or being filled by Parse).
+  mutable QString m_sourceText;
+  mutable bool m_preparePending = false;
+  mutable bool m_stringTableMade = false;
+  bool m_oracleSlash = false;
+  bool m_hashComments = false;
   TKORDataDictionary* m_dictionary = nullptr;
   TKORSQLParserLogEvent m_onLog;
   TKORSQLParserProgressEvent m_onProgress;
@@ -219,6 +237,10 @@ private:
   // by folded name.
   bool m_tablesIndexed = false;
   QHash<QString, TKOREntity*> m_tables;
+  // The same for views: a lookup in the dictionary would index every name
+  // it holds, and keep indexing each object added after.
+  bool m_viewsIndexed = false;
+  QHash<QString, TKORView*> m_views;
 };
 
 // Kept separate for the fuzz target and the benchmark: the prepared text of a

@@ -223,7 +223,9 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
     return;
   }
 
-  auto* relationship = m_dictionary->AddNewObject<TKORRelationship>(KORObjectType::Relationship);
+  // A relationship is always known by its template's name, never by a stored
+  // one: a default name would only be made and indexed for nothing.
+  auto* relationship = m_dictionary->AddNewObject<TKORRelationship>(KORObjectType::Relationship, QString());
   // The names first: each change of an end re-keys the name, which a plain
   // name makes cheaper than the dictionary's template.
   if (!key.name.isEmpty()) relationship->SetNameTemplate(key.name);

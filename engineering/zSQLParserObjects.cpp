@@ -127,9 +127,8 @@ void TKORSQLParser::ParseCreateDomain(const QStringList& statement) {
     Log(MessageKind::Error, nullptr, Tr("Invalid CREATE DOMAIN statement for domain \"%1\".").arg(name));
     return;
   }
-  auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain);
+  auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain, name);
   m_withoutDomains = false;
-  domain->SetName(name);
   DoProgress("Adding domain \"%1\".", *domain);
   ParseDataType(t, nullptr, statement, domain);
   domain->SetDefaultValue(QString());
@@ -146,9 +145,8 @@ void TKORSQLParser::ParseAddType(const QStringList& statement) {
   if (p < 0) return;
   const QString name = LiteralText(statement.at(p));
   if (name.isEmpty()) return;
-  auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain);
+  auto* domain = m_dictionary->AddNewObject<TKORDomain>(KORObjectType::Domain, name);
   m_withoutDomains = false;
-  domain->SetName(name);
   DoProgress("Adding domain \"%1\".", *domain);
   const int comma = NextNonBlankAfter(p, statement);
   const int a = comma >= 0 && statement.at(comma) == u',' ? NextNonBlankAfter(comma, statement) : comma;
@@ -169,10 +167,14 @@ void TKORSQLParser::ParseCreateView(const QStringList& statement) {
   const QString name = ObjectName(statement.at(v));
   // A later definition of a view replaces the earlier one, as the script
   // itself does (dumps create a stand-in first).
-  TKORView* object = m_dictionary->FindView(name);
+  TKORView* object = m_viewsIndexed ? m_views.value(FoldName(name)) : m_dictionary->FindView(name);
   if (!object) {
-    object = m_dictionary->AddNewObject<TKORView>(KORObjectType::View);
-    object->SetName(name);
+    object = m_dictionary->AddNewObject<TKORView>(KORObjectType::View, name);
+    // Keyed by the name it took, as the dictionary finds it.
+    if (m_viewsIndexed) {
+      const QString key = FoldName(object->GetName());
+      if (!m_views.contains(key)) m_views.insert(key, object);
+    }
   }
   DoProgress("Adding view \"%1\".", *object);
   object->SetCode(CodeText(statement, c, name, QStringLiteral("%viewname%")));
@@ -203,8 +205,7 @@ void TKORSQLParser::ParseCreateSequence(const QStringList& statement) {
   if (const int m = FindTokenNext(QStringLiteral("MAXVALUE"), n, statement); m >= 0 && IsNumberText(statement.at(m)))
     max = statement.at(m);
 
-  auto* sequence = m_dictionary->AddNewObject<TKORSequence>(KORObjectType::Sequence);
-  sequence->SetName(name);
+  auto* sequence = m_dictionary->AddNewObject<TKORSequence>(KORObjectType::Sequence, name);
   sequence->SetIncrement(increment);
   sequence->SetSeed(seed);
   sequence->SetMax(max);
@@ -266,8 +267,7 @@ void TKORSQLParser::ParseProcedure(const QStringList& code) {
   // PROCEDURE: the later text replaces the earlier.
   TKORProcedure* procedure = m_dictionary->FindProcedure(name);
   if (!procedure) {
-    procedure = m_dictionary->AddNewObject<TKORProcedure>(KORObjectType::Procedure);
-    procedure->SetName(name);
+    procedure = m_dictionary->AddNewObject<TKORProcedure>(KORObjectType::Procedure, name);
   }
   DoProgress("Adding procedure \"%1\".", *procedure);
   procedure->SetCode(CodeText(code, c, name, QStringLiteral("%procname%")));

@@ -100,7 +100,11 @@ QString TSQLWordCache::Word(QStringView word) {
   // stands once in its text: kept, it would only push out a word that repeats.
   if (word.size() > kLongestCachedWord || (!word.isEmpty() && word.front().unicode() >= 0xE000 && word.front().unicode() <= 0xF8FF))
     return word.toString();
-  QString& slot = m_slots[static_cast<qsizetype>(qHash(word) & (kWordSlots - 1))];
+  // FNV-1a over the UTF-16 units: a short word hashes in a few steps, where
+  // the general string hash sets up for texts of any length.
+  quint32 hash = 2166136261u;
+  for (const QChar c : word) hash = (hash ^ c.unicode()) * 16777619u;
+  QString& slot = m_slots[static_cast<qsizetype>((hash ^ (hash >> 16)) & (kWordSlots - 1))];
   if (slot != word) slot = word.toString();
   return slot;
 }

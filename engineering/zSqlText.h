@@ -60,7 +60,19 @@ inline bool SameSQLWord(const QString& a, const Text& b) {
   const char16_t x = a.front().unicode();
   const char16_t y = QChar(b.front()).unicode();
   if (x < 0x80 && y < 0x80 && (x | 0x20) != (y | 0x20)) return false;
-  return a.compare(b, Qt::CaseInsensitive) == 0;
+  // Keywords and names are ASCII: their letters are folded here, and only a
+  // text with other characters takes the general case folding.
+  const QChar* left = a.constData();
+  for (qsizetype i = 0; i < a.size(); ++i) {
+    const char16_t p = left[i].unicode();
+    const char16_t q = QChar(b.at(i)).unicode();
+    if (p == q) continue;
+    if (p >= 0x80 || q >= 0x80) return a.compare(b, Qt::CaseInsensitive) == 0;
+    const char16_t lowerP = p >= u'A' && p <= u'Z' ? p + 0x20 : p;
+    const char16_t lowerQ = q >= u'A' && q <= u'Z' ? q + 0x20 : q;
+    if (lowerP != lowerQ) return false;
+  }
+  return true;
 }
 
 // True for the empty token (a line break) and " ".

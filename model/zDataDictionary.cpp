@@ -354,6 +354,14 @@ TKORNamedObject* TKORDataDictionary::AddNewObject(TKORObjectType objectType) {
   return object;
 }
 
+TKORNamedObject* TKORDataDictionary::AddNewObject(TKORObjectType objectType, const QString& name) {
+  TKORNamedObject* object = CreateObject(objectType, false);
+  object->SetName(name);
+  HookObject(object);
+  if (m_onObjectAdded) m_onObjectAdded(object);
+  return object;
+}
+
 TKORNamedObject* TKORDataDictionary::AddCopy(const TKORNamedObject& object) {
   std::unique_ptr<TKORNamedObject> copy = CreateObjectOfClass(object, this);
   copy->AssignObject(object, false);

@@ -143,6 +143,13 @@ public:
   T* AddNewObject(TKORObjectType objectType) {
     return dynamic_cast<T*>(AddNewObject(objectType));
   }
+  // AddNewObject with the name given (trimmed) in place of a default one,
+  // which a caller that names the object at once would only give up again.
+  TKORNamedObject* AddNewObject(TKORObjectType objectType, const QString& name);
+  template <class T>
+  T* AddNewObject(TKORObjectType objectType, const QString& name) {
+    return dynamic_cast<T*>(AddNewObject(objectType, name));
+  }
   // A copy of the object (of this or another dictionary) in the object's own
   // class, appended with the object's ID and name; not hooked, no event.
   TKORNamedObject* AddCopy(const TKORNamedObject& object);

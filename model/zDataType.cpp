@@ -129,6 +129,35 @@ void TKORDataType::SetTypeName(const QString& name) {
   Changed();
 }
 
+void TKORDataType::SetTypeAndSize(const QString& name, const QString& length, int precision) {
+  const TSLDatatypes* types = GetDataTypes();
+  if (!types) {
+    // Without the list each change settles the texts of the values before it.
+    SetTypeName(name);
+    SetLength(length);
+    SetPrecision(precision);
+    return;
+  }
+  // Changed depends on the list name alone: run once at the end, it leaves
+  // what a run after each change would.
+  bool changed = false;
+  if (name != m_listName) {
+    const int index = types->IndexOfTypeNameOrSynonym(name);
+    m_listName = index >= 0 ? types->GetDefinition(index).ListName : name;
+    changed = true;
+  }
+  QString normalized = NormalizedLength(length);
+  if (normalized != m_length) {
+    m_length = std::move(normalized);
+    changed = true;
+  }
+  if (precision != m_precision) {
+    m_precision = precision;
+    changed = true;
+  }
+  if (changed) Changed();
+}
+
 void TKORDataType::SetLength(const QString& value) {
   StoreValue(m_length, NormalizedLength(value));
 }

@@ -48,6 +48,9 @@ public:
   void SetTypeName(const QString& name);
   void SetLength(const QString& value);
   void SetPrecision(int value);
+  // SetTypeName, SetLength and SetPrecision in one: the type's texts are
+  // taken from the list once, not after each value.
+  void SetTypeAndSize(const QString& name, const QString& length, int precision);
   void SetSeed(int value);
   void SetIncrement(int value);
   void SetUnsigned(bool value);

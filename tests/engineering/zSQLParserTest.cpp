@@ -658,6 +658,49 @@ TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {
   EXPECT_EQ(parser.Script(), (QStringList{QStringLiteral("a"), QString(), QStringLiteral("b")}));
 }
 
+TEST_F(SQLParserTest, PreparedScriptIsTheSameReadBeforeOrAfterParse) {
+  // Parse prepares the script piece by piece while it reads it; asked for
+  // first, the prepared text is made whole and Parse reads that. Both give
+  // the same model, log, prepared lines and strings, also where a literal, a
+  // comment or an unclosed quote spans the pieces of a long script.
+  QString large;
+  for (int n = 0; large.size() < 200000; ++n)
+    large += QStringLiteral("CREATE TABLE t%1 (id INT DEFAULT 'x%1', p INT REFERENCES t%2 (id)); -- c\n")
+                 .arg(n)
+                 .arg(qMax(n - 1, 0));
+  const QString across = large + QStringLiteral("CREATE TABLE m (a VARCHAR(9) DEFAULT '") +
+                         QString(70000, u'y') + QStringLiteral("\nz');\n/* ") + QString(70000, u'w') +
+                         QStringLiteral(" */ CREATE VIEW v AS SELECT a FROM m;");
+  const QString cases[] = {
+      QString(),
+      QStringLiteral("CREATE TABLE a (x INT DEFAULT 'it''s', \"y z\" INT); -- note"),
+      large,
+      across,
+      across + QStringLiteral("\nCREATE TABLE q (a INT DEFAULT 'never closed);"),
+  };
+  for (const QString& script : cases) {
+    SCOPED_TRACE(script.left(60).toStdString());
+    auto import = [&](bool preparedFirst) {
+      TKORDataDictionary dictionary;
+      dictionary.SetTargetDBMS(QLatin1StringView(TFixtureTarget::kId));
+      TKORSQLParser parser;
+      parser.SetDictionary(&dictionary);
+      parser.Script() = script.split(u'\n');
+      parser.Prepare();
+      QStringList read;
+      if (preparedFirst) read = parser.StringTable() + parser.Script();
+      parser.Parse();
+      if (!preparedFirst) read = parser.StringTable() + parser.Script();
+      return parser.Lines().filter(QRegularExpression(QStringLiteral("^(?!Date/time: )"))) + read +
+             QStringList{dictionary.SaveToXML()};
+    };
+    const QStringList first = import(true);
+    const QStringList streamed = import(false);
+    EXPECT_EQ(first.size(), streamed.size());
+    EXPECT_TRUE(first == streamed);
+  }
+}
+
 // The corpus the fuzzer found interesting, replayed on every test run.
 TEST_F(SQLParserTest, FuzzCorpusReplays) {
   const QDir corpus(QStringLiteral(QUINTOR_TEST_DATA "/fuzzcorpus"));

@@ -104,9 +104,16 @@ TEST(SqlTextTest, SameSQLWordIgnoresCaseOnly) {
     QString b;
     bool same;
   };
-  // ASCII first characters that differ in more than case answer at once; the
-  // rest are compared in full.
+  // ASCII first characters that differ in more than case answer at once;
+  // ASCII letters are folded in place, only a text with other characters takes
+  // the general case folding (the Kelvin sign is a k there).
   const Case cases[] = {
+      {QStringLiteral("a@b"), QStringLiteral("A`B"), false},
+      {QStringLiteral("x[1"), QStringLiteral("X{1"), false},
+      {QStringLiteral("col_1$"), QStringLiteral("COL_1$"), true},
+      {QString::fromUtf8("t\xC3\xA4x"), QString::fromUtf8("T\xC3\x84X"), true},
+      {QStringLiteral("kelvin"), QString::fromUtf8("\xE2\x84\xAA" "ELVIN"), true},
+      {QString::fromUtf8("O\xE2\x84\xAA"), QStringLiteral("ok"), true},
       {QStringLiteral("select"), QStringLiteral("SELECT"), true},
       {QStringLiteral("Key"), QStringLiteral("kEY"), true},
       {QStringLiteral("@x"), QStringLiteral("`x"), false},

@@ -315,6 +315,33 @@ TEST(DataDictionaryTest, EventsInOrder) {
   EXPECT_EQ(Names(dictionary), QStringList({"ORDERS", "OTHER"}));
 }
 
+TEST(DataDictionaryTest, ANewObjectNamedAtOnceIsAddedUnderItsName) {
+  // As a new object renamed at once, but added under the name it is given:
+  // the listener sees that name and no rename; the default names of later
+  // objects count on as before.
+  TFixtureTarget target;
+  TKORDataDictionary dictionary;
+  dictionary.SetTargetDBMS(QStringLiteral("testsql"));
+  QStringList log;
+  dictionary.SetOnObjectAdded([&log](TKORNamedObject* object) { log.append(u"added:" + object->GetName()); });
+  dictionary.SetOnObjectNameChanged([&log](TKORNamedObject* object) { log.append(u"renamed:" + object->GetName()); });
+  auto* first = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  auto* named = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity, QStringLiteral(" ORDERS "));
+  auto* second = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  ASSERT_TRUE(first && named && second);
+  EXPECT_EQ(log, QStringList({"added:Entity1", "added:ORDERS", "added:Entity2"}));
+  EXPECT_EQ(named->ID(), first->ID() + 1);
+  EXPECT_EQ(dictionary.FindEntity(QStringLiteral("orders")), named);
+  // Named at once, it takes the same defaults as an object renamed after.
+  auto* renamed = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  renamed->SetName(QStringLiteral("ORDERS2"));
+  auto* direct = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity, QStringLiteral("ORDERS3"));
+  renamed->SetName(QStringLiteral("ORDERS3"));
+  const QString renamedText = renamed->WriteContent().replace(QString::number(renamed->ID()), QStringLiteral("#"));
+  const QString directText = direct->WriteContent().replace(QString::number(direct->ID()), QStringLiteral("#"));
+  EXPECT_EQ(renamedText, directText);
+}
+
 TEST(DataDictionaryTest, SwitchingTheTarget) {
   TFixtureTarget target;
   TKORDataDictionary dictionary;

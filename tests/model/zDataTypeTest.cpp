@@ -353,6 +353,50 @@ TEST(DataType, RoundTripsAsTheDtElement) {
   EXPECT_EQ(sparse->ExpandedPhysName(), "DATE");
 }
 
+TEST(DataType, TypeAndSizeInOneGiveWhatTheirSettersGive) {
+  // The name, length and precision set together leave the type as the three
+  // setters one after the other, with the target's list and without one;
+  // a type already expanded for its values is expanded again for the new ones.
+  struct Case {
+    const char* name;
+    const char* length;
+    int precision;
+  };
+  const Case cases[] = {
+      {"NUMERIC", "12", 3},  {"DECIMAL", "10", 2}, {"VARCHAR", "50", 0}, {"VARCHAR", " ", 0},
+      {"varchar", "40", 0},  {"MONEY", "7", 1},    {"ENUM", "0", 0},     {"INT", "11", 4},
+  };
+  for (const char* lines : {FullTarget, ""}) {
+    DataTypeFixture target(lines);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + c.length + " " + std::to_string(c.precision) + (*lines ? "" : " no list"));
+      for (const bool expandedFirst : {false, true}) {
+        std::unique_ptr<TKORDataType> one = target.NewType();
+        std::unique_ptr<TKORDataType> each = target.NewType();
+        if (expandedFirst) {
+          (void)one->ExpandedPhysName();
+          (void)each->ExpandedPhysName();
+        }
+        one->SetTypeAndSize(QLatin1StringView(c.name), QLatin1StringView(c.length), c.precision);
+        each->SetTypeName(QLatin1StringView(c.name));
+        each->SetLength(QLatin1StringView(c.length));
+        each->SetPrecision(c.precision);
+        EXPECT_EQ(one->WriteElement(QString()), each->WriteElement(QString()));
+        EXPECT_EQ(one->ExpandedPhysName(), each->ExpandedPhysName());
+        EXPECT_EQ(one->GetTypeText(), each->GetTypeText());
+      }
+    }
+  }
+  // Outside a dictionary there is no list at all.
+  TKORDataType one(nullptr);
+  TKORDataType each(nullptr);
+  one.SetTypeAndSize(QStringLiteral("NUMERIC"), QStringLiteral("9"), 2);
+  each.SetTypeName(QStringLiteral("NUMERIC"));
+  each.SetLength(QStringLiteral("9"));
+  each.SetPrecision(2);
+  EXPECT_EQ(one.WriteElement(QString()), each.WriteElement(QString()));
+}
+
 TEST(DataType, CopiesEveryValue) {
   DataTypeFixture target(FullTarget);
   std::unique_ptr<TKORDataType> source = target.NewType(QStringLiteral("DECIMAL"));
