@@ -15,6 +15,7 @@
 
 class TKORAttribute;
 class TXmlElementPlaces;
+class TXmlModelText;
 class TKORAttributeUsage;
 class TKORConstraint;
 class TKORDatabaseSettings;
@@ -207,6 +208,8 @@ public:
   // whose object tags (ObjectElementTags) a check of that text has noted: the
   // objects are found without a walk of their own.
   void LoadFromXML(const QString& text, const TXmlElementPlaces* places, qsizetype from);
+  // The same for a model text that may be stored bytes decoded as they are read.
+  void LoadFromXML(TXmlModelText& text, const TXmlElementPlaces* places, qsizetype from);
   // The tags of the object elements, for TXmlElementPlaces.
   static QStringList ObjectElementTags();
   // Reads the object elements of the text, in the fixed order of types. In
@@ -327,7 +330,7 @@ private:
   // `named`), the next ID and its class defaults, appended; not hooked, no event.
   TKORNamedObject* CreateObject(TKORObjectType objectType, bool named = true);
   // ReadObjects without the events: the objects read are appended to `added`.
-  void ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids, bool readConnections,
+  void ReadObjectsInto(TXmlModelText& text, bool importMode, TIntegersList* ids, bool readConnections,
                        QList<TKORNamedObject*>& added, const TXmlElementPlaces* places = nullptr,
                        qsizetype placesFrom = 0);
   // Hooks the objects to the events and fires OnObjectAdded for each, in list order.
