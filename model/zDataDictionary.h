@@ -79,6 +79,7 @@ public:
   // keeps its key pairs and the foreign key columns they name.
   bool Preparing() const { return m_preparing; }
   void SetPreparing(bool value) { m_preparing = value; }
+  TKORDictionaryServices* AsDictionaryServices() override { return this; }
   // Set while a project file of the older layout is read into the dictionary.
   bool OldFileFormat() const override { return m_oldFileFormat; }
   void SetOldFileFormat(bool value) { m_oldFileFormat = value; }

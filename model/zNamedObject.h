@@ -12,6 +12,7 @@
 class TKORNamedObject;
 class TKORNamedObjectsList;
 class TKORModelRoot;
+class TKORDictionaryServices;
 class TKORDatabaseSettings;
 class TSLDatatypes;
 class TKORSettingsList;
@@ -47,6 +48,9 @@ public:
   // every lookup of the dictionary, many times per object made.
   virtual const TKORNamedObject* AsNamedObject() const { return nullptr; }
   virtual TKORModelRoot* AsModelRoot() { return nullptr; }
+  // The owner's dictionary services (zModelLinks.h), where it offers them;
+  // the data dictionary answers without the cast across its bases.
+  virtual TKORDictionaryServices* AsDictionaryServices();
   // Change and name-change notifications of the owned objects that route them
   // to their owner (TKORNamedObject::NotifyOwner); the base ignores them.
   virtual void OwnedObjectChanged(TKORNamedObject* object);
