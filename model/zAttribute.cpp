@@ -12,6 +12,7 @@
 #include "zXml.h"
 
 #include <array>
+#include <charconv>
 
 namespace {
 
@@ -382,11 +383,22 @@ QString TKORAttribute::GetColumnDefinition() {
 
 void TKORAttribute::SetID(int value) {
   TKORDatabaseObject::SetID(value);
-  // One list for the three: it is set for every column made, read or copied.
-  const QStringList ids = ColumnIDItems(value);
-  m_notNullConstraint.SetAttributeIDItems(ids);
-  if (m_defaultConstraint) m_defaultConstraint->SetAttributeIDItems(ids);
-  if (m_checkConstraint) m_checkConstraint->SetAttributeIDItems(ids);
+  // It is set for every column made, read or copied, and a column read sets
+  // it again after its constraints have read the ID it has: a list is made
+  // only where one does not hold the ID already, and one for all three.
+  char digits[16];
+  const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const QLatin1StringView number(digits, end - digits);
+  QStringList ids;
+  const auto give = [&](TKORConstraint& constraint) {
+    const QStringList& held = constraint.AttributeIDItems();
+    if (held.size() == 1 && held.front() == number) return;
+    if (ids.isEmpty()) ids = ColumnIDItems(value);
+    constraint.SetAttributeIDItems(ids);
+  };
+  give(m_notNullConstraint);
+  if (m_defaultConstraint) give(*m_defaultConstraint);
+  if (m_checkConstraint) give(*m_checkConstraint);
 }
 
 QString TKORAttribute::GetKeyText() const {

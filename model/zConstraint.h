@@ -67,6 +67,8 @@ public:
   const TKORAttributeIDs& GetAttributeIDs() const;
   // Replaces the items of the columns list; its binding stays.
   void SetAttributeIDItems(const QStringList& ids) { static_cast<QStringList&>(m_attributeIDs) = ids; }
+  // The IDs as held, without the owner lookup of GetAttributeIDs.
+  const QStringList& AttributeIDItems() const { return m_attributeIDs; }
   // The column names in the target's brackets, joined by ", ".
   QString GetBracketedAttributeNames() const;
   // Whether the target names constraints of this type and level.

@@ -551,7 +551,7 @@ QStringList TKORDataDictionary::ObjectElementTags() {
   return tags;
 }
 
-void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids,
+void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, TIntegersList* ids,
                                          bool readConnections, QList<TKORNamedObject*>& added,
                                          const TXmlElementPlaces* places, qsizetype placesFrom) {
   CheckLastID();
@@ -559,16 +559,19 @@ void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, T
   try {
     // One pass finds the objects of every kind (or the check of the file has
     // found them); they are still read kind by kind.
-    const TXmlElementFinder finder = places ? TXmlElementFinder(text, *places, placesFrom)
-                                            : TXmlElementFinder(text, ObjectElementTags());
+    const TXmlElementFinder finder = text.Finder(ObjectElementTags(), places, placesFrom);
     for (TKORObjectType type : kObjectReadOrder) {
       if (importMode && IsConnectionType(type) && !readConnections) continue;
       const QString tag = ObjectTypeCode(type);
       qsizetype position = 0;
-      QStringView element;
       while (true) {
         const qsizetype before = position;
-        if (!finder.HasElement(tag, position, element)) {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        const bool found = finder.FindElement(tag, position, start, end);
+        // Read where it stands: a model's objects are not copied out one by one.
+        const QString* const value = found ? &text.Value(start, end) : nullptr;
+        if (!value || value->isEmpty()) {
           // The search ends at the first element it cannot take; one left
           // standing (empty, or never closed as in a cut-off file) would be
           // lost silently.
@@ -576,8 +579,7 @@ void TKORDataDictionary::ReadObjectsInto(const QString& text, bool importMode, T
             throw EKORFormatError(Tr("Error reading element \"%1\": the element is empty or not closed.").arg(tag));
           break;
         }
-        // Read where it stands: a model's objects are not copied out one by one.
-        const QString content = XmlBorrowedText(element);
+        const QString& content = *value;
         if (m_onReadProgress) m_onReadProgress(*this, content.size());
         try {
           // The name is read from the element: a default one would be made
@@ -618,13 +620,19 @@ void TKORDataDictionary::AnnounceObjects(QList<TKORNamedObject*> objects) {
 void TKORDataDictionary::ReadObjects(const QString& text, bool importMode, TIntegersList* ids,
                                      bool readConnections) {
   QList<TKORNamedObject*> added;
-  ReadObjectsInto(text, importMode, ids, readConnections, added);
+  TXmlModelText model(text);
+  ReadObjectsInto(model, importMode, ids, readConnections, added);
   AnnounceObjects(added);
 }
 
 void TKORDataDictionary::LoadFromXML(const QString& text) { LoadFromXML(text, nullptr, 0); }
 
 void TKORDataDictionary::LoadFromXML(const QString& text, const TXmlElementPlaces* places, qsizetype from) {
+  TXmlModelText model(text);
+  LoadFromXML(model, places, from);
+}
+
+void TKORDataDictionary::LoadFromXML(TXmlModelText& text, const TXmlElementPlaces* places, qsizetype from) {
   // The model in place stays aside, whole, until the text has been read: a
   // failed read puts it back as it was, so a later save never writes a part
   // of the file over the whole.
@@ -641,16 +649,14 @@ void TKORDataDictionary::LoadFromXML(const QString& text, const TXmlElementPlace
   QList<TKORNamedObject*> added;
   try {
     SetLastID(1);
-    qsizetype position = 0;
-    const QString id = XmlReadValue(QStringLiteral("DBID"), position, text, QStringLiteral("oracle9"));
+    const QString id = XmlUnescape(text.ReadElement(QStringLiteral("DBID"), QStringLiteral("oracle9")));
     SetTarget(previousParts, id);
     SwapParts(previousParts);
     targetSwitched = true;
 
     SetDefaultSettings();
-    position = 0;
     try {
-      m_ddSettings->LoadFromXML(XmlReadElement(QStringLiteral("DDSETTINGS"), position, text));
+      m_ddSettings->LoadFromXML(text.ReadElement(QStringLiteral("DDSETTINGS")));
     } catch (const EKORError& e) {
       throw EKORFormatError(Tr("Error reading element \"%1\": %2").arg(QStringLiteral("DDSETTINGS"), e.Message()));
     }
@@ -658,8 +664,7 @@ void TKORDataDictionary::LoadFromXML(const QString& text, const TXmlElementPlace
 
     ReadObjectsInto(text, false, nullptr, true, added, places, from);
 
-    position = 0;
-    const QString lastID = XmlReadElement(QStringLiteral("LASTID"), position, text, QStringLiteral("-1"));
+    const QString lastID = text.ReadElement(QStringLiteral("LASTID"), QStringLiteral("-1"));
     try {
       SetLastID(StrToIntStrict(lastID));
     } catch (const EKORError& e) {

@@ -15,6 +15,7 @@
 
 class TKORAttribute;
 class TXmlElementPlaces;
+class TXmlModelText;
 class TKORAttributeUsage;
 class TKORConstraint;
 class TKORDatabaseSettings;
@@ -78,6 +79,7 @@ public:
   // keeps its key pairs and the foreign key columns they name.
   bool Preparing() const { return m_preparing; }
   void SetPreparing(bool value) { m_preparing = value; }
+  TKORDictionaryServices* AsDictionaryServices() override { return this; }
   // Set while a project file of the older layout is read into the dictionary.
   bool OldFileFormat() const override { return m_oldFileFormat; }
   void SetOldFileFormat(bool value) { m_oldFileFormat = value; }
@@ -214,6 +216,8 @@ public:
   // whose object tags (ObjectElementTags) a check of that text has noted: the
   // objects are found without a walk of their own.
   void LoadFromXML(const QString& text, const TXmlElementPlaces* places, qsizetype from);
+  // The same for a model text that may be stored bytes decoded as they are read.
+  void LoadFromXML(TXmlModelText& text, const TXmlElementPlaces* places, qsizetype from);
   // The tags of the object elements, for TXmlElementPlaces.
   static QStringList ObjectElementTags();
   // Reads the object elements of the text, in the fixed order of types. In
@@ -334,7 +338,7 @@ private:
   // `named`), the next ID and its class defaults, appended; not hooked, no event.
   TKORNamedObject* CreateObject(TKORObjectType objectType, bool named = true);
   // ReadObjects without the events: the objects read are appended to `added`.
-  void ReadObjectsInto(const QString& text, bool importMode, TIntegersList* ids, bool readConnections,
+  void ReadObjectsInto(TXmlModelText& text, bool importMode, TIntegersList* ids, bool readConnections,
                        QList<TKORNamedObject*>& added, const TXmlElementPlaces* places = nullptr,
                        qsizetype placesFrom = 0);
   // Hooks the objects to the events and fires OnObjectAdded for each, in list order.

@@ -2,6 +2,9 @@
 
 TKORDictionaryServices::~TKORDictionaryServices() = default;
 
+TKORDictionaryServices* TKOROwner::AsDictionaryServices() { return dynamic_cast<TKORDictionaryServices*>(this); }
+
 TKORDictionaryServices* GetDictionaryServices(const TKORNamedObject* object) {
-  return dynamic_cast<TKORDictionaryServices*>(GetRootDictionary(object));
+  TKOROwner* root = GetRootDictionary(object);
+  return root ? root->AsDictionaryServices() : nullptr;
 }

@@ -13,6 +13,7 @@ class TKORNamedObject;
 class TKORNamedObjectsList;
 class TKORModelRoot;
 class TKORTable;
+class TKORDictionaryServices;
 class TKORDatabaseSettings;
 class TSLDatatypes;
 class TKORSettingsList;
@@ -56,6 +57,9 @@ public:
   virtual TKORModelRoot* AsModelRoot() { return nullptr; }
   // The owner of columns and table constraints, asked for each of them.
   virtual TKORTable* AsTable() { return nullptr; }
+  // The owner's dictionary services (zModelLinks.h), where it offers them;
+  // the data dictionary answers without the cast across its bases.
+  virtual TKORDictionaryServices* AsDictionaryServices();
   // Change and name-change notifications of the owned objects that route them
   // to their owner (TKORNamedObject::NotifyOwner); the base ignores them.
   virtual void OwnedObjectChanged(TKORNamedObject* object);

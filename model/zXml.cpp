@@ -51,8 +51,10 @@ QStringView TagViewOf(const QString& name, bool upperCase, QString& storage) {
 }
 
 // One bit of 64 for a tag, from its length and end characters: a field an
-// object does not have is mostly known to be absent without a search.
-quint64 TagBit(QStringView tag) {
+// object does not have is mostly known to be absent without a search. An ASCII
+// tag has the same bit in bytes (Latin-1) as in characters.
+template <class View>
+quint64 TagBit(View tag) {
   if (tag.isEmpty()) return 1;
   const unsigned key = unsigned(tag.size()) * 31u + tag.front().unicode() + tag.back().unicode() * 7u;
   return quint64(1) << (key & 63u);
@@ -71,16 +73,41 @@ bool IsEscaped(QChar c) { return c == u'&' || c == u'>' || c == u'<' || c == u'"
 
 }  // namespace
 
-QStringView XmlCleanedValue(QStringView value) {
+namespace {
+
+// XmlCleanedValue on characters or on stored bytes alike.
+template <class View>
+View CleanedValue(View value) {
   qsizetype begin = 0, end = value.size();
-  while (end - begin >= 2 && value[begin] == u'\r' && value[begin + 1] == u'\n') begin += 2;
-  while (end - begin >= 2 && value[end - 2] == u'\r' && value[end - 1] == u'\n') end -= 2;
-  while (begin < end && value[begin] == u'\n') ++begin;
-  while (end > begin && value[end - 1] == u'\n') --end;
-  return value.mid(begin, end - begin);
+  while (end - begin >= 2 && value[begin] == '\r' && value[begin + 1] == '\n') begin += 2;
+  while (end - begin >= 2 && value[end - 2] == '\r' && value[end - 1] == '\n') end -= 2;
+  while (begin < end && value[begin] == '\n') ++begin;
+  while (end > begin && value[end - 1] == '\n') --end;
+  return value.sliced(begin, end - begin);
 }
 
+}  // namespace
+
+QStringView XmlCleanedValue(QStringView value) { return CleanedValue(value); }
+QByteArrayView XmlCleanedValue(QByteArrayView value) { return CleanedValue(value); }
+
 namespace {
+
+// The cleaned value between the first opening tag at or after position and the
+// first closing tag after it, moving position past that; nullopt without an
+// opening tag, a null view without a closing one (position unchanged in both
+// cases). For texts and stored bytes alike.
+template <class View>
+std::optional<View> ValueBetweenTags(View text, View opening, View closing, qsizetype& position) {
+  const qsizetype from = std::max<qsizetype>(position, 1) - 1;
+  const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
+  if (open < 0) return std::nullopt;
+  const qsizetype valueStart = open + opening.size();
+  const qsizetype close = text.indexOf(closing, valueStart);
+  if (close < 0) return View();
+  position = close + closing.size() + 1;
+  return XmlCleanedValue(text.sliced(valueStart, close - valueStart));
+}
 
 // The cleaned value of the first element with the tag at or after position,
 // moving position past its end tag; nullopt without a start tag, a null view
@@ -96,16 +123,7 @@ std::optional<QStringView> FindElementValue(const QString& tag, qsizetype& posit
   tags.append(name, tag.size());
   tags.append(u'>');
   const QStringView both(tags.constData(), tags.size());
-  const QStringView opening = both.first(tag.size() + 2);
-  const QStringView closing = both.sliced(tag.size() + 2);
-  const qsizetype from = std::max<qsizetype>(position, 1) - 1;
-  const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
-  if (open < 0) return std::nullopt;
-  const qsizetype valueStart = open + opening.size();
-  const qsizetype close = text.indexOf(closing, valueStart);
-  if (close < 0) return QStringView();
-  position = close + closing.size() + 1;
-  return XmlCleanedValue(text.mid(valueStart, close - valueStart));
+  return ValueBetweenTags(text, both.first(tag.size() + 2), both.sliced(tag.size() + 2), position);
 }
 
 // Calls onTag(lt, gt) for each tag of the text in order, lt the offset of its
@@ -363,6 +381,25 @@ QStringView XmlReadElementView(const QString& name, qsizetype& position, QString
   return FindElementValue(TagOf(name, true), position, text).value_or(QStringView());
 }
 
+namespace {
+
+// FindElementValue on stored bytes.
+std::optional<QByteArrayView> FindStoredElementValue(const QString& name, qsizetype& position,
+                                                     QByteArrayView storedText) {
+  // A tag that is not ASCII would need its bytes encoded; no reader asks for one.
+  const QByteArray tag = TagOf(name, true).toLatin1();
+  Q_ASSERT(std::all_of(tag.cbegin(), tag.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  const QByteArray opening = '<' + tag + '>';
+  const QByteArray closing = "</" + tag + '>';
+  return ValueBetweenTags(storedText, QByteArrayView(opening), QByteArrayView(closing), position);
+}
+
+}  // namespace
+
+QByteArrayView XmlReadElementView(const QString& name, qsizetype& position, QByteArrayView storedText) {
+  return FindStoredElementValue(name, position, storedText).value_or(QByteArrayView());
+}
+
 QString XmlReadValue(const QString& name, qsizetype& position, const QString& text, const QString& defaultValue,
                      bool upperCase) {
   return XmlUnescape(XmlReadElement(name, position, text, defaultValue, upperCase));
@@ -441,6 +478,19 @@ TXmlOwnElementIndex::TXmlOwnElementIndex(const QString& text)
 
 TXmlOwnElementIndex::~TXmlOwnElementIndex() {
   if (m_inScope) t_innermostIndex = m_outer;
+  // A table the size of a whole model is let go; one of an object is kept.
+  constexpr std::size_t kKeptTableBytes = std::size_t(1) << 20;
+  constexpr std::size_t kKeptTables = 8;
+  std::vector<std::vector<TNode>>& spare = SpareNodeTables();
+  if (m_nodes.capacity() > 0 && m_nodes.capacity() * sizeof(TNode) <= kKeptTableBytes && spare.size() < kKeptTables) {
+    m_nodes.clear();
+    spare.push_back(std::move(m_nodes));
+  }
+}
+
+std::vector<std::vector<TXmlOwnElementIndex::TNode>>& TXmlOwnElementIndex::SpareNodeTables() {
+  thread_local std::vector<std::vector<TNode>> spare;
+  return spare;
 }
 
 const TXmlOwnElementIndex* TXmlOwnElementIndex::For(const QString& text) {
@@ -520,6 +570,11 @@ void TXmlOwnElementIndex::Walk() const {
   const QStringView text(m_data, m_size);
   const char16_t* const data = text.utf16();
   // A field takes a few dozen characters.
+  std::vector<std::vector<TNode>>& spare = SpareNodeTables();
+  if (!spare.empty()) {
+    m_nodes = std::move(spare.back());
+    spare.pop_back();
+  }
   m_nodes.reserve(std::size_t(m_size / 24) + 8);
   // The elements open at this point, innermost last.
   QVarLengthArray<qsizetype, 16> open;
@@ -647,6 +702,22 @@ void TXmlElementPlaces::Note(QStringView tagName, qsizetype lt) {
   if (found != m_byTag.cend()) (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
 }
 
+void TXmlElementPlaces::Note(QByteArrayView tagName, qsizetype lt) {
+  const bool closing = tagName.startsWith('/');
+  const QByteArrayView tag = closing ? tagName.sliced(1) : tagName;
+  // The tags looked for are ASCII, the same in bytes as in characters: a tag
+  // that fails the bit test or holds another byte is none of them.
+  if (tag.isEmpty() || !(m_tagBits & TagBit(QLatin1StringView(tag)))) return;
+  QVarLengthArray<char16_t, 32> wide;
+  for (const char c : tag) {
+    if (static_cast<unsigned char>(c) >= 0x80) return;
+    wide.append(char16_t(c));
+  }
+  const QStringView tagText(wide.constData(), wide.size());
+  const auto found = m_byTag.constFind(tagText);
+  if (found != m_byTag.cend()) (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+}
+
 TXmlElementFinder::TXmlElementFinder(const QString& text, const QStringList& names) : m_text(text) {
   TXmlElementPlaces places(names);
   // Every occurrence of "<TAG>" is a tag as ForEachTag walks them: no "<" or
@@ -656,17 +727,47 @@ TXmlElementFinder::TXmlElementFinder(const QString& text, const QStringList& nam
     places.Note(view.sliced(lt + 1, gt - lt - 1), lt);
     return true;
   });
+  TakePlaces(places);
+}
+
+TXmlElementFinder::TXmlElementFinder(QByteArrayView storedText, const QStringList& names) {
+  TXmlElementPlaces places(names);
+  // ForEachTag's walk: a tag runs from the last "<" before a ">" to it.
+  qsizetype lt = -1;
+  XmlForEachMark(storedText, [&](qsizetype at) {
+    if (storedText[at] == '<') {
+      lt = at;
+    } else if (lt >= 0) {
+      places.Note(storedText.sliced(lt + 1, at - lt - 1), lt);
+      lt = -1;
+    }
+    return true;
+  });
+  TakePlaces(places);
+}
+
+TXmlElementFinder::TXmlElementFinder(const QString& text, const TXmlElementPlaces& places, qsizetype from)
+    : m_text(text) {
+  TakePart(places, from, text.size());
+}
+
+TXmlElementFinder::TXmlElementFinder(qsizetype size, const TXmlElementPlaces& places, qsizetype from) {
+  TakePart(places, from, size);
+}
+
+void TXmlElementFinder::TakePlaces(TXmlElementPlaces& places) {
   m_tags = std::move(places.m_tags);
   m_places = std::move(places.m_places);
   m_byTag = std::move(places.m_byTag);
 }
 
-TXmlElementFinder::TXmlElementFinder(const QString& text, const TXmlElementPlaces& places, qsizetype from)
-    : m_text(text), m_tags(places.m_tags), m_byTag(places.m_byTag) {
+void TXmlElementFinder::TakePart(const TXmlElementPlaces& places, qsizetype from, qsizetype size) {
+  m_tags = places.m_tags;
+  m_byTag = places.m_byTag;
   // The tags of the part, moved to its offsets.
   const auto part = [&](const std::vector<qsizetype>& all) {
     const auto first = std::lower_bound(all.cbegin(), all.cend(), from);
-    const auto last = std::lower_bound(first, all.cend(), from + text.size());
+    const auto last = std::lower_bound(first, all.cend(), from + size);
     std::vector<qsizetype> offsets;
     offsets.reserve(std::size_t(last - first));
     for (auto at = first; at != last; ++at) offsets.push_back(*at - from);
@@ -695,20 +796,57 @@ bool TXmlElementFinder::HasElement(const QString& name, qsizetype& position, QSt
   return has;
 }
 
+bool TXmlElementFinder::FindElement(const QString& name, qsizetype& position, qsizetype& start,
+                                    qsizetype& end) const {
+  const TPlaces& places = PlacesOf(name);
+  const qsizetype tagSize = name.size();
+  const qsizetype from = std::max<qsizetype>(position, 1) - 1;
+  const auto open = std::lower_bound(places.opening.cbegin(), places.opening.cend(), from);
+  if (open == places.opening.cend()) return false;
+  const qsizetype valueStart = *open + tagSize + 2;
+  const auto close = std::lower_bound(places.closing.cbegin(), places.closing.cend(), valueStart);
+  if (close == places.closing.cend()) return false;
+  position = *close + tagSize + 3 + 1;
+  start = valueStart;
+  end = *close;
+  return true;
+}
+
 bool TXmlElementFinder::HasElement(const QString& name, qsizetype& position, QStringView& value) const {
   value = GuardedRead(name, [&]() -> QStringView {
-    const TPlaces& places = PlacesOf(name);
-    const qsizetype tagSize = name.size();
-    const qsizetype from = std::max<qsizetype>(position, 1) - 1;
-    const auto open = std::lower_bound(places.opening.cbegin(), places.opening.cend(), from);
-    if (open == places.opening.cend()) return QStringView();
-    const qsizetype valueStart = *open + tagSize + 2;
-    const auto close = std::lower_bound(places.closing.cbegin(), places.closing.cend(), valueStart);
-    if (close == places.closing.cend()) return QStringView();
-    position = *close + tagSize + 3 + 1;
-    return XmlCleanedValue(QStringView(m_text).mid(valueStart, *close - valueStart));
+    qsizetype start = 0;
+    qsizetype end = 0;
+    if (!FindElement(name, position, start, end)) return QStringView();
+    return XmlCleanedValue(m_text.mid(start, end - start));
   });
   return !value.isEmpty();
+}
+
+// ---- TXmlModelText ------------------------------------------------------------------------
+
+QString TXmlModelText::ReadElement(const QString& name, const QString& defaultValue) const {
+  qsizetype position = 0;
+  if (m_text) return XmlReadElement(name, position, *m_text, defaultValue);
+  const std::optional<QByteArrayView> value = FindStoredElementValue(name, position, m_bytes);
+  return value ? DecodeWindows1252(*value) : defaultValue;
+}
+
+TXmlElementFinder TXmlModelText::Finder(const QStringList& names, const TXmlElementPlaces* places,
+                                        qsizetype from) const {
+  if (places) return m_text ? TXmlElementFinder(*m_text, *places, from) : TXmlElementFinder(m_size, *places, from);
+  return m_text ? TXmlElementFinder(*m_text, names) : TXmlElementFinder(m_bytes, names);
+}
+
+const QString& TXmlModelText::Value(qsizetype start, qsizetype end) {
+  if (m_text) {
+    m_value = XmlBorrowedText(XmlCleanedValue(QStringView(*m_text).mid(start, end - start)));
+    return m_value;
+  }
+  const QByteArrayView bytes = XmlCleanedValue(m_bytes.sliced(start, end - start));
+  // The buffer keeps its room from one element to the next.
+  m_value.resize(bytes.size());
+  DecodeWindows1252Into(bytes, reinterpret_cast<char16_t*>(m_value.data()));
+  return m_value;
 }
 
 QList<QList<QStringView>> XmlDirectChildElements(QStringView text, const QStringList& tags) {

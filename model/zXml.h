@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,11 @@ QStringView XmlReadElementView(const QString& name, qsizetype& position, QString
 // The value as the element readers give it: CR LF pairs, then single LFs,
 // dropped from both ends (a lone CR stays).
 QStringView XmlCleanedValue(QStringView value);
+QByteArrayView XmlCleanedValue(QByteArrayView value);
+// XmlReadElementView on the stored bytes of a text (Windows-1252, one byte
+// per character): the same element, as bytes, without decoding them. A tag is
+// plain ASCII, which no other byte decodes to.
+QByteArrayView XmlReadElementView(const QString& name, qsizetype& position, QByteArrayView storedText);
 // XmlReadElement, then XmlUnescape (of a returned default too).
 QString XmlReadValue(const QString& name, qsizetype& position, const QString& text,
                      const QString& defaultValue = QString(), bool upperCase = true);
@@ -177,6 +183,9 @@ private:
   mutable quint64 m_tagBits = 0;     // TagBit of every child's tag
   mutable QHash<QStringView, qsizetype> m_byTag;  // for texts of many children
   mutable std::vector<TNode> m_nodes;  // when this index walked its text
+  // The node tables of indexes gone, for the next walks: every object of a
+  // model is walked, and a fresh table each time would cost more than the walk.
+  static std::vector<std::vector<TNode>>& SpareNodeTables();
   mutable bool m_plain = true;         // no declaration, comment or stray "<" met
 };
 
@@ -191,6 +200,8 @@ public:
   // The tag whose "<" stands at lt; tagName is the text between "<" and ">".
   // Tags are noted in the order of the text.
   void Note(QStringView tagName, qsizetype lt);
+  // The same for a tag of stored bytes (Windows-1252).
+  void Note(QByteArrayView tagName, qsizetype lt);
 
 private:
   friend class TXmlElementFinder;
@@ -216,6 +227,15 @@ public:
   // whose tags (no "<" within any of them) the places have noted: no walk of
   // its own. The names are those the places were made for.
   TXmlElementFinder(const QString& text, const TXmlElementPlaces& places, qsizetype from);
+  // The same for a text of that size known by its places only: FindElement
+  // answers, HasElement does not.
+  TXmlElementFinder(qsizetype size, const TXmlElementPlaces& places, qsizetype from);
+  // The finder of stored bytes (Windows-1252), walked once: FindElement answers.
+  TXmlElementFinder(QByteArrayView storedText, const QStringList& names);
+  // HasElement's search: true with the raw content from start up to end when
+  // the element is there and closed, position moved past its end tag; false,
+  // position unchanged, when not.
+  bool FindElement(const QString& name, qsizetype& position, qsizetype& start, qsizetype& end) const;
   // XmlHasElement(name, position, text, value); name one of those given.
   bool HasElement(const QString& name, qsizetype& position, QString* value = nullptr) const;
   // The same with the value as a view into the text: no copy of it.
@@ -226,8 +246,10 @@ public:
 private:
   using TPlaces = TXmlElementPlaces::TPlaces;
   const TPlaces& PlacesOf(const QString& name) const;
+  void TakePlaces(TXmlElementPlaces& places);
+  void TakePart(const TXmlElementPlaces& places, qsizetype from, qsizetype size);
 
-  const QString& m_text;
+  QStringView m_text;
   QStringList m_tags;
   std::vector<TPlaces> m_places;
   QHash<QStringView, qsizetype> m_byTag;
@@ -244,31 +266,78 @@ inline bool XmlSameTag(QStringView a, QStringView b) {
   return true;
 }
 
-// Calls onMark(offset) for every "<" and ">" of the text, in order, until it
-// returns false. Texts hold millions of tags a few characters apart: the marks
-// are found sixteen characters at a time, not by a search per tag. Every
-// reader that walks tags builds on this.
-template <class OnMark>
-void XmlForEachMark(QStringView text, OnMark onMark) {
-  const char16_t* const data = text.utf16();
-  const qsizetype size = text.size();
+// Calls onMark(offset) for every "<" and ">" of the characters, in order,
+// until it returns false. Texts hold millions of tags a few characters apart:
+// the marks are found sixteen characters at a time, not by a search per tag.
+// Stored bytes are walked as they are: "<" and ">" are plain ASCII, which no
+// other byte decodes to.
+template <class Char, class OnMark>
+void XmlForEachMarkIn(const Char* data, qsizetype size, OnMark onMark) {
   qsizetype i = 0;
 #ifdef __SSE2__
-  const __m128i less = _mm_set1_epi16(u'<');
-  const __m128i greater = _mm_set1_epi16(u'>');
-  const auto marks = [&](const char16_t* at) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return _mm_or_si128(_mm_cmpeq_epi16(chars, less), _mm_cmpeq_epi16(chars, greater));
+  const auto mask16 = [data](qsizetype at) {
+    if constexpr (sizeof(Char) == 1) {
+      const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+      return _mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(chars, _mm_set1_epi8('<')), _mm_cmpeq_epi8(chars, _mm_set1_epi8('>'))));
+    } else {
+      const auto marks = [](const Char* from) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        return _mm_or_si128(_mm_cmpeq_epi16(chars, _mm_set1_epi16(u'<')), _mm_cmpeq_epi16(chars, _mm_set1_epi16(u'>')));
+      };
+      return _mm_movemask_epi8(_mm_packs_epi16(marks(data + at), marks(data + at + 8)));
+    }
   };
   for (; i + 16 <= size; i += 16) {
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(marks(data + i), marks(data + i + 8))));
-    for (; mask != 0; mask &= mask - 1)
+    for (auto mask = static_cast<unsigned>(mask16(i)); mask != 0; mask &= mask - 1)
       if (!onMark(i + std::countr_zero(mask))) return;
   }
 #endif
   for (; i < size; ++i)
-    if ((data[i] == u'<' || data[i] == u'>') && !onMark(i)) return;
+    if ((data[i] == '<' || data[i] == '>') && !onMark(i)) return;
 }
+
+// Every reader that walks tags builds on these.
+template <class OnMark>
+void XmlForEachMark(QStringView text, OnMark onMark) {
+  XmlForEachMarkIn(text.utf16(), text.size(), onMark);
+}
+template <class OnMark>
+void XmlForEachMark(QByteArrayView text, OnMark onMark) {
+  XmlForEachMarkIn(text.data(), text.size(), onMark);
+}
+
+// The text of a model as its readers take it: a text in memory, or the stored
+// bytes of a file (Windows-1252) decoded element by element as the elements
+// are read, into one buffer that serves them all. A model of hundreds of
+// megabytes is then never decoded whole: fresh memory costs more to fill the
+// first time than the decoding itself. Offsets are the same either way, one
+// character per byte.
+class TXmlModelText {
+public:
+  explicit TXmlModelText(const QString& text) : m_text(&text), m_size(text.size()) {}
+  explicit TXmlModelText(QByteArrayView storedBytes) : m_bytes(storedBytes), m_size(storedBytes.size()) {}
+  TXmlModelText(const TXmlModelText&) = delete;
+  TXmlModelText& operator=(const TXmlModelText&) = delete;
+
+  qsizetype Size() const { return m_size; }
+  // XmlReadElement from the start of the text.
+  QString ReadElement(const QString& name, const QString& defaultValue = QString()) const;
+  // A finder of the elements with these tags: from the places a check of a
+  // larger text noted (the text being its part from `from` on), else from a
+  // walk of the text.
+  TXmlElementFinder Finder(const QStringList& names, const TXmlElementPlaces* places, qsizetype from) const;
+  // The content from start up to end as the element readers give it
+  // (XmlCleanedValue). Borrowed, as XmlBorrowedText: valid until the next call
+  // and while the text lives, never kept.
+  const QString& Value(qsizetype start, qsizetype end);
+
+private:
+  const QString* m_text = nullptr;
+  QByteArrayView m_bytes;
+  qsizetype m_size;
+  QString m_value;
+};
 
 // The raw contents of the direct child elements with each of the tags, in
 // order, one list per tag, from one walk over the text, as views into it. Tags

@@ -148,7 +148,10 @@ void TKORProject::Close() {
 
 void TKORProject::OpenProject(const QString& fileName) {
   SetFileName(fileName);
-  QString text = ReadProjectFileText(fileName);
+  // The file is checked and read as it stores its text: only what is read is
+  // decoded, object by object, and the model's text is never held whole.
+  const TKORProjectFileBytes file(fileName);
+  const QByteArrayView text = file.Bytes();
   const QString format = FileFormatOfText(text);
   if (format.isEmpty()) throw EKORFormatError(Tr("Unsupported file format."));
   if (format != u"41" && format != u"40")
@@ -158,26 +161,26 @@ void TKORProject::OpenProject(const QString& fileName) {
   // The check notes where the model's objects stand, for the load below.
   TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
   const std::vector<TKORElementTags> tags = CheckElementText(text, what, {u"VERSION", u"DATADICT"}, &places);
-  if (!text.contains(QLatin1StringView("<quintor>")))
+  if (!text.contains("<quintor>"))
     throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it has no \"quintor\" element")));
   qsizetype position = 0;
   bool versionWhole = false;
-  const QStringView current = CheckedElementView(QStringLiteral("VERSION"), text, tags[0], position, &versionWhole);
+  const QByteArrayView current = CheckedElementView(QStringLiteral("VERSION"), text, tags[0], position, &versionWhole);
   if (position == 0) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
   // The archived versions follow the current one, from the end of its end tag on.
-  const QStringView archived = QStringView(text).mid(position - 1);
+  const QString archived = DecodeWindows1252(text.sliced(position - 1));
 
   try {
     // Everything that can be found wrong is found before the project
     // changes: a damaged file leaves the project as it was.
     ReadVersionEntries(archived, false);
     const QByteArray store = TKOROldVersions::StoreBytes(archived);
-    // The file's text becomes the current version's, which the load takes
-    // apart in place: a model's text is never copied.
-    const qsizetype start = current.data() - text.constData();
-    const TKORElementTags dictionaryTags = ShiftedTags(tags[1], start, current.size());
-    KeepTextPart(text, start, current.size());
-    LoadVersion(std::move(text), false, true, versionWhole ? &dictionaryTags : nullptr);
+    if (versionWhole) {
+      const qsizetype start = current.data() - text.data();
+      LoadStoredVersion(current, ShiftedTags(tags[1], start, current.size()));
+    } else {
+      LoadVersion(DecodeWindows1252(current), false, true);
+    }
     m_versions->ReplaceStore(store);
     m_versions->LoadList();
   } catch (const EKORFormatError& e) {
@@ -228,8 +231,23 @@ bool TKORProject::SaveProject() {
 
 void TKORProject::LoadVersionText(const QString& text, bool resyncKeys) { LoadVersion(text, resyncKeys, true); }
 
-void TKORProject::LoadVersion(QString text, bool resyncKeys, bool withDiagrams, const TKORElementTags* dictionaryTags) {
-  m_totalBytes = text.size();
+void TKORProject::LoadVersion(QString text, bool resyncKeys, bool withDiagrams) {
+  const qsizetype size = text.size();
+  LoadVersionWith(size, resyncKeys, withDiagrams, [&] {
+    ReadVersionXML(nullptr, m_settings.get(), m_dictionary.get(), std::move(text),
+                   withDiagrams ? m_diagrams.get() : nullptr);
+  });
+}
+
+void TKORProject::LoadStoredVersion(QByteArrayView storedText, const TKORElementTags& dictionaryTags) {
+  LoadVersionWith(storedText.size(), false, true, [&] {
+    ReadVersionXML(m_settings.get(), m_dictionary.get(), storedText, m_diagrams.get(), dictionaryTags);
+  });
+}
+
+void TKORProject::LoadVersionWith(qsizetype size, bool resyncKeys, bool withDiagrams,
+                                  const std::function<void()>& read) {
+  m_totalBytes = size;
   m_bytesRead = 0;
   m_lastPercent = -1;
   m_dictionary->SetOnReadProgress([this](TKORDataDictionary&, qint64 length) { ReportProgress(length); });
@@ -253,8 +271,7 @@ void TKORProject::LoadVersion(QString text, bool resyncKeys, bool withDiagrams, 
     m_dictionary->SetOnDelete(deleted);
   };
   try {
-    ReadVersionXML(nullptr, m_settings.get(), m_dictionary.get(), std::move(text),
-                   withDiagrams ? m_diagrams.get() : nullptr, dictionaryTags);
+    read();
     if (!withDiagrams) m_diagrams->DropSymbolsWithoutObjects();
     if (resyncKeys) m_dictionary->RefreshRelationships();
   } catch (...) {

@@ -3,6 +3,7 @@
 #include "zNamedObject.h"
 #include "zObjectTypes.h"
 
+#include <QByteArrayView>
 #include <QList>
 
 #include <QString>
@@ -193,8 +194,12 @@ private:
   friend class TKORProjects;
 
   void ObjectDeleted(TKORNamedObject* object);
-  // `dictionaryTags`: the text was found whole already; where its DATADICT is (ReadVersionXML).
-  void LoadVersion(QString text, bool resyncKeys, bool withDiagrams, const TKORElementTags* dictionaryTags = nullptr);
+  void LoadVersion(QString text, bool resyncKeys, bool withDiagrams);
+  // The current version as the file stores it, found whole already: `dictionaryTags`
+  // tell where its DATADICT is (ReadVersionXML).
+  void LoadStoredVersion(QByteArrayView storedText, const TKORElementTags& dictionaryTags);
+  // The load of LoadVersion around `read`, which reads a version of `size` characters.
+  void LoadVersionWith(qsizetype size, bool resyncKeys, bool withDiagrams, const std::function<void()>& read);
   void HookDictionary();
   void UnhookDictionary();
 

@@ -23,17 +23,42 @@ QString Tr(const char* text) { return QCoreApplication::translate("QuintorXMLUti
 
 bool IsSecretName(const QString& name) { return SameText(name, QStringLiteral("PASSWORD")); }
 
+// The code of the character at i, of a text or of its stored bytes: the marks
+// and names compared below are ASCII, the same in both.
+char16_t UnitAt(QStringView text, qsizetype i) { return text.utf16()[i]; }
+char16_t UnitAt(QByteArrayView text, qsizetype i) { return static_cast<unsigned char>(text[i]); }
+
+QString TextOf(QStringView text) { return text.toString(); }
+QString TextOf(QByteArrayView text) { return DecodeWindows1252(text); }
+
+bool SameTag(QStringView a, QStringView b) { return XmlSameTag(a, b); }
+// Decoding gives every byte a character of its own, so equal bytes are equal
+// texts and back.
+bool SameTag(QByteArrayView a, QByteArrayView b) {
+  // A few bytes each, millions of times: compared in place, as XmlSameTag does.
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+bool SameTag(QByteArrayView a, QStringView b) {
+  // Names asked for are ASCII: a byte beyond it is never one of theirs.
+  if (a.size() != b.size()) return false;
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (UnitAt(a, i) >= 0x80 || UnitAt(a, i) != b.utf16()[i]) return false;
+  return true;
+}
+
 // Calls visit(lt, gt, nameHasLt) for every tag of the text in order: from a
 // "<" to the first ">" after it (nameHasLt: another "<" lies between); a ">"
 // outside a tag is text. Returns the offset of a "<" whose tag the text ends
 // in, else -1.
-template <class Visit>
-qsizetype ForEachTag(QStringView text, Visit visit) {
-  const char16_t* const data = text.utf16();
+template <class View, class Visit>
+qsizetype ForEachTag(View text, Visit visit) {
   qsizetype lt = -1;
   bool nameHasLt = false;
   XmlForEachMark(text, [&](qsizetype at) {
-    if (data[at] == u'<') {
+    if (UnitAt(text, at) == u'<') {
       if (lt < 0)
         lt = at;
       else
@@ -119,15 +144,19 @@ void WriteVersionParts(QString& out, const TKORVersionInfo* entry, const TKORSet
 
 }  // namespace
 
-std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,
-                                              std::initializer_list<QStringView> names,
-                                              TXmlElementPlaces* places) {
+namespace {
+
+template <class View>
+std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::initializer_list<QStringView> names,
+                                       TXmlElementPlaces* places) {
   auto damaged = [&what](const QString& reason) {
     return EKORFormatError(Tr("%1 is damaged: %2.").arg(what, reason));
   };
-  auto lineAt = [&text](qsizetype offset) { return text.left(offset).count(u'\n') + 1; };
+  auto lineAt = [&text](qsizetype offset) {
+    return std::count(text.begin(), text.begin() + offset, '\n') + 1;
+  };
   struct TOpen {
-    QStringView name;
+    View name;
     qsizetype offset;
   };
   std::vector<TOpen> open;
@@ -135,31 +164,31 @@ std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& w
   std::vector<TKORElementTags> found(names.size());
   qsizetype lastDeclaration = -1;
   const qsizetype cut = ForEachTag(text, [&](qsizetype lt, qsizetype gt, bool nameHasLt) {
-    const QStringView tag = text.sliced(lt + 1, gt - lt - 1);
-    if (tag.startsWith(u'?') || tag.startsWith(u'!')) {
+    const View tag = text.sliced(lt + 1, gt - lt - 1);
+    if (!tag.isEmpty() && (UnitAt(tag, 0) == u'?' || UnitAt(tag, 0) == u'!')) {
       lastDeclaration = lt;
       return;
     }
-    if (tag.isEmpty() || nameHasLt || tag == u"/") throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
+    if (tag.isEmpty() || nameHasLt || (tag.size() == 1 && UnitAt(tag, 0) == u'/')) throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
     if (places) places->Note(tag, lt);
-    if (tag.front() != u'/') {
+    if (UnitAt(tag, 0) != u'/') {
       for (std::size_t i = 0; i < names.size(); ++i)
-        if (found[i].start < 0 && XmlSameTag(tag, names.begin()[i])) found[i].start = lt;
+        if (found[i].start < 0 && SameTag(tag, names.begin()[i])) found[i].start = lt;
       open.push_back({tag, lt});
       return;
     }
-    const QStringView closing = tag.sliced(1);
+    const View closing = tag.sliced(1);
     if (open.empty())
-      throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(closing.toString()).arg(lineAt(lt)));
-    if (!XmlSameTag(open.back().name, closing))
+      throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(TextOf(closing)).arg(lineAt(lt)));
+    if (!SameTag(open.back().name, closing))
       throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed before \"</%3>\" on line %4")
-                        .arg(open.back().name.toString())
+                        .arg(TextOf(open.back().name))
                         .arg(lineAt(open.back().offset))
-                        .arg(closing.toString())
+                        .arg(TextOf(closing))
                         .arg(lineAt(lt)));
     for (std::size_t i = 0; i < names.size(); ++i) {
       TKORElementTags& tags = found[i];
-      if (tags.start >= 0 && tags.firstEnd < 0 && XmlSameTag(closing, names.begin()[i])) tags.firstEnd = lt;
+      if (tags.start >= 0 && tags.firstEnd < 0 && SameTag(closing, names.begin()[i])) tags.firstEnd = lt;
       if (open.back().offset == tags.start) tags.end = lt;
     }
     open.pop_back();
@@ -167,13 +196,27 @@ std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& w
   if (cut >= 0) throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(lineAt(cut)));
   if (!open.empty())
     throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed; the text ends before it does")
-                      .arg(open.back().name.toString())
+                      .arg(TextOf(open.back().name))
                       .arg(lineAt(open.back().offset)));
   for (TKORElementTags& tags : found) {
     tags.lastDeclaration = lastDeclaration;
     tags.places = places;
   }
   return found;
+}
+
+}  // namespace
+
+std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,
+                                              std::initializer_list<QStringView> names,
+                                              TXmlElementPlaces* places) {
+  return CheckTags(text, what, names, places);
+}
+
+std::vector<TKORElementTags> CheckElementText(QByteArrayView storedText, const QString& what,
+                                              std::initializer_list<QStringView> names,
+                                              TXmlElementPlaces* places) {
+  return CheckTags(storedText, what, names, places);
 }
 
 void CheckElementText(const QString& text, const QString& what) { CheckElementText(text, what, {}); }
@@ -184,24 +227,41 @@ TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizety
           tags.places,   tags.placesFrom + from};
 }
 
-QStringView CheckedElementView(const QString& name, QStringView text, const TKORElementTags& tags, qsizetype& position,
-                               bool* whole) {
-  const QString opening = u'<' % name % u'>';
+namespace {
+
+QString OpeningTag(const QString& name, QStringView) { return u'<' % name % u'>'; }
+QByteArray OpeningTag(const QString& name, QByteArrayView) { return '<' + name.toLatin1() + '>'; }
+
+template <class View>
+View CheckedElement(const QString& name, View text, const TKORElementTags& tags, qsizetype& position, bool* whole) {
+  const auto opening = OpeningTag(name, text);
   const qsizetype open = text.indexOf(opening);
-  QStringView value;
+  View value;
   // Without a declaration after the start tag every "<" begins a tag, so the
   // first end tag after it is the one the check met; a declaration could hold
   // such a tag in its text, and the text is searched then.
   if (open >= 0 && open == tags.start && tags.firstEnd >= 0 && tags.lastDeclaration < tags.start) {
     const qsizetype valueStart = open + opening.size();
     position = tags.firstEnd + opening.size() + 2;
-    value = XmlCleanedValue(text.mid(valueStart, tags.firstEnd - valueStart));
+    value = XmlCleanedValue(text.sliced(valueStart, tags.firstEnd - valueStart));
   } else {
     position = 0;
     value = XmlReadElementView(name, position, text);
   }
   if (whole) *whole = position > 0 && open == tags.start && position - opening.size() - 2 == tags.end;
   return value;
+}
+
+}  // namespace
+
+QStringView CheckedElementView(const QString& name, QStringView text, const TKORElementTags& tags, qsizetype& position,
+                               bool* whole) {
+  return CheckedElement(name, text, tags, position, whole);
+}
+
+QByteArrayView CheckedElementView(const QString& name, QByteArrayView storedText, const TKORElementTags& tags,
+                                  qsizetype& position, bool* whole) {
+  return CheckedElement(name, storedText, tags, position, whole);
 }
 
 QString StripPasswords(const QString& text) {
@@ -330,23 +390,12 @@ void TKORVersionFileWriter::Spill(bool all) {
   m_text.resize(0);
 }
 
-void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags) {
-  TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
-  const TKORElementTags tags =
-      dictionaryTags ? *dictionaryTags
-                     : CheckElementText(text, Tr("The project version"), {u"DATADICT"}, &places).front();
+namespace {
 
-  // The dictionary is nearly all of a version: its element is found once, by
-  // the check, and the other parts are read from the (small) text around it.
-  qsizetype dictionaryPosition = 0;
-  const QStringView dictionaryView =
-      CheckedElementView(QStringLiteral("DATADICT"), text, tags, dictionaryPosition, nullptr);
-  const bool hasDictionary = dictionaryPosition > 0;
-  const QString others = hasDictionary ? QString(QStringView(text).left(text.indexOf(QLatin1StringView("<DATADICT>"))) %
-                                                     QStringView(text).mid(dictionaryPosition - 1))
-                                       : text;
-
+// ReadVersionXML once the dictionary's element is found: `others` is the
+// version text without it, loadDictionary reads it into the dictionary.
+void ReadVersionParts(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
+                      const QString& others, TKORDiagrams* diagrams, const std::function<void()>& loadDictionary) {
   // Everything is read aside first; the receivers change only once all of it
   // has been read and checked.
   TKORVersionInfo stagedEntry;
@@ -366,19 +415,7 @@ void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORData
   std::unique_ptr<TKORDiagrams::TStaged> stagedDiagrams;
   if (diagrams) stagedDiagrams = diagrams->StageXML(others);
 
-  if (dictionary) {
-    qsizetype dbidPosition = 0;
-    XmlReadElementView(QStringLiteral("DBID"), dbidPosition, hasDictionary ? dictionaryView : QStringView(text));
-    if (dbidPosition == 0)
-      throw EKORFormatError(Tr("The data dictionary names no target DBMS (the element \"DBID\" is missing)."));
-    const qsizetype dictionaryStart = hasDictionary ? dictionaryView.data() - text.constData() : 0;
-    if (hasDictionary) KeepTextPart(text, dictionaryStart, dictionaryView.size());
-    // The check noted the objects' tags: they are not looked for again.
-    if (hasDictionary && tags.places)
-      dictionary->LoadFromXML(text, tags.places, tags.placesFrom + dictionaryStart);
-    else
-      dictionary->LoadFromXML(text);
-  }
+  if (dictionary) loadDictionary();
 
   if (entry) {
     entry->SetVersionNumber(stagedEntry.VersionNumber());
@@ -389,4 +426,69 @@ void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORData
   }
   if (settings) settings->AddValues(stagedSettings);
   if (diagrams) diagrams->ApplyStaged(*stagedDiagrams);
+}
+
+// A model must name its target: without one it would silently change to the default.
+template <class View>
+void CheckDictionaryTarget(View dictionaryText) {
+  qsizetype position = 0;
+  XmlReadElementView(QStringLiteral("DBID"), position, dictionaryText);
+  if (position == 0)
+    throw EKORFormatError(Tr("The data dictionary names no target DBMS (the element \"DBID\" is missing)."));
+}
+
+}  // namespace
+
+void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
+                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags) {
+  TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
+  const TKORElementTags tags =
+      dictionaryTags ? *dictionaryTags
+                     : CheckElementText(text, Tr("The project version"), {u"DATADICT"}, &places).front();
+
+  // The dictionary is nearly all of a version: its element is found once, by
+  // the check, and the other parts are read from the (small) text around it.
+  qsizetype dictionaryPosition = 0;
+  const QStringView dictionaryView =
+      CheckedElementView(QStringLiteral("DATADICT"), text, tags, dictionaryPosition, nullptr);
+  const bool hasDictionary = dictionaryPosition > 0;
+  const QString others = hasDictionary ? QString(QStringView(text).left(text.indexOf(QLatin1StringView("<DATADICT>"))) %
+                                                     QStringView(text).mid(dictionaryPosition - 1))
+                                       : text;
+  ReadVersionParts(entry, settings, dictionary, others, diagrams, [&] {
+    CheckDictionaryTarget(hasDictionary ? dictionaryView : QStringView(text));
+    const qsizetype dictionaryStart = hasDictionary ? dictionaryView.data() - text.constData() : 0;
+    if (hasDictionary) KeepTextPart(text, dictionaryStart, dictionaryView.size());
+    // The check noted the objects' tags: they are not looked for again.
+    if (hasDictionary && tags.places)
+      dictionary->LoadFromXML(text, tags.places, tags.placesFrom + dictionaryStart);
+    else
+      dictionary->LoadFromXML(text);
+  });
+}
+
+void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
+                    TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags) {
+  qsizetype dictionaryPosition = 0;
+  const QByteArrayView dictionaryBytes =
+      CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
+  const bool hasDictionary = dictionaryPosition > 0;
+  // Only the dictionary is read from the bytes as it goes: the rest is small.
+  const QString others =
+      hasDictionary ? DecodeWindows1252(storedText.first(storedText.indexOf(QByteArrayView("<DATADICT>")))) %
+                          DecodeWindows1252(storedText.sliced(dictionaryPosition - 1))
+                    : DecodeWindows1252(storedText);
+  ReadVersionParts(nullptr, settings, dictionary, others, diagrams, [&] {
+    CheckDictionaryTarget(hasDictionary ? dictionaryBytes : storedText);
+    if (!hasDictionary) {
+      dictionary->LoadFromXML(others);
+      return;
+    }
+    const qsizetype dictionaryStart = dictionaryBytes.data() - storedText.data();
+    TXmlModelText model(dictionaryBytes);
+    if (dictionaryTags.places)
+      dictionary->LoadFromXML(model, dictionaryTags.places, dictionaryTags.placesFrom + dictionaryStart);
+    else
+      dictionary->LoadFromXML(model, nullptr, 0);
+  });
 }

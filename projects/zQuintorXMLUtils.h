@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -83,6 +84,11 @@ private:
 // (CheckElementText) and gives the tags of its DATADICT element.
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
                     QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags = nullptr);
+// The same for a version text as the file stores it (Windows-1252) that the
+// caller has found whole, with the tags of its DATADICT element: the model is
+// decoded object by object as it is read, never whole.
+void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
+                    TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags);
 
 // Makes the text its part from start, length long: in place, without a copy,
 // when the text is not shared.
@@ -100,6 +106,11 @@ void CheckElementText(const QString& text, const QString& what);
 std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& what,
                                               std::initializer_list<QStringView> names,
                                               TXmlElementPlaces* places = nullptr);
+// The same check of a text as the file stores it (Windows-1252), without
+// decoding it: the same offsets, the same messages.
+std::vector<TKORElementTags> CheckElementText(QByteArrayView storedText, const QString& what,
+                                              std::initializer_list<QStringView> names,
+                                              TXmlElementPlaces* places = nullptr);
 // The tags as offsets into the part of the text from `from`, `length` long;
 // none when the element does not lie in it.
 TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length);
@@ -110,6 +121,8 @@ TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizety
 // it); false also where that is not known (tags that are not the text's own).
 QStringView CheckedElementView(const QString& name, QStringView text, const TKORElementTags& tags, qsizetype& position,
                                bool* whole);
+QByteArrayView CheckedElementView(const QString& name, QByteArrayView storedText, const TKORElementTags& tags,
+                                  qsizetype& position, bool* whole);
 
 // The text without any element named PASSWORD (raw, or escaped inside another
 // value), each with the CR LF before it: a password never reaches a file.

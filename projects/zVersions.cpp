@@ -468,6 +468,21 @@ QString ReadProjectFileText(const QString& fileName) {
   return text;
 }
 
+TKORProjectFileBytes::TKORProjectFileBytes(const QString& fileName) : m_file(fileName) {
+  OpenFileForReading(m_file);
+  const qint64 size = m_file.size();
+  if (size > 0) {
+    if (const uchar* mapped = m_file.map(0, size)) {
+      m_bytes = QByteArrayView(mapped, size);
+      return;
+    }
+  }
+  m_read = m_file.readAll();
+  if (m_file.error() != QFileDevice::NoError)
+    throw EKORFileError(Tr("Cannot read file \"%1\": %2").arg(fileName, m_file.errorString()));
+  m_bytes = m_read;
+}
+
 QString ReadFirstVersion(const QString& fileName) {
   qint64 start = 0;
   qint64 end = 0;
@@ -486,6 +501,16 @@ QString FileFormatOfText(const QString& text) {
       text.contains(QLatin1StringView("<QUINTORVERSIONNUMBER>")))
     return QStringLiteral("30");
   const qsizetype marker = text.indexOf(QLatin1StringView("***VERSION***"));
+  if (marker >= 0 && marker <= 9) return QStringLiteral("20");
+  return {};
+}
+
+QString FileFormatOfText(QByteArrayView storedText) {
+  if (storedText.contains("<FILEFORMATVERSION>41")) return QStringLiteral("41");
+  if (storedText.contains("<FILEFORMATVERSION>40")) return QStringLiteral("40");
+  if (storedText.contains("<FILEFORMATVERSIONNUMBER>") || storedText.contains("<QUINTORVERSIONNUMBER>"))
+    return QStringLiteral("30");
+  const qsizetype marker = storedText.indexOf("***VERSION***");
   if (marker >= 0 && marker <= 9) return QStringLiteral("20");
   return {};
 }

@@ -3,7 +3,10 @@
 #include "zNamedObject.h"
 #include "zNamedObjectsList.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -177,11 +180,32 @@ QString ReadFirstVersion(const QString& fileName);
 // The file-format version of a project file's text: "41", "40", "30", "20", or
 // empty for none of them.
 QString FileFormatOfText(const QString& text);
+// The same for a text as the file stores it.
+QString FileFormatOfText(QByteArrayView storedText);
 // FileFormatOfText of the file.
 QString GetFileFormatVersion(const QString& fileName);
 // Reads a whole project file as text (Windows-1252). Throws EKORFileError for
 // a missing or unreadable file.
 QString ReadProjectFileText(const QString& fileName);
+
+// A whole project file's bytes as stored (Windows-1252), for readers that
+// decode only the parts they read: mapped where the system allows, so that
+// they are the system's cached copy of the file and take no memory of their
+// own; read otherwise. Our saves replace a project file whole (QSaveFile),
+// never rewrite it in place. Throws EKORFileError for a missing or unreadable
+// file.
+class TKORProjectFileBytes {
+public:
+  explicit TKORProjectFileBytes(const QString& fileName);
+  TKORProjectFileBytes(const TKORProjectFileBytes&) = delete;
+  TKORProjectFileBytes& operator=(const TKORProjectFileBytes&) = delete;
+  QByteArrayView Bytes() const { return m_bytes; }
+
+private:
+  QFile m_file;
+  QByteArray m_read;
+  QByteArrayView m_bytes;
+};
 
 // Marks the differences of A (the newer) against B on both: changed, added and
 // removed marks. When a third dictionary is given it becomes a copy of A.

@@ -337,6 +337,39 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
   }
 }
 
+// Files written elsewhere hold Windows-1252 bytes where ours hold character
+// references: the model reads them as those characters, wherever they stand,
+// and a damaged tag that holds one is named as the file shows it.
+TEST(ProjectFileTest, Windows1252BytesReadAsTheirCharacters) {
+  TSavedProject saved;
+  {
+    TKORProject project;
+    SaveSmallProject(project, saved.fileName);
+  }
+  QByteArray bytes = ReadBytes(saved.fileName);
+  bytes.replace("Buyers &amp; &lt;prospects&gt;", "Buyers \x80 \x85\xE9\x9F\x81");
+  bytes.replace("<NAME>ORDERS</NAME>", "<NAME>ORD\x8CRS</NAME>");
+  WriteBytes(saved.fileName, bytes);
+  TKORProject project;
+  project.OpenProject(saved.fileName);
+  const auto* customer = dynamic_cast<const TKORDatabaseObject*>(project.DataDictionary().FindByName(QStringLiteral("CUSTOMER")));
+  ASSERT_NE(customer, nullptr);
+  EXPECT_EQ(customer->Description(),
+            QStringLiteral("Buyers \u20AC \u2026\u00E9\u0178\u0081 say \"hi\"\r\nsecond line"));
+  EXPECT_NE(project.DataDictionary().FindByName(QStringLiteral("ORD\u0152RS")), nullptr);
+
+  QByteArray damaged = bytes;
+  damaged.insert(damaged.indexOf("<ENT>"), "<T\x80G>");
+  WriteBytes(saved.fileName, damaged);
+  try {
+    TKORProject other;
+    other.OpenProject(saved.fileName);
+    ADD_FAILURE() << "opened";
+  } catch (const EKORFormatError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("the element \"T\u20ACG\" that starts on line"))) << e.Message().toStdString();
+  }
+}
+
 TEST(ProjectFileTest, AFailedSaveLeavesTheOldFileWhole) {
   TSavedProject saved;
   TKORProject project;
