@@ -62,10 +62,9 @@ std::optional<QString> ComparedText(TKORNamedObject* object) {
 // filled from the table with its columns, keys, constraints, indexes and
 // triggers, the domains and sequences its columns name, the target's
 // definition and data types, and the generation marks that keep a part out
-// of it. Every field a
-// project file holds of the table and its parts is compared, with the rest:
-// when all are the same, so are the scripts and the descriptions; when any
-// differs, the texts decide.
+// of it. Every field a project file holds of the table and its parts is
+// compared, with the rest: when all are the same, so are the scripts and the
+// descriptions; when any differs, the texts decide.
 class TSameParts {
 public:
   TSameParts(const TKORDataDictionary& ours, const TKORDataDictionary& theirs) {

@@ -494,17 +494,6 @@ QString ReadFirstVersion(const QString& fileName) {
   return XmlReadElement(QStringLiteral("VERSION"), position, element);
 }
 
-QString FileFormatOfText(const QString& text) {
-  if (text.contains(QLatin1StringView("<FILEFORMATVERSION>41"))) return QStringLiteral("41");
-  if (text.contains(QLatin1StringView("<FILEFORMATVERSION>40"))) return QStringLiteral("40");
-  if (text.contains(QLatin1StringView("<FILEFORMATVERSIONNUMBER>")) ||
-      text.contains(QLatin1StringView("<QUINTORVERSIONNUMBER>")))
-    return QStringLiteral("30");
-  const qsizetype marker = text.indexOf(QLatin1StringView("***VERSION***"));
-  if (marker >= 0 && marker <= 9) return QStringLiteral("20");
-  return {};
-}
-
 QString FileFormatOfText(QByteArrayView storedText) {
   if (storedText.contains("<FILEFORMATVERSION>41")) return QStringLiteral("41");
   if (storedText.contains("<FILEFORMATVERSION>40")) return QStringLiteral("40");
@@ -515,7 +504,9 @@ QString FileFormatOfText(QByteArrayView storedText) {
   return {};
 }
 
-QString GetFileFormatVersion(const QString& fileName) { return FileFormatOfText(ReadProjectFileText(fileName)); }
+QString GetFileFormatVersion(const QString& fileName) {
+  return FileFormatOfText(TKORProjectFileBytes(fileName).Bytes());
+}
 
 void CompareDictionaries(TKORDataDictionary& a, TKORDataDictionary& b, TKORDataDictionary* copy) {
   a.MarkDifferences(b);

@@ -177,10 +177,8 @@ std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QStringView tex
 // The content of the first VERSION element of a project file (its current
 // version); empty when there is none. Throws EKORFileError for a missing file.
 QString ReadFirstVersion(const QString& fileName);
-// The file-format version of a project file's text: "41", "40", "30", "20", or
-// empty for none of them.
-QString FileFormatOfText(const QString& text);
-// The same for a text as the file stores it.
+// The file-format version of a project file's text as the file stores it:
+// "41", "40", "30", "20", or empty for none of them.
 QString FileFormatOfText(QByteArrayView storedText);
 // FileFormatOfText of the file.
 QString GetFileFormatVersion(const QString& fileName);

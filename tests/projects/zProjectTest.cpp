@@ -406,7 +406,7 @@ TEST(ProjectFileTest, FormatsAreRecognisedByTheirMarks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(FileFormatOfText(c.text), QString::fromLatin1(c.format));
+    EXPECT_EQ(FileFormatOfText(c.text.toLatin1()), QString::fromLatin1(c.format));
   }
 }
 
