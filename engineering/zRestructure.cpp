@@ -4,6 +4,7 @@
 #include "zConstraint.h"
 #include "zDBConnection.h"
 #include "zDataDictionary.h"
+#include "zDataType.h"
 #include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zEntity.h"
@@ -576,6 +577,9 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
   m_scriptOnly = scriptOnly;
   m_templateFiller.SetOldDictionary(nullptr);
   dictionary->ClearGeneratedMarks();
+  // Every column asks for its type text, and the columns share a few dozen
+  // types; the run changes no type definition.
+  const TKORTypeTextMemo typeTexts;
 
   Log(MessageKind::Info, nullptr, Tr("Generate a ") % Settings().dbmsname % Tr(" database."));
   Log(MessageKind::Info, nullptr, Tr("Date/time: ") % Stamp(Now()));
@@ -603,7 +607,20 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
   // The foreign keys of every table, in table order, as GetAllFKConstraints
   // lists them: the tables' statements change neither columns nor keys.
   QList<TKORConstraint*> foreignKeys;
-  for (TKOREntity* entity : entities) AddTable(*entity, &foreignKeys);
+  // The script of a large model runs to tens of megabytes, and growing it by
+  // doubling copies it again and again into memory the process never touched.
+  // Once a share of the tables is written the whole is foreseen from it and
+  // reserved at once; capacity that is never written costs no memory.
+  const qsizetype tablesStart = m_script.size();
+  const qsizetype sample = std::max<qsizetype>(1, entities.size() / 16);
+  for (qsizetype i = 0; i < entities.size(); ++i) {
+    AddTable(*entities[i], &foreignKeys);
+    if (i + 1 == sample && m_scriptOnly) {
+      // The foreign keys, written after the tables, add about a third.
+      const qsizetype tables = (m_script.size() - tablesStart) / sample * entities.size();
+      m_script.reserve(tablesStart + tables + tables / 2);
+    }
+  }
   AddObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true, Tr("Foreign key constraints"));
   AddObjects(topLevel, KORObjectType::View, true, Tr("Views"));
   AddObjects(topLevel, KORObjectType::Procedure, true, Tr("Procedures"));
