@@ -339,12 +339,16 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
   values.Add(QStringLiteral("%tablename_nonfixed%"), entity.GetName());
   AddOldName(values, QStringLiteral("%oldtablename%"), entity);
   AddDescription(values, QStringLiteral("%tabledescription%"), entity);
+  // Each column is filled straight into the text of them all.
   const auto columns = [&](const QString& columnTemplate) {
-    QStringList parts;
-    parts.reserve(entity.Attributes().Count());
-    for (TKORNamedObject* object : entity.Attributes())
-      parts.append(FillColumn(*static_cast<TKORAttribute*>(object), columnTemplate));
-    return parts.join(QStringLiteral(","));
+    QString text;
+    bool first = true;
+    for (TKORNamedObject* object : entity.Attributes()) {
+      if (!first) text += u',';
+      first = false;
+      AppendColumn(text, *static_cast<TKORAttribute*>(object), columnTemplate);
+    }
+    return text;
   };
   if (values.HoldsExactly(QStringLiteral("%tablecolumns%")))
     values.Add(QStringLiteral("%tablecolumns%"), columns(settings.SQLCreateColumn));
@@ -352,8 +356,10 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
     values.Add(QStringLiteral("%temptablecolumns%"), columns(settings.SQLCreateTempTableColumn));
 
   // The table's constraints read as GetConstraints reads them; the key is
-  // among them exactly when it is in force.
-  entity.BindConstraintColumns();
+  // among them exactly when it is in force. A statement that holds none of
+  // them (a comment) leaves them as they are.
+  if (values.Holds(QStringLiteral("%pkconstraint%")) || values.HoldsExactly(QStringLiteral("%tableconstraints%")))
+    entity.BindConstraintColumns();
   TKORConstraint& key = entity.PKConstraint();
   if (!key.IsInForce())
     values.Add(QStringLiteral("%pkconstraint%"), QString());
@@ -441,11 +447,17 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& 
 }
 
 QString TKORTemplateFiller::FillColumn(TKORAttribute& attribute, const QString& statementTemplate) const {
-  if (statementTemplate.isEmpty()) return {};
+  QString text;
+  AppendColumn(text, attribute, statementTemplate);
+  return text;
+}
+
+void TKORTemplateFiller::AppendColumn(QString& out, TKORAttribute& attribute, const QString& statementTemplate) const {
+  if (statementTemplate.isEmpty()) return;
   TFillValues values({statementTemplate});
   AddColumnValues(attribute, values);
   values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
-  return Fill(statementTemplate, values.Values());
+  AppendTemplateValues(out, statementTemplate, values.Values(), TemplateEscapes(), TTemplateSections::Optional);
 }
 
 // ---- Indexes ----------------------------------------------------------------------
