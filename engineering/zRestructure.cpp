@@ -94,11 +94,33 @@ QStringList TDBRestructure::Script() const {
 }
 
 void TDBRestructure::SaveScriptToFile(const QString& fileName) const {
-  QString text = m_script;
-  text.replace(kCrLf, QStringLiteral("\n"));
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+  if (!file.open(QIODevice::WriteOnly) || !WriteScriptText(file, m_script) || !file.commit())
     throw EKORFileError(Tr("Could not write the script file \"%1\".").arg(fileName), file.errorString());
+}
+
+bool TDBRestructure::WriteScriptText(QIODevice& device, QStringView text, qsizetype chunkSize) {
+  chunkSize = std::max<qsizetype>(chunkSize, 2);
+  QString piece;
+  QByteArray bytes;
+  for (qsizetype from = 0; from < text.size();) {
+    qsizetype to = std::min(text.size(), from + chunkSize);
+    // A piece ends neither between CR and LF nor inside a surrogate pair.
+    if (to < text.size() && ((text[to - 1] == u'\r' && text[to] == u'\n') || text[to - 1].isHighSurrogate())) ++to;
+    const QStringView part = text.mid(from, to - from);
+    piece.clear();
+    qsizetype i = 0;
+    for (qsizetype cr = part.indexOf(u'\r'); cr >= 0; cr = part.indexOf(u'\r', cr + 1)) {
+      if (cr + 1 == part.size() || part[cr + 1] != u'\n') continue;
+      piece += part.mid(i, cr - i);
+      i = cr + 1;
+    }
+    piece += part.mid(i);
+    bytes = piece.toUtf8();
+    if (device.write(bytes) != bytes.size()) return false;
+    from = to;
+  }
+  return true;
 }
 
 QDateTime TDBRestructure::Now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
