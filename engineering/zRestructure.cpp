@@ -10,6 +10,7 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zIndex.h"
+#include "zNameTemplate.h"
 #include "zProcedure.h"
 #include "zSequence.h"
 #include "zSettingsList.h"
@@ -600,8 +601,10 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
   m_templateFiller.SetOldDictionary(nullptr);
   dictionary->ClearGeneratedMarks();
   // Every column asks for its type text, and the columns share a few dozen
-  // types; the run changes no type definition.
+  // types; the run changes no type definition. The name of a constraint or
+  // index built from its template goes into its statement and its log line.
   const TKORTypeTextMemo typeTexts;
+  const TKORNameMemo names;
 
   Log(MessageKind::Info, nullptr, Tr("Generate a ") % Settings().dbmsname % Tr(" database."));
   Log(MessageKind::Info, nullptr, Tr("Date/time: ") % Stamp(Now()));
