@@ -15,6 +15,15 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QString FullNameOf(const TKORNamedObject* object) { return object ? object->GetFullName() : QString(); }
 
+// Whether the text holds CR LF: a search for the CR alone, as a run logs a
+// line for every object and a general string search costs more to set up
+// than these short lines take to read.
+bool HoldsLineBreak(QStringView text) {
+  for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', at + 1))
+    if (at + 1 < text.size() && text[at + 1] == u'\n') return true;
+  return false;
+}
+
 }  // namespace
 
 TKORLogger::~TKORLogger() = default;
@@ -31,7 +40,7 @@ QString TKORLogger::BuildLine(TKORLogOptions options, MessageKind kind, const TK
   line += text;
   // A statement spread over several lines is closed by a line of its own, so
   // the reader sees where it ends.
-  if ((options & KORLogOption::MarkMultiLine) && line.contains(kCrLf)) line += kCrLf % u'?';
+  if ((options & KORLogOption::MarkMultiLine) && HoldsLineBreak(line)) line += kCrLf % u'?';
   return line;
 }
 

@@ -4,11 +4,13 @@
 #include "zConstraint.h"
 #include "zDBConnection.h"
 #include "zDataDictionary.h"
+#include "zDataType.h"
 #include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zIndex.h"
+#include "zNameTemplate.h"
 #include "zProcedure.h"
 #include "zSequence.h"
 #include "zSettingsList.h"
@@ -93,11 +95,33 @@ QStringList TDBRestructure::Script() const {
 }
 
 void TDBRestructure::SaveScriptToFile(const QString& fileName) const {
-  QString text = m_script;
-  text.replace(kCrLf, QStringLiteral("\n"));
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+  if (!file.open(QIODevice::WriteOnly) || !WriteScriptText(file, m_script) || !file.commit())
     throw EKORFileError(Tr("Could not write the script file \"%1\".").arg(fileName), file.errorString());
+}
+
+bool TDBRestructure::WriteScriptText(QIODevice& device, QStringView text, qsizetype chunkSize) {
+  chunkSize = std::max<qsizetype>(chunkSize, 2);
+  QString piece;
+  QByteArray bytes;
+  for (qsizetype from = 0; from < text.size();) {
+    qsizetype to = std::min(text.size(), from + chunkSize);
+    // A piece ends neither between CR and LF nor inside a surrogate pair.
+    if (to < text.size() && ((text[to - 1] == u'\r' && text[to] == u'\n') || text[to - 1].isHighSurrogate())) ++to;
+    const QStringView part = text.mid(from, to - from);
+    piece.clear();
+    qsizetype i = 0;
+    for (qsizetype cr = part.indexOf(u'\r'); cr >= 0; cr = part.indexOf(u'\r', cr + 1)) {
+      if (cr + 1 == part.size() || part[cr + 1] != u'\n') continue;
+      piece += part.mid(i, cr - i);
+      i = cr + 1;
+    }
+    piece += part.mid(i);
+    bytes = piece.toUtf8();
+    if (device.write(bytes) != bytes.size()) return false;
+    from = to;
+  }
+  return true;
 }
 
 QDateTime TDBRestructure::Now() const { return m_clock ? m_clock() : QDateTime::currentDateTime(); }
@@ -576,6 +600,11 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
   m_scriptOnly = scriptOnly;
   m_templateFiller.SetOldDictionary(nullptr);
   dictionary->ClearGeneratedMarks();
+  // Every column asks for its type text, and the columns share a few dozen
+  // types; the run changes no type definition. The name of a constraint or
+  // index built from its template goes into its statement and its log line.
+  const TKORTypeTextMemo typeTexts;
+  const TKORNameMemo names;
 
   Log(MessageKind::Info, nullptr, Tr("Generate a ") % Settings().dbmsname % Tr(" database."));
   Log(MessageKind::Info, nullptr, Tr("Date/time: ") % Stamp(Now()));
@@ -603,7 +632,20 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
   // The foreign keys of every table, in table order, as GetAllFKConstraints
   // lists them: the tables' statements change neither columns nor keys.
   QList<TKORConstraint*> foreignKeys;
-  for (TKOREntity* entity : entities) AddTable(*entity, &foreignKeys);
+  // The script of a large model runs to tens of megabytes, and growing it by
+  // doubling copies it again and again into memory the process never touched.
+  // Once a share of the tables is written the whole is foreseen from it and
+  // reserved at once; capacity that is never written costs no memory.
+  const qsizetype tablesStart = m_script.size();
+  const qsizetype sample = std::max<qsizetype>(1, entities.size() / 16);
+  for (qsizetype i = 0; i < entities.size(); ++i) {
+    AddTable(*entities[i], &foreignKeys);
+    if (i + 1 == sample && m_scriptOnly) {
+      // The foreign keys, written after the tables, add about a third.
+      const qsizetype tables = (m_script.size() - tablesStart) / sample * entities.size();
+      m_script.reserve(tablesStart + tables + tables / 2);
+    }
+  }
   AddObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true, Tr("Foreign key constraints"));
   AddObjects(topLevel, KORObjectType::View, true, Tr("Views"));
   AddObjects(topLevel, KORObjectType::Procedure, true, Tr("Procedures"));

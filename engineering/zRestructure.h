@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class TDBConnection;
 class TKORAttribute;
 class TKORProcedure;
@@ -77,6 +78,10 @@ public:
   // Writes the script as UTF-8 with "\n" line ends through a QSaveFile, so a
   // failed write leaves an older file whole. Throws EKORFileError.
   void SaveScriptToFile(const QString& fileName) const;
+  // Writes the text as UTF-8 with every CR LF as "\n", a piece of at most
+  // chunkSize characters at a time: the script of a large model is never
+  // copied whole. False when the device refused a write.
+  static bool WriteScriptText(QIODevice& device, QStringView text, qsizetype chunkSize = qsizetype(1) << 18);
 
   // Header texts, set by the caller before a run.
   const QString& ProjectFile() const { return m_projectFile; }

@@ -8,7 +8,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <array>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -219,9 +222,93 @@ void TKORDataType::ApplyTypeDefaults() {
 
 // ---- Queries ------------------------------------------------------------------------
 
+// ---- Type text memo -------------------------------------------------------------------
+
+namespace {
+
+thread_local TKORTypeTextMemo* t_typeTextMemo = nullptr;
+
+// Everything a type text is built from: the list, the list name and every
+// value of the type. The memo stores the texts; a lookup views the type's own.
+template <class Text>
+struct TTypeTextKey {
+  const TSLDatatypes* types = nullptr;
+  int precision = 0;
+  int seed = 0;
+  int increment = 0;
+  quint8 flags = 0;
+  std::array<Text, 7> texts;
+
+  template <class Other>
+  bool operator==(const TTypeTextKey<Other>& other) const {
+    return types == other.types && precision == other.precision && seed == other.seed &&
+           increment == other.increment && flags == other.flags &&
+           std::equal(texts.cbegin(), texts.cend(), other.texts.cbegin(),
+                      [](QStringView a, QStringView b) { return a == b; });
+  }
+};
+
+struct TTypeTextHash {
+  using is_transparent = void;
+  // The texts are a few characters each: a plain multiplicative mix costs a
+  // fraction of a general string hash.
+  template <class Text>
+  size_t operator()(const TTypeTextKey<Text>& key) const {
+    quint64 hash = quint64(quintptr(key.types));
+    const auto mix = [&hash](quint64 value) { hash = (hash ^ value) * 0x9E3779B97F4A7C15ull; };
+    mix(quint64(quint32(key.precision)) << 32 | quint32(key.seed));
+    mix(quint64(quint32(key.increment)) << 8 | key.flags);
+    for (const Text& text : key.texts) {
+      const QStringView view(text);
+      mix(quint64(view.size()));
+      for (const QChar c : view) mix(c.unicode());
+    }
+    return size_t(hash ^ (hash >> 29));
+  }
+};
+
+struct TTypeTextEqual {
+  using is_transparent = void;
+  template <class A, class B>
+  bool operator()(const TTypeTextKey<A>& a, const TTypeTextKey<B>& b) const {
+    return a == b;
+  }
+};
+
+}  // namespace
+
+struct TKORTypeTextMemo::TTexts {
+  std::unordered_map<TTypeTextKey<QString>, QString, TTypeTextHash, TTypeTextEqual> texts;
+};
+
+TKORTypeTextMemo::TKORTypeTextMemo() : m_texts(std::make_unique<TTexts>()), m_outer(t_typeTextMemo) {
+  t_typeTextMemo = this;
+}
+
+TKORTypeTextMemo::~TKORTypeTextMemo() { t_typeTextMemo = m_outer; }
+
+QString TKORDataType::BuildTypeText(const TSLDatatypes& types) const {
+  return types.BuildTypeText(m_autoNumber, m_listName, Values());
+}
+
 QString TKORDataType::GetTypeText() const {
   const TSLDatatypes* types = GetDataTypes();
-  return types ? types->BuildTypeText(m_autoNumber, m_listName, Values()) : QString();
+  if (!types) return {};
+  TKORTypeTextMemo* memo = t_typeTextMemo;
+  if (!memo) return BuildTypeText(*types);
+  const quint8 flags = quint8(m_autoNumber) | quint8(m_unsigned) << 1 | quint8(m_zeroFill) << 2 |
+                       quint8(m_allowZeroLength) << 3;
+  const TTypeTextKey<QStringView> probe{
+      types, m_precision, m_seed, m_increment, flags,
+      {m_listName, m_length, Items(), Expression(), CharacterSet(), SubType(), SegmentSize()}};
+  auto& texts = memo->m_texts->texts;
+  if (const auto found = texts.find(probe); found != texts.end()) return found->second;
+  QString text = BuildTypeText(*types);
+  texts.emplace(TTypeTextKey<QString>{types, m_precision, m_seed, m_increment, flags,
+                                      {m_listName, m_length, Items(), Expression(), CharacterSet(), SubType(),
+                                       SegmentSize()}},
+                text);
+  return text;
 }
 
 quint8 TKORDataType::GetTypeGroup() const {

@@ -5,6 +5,26 @@
 
 struct TDefRec;
 struct TKORTypeValues;
+class TSLDatatypes;
+
+// While one lives on a thread, GetTypeText builds the text of each distinct
+// type with its values once and gives it again: the columns of a model share a
+// few dozen types, and a run over the whole model (a creation script) asks for
+// the text of every column. The data-type lists must not change while one
+// lives. Scopes nest; the innermost one answers.
+class TKORTypeTextMemo {
+public:
+  TKORTypeTextMemo();
+  ~TKORTypeTextMemo();
+  TKORTypeTextMemo(const TKORTypeTextMemo&) = delete;
+  TKORTypeTextMemo& operator=(const TKORTypeTextMemo&) = delete;
+
+private:
+  friend class TKORDataType;
+  struct TTexts;
+  std::unique_ptr<TTexts> m_texts;
+  TKORTypeTextMemo* m_outer;
+};
 
 // The data type of a column, a domain or a package item: the target type's list
 // name with the values its templates take, and the physical type texts expanded
@@ -115,6 +135,7 @@ private:
   void StoreRareValue(QString TRareValues::*field, const QString& value);
 
   TKORTypeValues Values() const;
+  QString BuildTypeText(const TSLDatatypes& types) const;
   void ExpandPending() const {
     if (m_expandPending) ExpandNow();
   }

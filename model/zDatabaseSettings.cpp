@@ -535,7 +535,10 @@ QString TKORDatabaseSettings::BracketName(const QString& name) const {
        ClosingBracketOnlyDoubled(QStringView(name).mid(BRACKETBEGIN.size(), name.size() - frame), BRACKETEND)))
     return name;
   // Names hardly ever hold the closing bracket: the name goes in as it is.
-  if (BRACKETEND.isEmpty() || !name.contains(BRACKETEND)) return BRACKETBEGIN % name % BRACKETEND;
+  // Every name of a script passes here, and a bracket is mostly one
+  // character, found without a general string search.
+  const bool holdsEnd = BRACKETEND.size() == 1 ? name.contains(BRACKETEND.front()) : name.contains(BRACKETEND);
+  if (BRACKETEND.isEmpty() || !holdsEnd) return BRACKETBEGIN % name % BRACKETEND;
   QString inner = name;
   const QString doubled = BRACKETEND + BRACKETEND;
   inner.replace(BRACKETEND, doubled);

@@ -395,6 +395,13 @@ void FillPlanKey(QString& key, const QString& text, const QList<QPair<QString, Q
 
 QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
                               const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
+  QString result;
+  AppendTemplateValues(result, text, values, plainValues, sections);
+  return result;
+}
+
+void AppendTemplateValues(QString& out, const QString& text, const QList<QPair<QString, QString>>& values,
+                          const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections) {
   // A target has a few dozen templates, each filled with the same placeholders
   // for thousands of objects: the plan of each is made once per thread. Long
   // texts (code bodies, user scripts) are mostly filled once and are not
@@ -422,15 +429,14 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
   };
   qsizetype length = 0;
   for (const TFillPlan::Piece& piece : plan->pieces) length += piece.entry < 0 ? piece.length : entry(piece.entry).size();
-  QString result;
-  result.reserve(length);
+  // A text that many fills go into still grows by doubling.
+  if (out.capacity() < out.size() + length) out.reserve(std::max(out.size() + length, 2 * out.capacity()));
   for (const TFillPlan::Piece& piece : plan->pieces) {
     if (piece.entry < 0)
-      result += QStringView(text).mid(piece.from, piece.length);
+      out += QStringView(text).mid(piece.from, piece.length);
     else
-      result += entry(piece.entry);
+      out += entry(piece.entry);
   }
-  return result;
 }
 
 QStringList SplitString(const QString& text, const QString& delimiter) {

@@ -114,6 +114,10 @@ QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QS
 // the plain replacements put in is no more scanned than a value is.
 QString ReplaceTemplateValues(const QString& text, const QList<QPair<QString, QString>>& values,
                               const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections);
+// The same, appended to `out`: a text built of many fills (the columns of a
+// table) is written once, not copied from each fill.
+void AppendTemplateValues(QString& out, const QString& text, const QList<QPair<QString, QString>>& values,
+                          const QList<QPair<QString, QString>>& plainValues, TTemplateSections sections);
 
 // The parts between occurrences of the delimiter (exact, any length), empty
 // parts included; a trailing delimiter gives a final empty part; "" gives none.

@@ -42,6 +42,10 @@ const TTemplateValues& TemplateEscapes() {
 // in a text exactly when two neighbouring "%" of the text enclose the word:
 // those words are read once per fill instead of searching the text for every
 // placeholder.
+// Every placeholder word is made of ASCII letters, digits and "_", and no
+// other character folds to one of those: the text between two "%" that begins
+// or ends with any other character (" ", "}{ ") can match none, and is not
+// kept.
 // The texts are the caller's and outlive the fill; nothing here allocates
 // for a template of a usual size.
 class TKORTemplateFiller::TFillValues {
@@ -54,9 +58,12 @@ public:
       qsizetype previous = -1;
       for (qsizetype i = 0; i < text.size(); ++i) {
         if (chars[i] != u'%') continue;
-        if (previous >= 0) {
-          m_words.append(text.mid(previous + 1, i - previous - 1));
-          m_wordSizes |= SizeBit(i - previous - 1);
+        // Its ends tell most text between two placeholders ("}{ ") from a word.
+        if (previous >= 0 && i - previous > 1 && IsPlaceholderChar(chars[previous + 1]) &&
+            IsPlaceholderChar(chars[i - 1])) {
+          const QStringView word = text.mid(previous + 1, i - previous - 1);
+          m_words.append(word);
+          m_signatures |= SignatureBit(word);
         }
         previous = i;
       }
@@ -70,12 +77,13 @@ public:
   bool Holds(const QString& placeholder) const {
     const QStringView word = WordOf(placeholder);
     // Most placeholders a fill offers are not in its template, and most have
-    // no word of their length to compare with.
-    if (!(m_wordSizes & SizeBit(word.size()))) return false;
+    // no word of their signature to compare with.
+    if (!(m_signatures & SignatureBit(word))) return false;
+    // Both words are ASCII, where folding is plain.
     return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) {
       if (w.size() != word.size()) return false;
       for (qsizetype i = 0; i < w.size(); ++i)
-        if (w[i] != word[i] && UpperChar(w[i]) != UpperChar(word[i])) return false;
+        if (FoldAscii(w[i].unicode()) != FoldAscii(word[i].unicode())) return false;
       return true;
     });
   }
@@ -83,7 +91,7 @@ public:
   // "when present" steps; a placeholder written otherwise stays in the text.
   bool HoldsExactly(const QString& placeholder) const {
     const QStringView word = WordOf(placeholder);
-    if (!(m_wordSizes & SizeBit(word.size()))) return false;
+    if (!(m_signatures & SignatureBit(word))) return false;
     return std::any_of(m_words.cbegin(), m_words.cend(), [word](QStringView w) { return w == word; });
   }
   // The value is a text, or a callable that gives it only when needed.
@@ -100,16 +108,24 @@ public:
 private:
   // The word of a %word% placeholder.
   static QStringView WordOf(QStringView placeholder) {
-    Q_ASSERT(placeholder.size() >= 2 && placeholder.front() == u'%' && placeholder.back() == u'%');
+    Q_ASSERT(placeholder.size() >= 3 && placeholder.front() == u'%' && placeholder.back() == u'%');
     const QStringView word = placeholder.mid(1, placeholder.size() - 2);
-    Q_ASSERT(!word.contains(u'%'));
+    Q_ASSERT(std::all_of(word.begin(), word.end(), [](QChar c) { return IsPlaceholderChar(c.unicode()); }));
     return word;
   }
-  // One bit per word size, sizes of 63 and more sharing the last.
-  static quint64 SizeBit(qsizetype size) { return quint64(1) << std::min<qsizetype>(size, 63); }
-
+  static bool IsPlaceholderChar(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+  }
+  static char16_t FoldAscii(char16_t c) { return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c; }
+  // One of 64 bits for a word's size and its first and last characters
+  // without regard to case: words that can be equal have the same bit.
+  static quint64 SignatureBit(QStringView word) {
+    const quint32 mix = (quint32(word.size()) * 31u + FoldAscii(word.front().unicode())) * 31u +
+                        FoldAscii(word.back().unicode());
+    return quint64(1) << ((mix * 0x9E3779B1u) >> 26);
+  }
   QVarLengthArray<QStringView, 16> m_words;
-  quint64 m_wordSizes = 0;
+  quint64 m_signatures = 0;
   TTemplateValues m_values;
 };
 
@@ -323,12 +339,16 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
   values.Add(QStringLiteral("%tablename_nonfixed%"), entity.GetName());
   AddOldName(values, QStringLiteral("%oldtablename%"), entity);
   AddDescription(values, QStringLiteral("%tabledescription%"), entity);
+  // Each column is filled straight into the text of them all.
   const auto columns = [&](const QString& columnTemplate) {
-    QStringList parts;
-    parts.reserve(entity.Attributes().Count());
-    for (TKORNamedObject* object : entity.Attributes())
-      parts.append(FillColumn(*static_cast<TKORAttribute*>(object), columnTemplate));
-    return parts.join(QStringLiteral(","));
+    QString text;
+    bool first = true;
+    for (TKORNamedObject* object : entity.Attributes()) {
+      if (!first) text += u',';
+      first = false;
+      AppendColumn(text, *static_cast<TKORAttribute*>(object), columnTemplate);
+    }
+    return text;
   };
   if (values.HoldsExactly(QStringLiteral("%tablecolumns%")))
     values.Add(QStringLiteral("%tablecolumns%"), columns(settings.SQLCreateColumn));
@@ -336,8 +356,10 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
     values.Add(QStringLiteral("%temptablecolumns%"), columns(settings.SQLCreateTempTableColumn));
 
   // The table's constraints read as GetConstraints reads them; the key is
-  // among them exactly when it is in force.
-  entity.BindConstraintColumns();
+  // among them exactly when it is in force. A statement that holds none of
+  // them (a comment) leaves them as they are.
+  if (values.Holds(QStringLiteral("%pkconstraint%")) || values.HoldsExactly(QStringLiteral("%tableconstraints%")))
+    entity.BindConstraintColumns();
   TKORConstraint& key = entity.PKConstraint();
   if (!key.IsInForce())
     values.Add(QStringLiteral("%pkconstraint%"), QString());
@@ -425,11 +447,17 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& 
 }
 
 QString TKORTemplateFiller::FillColumn(TKORAttribute& attribute, const QString& statementTemplate) const {
-  if (statementTemplate.isEmpty()) return {};
+  QString text;
+  AppendColumn(text, attribute, statementTemplate);
+  return text;
+}
+
+void TKORTemplateFiller::AppendColumn(QString& out, TKORAttribute& attribute, const QString& statementTemplate) const {
+  if (statementTemplate.isEmpty()) return;
   TFillValues values({statementTemplate});
   AddColumnValues(attribute, values);
   values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
-  return Fill(statementTemplate, values.Values());
+  AppendTemplateValues(out, statementTemplate, values.Values(), TemplateEscapes(), TTemplateSections::Optional);
 }
 
 // ---- Indexes ----------------------------------------------------------------------

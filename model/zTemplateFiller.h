@@ -135,6 +135,8 @@ private:
   const TKORDatabaseSettings& Settings() const;
   // The fill of the template with the values, and the template's own escapes.
   static QString Fill(const QString& statementTemplate, const TTemplateValues& values);
+  // FillColumn appended to `out`.
+  void AppendColumn(QString& out, TKORAttribute& attribute, const QString& statementTemplate) const;
   static void AddDataTypeValues(const TKORDataType& dataType, TFillValues& values);
   void AddColumnValues(TKORAttribute& attribute, TFillValues& values) const;
   void AddSequenceValues(const TKORSequence& sequence, TFillValues& values) const;

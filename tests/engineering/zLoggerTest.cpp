@@ -69,6 +69,9 @@ TEST(LoggerTest, LinesByKindObjectAndOptions) {
       {"error with statement", kDefault, MessageKind::Error, Object::Named, "Bad.\r\nDROP X",
        "Error : CUSTOMER.NAME : Bad.\r\nDROP X\r\n?"},
       {"lone line feed is no line break", kDefault, MessageKind::Info, Object::None, "a\nb", "a\nb"},
+      {"lone carriage returns are no line break", kDefault, MessageKind::Info, Object::None, "a\rb\n\r", "a\rb\n\r"},
+      {"line break after a lone carriage return", kDefault, MessageKind::Info, Object::None, "a\r\r\nb",
+       "a\r\r\nb\r\n?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

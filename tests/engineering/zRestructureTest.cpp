@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <QBuffer>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -106,6 +108,25 @@ TEST_F(RestructureTest, ScriptIsSavedWithUnixLineEnds) {
   EXPECT_FALSE(bytes.contains('\r'));
   EXPECT_EQ(QString::fromUtf8(bytes).split(u'\n'), restructure().Script() << QString());
   EXPECT_THROW(restructure().SaveScriptToFile(dir.filePath(QStringLiteral("missing/create.sql"))), EKORFileError);
+}
+
+// The script goes out piece by piece; no piece boundary may split a line
+// break or a character, whatever the size of the pieces.
+TEST(RestructureScriptFile, WrittenInPiecesAsWhole) {
+  const QString text = QStringLiteral("A\r\nB\rC\n\r\r\nD") + QString::fromUtf8("\xF0\x9F\x98\x80") +
+                       QStringLiteral("\u00e9\r\n\r\nend\r");
+  QString whole = text;
+  whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(4), qsizetype(5), qsizetype(7),
+                                qsizetype(1000)}) {
+    SCOPED_TRACE(chunk);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(TDBRestructure::WriteScriptText(buffer, text, chunk));
+    EXPECT_EQ(buffer.data(), whole.toUtf8());
+  }
+  QBuffer closed;
+  EXPECT_FALSE(TDBRestructure::WriteScriptText(closed, text));
 }
 
 TEST_F(RestructureTest, ModelOfTablesOnlyHasOnlyTheTablesHeading) {

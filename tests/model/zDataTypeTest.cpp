@@ -8,6 +8,9 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,6 +116,64 @@ TEST(DataType, ChangingTheTypeResetsItsValues) {
   type->SetTypeName(QStringLiteral("MONEY"));
   EXPECT_EQ(type->ListName(), "MONEY");
   EXPECT_EQ(type->ExpandedPhysName(), "");
+}
+
+// While a memo is open, each distinct type and values is built once: every
+// value the text is built from tells two types apart, and so does the list.
+TEST(DataType, TypeTextMemoGivesWhatEachTypeBuilds) {
+  DataTypeFixture target(FullTarget);
+  DataTypeFixture other("VARCHAR;VARCHAR2(%L CHAR);;;String;50;0;1;0;0;;255;;2\r\n");
+  struct Case {
+    const char* name;
+    std::function<void(TKORDataType&)> set;
+  };
+  const Case cases[] = {
+      {"default", [](TKORDataType&) {}},
+      {"length", [](TKORDataType& t) { t.SetLength(QStringLiteral("80")); }},
+      {"no length", [](TKORDataType& t) { t.SetLength(QStringLiteral("0")); }},
+      {"character set", [](TKORDataType& t) { t.SetCharacterSet(QStringLiteral("UTF8")); }},
+      {"integer", [](TKORDataType& t) { t.SetTypeName(QStringLiteral("INTEGER")); }},
+      {"unsigned", [](TKORDataType& t) { t.SetTypeName(QStringLiteral("INTEGER")); t.SetUnsigned(true); }},
+      {"zero fill", [](TKORDataType& t) { t.SetTypeName(QStringLiteral("INTEGER")); t.SetZeroFill(true); }},
+      {"identity", [](TKORDataType& t) { t.SetTypeName(QStringLiteral("INTEGER")); t.SetAutoNumber(true); }},
+      {"seed",
+       [](TKORDataType& t) {
+         t.SetTypeName(QStringLiteral("INTEGER"));
+         t.SetAutoNumber(true);
+         t.SetSeed(5);
+       }},
+      {"increment",
+       [](TKORDataType& t) {
+         t.SetTypeName(QStringLiteral("INTEGER"));
+         t.SetAutoNumber(true);
+         t.SetIncrement(3);
+       }},
+      {"decimal", [](TKORDataType& t) { t.SetTypeName(QStringLiteral("DECIMAL")); }},
+      {"precision", [](TKORDataType& t) { t.SetTypeAndSize(QStringLiteral("DECIMAL"), QStringLiteral("10"), 3); }},
+      {"items", [](TKORDataType& t) { t.SetTypeName(QStringLiteral("ENUM")); t.SetItems(QStringLiteral("'a','b'")); }},
+      {"other items",
+       [](TKORDataType& t) { t.SetTypeName(QStringLiteral("ENUM")); t.SetItems(QStringLiteral("'a','c'")); }},
+  };
+  std::vector<std::unique_ptr<TKORDataType>> types;
+  QStringList built;
+  for (DataTypeFixture* fixture : {&target, &other})
+    for (const Case& c : cases) {
+      types.push_back(fixture->NewType());
+      c.set(*types.back());
+      built.append(types.back()->GetTypeText());
+    }
+  EXPECT_EQ(built[1], "VARCHAR(80)");
+  EXPECT_EQ(built[std::size(cases)], "VARCHAR2(50 CHAR)");
+
+  const TKORTypeTextMemo memo;
+  for (int round = 0; round < 2; ++round)
+    for (size_t i = 0; i < types.size(); ++i) {
+      SCOPED_TRACE(std::string(cases[i % std::size(cases)].name) + (i < std::size(cases) ? "" : " other list"));
+      EXPECT_EQ(types[i]->GetTypeText(), built[qsizetype(i)]);
+    }
+  // A type changed while the memo is open has the text of its new values.
+  types[0]->SetLength(QStringLiteral("12"));
+  EXPECT_EQ(types[0]->GetTypeText(), "VARCHAR(12)");
 }
 
 TEST(DataType, BlankLengthMeansNoLength) {
