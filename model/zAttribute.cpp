@@ -45,12 +45,9 @@ void InitColumnConstraint(TKORConstraint& constraint, ConstraintType type) {
   constraint.SetID(ColumnConstraintID(type));
 }
 
-// The items of a column constraint's list: the column's ID alone. New columns
-// all start with ID 0, so their lists share one block.
-QStringList ColumnIDItems(int id) {
-  static const QStringList zero{QStringLiteral("0")};
-  return id == 0 ? zero : QStringList{QString::number(id)};
-}
+// The items of a column constraint's list: the column's ID alone, in the
+// block that the lists of that ID share.
+QStringList ColumnIDItems(int id) { return TKORAttributeIDs::SingleIDItems(id); }
 
 // A column constraint as a new column of that ID holds it.
 void InitNewColumnConstraint(TKORConstraint& constraint, ConstraintType type, int columnID) {
@@ -95,9 +92,9 @@ TKORAttribute::TKORAttribute(TKOROwner* owner)
 
 TKORAttribute::~TKORAttribute() = default;
 
-const QString& TKORAttribute::TextField(QString TTexts::*field) const { return RareField(m_texts, field); }
+const QString& TKORAttribute::TextField(QString TColumnTexts::*field) const { return RareField(m_columnTexts, field); }
 
-void TKORAttribute::SetTextField(QString TTexts::*field, const QString& value) { SetRareText(m_texts, field, value); }
+void TKORAttribute::SetTextField(QString TColumnTexts::*field, const QString& value) { SetRareText(m_columnTexts, field, value); }
 
 std::unique_ptr<TKORNamedObject> TKORAttribute::CreateNew(TKOROwner* owner) const {
   return std::make_unique<TKORAttribute>(owner);

@@ -61,17 +61,17 @@ public:
   int StoredSequenceID() const { return m_sequenceID; }
   int StoredAutonumberTriggerID() const { return m_autonumberTriggerID; }
   bool AutonumberTrigger() const { return m_autonumberTrigger; }
-  const QString& Collate() const { return TextField(&TTexts::collate); }
-  void SetCollate(const QString& value) { SetTextField(&TTexts::collate, value); }
-  const QString& PackageName() const { return TextField(&TTexts::packageName); }
-  void SetPackageName(const QString& value) { SetTextField(&TTexts::packageName, value); }
+  const QString& Collate() const { return TextField(&TColumnTexts::collate); }
+  void SetCollate(const QString& value) { SetTextField(&TColumnTexts::collate, value); }
+  const QString& PackageName() const { return TextField(&TColumnTexts::packageName); }
+  void SetPackageName(const QString& value) { SetTextField(&TColumnTexts::packageName, value); }
   int PackageItem() const { return m_packageItem; }
   void SetPackageItem(int value) { m_packageItem = value; }
   bool SimulatedAutonumber() const { return m_simulatedAutonumber; }
   void SetSimulatedAutonumber(bool value) { m_simulatedAutonumber = value; }
   // Set and read by the SQL script importer only; never written or copied.
-  const QString& ImportSequenceName() const { return TextField(&TTexts::importSequenceName); }
-  void SetImportSequenceName(const QString& value) { SetTextField(&TTexts::importSequenceName, value); }
+  const QString& ImportSequenceName() const { return TextField(&TColumnTexts::importSequenceName); }
+  void SetImportSequenceName(const QString& value) { SetTextField(&TColumnTexts::importSequenceName, value); }
 
   // Keys. The primary key is the entity's; a foreign key is a key pair of a
   // relationship whose child is the entity.
@@ -153,14 +153,14 @@ public:
 private:
   // Texts few columns have, held apart: a model holds hundreds of thousands
   // of columns.
-  struct TTexts {
+  struct TColumnTexts {
     QString collate;
     QString packageName;
     QString importSequenceName;
   };
-  const QString& TextField(QString TTexts::*field) const;
+  const QString& TextField(QString TColumnTexts::*field) const;
   // An empty value makes no block.
-  void SetTextField(QString TTexts::*field, const QString& value);
+  void SetTextField(QString TColumnTexts::*field, const QString& value);
 
   // The simulateautonumber mode of the target; 0 without one.
   int AutonumberMode() const;
@@ -179,6 +179,9 @@ private:
   void FindTextIn(std::unique_ptr<TKORConstraint>& constraint, ConstraintType type, const QString& text,
                   bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage);
 
+  // The flags first, in the padding at the end of the database object.
+  bool m_autonumberTrigger = false;
+  bool m_simulatedAutonumber = false;
   // Parts every column has, held in place: a model holds hundreds of
   // thousands of columns, and each separate block would cost an allocation to
   // make, copy and free.
@@ -186,14 +189,12 @@ private:
   int m_domainID = -1;
   int m_sequenceID = -1;
   int m_autonumberTriggerID = -1;
-  bool m_autonumberTrigger = false;
+  int m_packageItem = -1;
   TKORConstraint m_notNullConstraint;
   // Made on first use: few columns have a check or a default.
   std::unique_ptr<TKORConstraint> m_checkConstraint;
   std::unique_ptr<TKORConstraint> m_defaultConstraint;
-  int m_packageItem = -1;
-  bool m_simulatedAutonumber = false;
-  std::unique_ptr<TTexts> m_texts;
+  std::unique_ptr<TColumnTexts> m_columnTexts;
 };
 
 // Registers the attribute and constraint classes with the class factory (object

@@ -3,9 +3,11 @@
 #include "zAttribute.h"
 #include "zModelLinks.h"
 #include "zNamedObjectsList.h"
+#include "zStrings.h"
 #include "zXml.h"
 
 #include <charconv>
+#include <vector>
 
 namespace {
 
@@ -19,7 +21,25 @@ TKORAttribute* FindAttribute(const TKORTable* table, const QString& idText) {
   return dynamic_cast<TKORAttribute*>(table->Attributes().FindByID(id));
 }
 
+// IDs below this have their one-item list shared.
+constexpr int kSharedListIDs = 1024;
+
+// The text of a small ID as it stands in the shared list of that ID.
+QString IDText(int id) {
+  return id >= 0 && id < kSharedListIDs ? TKORAttributeIDs::SingleIDItems(id).front() : QString::number(id);
+}
+
 }  // namespace
+
+QStringList TKORAttributeIDs::SingleIDItems(int id) {
+  if (id < 0 || id >= kSharedListIDs) return QStringList{QString::number(id)};
+  // One set per thread: the lists are shared across threads as any QList is,
+  // only the table itself is not.
+  thread_local std::vector<QStringList> lists(kSharedListIDs);
+  QStringList& list = lists[static_cast<std::size_t>(id)];
+  if (list.isEmpty()) list = QStringList{QString::number(id)};
+  return list;
+}
 
 TKORAttribute* TKORAttributeIDs::GetAttribute(int index) const {
   if (index < 0 || index >= size()) return nullptr;
@@ -72,9 +92,13 @@ void TKORAttributeIDs::SetIDs(const int* ids, qsizetype count) {
     return true;
   };
   if (same()) return;
+  if (count == 1) {
+    static_cast<QStringList&>(*this) = SingleIDItems(ids[0]);
+    return;
+  }
   clear();
   reserve(count);
-  for (qsizetype i = 0; i < count; ++i) append(QString::number(ids[i]));
+  for (qsizetype i = 0; i < count; ++i) append(IDText(ids[i]));
 }
 
 void TKORAttributeIDs::SetIDs(const QStringList& ids) {
@@ -83,7 +107,10 @@ void TKORAttributeIDs::SetIDs(const QStringList& ids) {
   append(ids);
 }
 
-void TKORAttributeIDs::AddAttribute(const TKORAttribute& attribute) { append(QString::number(attribute.ID())); }
+void TKORAttributeIDs::AddAttribute(const TKORAttribute& attribute) {
+  if (isEmpty()) static_cast<QStringList&>(*this) = SingleIDItems(attribute.ID());
+  else append(IDText(attribute.ID()));
+}
 
 void TKORAttributeIDs::RemoveAttribute(const TKORAttribute& attribute) { removeOne(QString::number(attribute.ID())); }
 
@@ -112,6 +139,19 @@ void TKORAttributeIDs::ReadFromXML(const QString& text) {
   clear();
   qsizetype position = 0;
   // XmlHasElement's loop: the first empty or missing element ends the list.
-  for (QStringView value; !(value = XmlReadElementView(QStringLiteral("ATTRIBUTEID"), position, text)).isEmpty();)
-    append(value.toString());
+  QStringView value = XmlReadElementView(QStringLiteral("ATTRIBUTEID"), position, text);
+  if (value.isEmpty()) return;
+  QStringView next = XmlReadElementView(QStringLiteral("ATTRIBUTEID"), position, text);
+  // A column's own constraints list its ID alone: the shared list of the ID,
+  // when the text is that ID as it is written.
+  if (int id = 0; next.isEmpty() && TryParseShortDecimal(value, id) && id >= 0 && id < kSharedListIDs) {
+    const QStringList shared = SingleIDItems(id);
+    if (shared.front() == value) {
+      static_cast<QStringList&>(*this) = shared;
+      return;
+    }
+  }
+  append(SharedText(value));
+  for (; !next.isEmpty(); next = XmlReadElementView(QStringLiteral("ATTRIBUTEID"), position, text))
+    append(SharedText(next));
 }

@@ -45,6 +45,11 @@ public:
   // The list of the one ID.
   void SetID(int id) { SetIDs(&id, 1); }
 
+  // The list of the one ID. Lists of the same small ID share one block: every
+  // column's own constraints list its ID alone, and the columns of every
+  // table have the same few IDs.
+  static QStringList SingleIDItems(int id);
+
   // Appends the ID, duplicates allowed.
   void AddAttribute(const TKORAttribute& attribute);
   // Removes the first item equal to the attribute's ID, when there is one.

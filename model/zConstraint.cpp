@@ -609,7 +609,8 @@ void TKORConstraint::WriteContentTo(QString& out) const {
 bool TKORConstraint::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
-  m_value = XmlReadOwnValue(QStringLiteral("VALUE"), text);
+  // Mostly "1" of a not-null constraint or a few defaults and checks: shared.
+  m_value = XmlReadSharedValue(QStringLiteral("VALUE"), text);
   m_level = ConstraintLevelFromInt(StrToIntSafe(XmlOwnElementView(QStringLiteral("CONLEVEL"), text).trimmed()));
   m_type = ConstraintTypeFromInt(StrToIntSafe(XmlOwnElementView(QStringLiteral("CONTYPE"), text).trimmed()));
   GetAttributeIDs().ReadFromXML(XmlBorrowOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));

@@ -132,10 +132,11 @@ private:
   // The name check against the constraints in force of the owner table.
   void CheckConstraintName(const QString& name, bool allowEmpty, const TKORMessageEvent& onMessage);
 
-  mutable TKORAttributeIDs m_attributeIDs;
-  QString m_value;
+  // Type and level in the padding at the end of the database object.
   ConstraintLevel m_level = ConstraintLevel::Unknown;
   ConstraintType m_type = ConstraintType::Unknown;
+  mutable TKORAttributeIDs m_attributeIDs;
+  QString m_value;
 };
 
 // The table constraints of an entity: a constraint without a name does not

@@ -617,8 +617,9 @@ bool TKORDataType::ReadContent(const QString& text) {
     return XmlOwnValueView(tag, text, unescaped, defaultValue);
   };
   SettleExpansion();
-  m_listName = value(QStringLiteral("DTLISTNAME"));
-  m_length = NormalizedLength(value(QStringLiteral("LE"), QStringLiteral("0")));
+  // Every column of a type holds the same few names and lengths: shared.
+  m_listName = XmlReadSharedValue(QStringLiteral("DTLISTNAME"), text);
+  m_length = NormalizedLength(XmlReadSharedValue(QStringLiteral("LE"), text));
   m_precision = StrToIntSafe(view(QStringLiteral("PR"), u"0"));
   m_seed = StrToIntSafe(view(QStringLiteral("SD"), u"0"));
   m_increment = StrToIntSafe(view(QStringLiteral("INC"), u"1"));

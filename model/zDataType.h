@@ -150,13 +150,16 @@ private:
   template <class T>
   void StoreValue(T& field, const T& value);
 
-  int m_precision = 0;
-  int m_seed = 0;
-  int m_increment = 1;
+  // Three flags in the padding at the end of the database object, the
+  // other two after the numbers: a model holds a type per column.
   bool m_unsigned = false;
   bool m_zeroFill = false;
   bool m_allowZeroLength = false;
+  int m_precision = 0;
+  int m_seed = 0;
+  int m_increment = 1;
   bool m_autoNumber = false;
+  mutable bool m_expandPending = false;
   QString m_length = QStringLiteral("0");
   QString m_listName;
   std::unique_ptr<TRareValues> m_rare;
@@ -173,5 +176,4 @@ private:
   };
   mutable QString m_expandedPhysName;
   mutable std::unique_ptr<TExpandedExtras> m_expandedExtras;
-  mutable bool m_expandPending = false;
 };

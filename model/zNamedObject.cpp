@@ -202,9 +202,13 @@ void TKORNamedObject::SetUseTemplate(bool value) {
   if (m_list) m_list->NameChangedIn(this);
 }
 
+const QString TKORNamedObject::s_noText;
+
+void TKORNamedObject::SetText(QString TTexts::*field, const QString& value) { SetRareText(m_texts, field, value); }
+
 void TKORNamedObject::SetNameTemplate(const QString& value) {
-  if (value == m_nameTemplate) return;
-  m_nameTemplate = value.trimmed();
+  if (value == NameTemplate()) return;
+  SetText(&TTexts::nameTemplate, value.trimmed());
   NameChanged();
   Changed();
 }
@@ -234,7 +238,7 @@ void TKORNamedObject::SetDeleteWhenNotChild(bool value) {
   if (m_list) m_list->OrphanFlagsChanged(this);
 }
 
-QString TKORNamedObject::GetTemplateName() const { return m_nameTemplate; }
+QString TKORNamedObject::GetTemplateName() const { return NameTemplate(); }
 
 void TKORNamedObject::SetName(const QString& value) {
   if (value == m_name) return;
@@ -268,7 +272,7 @@ void TKORNamedObject::AddMessage(MessageKind kind, const QString& text, const TK
 
 QString TKORNamedObject::GetPropertyValue(const QString& propertyName) const {
   if (IsPropertyName(propertyName, QLatin1StringView("ObjectName"))) return GetName();
-  if (IsPropertyName(propertyName, QLatin1StringView("NameTemplate"))) return m_nameTemplate;
+  if (IsPropertyName(propertyName, QLatin1StringView("NameTemplate"))) return NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("PosNR"))) return QString::number(m_posNR);
   if (IsPropertyName(propertyName, QLatin1StringView("ID"))) return QString::number(m_id);
   if (IsPropertyName(propertyName, QLatin1StringView("ToDo"))) return ToDo();
@@ -300,7 +304,7 @@ void TKORNamedObject::AssignObject(const TKORNamedObject& source, bool copySymbo
   if (&source == this) return;
   NameSourcesChanged();
   m_name = source.m_name;
-  m_nameTemplate = source.m_nameTemplate;
+  SetText(&TTexts::nameTemplate, source.NameTemplate());
   m_posNR = source.m_posNR;
   m_deleting = source.m_deleting;
   SetOldID(source.m_oldID);
@@ -369,7 +373,7 @@ void TKORNamedObject::WriteElementTo(QString& out, const QString& tag) const {
 
 void TKORNamedObject::WriteContentTo(QString& out) const {
   XmlAppendElement(out, u"NAME", GetName());
-  XmlAppendNonEmpty(out, u"NAMETEMPLATE", m_nameTemplate);
+  XmlAppendNonEmpty(out, u"NAMETEMPLATE", NameTemplate());
   XmlAppendElement(out, u"ID", m_id);
   XmlAppendNonEmpty(out, u"TODO", ToDo());
   if (m_aoid != -1) XmlAppendElement(out, u"AOID", m_aoid);
@@ -378,8 +382,9 @@ void TKORNamedObject::WriteContentTo(QString& out) const {
 
 bool TKORNamedObject::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
-  SetName(XmlReadOwnValue(QStringLiteral("NAME"), text));
-  m_nameTemplate = XmlReadOwnValue(QStringLiteral("NAMETEMPLATE"), text);
+  // Names and templates that many objects hold alike share their text.
+  SetName(XmlReadSharedValue(QStringLiteral("NAME"), text));
+  SetText(&TTexts::nameTemplate, XmlReadSharedValue(QStringLiteral("NAMETEMPLATE"), text));
   NameSourcesChanged();
   const int id = ElementToInt(XmlOwnElementView(QStringLiteral("ID"), text), 1);
   SetOldID(id);
@@ -401,14 +406,14 @@ std::unique_ptr<TKORNamedObject> TKORDatabaseObject::CreateNew(TKOROwner* owner)
   return std::make_unique<TKORDatabaseObject>(owner);
 }
 
-const QString& TKORDatabaseObject::SchemaName() const { return RareField(m_texts, &TTexts::schemaName); }
+const QString& TKORDatabaseObject::SchemaName() const { return Text(&TTexts::schemaName); }
 
-void TKORDatabaseObject::SetSchemaName(const QString& value) { SetRareText(m_texts, &TTexts::schemaName, value); }
+void TKORDatabaseObject::SetSchemaName(const QString& value) { SetText(&TTexts::schemaName, value); }
 
-const QString& TKORDatabaseObject::Description() const { return RareField(m_texts, &TTexts::description); }
+const QString& TKORDatabaseObject::Description() const { return Text(&TTexts::description); }
 
 void TKORDatabaseObject::SetDescription(const QString& value) {
-  SetRareText(m_texts, &TTexts::description, value);
+  SetText(&TTexts::description, value);
 }
 
 TKORDatabaseSettings* TKORDatabaseObject::GetDatabaseSettings() const {

@@ -126,7 +126,7 @@ public:
   void SetUseTemplate(bool value);
   // The stored name; GetName is what the model shows.
   const QString& StoredName() const { return m_name; }
-  const QString& NameTemplate() const { return m_nameTemplate; }
+  const QString& NameTemplate() const { return m_texts ? m_texts->nameTemplate : s_noText; }
   // Stores the trimmed text when it differs; fires NameChanged, then Changed.
   void SetNameTemplate(const QString& value);
   int ID() const { return m_id; }
@@ -211,6 +211,19 @@ public:
   virtual bool ReadContent(const QString& text);
 
 protected:
+  // Texts most objects never set, held apart in one block made when the first
+  // of them is set: the name template, and a database object's schema and
+  // description. The columns, their types and most of their constraints, the
+  // bulk of a model, have none of them.
+  struct TTexts {
+    QString nameTemplate;
+    QString schemaName;
+    QString description;
+  };
+  const QString& Text(QString TTexts::*field) const { return m_texts ? (*m_texts).*field : s_noText; }
+  // An empty text makes no block.
+  void SetText(QString TTexts::*field, const QString& value);
+
   // One text search over one field: reports (Found) prefix + the field text.
   void MatchText(const QString& fieldText, const QString& prefix, const QString& text, bool caseSensitive,
                  bool wholeWords, const TKORMessageEvent& onMessage);
@@ -219,6 +232,9 @@ private:
   friend class TKORNamedObjectsList;
 
   void SetNameDirect(const QString& value);
+
+  // What the texts answer without a block.
+  static const QString s_noText;
 
   // Fields most objects never set, held apart so that the hundreds of
   // thousands of columns, types and constraints of a large model stay small.
@@ -231,11 +247,13 @@ private:
   TExtras& Extras();
 
   // Packed: a large model holds a million of these. The flags take one byte
-  // at the end, where a subclass's small fields follow in the padding.
+  // at the end, where a subclass's small fields follow in the padding, and
+  // the database object's small fields leave three bytes there for its own
+  // subclasses' (a column's flags, a constraint's type and level).
   TKOROwner* m_owner;
   TKORNamedObjectsList* m_list = nullptr;
   QString m_name;
-  QString m_nameTemplate;
+  std::unique_ptr<TTexts> m_texts;
   std::unique_ptr<TExtras> m_extras;
   int m_id = 0;
   int m_posNR = 0;
@@ -310,14 +328,8 @@ protected:
   void SetObjectType(TKORObjectType value) { m_objectType = value; }
 
 private:
-  // The schema and description, held apart: the types and column constraints
-  // inside each column never have them.
-  struct TTexts {
-    QString schemaName;
-    QString description;
-  };
-
-  // The small fields first, in the padding at the end of the named object.
+  // Only small fields, in the padding at the end of the named object; the
+  // schema and description are among its texts held apart.
   TKORObjectType m_objectType = KORObjectType::None;
   quint8 m_descriptionMark = 0;
   quint8 m_generatedMark = 0;
@@ -326,7 +338,6 @@ private:
   bool m_addedMark : 1 = false;
   bool m_movedMark : 1 = false;
   bool m_insertedBeforeMark : 1 = false;
-  std::unique_ptr<TTexts> m_texts;
 };
 
 // A database object with an SQL body: base of triggers, views and procedures.

@@ -11,6 +11,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstdint>
 
@@ -130,6 +131,18 @@ bool SameText(const QString& a, const QString& b) {
   for (qsizetype i = 0; i < a.size(); ++i)
     if (a[i] != b[i] && UpperChar(a[i]) != UpperChar(b[i])) return false;
   return true;
+}
+
+QString SharedText(QStringView text) {
+  // Longer texts are rarely alike; a hit costs the hash and one comparison.
+  constexpr qsizetype kLongestShared = 48;
+  constexpr std::size_t kSlots = 1024;
+  if (text.isEmpty()) return QString();
+  if (text.size() > kLongestShared) return text.toString();
+  thread_local std::array<QString, kSlots> recent;
+  QString& slot = recent[qHash(text) & (kSlots - 1)];
+  if (slot != text) slot = text.toString();
+  return slot;
 }
 
 const QStringList& CaseModeNames() {

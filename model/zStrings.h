@@ -40,6 +40,12 @@ QString FoldName(const QString& name);
 // True when the two texts are equal ignoring case.
 bool SameText(const QString& a, const QString& b);
 
+// The text as a QString that shares its characters with the last equal short
+// text asked for on this thread: the type names, lengths, name templates, ID
+// texts and common column names that thousands of objects of a model hold
+// alike then take one block between them instead of one each.
+QString SharedText(QStringView text);
+
 // The case modes of object names; the value is the index into CaseModeNames()
 // and is what the naming tool shows and the definition files store.
 enum class TCaseMode : int {

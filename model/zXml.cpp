@@ -454,6 +454,11 @@ QString XmlReadOwnValue(const QString& name, const QString& text, const QString&
   return XmlUnescape(value.toString());
 }
 
+QString XmlReadSharedValue(const QString& name, const QString& text) {
+  QString storage;
+  return SharedText(XmlOwnValueView(name, text, storage));
+}
+
 QStringView XmlOwnElementView(const QString& name, const QString& text, QStringView defaultValue) {
   QStringView value;
   return XmlFindOwnElement(name, text, value) ? value : defaultValue;

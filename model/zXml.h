@@ -93,6 +93,10 @@ QString XmlReadOwnElement(const QString& name, const QString& text, const QStrin
 QString XmlReadOwnValue(const QString& name, const QString& text, const QString& defaultValue = QString(),
                         bool upperCase = true);
 
+// XmlReadOwnValue (with no default) as a SharedText: for the values that many
+// objects hold alike (type names, lengths, name templates).
+QString XmlReadSharedValue(const QString& name, const QString& text);
+
 // The raw value of an own element (as XmlReadOwnElement takes it) as a view
 // into text, valid while text lives unchanged: for values only parsed or looked
 // at. False, value empty, when the element is missing; true with an empty value

@@ -546,4 +546,53 @@ TEST_F(ConstraintTest, AttributeIDLists) {
   EXPECT_EQ(read.GetNamesText(), QString());
 }
 
+TEST(AttributeIDs, ListsOfOneIDShareTheirBlockAndReadBackAsWritten) {
+  const auto element = [](std::initializer_list<const char*> ids) -> QString {
+    QString text = QStringLiteral("<ATTRIBUTEIDS>");
+    for (const char* id : ids) text += QStringLiteral("<ATTRIBUTEID>") + QLatin1String(id) + QStringLiteral("</ATTRIBUTEID>");
+    return text + QStringLiteral("</ATTRIBUTEIDS>");
+  };
+  // A list of one ID as written shares the block of that ID's list; any other
+  // text of one item, and longer lists, read back exactly.
+  struct Case {
+    std::initializer_list<const char*> ids;
+    QStringList expected;
+    bool shared;
+  };
+  const Case cases[] = {
+      {{"7"}, {QStringLiteral("7")}, true},
+      {{"0"}, {QStringLiteral("0")}, true},
+      {{"007"}, {QStringLiteral("007")}, false},
+      {{"-1"}, {QStringLiteral("-1")}, false},
+      {{"5000"}, {QStringLiteral("5000")}, false},
+      {{" 7"}, {QStringLiteral(" 7")}, false},
+      {{"x"}, {QStringLiteral("x")}, false},
+      {{"7", "8", "7"}, {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("7")}, false},
+      {{"7", "", "8"}, {QStringLiteral("7")}, true},
+      {{}, {}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(element(c.ids).toStdString());
+    TKORAttributeIDs read;
+    read.ReadFromXML(element(c.ids));
+    EXPECT_EQ(static_cast<const QStringList&>(read), c.expected);
+    if (c.shared) {
+      EXPECT_TRUE(read.isSharedWith(TKORAttributeIDs::SingleIDItems(c.expected.front().toInt())));
+    }
+  }
+
+  // Set by number the same; changing one shared list leaves the others.
+  TKORAttributeIDs first;
+  TKORAttributeIDs second;
+  first.SetID(12);
+  second.SetIDs(QList<int>{12});
+  EXPECT_TRUE(first.isSharedWith(second));
+  first.append(QStringLiteral("13"));
+  EXPECT_EQ(first.GetIDsText(), QStringLiteral("12,13"));
+  EXPECT_EQ(second.GetIDsText(), QStringLiteral("12"));
+  EXPECT_EQ(TKORAttributeIDs::SingleIDItems(12), QStringList{QStringLiteral("12")});
+  EXPECT_EQ(TKORAttributeIDs::SingleIDItems(-3), QStringList{QStringLiteral("-3")});
+  EXPECT_EQ(TKORAttributeIDs::SingleIDItems(70000), QStringList{QStringLiteral("70000")});
+}
+
 }  // namespace

@@ -14,6 +14,26 @@ QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 
+TEST(Strings, SharedTextIsTheTextAndSharesEqualShortTexts) {
+  const QString longText(49, u'x');
+  for (const QString& text : {QString(), QStringLiteral("VARCHAR"), QStringLiteral("1"), QString(48, u'y'), longText,
+                              U("Größe")}) {
+    SCOPED_TRACE(text.toStdString());
+    const QString first = SharedText(text);
+    EXPECT_EQ(first, text);
+    EXPECT_EQ(first.isNull(), text.isEmpty());
+    const QString second = SharedText(QStringView(text));
+    EXPECT_EQ(second, text);
+    EXPECT_EQ(first.isSharedWith(second), !text.isEmpty() && text.size() <= 48);
+  }
+  // A shared text changed through one holder leaves the others as they were.
+  QString changed = SharedText(u"NAME");
+  const QString kept = SharedText(u"NAME");
+  changed += u'2';
+  EXPECT_EQ(kept, QStringLiteral("NAME"));
+  EXPECT_EQ(SharedText(u"NAME"), QStringLiteral("NAME"));
+}
+
 TEST(Strings, OneCaseTableForAsciiLatin1AndWindows1252Letters) {
   struct Case {
     const char* lower;
