@@ -9,6 +9,7 @@
 #include "zDataDictionary.h"
 #include "zDataType.h"
 #include "zDomain.h"
+#include "zEncoding.h"
 #include "zExceptions.h"
 #include "zEntity.h"
 #include "zIndex.h"
@@ -618,6 +619,37 @@ TEST_F(SQLParserTest, LoadsUtf8WithBomAndLatin1) {
   parser.LoadScriptFromFile(latin);
   EXPECT_EQ(parser.Script(), QStringList{QStringLiteral("CREATE TABLE größe (a INT);")});
   EXPECT_THROW(parser.LoadScriptFromFile(dir.filePath(QStringLiteral("missing.sql"))), EKORFileError);
+}
+
+TEST_F(SQLParserTest, ALargeFileDecodesAsAWhole) {
+  // A large file is decoded a piece at a time: characters, line ends and a
+  // byte-order mark at a piece's start come out as a whole decoding gives
+  // them, and one invalid byte anywhere makes the whole file Windows-1252.
+  QTemporaryDir dir;
+  QByteArray large;
+  for (int n = 0; large.size() < 300000; ++n)
+    large += QStringLiteral("CREATE TABLE größe%1 (a INT);%2").arg(n).arg(n % 3 == 0 ? u"\r\n" : n % 3 == 1 ? u"\n" : u"\r").toUtf8();
+  const QByteArray longLine = QByteArray(70000, 'a') + "\n" + QStringLiteral("\uFEFFx é\r\n").toUtf8();
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"mixed line ends", large, true},
+      {"a mark after a long line", longLine + large, true},
+      {"no line end at the end", large + QStringLiteral("CREATE TABLE ä").toUtf8(), true},
+      {"an invalid byte at the end", large + "\xE9", false},
+      {"a sequence cut at the end", large + QByteArray("\xC3"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = dir.filePath(QStringLiteral("large.sql"));
+    TestSupport::WriteBytes(file, c.bytes);
+    TKORSQLParser parser;
+    parser.LoadScriptFromFile(file);
+    EXPECT_EQ(parser.Script(), TextLines(c.utf8 ? QString::fromUtf8(c.bytes) : DecodeWindows1252(c.bytes)));
+  }
 }
 
 TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {
