@@ -1167,9 +1167,25 @@ QString TKORSQLParser::UnquoteName(const QString& text) const {
     if (result.contains(QStringView(doubled, 2))) result.replace(doubled, 2, &quote, 1);
     return result;
   };
+  // A script quotes the same names again and again, each time as the one
+  // string its string table shares: the name unquoted from it is kept with it
+  // and handed out again. The slot is picked by where the text is held and
+  // taken only when the texts are equal, so any text may meet any slot.
+  auto remembered = [&](QChar quote) {
+    if (m_unquoted.empty()) m_unquoted.resize(kUnquotedSlots);
+    auto& [quoted, unquoted] =
+        m_unquoted[(reinterpret_cast<quintptr>(text.constData()) / sizeof(QChar)) & (kUnquotedSlots - 1)];
+    if (quoted.size() != text.size() ||
+        (quoted.constData() != text.constData() &&
+         std::memcmp(quoted.constData(), text.constData(), text.size() * sizeof(QChar)) != 0)) {
+      unquoted = inner(quote);
+      quoted = text;
+    }
+    return unquoted;
+  };
   for (const QChar quote : {QChar(u'"'), QChar(u'\''), QChar(u'`')})
-    if (enclosed(quote, quote)) return inner(quote);
-  if (enclosed(u'[', u']')) return inner(u']');
+    if (enclosed(quote, quote)) return remembered(quote);
+  if (enclosed(u'[', u']')) return remembered(u']');
   if (m_dictionary) {
     const TKORDatabaseSettings& settings = m_dictionary->DatabaseSettings();
     if (settings.BRACKETBEGIN.size() == 1 && settings.BRACKETEND.size() == 1 &&

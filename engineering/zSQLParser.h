@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TKORAttribute;
@@ -247,6 +248,10 @@ private:
   // it holds, and keep indexing each object added after.
   bool m_viewsIndexed = false;
   QHash<QString, TKORView*> m_views;
+  // Names unquoted lately with their quoted texts (UnquoteName), made on
+  // first use; a power of two.
+  static constexpr std::size_t kUnquotedSlots = 1024;
+  mutable std::vector<std::pair<QString, QString>> m_unquoted;
 };
 
 // Kept separate for the fuzz target and the benchmark: the prepared text of a

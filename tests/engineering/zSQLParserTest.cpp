@@ -195,6 +195,34 @@ TEST_F(SQLParserTest, TableNames) {
   }
 }
 
+TEST_F(SQLParserTest, NamesUnquotedAgainComeOutTheSame) {
+  // A name unquoted before is handed out again: the same text held anywhere
+  // gives the same name, and a slot another text took gives that text's own.
+  TKORSQLParser parser;
+  struct Case {
+    QString quoted;
+    QString name;
+  };
+  QList<Case> cases = {
+      {QStringLiteral("\"Order \"\"x\"\"\""), QStringLiteral("Order \"x\"")},
+      {QStringLiteral("'it''s'"), QStringLiteral("it's")},
+      {QStringLiteral("`a``b`"), QStringLiteral("a`b")},
+      {QStringLiteral("[a]]b]"), QStringLiteral("a]b")},
+      {QStringLiteral("\"\""), QString()},
+      {QStringLiteral("\"unclosed"), QStringLiteral("\"unclosed")},
+  };
+  for (int n = 0; n < 3000; ++n) cases.append({u'"' + QString::number(n) + u'"', QString::number(n)});
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : std::as_const(cases)) {
+      SCOPED_TRACE(c.quoted.toStdString());
+      // A copy of its own: the same text held elsewhere.
+      const QString text = round == 0 ? c.quoted : QString(c.quoted.constData(), c.quoted.size());
+      EXPECT_EQ(parser.UnquoteName(text), c.name);
+      EXPECT_EQ(parser.UnquoteName(c.quoted), c.name);
+    }
+  }
+}
+
 TEST_F(SQLParserTest, LiteralsAndCommentsProtectEachOther) {
   const TImported in = Read(QStringLiteral(
       "-- the customer's orders; don't split here\n"
