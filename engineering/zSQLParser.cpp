@@ -1385,8 +1385,16 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, TSQLTokenRange element) {
   for (const char* word : {"CONSTRAINT", "CHECK", "UNIQUE", "PRIMARY", "FOREIGN", "KEY", "FULLTEXT", "INDEX", "SPATIAL"})
     if (SameWord(element.at(n), QLatin1StringView(word))) return false;
   try {
-    TKORAttribute* attribute = entity->AddNamedAttribute(TokenName(element.at(n)));
-    if (!ParseDataType(NextNonBlankAfter(n, element), attribute, element, nullptr)) return false;
+    // Made with its type unset: ParseDataType sets it once, instead of over
+    // the default type.
+    TKORAttribute* attribute = entity->AddNamedAttribute(TokenName(element.at(n)), DataTypeStart::Unset);
+    bool typed = false;
+    {
+      m_unsetType = &attribute->GetDataType();
+      const auto settle = qScopeGuard([this] { SettleUnsetType(); });
+      typed = ParseDataType(NextNonBlankAfter(n, element), attribute, element, nullptr);
+    }
+    if (!typed) return false;
     const unsigned words = ClauseWordsIn(element);
 
     // NOT NULL outside parentheses, so a check's IS NOT NULL does not count.
@@ -1429,6 +1437,12 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, TSQLTokenRange element) {
     return false;
   }
   return true;
+}
+
+void TKORSQLParser::SettleUnsetType() {
+  if (!m_unsetType) return;
+  m_unsetType->InitDefaultType();
+  m_unsetType = nullptr;
 }
 
 bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRange tokens, TKORDomain* domain) {
@@ -1498,6 +1512,7 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
   if (attribute) {
     if (const TKORDomain* linked =
             m_dictionary && !m_withoutDomains ? m_dictionary->FindDomain(typeName) : nullptr) {
+      SettleUnsetType();
       attribute->SetDomainID(linked->ID());
       return true;
     }
@@ -1506,7 +1521,12 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
     dataType = &domain->DataType();
   }
   if (!dataType) return true;
-  dataType->SetTypeAndSize(typeName, length, precision);
+  if (dataType == m_unsetType) {
+    dataType->InitTypeAndSize(typeName, length, precision);
+    m_unsetType = nullptr;
+  } else {
+    dataType->SetTypeAndSize(typeName, length, precision);
+  }
   dataType->SetAutoNumber(autoNumber);
   dataType->SetZeroFill(zeroFill);
   dataType->SetUnsigned(isUnsigned);

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TKORAttribute;
+class TKORDataType;
 class TKORDataDictionary;
 class TKORDomain;
 class TKOREntity;
@@ -240,6 +241,11 @@ private:
   bool m_typeWordsMade = false;
   // While Parse runs: the dictionary holds no domain yet.
   bool m_withoutDomains = false;
+  // The type of the column ParseColumn made unset while ParseDataType reads
+  // it; none once it is set.
+  TKORDataType* m_unsetType = nullptr;
+  // The default type for m_unsetType when it is still unset.
+  void SettleUnsetType();
   // While Parse runs into a dictionary that held no table: the tables read,
   // by folded name.
   bool m_tablesIndexed = false;

@@ -145,6 +145,18 @@ TEST_F(SQLParserTest, ColumnEdgeCases) {
     EXPECT_EQ(column->IsNotNull(), c.notNull);
     EXPECT_EQ(column->GetDefaultValue(), QLatin1StringView(c.defaultValue));
   }
+  // A column whose type is not read holds the type a new column has: the
+  // default one when none is written, the domain's when it names a domain.
+  const TImported untyped = Read(QStringLiteral("CREATE DOMAIN d NUMERIC(9,3);\nCREATE TABLE t (c, e d);"));
+  TKOREntity* t = untyped.Table(QStringLiteral("t"));
+  TKORAttribute* noType = untyped.Column(QStringLiteral("t"), QStringLiteral("c"));
+  TKORAttribute* domainTyped = untyped.Column(QStringLiteral("t"), QStringLiteral("e"));
+  ASSERT_TRUE(t && noType && domainTyped) << Joined(untyped.lines);
+  TKORAttribute* made = t->AddNamedAttribute(QStringLiteral("x"));
+  EXPECT_EQ(noType->GetDataType().WriteElement(QString()), made->GetDataType().WriteElement(QString()));
+  made->SetDomainID(domainTyped->GetDomainID());
+  EXPECT_NE(domainTyped->GetDomainID(), -1);
+  EXPECT_EQ(domainTyped->GetDataType().WriteElement(QString()), made->GetDataType().WriteElement(QString()));
   const TImported bad = Read(QStringLiteral("CREATE TABLE t (c NUMERIC(10,x));"));
   EXPECT_TRUE(bad.HasLine(QStringLiteral("Error : Precision expected but no valid value found for data type \"NUMERIC\".")));
 }
