@@ -3,6 +3,7 @@
 // a file, BM_ImportSqlFile imports that file instead (bench/compare_sqlglot.sh
 // runs it beside python3-sqlglot on the same script).
 
+#include "BenchMemory.h"
 #include "zDataDictionary.h"
 #include "zSQLParser.h"
 #include "zSqlText.h"
@@ -50,14 +51,16 @@ void UseFixtureTarget() {
 }
 
 // One import of the script, as the importer runs it.
-void Import(const QStringList& lines) {
+void Import(const QStringList& lines, BenchSupport::TPeakMemory& memory) {
   TKORDataDictionary dictionary;
   dictionary.SetTargetDBMS(QStringLiteral("testsql"));
+  memory.Start();
   TKORSQLParser parser;
   parser.SetDictionary(&dictionary);
   parser.Script() = lines;
   parser.Prepare();
   parser.Parse();
+  memory.Stop();
   benchmark::DoNotOptimize(dictionary.Count());
 }
 
@@ -65,7 +68,9 @@ void BM_ImportSqlScript(benchmark::State& state) {
   UseFixtureTarget();
   const QString text = Script(state.range(0) * 1024 * 1024);
   const QStringList lines = TextLines(text);
-  for (auto _ : state) Import(lines);
+  BenchSupport::TPeakMemory memory;
+  for (auto _ : state) Import(lines, memory);
+  memory.Report(state);
   state.SetBytesProcessed(state.iterations() * text.size());
   state.SetComplexityN(text.size());
 }
@@ -93,7 +98,9 @@ void BM_ImportSqlFile(benchmark::State& state) {
   }
   const QString text = QString::fromUtf8(file.readAll());
   const QStringList lines = TextLines(text);
-  for (auto _ : state) Import(lines);
+  BenchSupport::TPeakMemory memory;
+  for (auto _ : state) Import(lines, memory);
+  memory.Report(state);
   state.SetBytesProcessed(state.iterations() * text.size());
 }
 BENCHMARK(BM_ImportSqlFile)->Unit(benchmark::kMillisecond);
@@ -103,16 +110,20 @@ BENCHMARK(BM_ImportSqlFile)->Unit(benchmark::kMillisecond);
 void BM_ImportSqlFileLoaded(benchmark::State& state) {
   const QString fileName = ScriptFileToImport(state);
   if (fileName.isEmpty()) return;
+  BenchSupport::TPeakMemory memory;
   for (auto _ : state) {
     TKORDataDictionary dictionary;
     dictionary.SetTargetDBMS(QStringLiteral("testsql"));
+    memory.Start();
     TKORSQLParser parser;
     parser.SetDictionary(&dictionary);
     parser.LoadScriptFromFile(fileName);
     parser.Prepare();
     parser.Parse();
+    memory.Stop();
     benchmark::DoNotOptimize(dictionary.Count());
   }
+  memory.Report(state);
 }
 BENCHMARK(BM_ImportSqlFileLoaded)->Unit(benchmark::kMillisecond);
 

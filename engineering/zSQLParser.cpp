@@ -27,8 +27,11 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QStringDecoder>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 using namespace SQLParserTokens;
 
@@ -187,23 +190,15 @@ private:
   // Characters that may start a comment, a literal or a quoted name, or that
   // Emit changes or counts.
   static bool IsSpecial(QChar c) {
-    switch (c.unicode()) {
-      case u'/':
-      case u'*':
-      case u'-':
-      case u'#':
-      case u'\'':
-      case u'"':
-      case u'`':
-      case u'[':
-      case u'$':
-      case u'\t':
-      case u'\r':
-      case u'\n':
-        return true;
-      default:
-        return c == kPlaceholderBegin || c == kPlaceholderEnd;
-    }
+    // Looked up for every character of the script.
+    static constexpr auto kAscii = [] {
+      std::array<bool, 128> special{};
+      for (const char s : {'/', '*', '-', '#', '\'', '"', '`', '[', '$', '\t', '\r', '\n'})
+        special[static_cast<unsigned char>(s)] = true;
+      return special;
+    }();
+    const char16_t u = c.unicode();
+    return u < 128 ? kAscii[u] : c == kPlaceholderBegin || c == kPlaceholderEnd;
   }
 
   void Step() {
@@ -347,38 +342,46 @@ public:
 
   // True when there is a token at the position; makes tokens up to it.
   bool Has(qsizetype k) {
-    while (k >= m_base + m_tokens.size() && !m_done) Fill();
-    return k >= m_base && k < m_base + m_tokens.size();
+    while (k >= End() && !m_done) Fill();
+    return k >= m_base && k < End();
   }
   // The token at a position that Has accepted and Release kept.
-  const QString& At(qsizetype k) const { return m_tokens.at(k - m_base); }
-  // Up to `count` tokens from the position into `out`, which keeps its
-  // capacity: one list serves statement after statement.
-  void CopyTo(qsizetype from, qsizetype count, QStringList& out) const {
-    out.clear();
-    const auto begin = m_tokens.cbegin() + (from - m_base);
-    const auto end = begin + qMin(count, m_tokens.size() - (from - m_base));
-    out.reserve(end - begin + 2);
-    out.append(begin, end);
+  const QString& At(qsizetype k) const {
+    Q_ASSERT(k >= m_base && k < End());
+    return m_tokens[static_cast<size_t>(m_first + k - m_base)];
   }
+  // Up to `count` tokens from the position, where they stand: valid until
+  // more tokens are made.
+  TSQLTokenRange Range(qsizetype from, qsizetype count) const {
+    return TSQLTokenRange(&At(from), qMin(count, End() - from));
+  }
+  // The token at the position, to be changed for a while and put back.
+  QString& Slot(qsizetype k) { return const_cast<QString&>(At(k)); }
 
   // Drops the tokens before the position, keeping the blanks right before it
   // and the token before those: a look back from the position never passes a
   // line break or a word.
   void Release(qsizetype k) {
-    qsizetype keep = qMin(k, m_base + m_tokens.size()) - 1;
+    qsizetype keep = qMin(k, End()) - 1;
     while (keep > m_base && At(keep) == u' ') --keep;
     if (keep > m_base) {
-      m_tokens.remove(0, keep - m_base);
+      m_first += keep - m_base;
       m_base = keep;
     }
   }
 
 private:
+  // One past the last token made.
+  qsizetype End() const { return m_base + static_cast<qsizetype>(m_tokens.size()) - m_first; }
+
   void Fill() {
     static const QString lineBreak;
     // A piece ends after a line break, so no word or CR LF pair is cut.
     constexpr qsizetype kPiece = 1 << 16;
+    // The tokens released go before a piece is added, in one move: a
+    // statement's release only steps past them.
+    m_tokens.erase(m_tokens.begin(), m_tokens.begin() + m_first);
+    m_first = 0;
     bool atEnd = false;
     if (m_scanner) {
       const QString& piece = m_scanner->NextPiece(kPiece);
@@ -396,8 +399,8 @@ private:
       atEnd = m_pos >= n;
     }
     if (!atEnd) return;
-    if (m_endsWithWord) m_tokens.append(lineBreak);
-    m_tokens.append(lineBreak);
+    if (m_endsWithWord) m_tokens.push_back(lineBreak);
+    m_tokens.push_back(lineBreak);
     m_done = true;
   }
 
@@ -405,20 +408,22 @@ private:
   TScriptScanner* m_scanner = nullptr;
   bool m_endsWithWord = false;
   qsizetype m_pos = 0;
+  // The position of m_tokens[m_first]; the tokens before it are released.
   qsizetype m_base = 0;
+  qsizetype m_first = 0;
   bool m_done = false;
-  QStringList m_tokens;
+  std::vector<QString> m_tokens;
   TSQLWordCache m_words;
 };
 
 namespace {
 
-// The text as its lines joined with CR LF after each (TextLines): every line
-// break, CR LF, CR or LF, becomes CR LF, and a last line without one gets it.
-QString TextWithCrLf(const QString& text) {
-  QString result;
-  result.reserve(text.size() + text.size() / 32 + 2);
-  const QChar* data = text.constData();
+// Appends the text as its lines joined with CR LF after each (TextLines):
+// every line break, CR LF, CR or LF, becomes CR LF, and a last line without
+// one gets it. A text handed over in pieces gives the same when each piece
+// but the last ends after a line break.
+void AppendWithCrLf(QStringView text, QString& result) {
+  const QChar* data = text.data();
   const qsizetype n = text.size();
   qsizetype run = 0;
   for (qsizetype i = 0; i < n; ++i) {
@@ -432,6 +437,44 @@ QString TextWithCrLf(const QString& text) {
     result.append(data + run, n - run);
     result += kCrLf;
   }
+}
+
+QString TextWithCrLf(const QString& text) {
+  QString result;
+  result.reserve(text.size() + text.size() / 32 + 2);
+  AppendWithCrLf(text, result);
+  return result;
+}
+
+// The UTF-8 bytes decoded with CR LF line ends (TextWithCrLf), a piece at a
+// time: the script is never held decoded as a whole besides the result.
+// Pieces end after a LF byte, which no multi-byte sequence holds, so they
+// decode as the whole does. Null when the bytes are no valid UTF-8.
+QString Utf8TextWithCrLf(const QByteArray& bytes) {
+  constexpr qsizetype kPiece = 1 << 16;
+  QString result;
+  result.reserve(bytes.size() + bytes.size() / 32 + 2);
+  // Only the first piece may start with a byte-order mark to drop.
+  QStringDecoder first(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QStringDecoder rest(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+  QVarLengthArray<QChar, 1> decoded;
+  const char* data = bytes.constData();
+  const qsizetype n = bytes.size();
+  for (qsizetype pos = 0; pos < n;) {
+    qsizetype end = n;
+    if (n - pos > kPiece) {
+      const void* lineFeed = std::memchr(data + pos + kPiece, '\n', n - pos - kPiece);
+      if (lineFeed) end = static_cast<const char*>(lineFeed) - data + 1;
+    }
+    QStringDecoder& decoder = pos == 0 ? first : rest;
+    const QByteArrayView piece(data + pos, end - pos);
+    decoded.resize(decoder.requiredSpace(piece.size()));
+    const QChar* decodedEnd = decoder.appendToBuffer(decoded.data(), piece);
+    if (decoder.hasError()) return QString();
+    AppendWithCrLf(QStringView(decoded.data(), decodedEnd), result);
+    pos = end;
+  }
+  if (result.isNull()) result = QLatin1StringView("");
   return result;
 }
 
@@ -445,16 +488,15 @@ void TKORSQLParser::LoadScriptFromFile(const QString& fileName) {
     throw EKORFileError(Tr("The file \"%1\" could not be read: %2").arg(fileName, file.errorString()));
   QByteArray bytes = file.readAll();
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  QString text = decoder.decode(bytes);
-  if (decoder.hasError()) text = DecodeWindows1252(bytes);
+  QString text = Utf8TextWithCrLf(bytes);
+  if (text.isNull()) text = TextWithCrLf(DecodeWindows1252(bytes));
   // Kept as one text until someone asks for the lines: Prepare reads it as
   // it stands, without a string for each line and their joining.
   m_script.clear();
   m_scriptPending = false;
   m_preparePending = false;
   m_sourceText = QString();
-  m_scriptText = TextWithCrLf(text);
+  m_scriptText = std::move(text);
 }
 
 void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString& text) {
@@ -525,13 +567,19 @@ void TKORSQLParser::Prepare() {
     MakeScriptLines();
     qsizetype size = 0;
     for (const QString& line : std::as_const(m_script)) size += line.size() + 2;
+    // Written in place: a large script has hundreds of thousands of lines.
     text.reserve(size);
+    text.resize(size);
+    QChar* out = text.data();
     for (const QString& line : std::as_const(m_script)) {
-      text += line;
-      text += kCrLf;
+      out = std::copy(line.cbegin(), line.cend(), out);
+      *out++ = u'\r';
+      *out++ = u'\n';
     }
   }
-  m_script.clear();
+  // Cleared by letting go: clearing a list the caller shares would make an
+  // empty list of its whole capacity.
+  m_script = QStringList();
 
   bool oracle = false;
   bool hashComments = false;
@@ -586,10 +634,11 @@ void TKORSQLParser::Parse() {
   // Tables and everything that is not code first, each read as soon as it is
   // cut, so that triggers find their tables and relationships their parents
   // wherever the script defines them.
-  std::vector<TKORSQLStatement> code;
+  // A statement's tokens stand where the splitter holds them: code is kept.
+  std::vector<QStringList> code;
   const auto read = [&](TKORSQLStatement&& statement) {
     if (statement.code) {
-      code.push_back(std::move(statement));
+      code.push_back(statement.tokens.ToList());
       return;
     }
     try {
@@ -610,9 +659,9 @@ void TKORSQLParser::Parse() {
   }
   ResolvePendingForeignKeys();
   LinkSequences();
-  for (const TKORSQLStatement& statement : code) {
+  for (const QStringList& statement : code) {
     try {
-      if (!ParseTrigger(statement.tokens)) ParseProcedure(statement.tokens);
+      if (!ParseTrigger(statement)) ParseProcedure(statement);
     } catch (const EKORError& error) {
       Log(MessageKind::Error, nullptr, Tr("Statement could not be read: %1").arg(error.Message()));
     }
@@ -718,13 +767,13 @@ bool IsCreateModifier(const QString& word) {
 
 namespace SQLParserTokens {
 
-int PrevNonBlank(int position, const QStringList& tokens) {
+int PrevNonBlank(int position, TSQLTokenRange tokens) {
   for (int i = qMin<int>(position, static_cast<int>(tokens.size()) - 1); i >= 0; --i)
     if (!IsBlankToken(tokens.at(i))) return i;
   return -1;
 }
 
-int FindTokenAtDepth0(const QString& word, int start, const QStringList& tokens) {
+int FindTokenAtDepth0(const QString& word, int start, TSQLTokenRange tokens) {
   int depth = 0;
   for (qsizetype i = qMax(start, 0); i < tokens.size(); ++i) {
     const QString& token = tokens.at(i);
@@ -738,7 +787,7 @@ int FindTokenAtDepth0(const QString& word, int start, const QStringList& tokens)
   return -1;
 }
 
-int CreateKindPosition(const QStringList& tokens) {
+int CreateKindPosition(TSQLTokenRange tokens) {
   const int first = NextNonBlank(0, tokens);
   if (first < 0) return -1;
   if (!SameWord(tokens.at(first), QLatin1StringView("CREATE")) &&
@@ -758,7 +807,7 @@ int CreateKindPosition(const QStringList& tokens) {
   return i;
 }
 
-int CodeKindPosition(const QStringList& tokens) {
+int CodeKindPosition(TSQLTokenRange tokens) {
   int kind = CreateKindPosition(tokens);
   if (kind < 0) {
     // ALTER PROCEDURE and the like restate the whole object.
@@ -773,7 +822,7 @@ int CodeKindPosition(const QStringList& tokens) {
   return -1;
 }
 
-int SkipIfExists(int position, const QStringList& tokens) {
+int SkipIfExists(int position, TSQLTokenRange tokens) {
   if (position < 0 || !SameWord(tokens.at(position), QLatin1StringView("IF"))) return position;
   int exists = NextNonBlankAfter(position, tokens);
   if (exists >= 0 && SameWord(tokens.at(exists), QLatin1StringView("NOT"))) exists = NextNonBlankAfter(exists, tokens);
@@ -781,7 +830,7 @@ int SkipIfExists(int position, const QStringList& tokens) {
   return NextNonBlankAfter(exists, tokens);
 }
 
-unsigned ClauseWordsIn(const QStringList& tokens) {
+unsigned ClauseWordsIn(TSQLTokenRange tokens) {
   unsigned words = 0;
   for (const QString& token : tokens) {
     switch (token.size()) {
@@ -812,7 +861,7 @@ unsigned ClauseWordsIn(const QStringList& tokens) {
   return words;
 }
 
-QString UpperWord(const QStringList& tokens, int position) {
+QString UpperWord(TSQLTokenRange tokens, int position) {
   return position < 0 || position >= tokens.size() ? QString() : UpperText(tokens.at(position));
 }
 
@@ -848,10 +897,9 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
     return qsizetype(-1);
   };
 
-  // Reused from statement to statement; a code statement handed over is
-  // moved out, which leaves the list empty.
   TKORSQLStatement statement;
-  QStringList head;
+  // A statement whose tokens cannot be handed over where they stand.
+  QStringList owned;
   qsizetype i = 0;
   while (tokens.Has(i)) {
     while (tokens.Has(i) && IsBlankToken(tokens.At(i))) ++i;
@@ -894,8 +942,7 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
     if (SameWord(first, QLatin1StringView("CREATE")) || SameWord(first, QLatin1StringView("RECREATE")) ||
         SameWord(first, QLatin1StringView("ALTER"))) {
       tokens.Has(i + 39);
-      tokens.CopyTo(i, 40, head);
-      statement.code = CodeKindPosition(head) >= 0;
+      statement.code = CodeKindPosition(tokens.Range(i, 40)) >= 0;
     }
 
     QString gluedWord;
@@ -955,13 +1002,31 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
       }
     }
     if (!tokens.Has(k)) after = k;
-    // One copy of the statement's tokens, the terminator left out.
-    tokens.CopyTo(i, k - i, statement.tokens);
-    if (!gluedWord.isEmpty()) statement.tokens.append(gluedWord);
-    // Close the token list the way TokenizeSQL closes a text.
-    while (!statement.tokens.isEmpty() && IsBlankToken(statement.tokens.last())) statement.tokens.removeLast();
+    // The statement's tokens, the terminator left out, closed the way
+    // TokenizeSQL closes a text: by an empty token after the last that is not
+    // blank. That token is put in the place of the one after it for as long
+    // as the statement is read, so its tokens are read where they stand;
+    // only a word glued to the terminator makes a copy.
+    qsizetype end = k;
+    while (end > i && (!tokens.Has(end - 1) || IsBlankToken(tokens.At(end - 1)))) --end;
+    QString* closing = nullptr;
+    QString replaced;
+    if (gluedWord.isEmpty() && end > i && tokens.Has(end)) {
+      closing = &tokens.Slot(end);
+      replaced = std::exchange(*closing, QString());
+      statement.tokens = tokens.Range(i, end + 1 - i);
+    } else {
+      owned.clear();
+      for (qsizetype t = i; t < k && tokens.Has(t); ++t) owned.append(tokens.At(t));
+      if (!gluedWord.isEmpty()) owned.append(gluedWord);
+      while (!owned.isEmpty() && IsBlankToken(owned.last())) owned.removeLast();
+      if (!owned.isEmpty()) owned.append(QString());
+      statement.tokens = owned;
+    }
+    const auto putBack = qScopeGuard([&] {
+      if (closing) *closing = std::move(replaced);
+    });
     if (!statement.tokens.isEmpty()) {
-      statement.tokens.append(QString());
       if (parenDepth != 0) {
         Log(MessageKind::Error, nullptr,
             Tr("Statement with unbalanced parentheses passed over: %1").arg(NameForMessage(statement.tokens)));
@@ -977,7 +1042,7 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
   }
 }
 
-QString TKORSQLParser::NameForMessage(const QStringList& tokens) const {
+QString TKORSQLParser::NameForMessage(TSQLTokenRange tokens) const {
   QString text;
   for (const QString& token : tokens) {
     if (text.size() > 60) break;
@@ -986,7 +1051,7 @@ QString TKORSQLParser::NameForMessage(const QStringList& tokens) const {
   return text.simplified();
 }
 
-bool TKORSQLParser::IsTableStatement(const QStringList& statement) {
+bool TKORSQLParser::IsTableStatement(TSQLTokenRange statement) {
   const int kind = CreateKindPosition(statement);
   if (kind < 0 || !SameWord(statement.at(kind), QLatin1StringView("TABLE"))) return false;
   // Temporary tables are no part of the model.
@@ -996,7 +1061,7 @@ bool TKORSQLParser::IsTableStatement(const QStringList& statement) {
   return true;
 }
 
-void TKORSQLParser::ParseStatement(const QStringList& statement) {
+void TKORSQLParser::ParseStatement(TSQLTokenRange statement) {
   if (IsTableStatement(statement)) {
     ParseCreateTable(statement);
     return;
@@ -1102,9 +1167,25 @@ QString TKORSQLParser::UnquoteName(const QString& text) const {
     if (result.contains(QStringView(doubled, 2))) result.replace(doubled, 2, &quote, 1);
     return result;
   };
+  // A script quotes the same names again and again, each time as the one
+  // string its string table shares: the name unquoted from it is kept with it
+  // and handed out again. The slot is picked by where the text is held and
+  // taken only when the texts are equal, so any text may meet any slot.
+  auto remembered = [&](QChar quote) {
+    if (m_unquoted.empty()) m_unquoted.resize(kUnquotedSlots);
+    auto& [quoted, unquoted] =
+        m_unquoted[(reinterpret_cast<quintptr>(text.constData()) / sizeof(QChar)) & (kUnquotedSlots - 1)];
+    if (quoted.size() != text.size() ||
+        (quoted.constData() != text.constData() &&
+         std::memcmp(quoted.constData(), text.constData(), text.size() * sizeof(QChar)) != 0)) {
+      unquoted = inner(quote);
+      quoted = text;
+    }
+    return unquoted;
+  };
   for (const QChar quote : {QChar(u'"'), QChar(u'\''), QChar(u'`')})
-    if (enclosed(quote, quote)) return inner(quote);
-  if (enclosed(u'[', u']')) return inner(u']');
+    if (enclosed(quote, quote)) return remembered(quote);
+  if (enclosed(u'[', u']')) return remembered(u']');
   if (m_dictionary) {
     const TKORDatabaseSettings& settings = m_dictionary->DatabaseSettings();
     if (settings.BRACKETBEGIN.size() == 1 && settings.BRACKETEND.size() == 1 &&
@@ -1141,7 +1222,7 @@ TKORAttribute* TKORSQLParser::FindColumn(const TKOREntity& entity, const QString
   return nullptr;
 }
 
-QString TKORSQLParser::CodeText(const QStringList& tokens, int from, const QString& name,
+QString TKORSQLParser::CodeText(TSQLTokenRange tokens, int from, const QString& name,
                                 const QString& placeholder) const {
   QString code;
   for (qsizetype i = qMax(from, 0); i < tokens.size(); ++i) {
@@ -1195,7 +1276,7 @@ QString ReplaceWholeIdentifier(const QString& text, const QString& name, const Q
   return result;
 }
 
-QStringList TKORSQLParser::NameList(const QStringList& tokens, int from) const {
+QStringList TKORSQLParser::NameList(TSQLTokenRange tokens, int from) const {
   // `from` is the first token inside the list.
   QStringList names;
   int depth = 0;
@@ -1219,7 +1300,7 @@ QStringList TKORSQLParser::NameList(const QStringList& tokens, int from) const {
 
 // ---- Tables and columns -------------------------------------------------------------------
 
-void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
+void TKORSQLParser::ParseCreateTable(TSQLTokenRange statement) {
   const int table = FindToken(QStringLiteral("TABLE"), 0, statement);
   const int n = SkipIfExists(NextNonBlankAfter(table, statement), statement);
   if (n < 0 || statement.at(n) == u'(') {
@@ -1249,11 +1330,12 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
   DoProgress(adding);
 
   // The body up to the parenthesis that closes it, split at the commas outside
-  // parentheses; each element is read from a copy of its tokens.
+  // parentheses; each element is read where its tokens stand.
   int close = -1;
   int depth = 0;
   qsizetype elementStart = open + 1;
-  QList<QPair<qsizetype, qsizetype>> elements;
+  // A table has a few dozen elements at most: kept on the stack.
+  QVarLengthArray<QPair<qsizetype, qsizetype>, 64> elements;
   for (qsizetype i = open + 1; i < statement.size(); ++i) {
     const QString& token = statement.at(i);
     if (token == u'(') {
@@ -1274,13 +1356,7 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
     return;
   }
   elements.append({elementStart, close - elementStart});
-  // One list for every element: it keeps its capacity.
-  QStringList element;
-  for (const auto& [start, length] : std::as_const(elements)) {
-    element.clear();
-    element.append(statement.cbegin() + start, statement.cbegin() + start + length);
-    ParseTableElement(entity, element);
-  }
+  for (const auto& [start, length] : std::as_const(elements)) ParseTableElement(entity, statement.Mid(start, length));
 
   QString options;
   for (qsizetype i = close + 1; i < statement.size(); ++i)
@@ -1289,7 +1365,7 @@ void TKORSQLParser::ParseCreateTable(const QStringList& statement) {
   entity->SetTableOptions(options);
 }
 
-void TKORSQLParser::ParseTableElement(TKOREntity* entity, const QStringList& element) {
+void TKORSQLParser::ParseTableElement(TKOREntity* entity, TSQLTokenRange element) {
   if (NextNonBlank(0, element) < 0) return;
   if (ParseColumn(entity, element)) return;
   const unsigned words = ClauseWordsIn(element);
@@ -1303,14 +1379,22 @@ void TKORSQLParser::ParseTableElement(TKOREntity* entity, const QStringList& ele
 }
 
 
-bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) {
+bool TKORSQLParser::ParseColumn(TKOREntity* entity, TSQLTokenRange element) {
   const int n = NextNonBlank(0, element);
   if (n < 0) return false;
   for (const char* word : {"CONSTRAINT", "CHECK", "UNIQUE", "PRIMARY", "FOREIGN", "KEY", "FULLTEXT", "INDEX", "SPATIAL"})
     if (SameWord(element.at(n), QLatin1StringView(word))) return false;
   try {
-    TKORAttribute* attribute = entity->AddNamedAttribute(TokenName(element.at(n)));
-    if (!ParseDataType(NextNonBlankAfter(n, element), attribute, element, nullptr)) return false;
+    // Made with its type unset: ParseDataType sets it once, instead of over
+    // the default type.
+    TKORAttribute* attribute = entity->AddNamedAttribute(TokenName(element.at(n)), DataTypeStart::Unset);
+    bool typed = false;
+    {
+      m_unsetType = &attribute->GetDataType();
+      const auto settle = qScopeGuard([this] { SettleUnsetType(); });
+      typed = ParseDataType(NextNonBlankAfter(n, element), attribute, element, nullptr);
+    }
+    if (!typed) return false;
     const unsigned words = ClauseWordsIn(element);
 
     // NOT NULL outside parentheses, so a check's IS NOT NULL does not count.
@@ -1355,7 +1439,13 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, const QStringList& element) 
   return true;
 }
 
-bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain) {
+void TKORSQLParser::SettleUnsetType() {
+  if (!m_unsetType) return;
+  m_unsetType->InitDefaultType();
+  m_unsetType = nullptr;
+}
+
+bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRange tokens, TKORDomain* domain) {
   if (i < 0) return false;
   if (i >= tokens.size()) return true;
   const TSLDatatypes* types = m_dictionary ? &m_dictionary->DataTypes() : nullptr;
@@ -1422,6 +1512,7 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
   if (attribute) {
     if (const TKORDomain* linked =
             m_dictionary && !m_withoutDomains ? m_dictionary->FindDomain(typeName) : nullptr) {
+      SettleUnsetType();
       attribute->SetDomainID(linked->ID());
       return true;
     }
@@ -1430,7 +1521,12 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, const QString
     dataType = &domain->DataType();
   }
   if (!dataType) return true;
-  dataType->SetTypeAndSize(typeName, length, precision);
+  if (dataType == m_unsetType) {
+    dataType->InitTypeAndSize(typeName, length, precision);
+    m_unsetType = nullptr;
+  } else {
+    dataType->SetTypeAndSize(typeName, length, precision);
+  }
   dataType->SetAutoNumber(autoNumber);
   dataType->SetZeroFill(zeroFill);
   dataType->SetUnsigned(isUnsigned);
@@ -1476,7 +1572,7 @@ void TKORSQLParser::MakeTypeWords() {
   }
 }
 
-void TKORSQLParser::ParseDefault(int p, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain) {
+void TKORSQLParser::ParseDefault(int p, TKORAttribute* attribute, TSQLTokenRange tokens, TKORDomain* domain) {
   if (p < 0 || p >= tokens.size()) return;
   const int d = FindToken(QStringLiteral("DEFAULT"), p, tokens);
   if (d < 0) return;

@@ -1,16 +1,20 @@
 #pragma once
 
 #include "zNamedObject.h"
+#include "zSqlText.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class TKORAttribute;
+class TKORDataType;
 class TKORDataDictionary;
 class TKORDomain;
 class TKOREntity;
@@ -26,8 +30,10 @@ using TKORSQLParserProgressEvent = std::function<void(TKORSQLParser* sender, con
 
 // One statement of a prepared script as tokens (TokenizeSQL), with whether it
 // is a code object (trigger, procedure, function) read in the second pass.
+// The tokens stand where the splitter holds them, for the call it is handed
+// over in: one that keeps the statement copies them.
 struct TKORSQLStatement {
-  QStringList tokens;
+  TSQLTokenRange tokens;
   bool code = false;
 };
 
@@ -110,7 +116,7 @@ public:
   // Each statement is handed over as soon as it is cut.
   void SplitStatements(const QString& text, const std::function<void(TKORSQLStatement&&)>& each);
   // True for CREATE [GLOBAL|LOCAL] [TEMPORARY] TABLE and RECREATE TABLE.
-  static bool IsTableStatement(const QStringList& statement);
+  static bool IsTableStatement(TSQLTokenRange statement);
 
   // ---- Text functions -------------------------------------------------------
 
@@ -131,37 +137,37 @@ public:
 
   // ---- Readers of tables and columns ----------------------------------------
 
-  void ParseCreateTable(const QStringList& statement);
-  void ParseTableElement(TKOREntity* entity, const QStringList& element);
-  bool ParseColumn(TKOREntity* entity, const QStringList& element);
+  void ParseCreateTable(TSQLTokenRange statement);
+  void ParseTableElement(TKOREntity* entity, TSQLTokenRange element);
+  bool ParseColumn(TKOREntity* entity, TSQLTokenRange element);
   // Reads the type whose first word stands at position i; returns false when
   // i is -1.
-  bool ParseDataType(int i, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain);
+  bool ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRange tokens, TKORDomain* domain);
   // The default after the first DEFAULT at or after p: a literal, a word, a
   // number, or a balanced expression; NEXTVAL(seq) names the sequence instead.
-  void ParseDefault(int p, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain);
+  void ParseDefault(int p, TKORAttribute* attribute, TSQLTokenRange tokens, TKORDomain* domain);
 
   // ---- Readers of keys, constraints and indexes -----------------------------
 
-  void ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens);
-  void ParseUnique(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens);
-  void ParseCheck(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens, TKORDomain* domain);
-  void ParseForeignKey(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens);
+  void ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute, TSQLTokenRange tokens);
+  void ParseUnique(TKOREntity* entity, TKORAttribute* attribute, TSQLTokenRange tokens);
+  void ParseCheck(TKOREntity* entity, TKORAttribute* attribute, TSQLTokenRange tokens, TKORDomain* domain);
+  void ParseForeignKey(TKOREntity* entity, TKORAttribute* attribute, TSQLTokenRange tokens);
   // `entity` for an element of a table body or an ALTER TABLE ... ADD INDEX;
   // none for CREATE [UNIQUE] INDEX ... ON.
-  void ParseIndex(TKOREntity* entity, const QStringList& tokens);
-  void ParseAlterTable(const QStringList& statement);
-  void ParseDefaultFor(TKOREntity* entity, const QStringList& tokens);
+  void ParseIndex(TKOREntity* entity, TSQLTokenRange tokens);
+  void ParseAlterTable(TSQLTokenRange statement);
+  void ParseDefaultFor(TKOREntity* entity, TSQLTokenRange tokens);
 
   // ---- Readers of other statements ------------------------------------------
 
-  void ParseComment(const QStringList& statement);
-  void ParseCreateDomain(const QStringList& statement);
-  void ParseAddType(const QStringList& statement);
-  void ParseCreateView(const QStringList& statement);
-  void ParseCreateSequence(const QStringList& statement);
-  bool ParseTrigger(const QStringList& code);
-  void ParseProcedure(const QStringList& code);
+  void ParseComment(TSQLTokenRange statement);
+  void ParseCreateDomain(TSQLTokenRange statement);
+  void ParseAddType(TSQLTokenRange statement);
+  void ParseCreateView(TSQLTokenRange statement);
+  void ParseCreateSequence(TSQLTokenRange statement);
+  bool ParseTrigger(TSQLTokenRange code);
+  void ParseProcedure(TSQLTokenRange code);
 
 private:
   // A REFERENCES clause waiting for its parent table.
@@ -177,24 +183,24 @@ private:
 
   // SplitStatements over tokens made as they are read.
   void SplitTokens(TSQLTokenStream& tokens, const std::function<void(TKORSQLStatement&&)>& each);
-  void ParseStatement(const QStringList& statement);
+  void ParseStatement(TSQLTokenRange statement);
   void LinkSequences();
   void ResolvePendingForeignKeys();
   void AddRelationship(TKOREntity& parent, TKOREntity& child, const TPendingForeignKey& key);
   // The code text of the tokens from `from` to the end, the object's name
   // replaced as a whole identifier by the placeholder.
-  QString CodeText(const QStringList& tokens, int from, const QString& name, const QString& placeholder) const;
+  QString CodeText(TSQLTokenRange tokens, int from, const QString& name, const QString& placeholder) const;
   // Names of the tokens from `from` up to the ")" that closes the list, each
   // unquoted, "," and blanks left out, and each column's trailing ASC/DESC or
   // length dropped.
-  QStringList NameList(const QStringList& tokens, int from) const;
+  QStringList NameList(TSQLTokenRange tokens, int from) const;
   TKOREntity* FindTable(const QString& name) const;
   // The table's column of that name, ignoring case; none when there is none.
   static TKORAttribute* FindColumn(const TKOREntity& entity, const QString& name);
   // Makes the lookups of type names of more than one word, once.
   void MakeTypeWords();
   // The start of the statement, resolved, for a message.
-  QString NameForMessage(const QStringList& tokens) const;
+  QString NameForMessage(TSQLTokenRange tokens) const;
 
   QStringList m_lines;
   mutable QStringList m_stringTable;
@@ -221,7 +227,9 @@ private:
   TKORDataDictionary* m_dictionary = nullptr;
   TKORSQLParserLogEvent m_onLog;
   TKORSQLParserProgressEvent m_onProgress;
-  std::vector<TPendingForeignKey> m_pendingForeignKeys;
+  // A deque: a script of many tables waits for as many keys, which are
+  // never moved as more come.
+  std::deque<TPendingForeignKey> m_pendingForeignKeys;
   // Physical names of more than one word (optional parts left out), upper-cased,
   // to their list names ("BLOB SUB_TYPE TEXT"); made on first use with the
   // sets of the words that begin such a name or a list name or synonym
@@ -233,6 +241,11 @@ private:
   bool m_typeWordsMade = false;
   // While Parse runs: the dictionary holds no domain yet.
   bool m_withoutDomains = false;
+  // The type of the column ParseColumn made unset while ParseDataType reads
+  // it; none once it is set.
+  TKORDataType* m_unsetType = nullptr;
+  // The default type for m_unsetType when it is still unset.
+  void SettleUnsetType();
   // While Parse runs into a dictionary that held no table: the tables read,
   // by folded name.
   bool m_tablesIndexed = false;
@@ -241,6 +254,10 @@ private:
   // it holds, and keep indexing each object added after.
   bool m_viewsIndexed = false;
   QHash<QString, TKORView*> m_views;
+  // Names unquoted lately with their quoted texts (UnquoteName), made on
+  // first use; a power of two.
+  static constexpr std::size_t kUnquotedSlots = 1024;
+  mutable std::vector<std::pair<QString, QString>> m_unquoted;
 };
 
 // Kept separate for the fuzz target and the benchmark: the prepared text of a

@@ -25,7 +25,7 @@ namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("SQLParser", text); }
 
 // The referential action of the words after UPDATE or DELETE.
-int RuleAfter(const QString& word, int start, const QStringList& tokens) {
+int RuleAfter(const QString& word, int start, TSQLTokenRange tokens) {
   const int at = FindTokenNext(word, start, tokens);
   if (at < 0) return 0;
   const QString action = UpperText(tokens.at(at));
@@ -49,13 +49,13 @@ bool IsClauseWord(const QString& word) {
 
 // The name of "CONSTRAINT <name>" in the tokens; empty when none, or when
 // what follows CONSTRAINT is a clause word (an unnamed constraint).
-static QString ConstraintName(const TKORSQLParser& parser, const QStringList& tokens) {
+static QString ConstraintName(const TKORSQLParser& parser, TSQLTokenRange tokens) {
   const int at = FindTokenNext(QStringLiteral("CONSTRAINT"), 0, tokens);
   if (at < 0 || IsClauseWord(tokens.at(at))) return {};
   return parser.TokenName(tokens.at(at));
 }
 
-void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens) {
+void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute, TSQLTokenRange tokens) {
   const int k = FindTokenNext(QStringLiteral("PRIMARY"), 0, tokens);
   if (k < 0 || !SameWord(tokens.at(k), QLatin1StringView("KEY"))) return;
   const QString name = ConstraintName(*this, tokens);
@@ -75,7 +75,7 @@ void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute
   entity->PKConstraint().SetNameTemplate(name);
 }
 
-void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens) {
+void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, TSQLTokenRange tokens) {
   const int u = FindToken(QStringLiteral("UNIQUE"), 0, tokens);
   // UNIQUE INDEX and UNIQUE KEY are indexes.
   if (u < 0 || FindToken(QStringLiteral("INDEX"), u, tokens) >= 0 || FindToken(QStringLiteral("KEY"), u, tokens) >= 0)
@@ -101,7 +101,7 @@ void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, co
       constraint->GetAttributeIDs().AddAttribute(*member);
 }
 
-void TKORSQLParser::ParseCheck(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens,
+void TKORSQLParser::ParseCheck(TKOREntity* entity, TKORAttribute* attribute, TSQLTokenRange tokens,
                                TKORDomain* domain) {
   const int c = FindTokenNext(QStringLiteral("CHECK"), 0, tokens);
   if (c < 0) return;
@@ -145,7 +145,7 @@ void TKORSQLParser::ParseCheck(TKOREntity* entity, TKORAttribute* attribute, con
   }
 }
 
-void TKORSQLParser::ParseForeignKey(TKOREntity* entity, TKORAttribute* attribute, const QStringList& tokens) {
+void TKORSQLParser::ParseForeignKey(TKOREntity* entity, TKORAttribute* attribute, TSQLTokenRange tokens) {
   const int r = FindTokenNext(QStringLiteral("REFERENCES"), 0, tokens);
   if (r < 0 || !entity) return;
   TPendingForeignKey key;
@@ -171,7 +171,7 @@ void TKORSQLParser::ParseForeignKey(TKOREntity* entity, TKORAttribute* attribute
 }
 
 void TKORSQLParser::ResolvePendingForeignKeys() {
-  std::vector<TPendingForeignKey> pending;
+  std::deque<TPendingForeignKey> pending;
   pending.swap(m_pendingForeignKeys);
   for (const TPendingForeignKey& key : pending) {
     try {
@@ -250,7 +250,7 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
         Tr("Columns not found, their key pairs are left out: %1").arg(missing.join(QStringLiteral(", "))));
 }
 
-void TKORSQLParser::ParseIndex(TKOREntity* entity, const QStringList& tokens) {
+void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
   if (FindToken(QStringLiteral("PRIMARY"), 0, tokens) >= 0 || FindToken(QStringLiteral("FOREIGN"), 0, tokens) >= 0)
     return;
   int k = FindTokenNext(QStringLiteral("INDEX"), 0, tokens);
@@ -317,7 +317,7 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, const QStringList& tokens) {
   Log(MessageKind::Info, nullptr, Tr("Index \"%1\" successfully imported.").arg(name));
 }
 
-void TKORSQLParser::ParseAlterTable(const QStringList& statement) {
+void TKORSQLParser::ParseAlterTable(TSQLTokenRange statement) {
   const int alter = NextNonBlank(0, statement);
   if (alter < 0 || !SameWord(NextTokenText(alter, statement), QLatin1StringView("TABLE"))) return;
   int b = FindTokenNext(QStringLiteral("TABLE"), alter, statement);
@@ -338,7 +338,7 @@ void TKORSQLParser::ParseAlterTable(const QStringList& statement) {
   const int s = NextNonBlankAfter(a, statement);
   if (s < 0) return;
 
-  auto readPart = [&](const QStringList& part) {
+  auto readPart = [&](TSQLTokenRange part) {
     if (NextNonBlank(0, part) < 0) return;
     const unsigned words = ClauseWordsIn(part);
     if (words & kWordPrimary) ParsePrimaryKey(entity, nullptr, part);
@@ -373,7 +373,7 @@ void TKORSQLParser::ParseAlterTable(const QStringList& statement) {
   readPart(part);
 }
 
-void TKORSQLParser::ParseDefaultFor(TKOREntity* entity, const QStringList& tokens) {
+void TKORSQLParser::ParseDefaultFor(TKOREntity* entity, TSQLTokenRange tokens) {
   const int d = FindToken(QStringLiteral("DEFAULT"), 0, tokens);
   if (d < 0) return;
   const int f = FindTokenAtDepth0(QStringLiteral("FOR"), d, tokens);

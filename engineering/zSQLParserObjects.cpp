@@ -25,7 +25,7 @@ namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("SQLParser", text); }
 
 // An integer token; `fallback` when it is none.
-int IntegerAt(const QStringList& tokens, int position, int fallback) {
+int IntegerAt(TSQLTokenRange tokens, int position, int fallback) {
   if (position < 0) return fallback;
   bool ok = false;
   const int value = tokens.at(position).toInt(&ok);
@@ -43,7 +43,7 @@ bool IsNumberText(const QString& text) {
 
 // ---- Descriptions ---------------------------------------------------------------------------
 
-void TKORSQLParser::ParseComment(const QStringList& statement) {
+void TKORSQLParser::ParseComment(TSQLTokenRange statement) {
   const int after = FindTokenNext(QStringLiteral("COMMENT"), 0, statement);
   if (after >= 0) {
     if (!SameWord(statement.at(after), QLatin1StringView("ON")) || FindToken(QStringLiteral("IS"), 0, statement) < 0)
@@ -112,7 +112,7 @@ QString TKORSQLParser::LiteralText(const QString& token) const {
 
 // ---- Domains ------------------------------------------------------------------------------
 
-void TKORSQLParser::ParseCreateDomain(const QStringList& statement) {
+void TKORSQLParser::ParseCreateDomain(TSQLTokenRange statement) {
   const int d = FindToken(QStringLiteral("DOMAIN"), 0, statement);
   if (d <= 0) return;
   const int n = SkipIfExists(NextNonBlankAfter(d, statement), statement);
@@ -137,7 +137,7 @@ void TKORSQLParser::ParseCreateDomain(const QStringList& statement) {
   ParseCheck(nullptr, nullptr, statement, domain);
 }
 
-void TKORSQLParser::ParseAddType(const QStringList& statement) {
+void TKORSQLParser::ParseAddType(TSQLTokenRange statement) {
   int e = FindTokenNext(QStringLiteral("EXEC"), 0, statement);
   if (e < 0) e = FindTokenNext(QStringLiteral("EXECUTE"), 0, statement);
   if (e < 0 || !UpperText(statement.at(e)).contains(QLatin1StringView("SP_ADDTYPE"))) return;
@@ -157,7 +157,7 @@ void TKORSQLParser::ParseAddType(const QStringList& statement) {
 
 // ---- Views and sequences ------------------------------------------------------------------
 
-void TKORSQLParser::ParseCreateView(const QStringList& statement) {
+void TKORSQLParser::ParseCreateView(TSQLTokenRange statement) {
   const int c = NextNonBlank(0, statement);
   const int view = CreateKindPosition(statement);
   if (c < 0 || view < 0 || !SameWord(statement.at(view), QLatin1StringView("VIEW"))) return;
@@ -181,7 +181,7 @@ void TKORSQLParser::ParseCreateView(const QStringList& statement) {
   Log(MessageKind::Info, nullptr, Tr("View \"%1\" successfully imported.").arg(name));
 }
 
-void TKORSQLParser::ParseCreateSequence(const QStringList& statement) {
+void TKORSQLParser::ParseCreateSequence(TSQLTokenRange statement) {
   const int kind = CreateKindPosition(statement);
   if (kind < 0) return;
   const int n = SkipIfExists(NextNonBlankAfter(kind, statement), statement);
@@ -216,7 +216,7 @@ void TKORSQLParser::ParseCreateSequence(const QStringList& statement) {
 
 // ---- Code objects -------------------------------------------------------------------------
 
-bool TKORSQLParser::ParseTrigger(const QStringList& code) {
+bool TKORSQLParser::ParseTrigger(TSQLTokenRange code) {
   const int kind = CodeKindPosition(code);
   if (kind < 0 || !SameWord(code.at(kind), QLatin1StringView("TRIGGER"))) return false;
   // From here on the text is a trigger: it never becomes a procedure.
@@ -254,7 +254,7 @@ bool TKORSQLParser::ParseTrigger(const QStringList& code) {
   return true;
 }
 
-void TKORSQLParser::ParseProcedure(const QStringList& code) {
+void TKORSQLParser::ParseProcedure(TSQLTokenRange code) {
   const int kind = CodeKindPosition(code);
   if (kind < 0 || SameWord(code.at(kind), QLatin1StringView("TRIGGER"))) return;
   const int c = NextNonBlank(0, code);

@@ -25,19 +25,19 @@ namespace SQLParserTokens {
 inline bool SameWord(const QString& a, const QString& b) { return SameSQLWord(a, b); }
 inline bool SameWord(const QString& a, QLatin1StringView b) { return SameSQLWord(a, b); }
 // The last non-blank token at or before the position; -1 when none.
-int PrevNonBlank(int position, const QStringList& tokens);
+int PrevNonBlank(int position, TSQLTokenRange tokens);
 // FindToken, counting only tokens outside parentheses.
-int FindTokenAtDepth0(const QString& word, int start, const QStringList& tokens);
+int FindTokenAtDepth0(const QString& word, int start, TSQLTokenRange tokens);
 // For a statement starting with CREATE or RECREATE: the position of the word
 // naming the kind of object (TABLE, VIEW, TRIGGER...), past OR REPLACE,
 // DEFINER=..., UNIQUE and the like; -1 for any other statement.
-int CreateKindPosition(const QStringList& tokens);
+int CreateKindPosition(TSQLTokenRange tokens);
 // CreateKindPosition when that word is TRIGGER, PROCEDURE, FUNCTION or
 // PACKAGE: a code object; else -1.
-int CodeKindPosition(const QStringList& tokens);
+int CodeKindPosition(TSQLTokenRange tokens);
 // The position after IF [NOT] EXISTS when those words stand at the position;
 // else the position itself.
-int SkipIfExists(int position, const QStringList& tokens);
+int SkipIfExists(int position, TSQLTokenRange tokens);
 // The words the readers of a column, a table element or an ALTER TABLE part
 // look for, one bit each.
 enum TClauseWord : unsigned {
@@ -51,9 +51,9 @@ enum TClauseWord : unsigned {
 };
 // Which of those words the tokens hold, at any depth: one pass tells which
 // readers have something to read, where each would search all the tokens.
-unsigned ClauseWordsIn(const QStringList& tokens);
+unsigned ClauseWordsIn(TSQLTokenRange tokens);
 
 // The token upper-cased; empty outside the list.
-QString UpperWord(const QStringList& tokens, int position);
+QString UpperWord(TSQLTokenRange tokens, int position);
 
 }  // namespace SQLParserTokens

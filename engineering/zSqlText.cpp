@@ -3,6 +3,7 @@
 #include "zDataType.h"
 #include "zStrings.h"
 
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -104,12 +105,17 @@ QString TSQLWordCache::Word(QStringView word) {
   // the general string hash sets up for texts of any length.
   quint32 hash = 2166136261u;
   for (const QChar c : word) hash = (hash ^ c.unicode()) * 16777619u;
-  QString& slot = m_slots[static_cast<qsizetype>((hash ^ (hash >> 16)) & (kWordSlots - 1))];
-  if (slot != word) slot = word.toString();
+  QString& slot = m_slots[(hash ^ (hash >> 16)) & (kWordSlots - 1)];
+  // Compared in place: most words find themselves.
+  if (slot.size() != word.size() || std::memcmp(slot.constData(), word.data(), word.size() * sizeof(QChar)) != 0)
+    slot = word.toString();
   return slot;
 }
 
-bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens, TSQLWordCache* words) {
+namespace {
+
+template <class Tokens>
+bool AppendTokens(const QString& text, qsizetype from, qsizetype to, Tokens& tokens, TSQLWordCache* words) {
   // One shared text per delimiter: a token list of a large script holds
   // millions of them.
   static const QString blank = QStringLiteral(" ");
@@ -154,14 +160,25 @@ bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringL
         break;
     }
     if (!delimiter) continue;
-    if (i > wordStart) tokens.append(word(wordStart, i));
-    tokens.append(*delimiter);
+    if (i > wordStart) tokens.push_back(word(wordStart, i));
+    tokens.push_back(*delimiter);
     i += length - 1;
     wordStart = i + 1;
   }
   if (wordStart >= to) return false;
-  tokens.append(word(wordStart, to));
+  tokens.push_back(word(wordStart, to));
   return true;
+}
+
+}  // namespace
+
+bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens, TSQLWordCache* words) {
+  return AppendTokens(text, from, to, tokens, words);
+}
+
+bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, std::vector<QString>& tokens,
+                     TSQLWordCache* words) {
+  return AppendTokens(text, from, to, tokens, words);
 }
 
 void TokenizeSQL(const QString& text, QStringList& tokens) {
@@ -178,31 +195,31 @@ QStringList TokenizeSQL(const QString& text) {
 
 bool IsBlankToken(const QString& token) { return token.isEmpty() || token == u' '; }
 
-int FindToken(const QString& word, int start, const QStringList& tokens) {
+int FindToken(const QString& word, int start, TSQLTokenRange tokens) {
   for (qsizetype i = qMax(start, 0); i < tokens.size(); ++i)
     if (SameWord(tokens.at(i), word)) return static_cast<int>(i);
   return -1;
 }
 
-int NextNonBlank(int position, const QStringList& tokens) {
+int NextNonBlank(int position, TSQLTokenRange tokens) {
   for (qsizetype i = qMax(position, 0); i < tokens.size(); ++i)
     if (!IsBlankToken(tokens.at(i))) return static_cast<int>(i);
   return -1;
 }
 
-int NextNonBlankAfter(int position, const QStringList& tokens) { return NextNonBlank(position + 1, tokens); }
+int NextNonBlankAfter(int position, TSQLTokenRange tokens) { return NextNonBlank(position + 1, tokens); }
 
-int FindTokenNext(const QString& word, int start, const QStringList& tokens) {
+int FindTokenNext(const QString& word, int start, TSQLTokenRange tokens) {
   const int found = FindToken(word, start, tokens);
   return found < 0 ? -1 : NextNonBlankAfter(found, tokens);
 }
 
-QString NextTokenText(int position, const QStringList& tokens) {
+QString NextTokenText(int position, TSQLTokenRange tokens) {
   const int next = NextNonBlankAfter(position, tokens);
   return next < 0 ? QString() : tokens.at(next);
 }
 
-bool FirstWordIs(const QString& word, const QStringList& tokens) {
+bool FirstWordIs(const QString& word, TSQLTokenRange tokens) {
   const int first = NextNonBlank(0, tokens);
   return first >= 0 && SameWord(tokens.at(first), word);
 }
@@ -399,7 +416,7 @@ QString UnquoteTypeName(const QString& text) {
 
 // ---- Column types -------------------------------------------------------------------------
 
-bool ReadAutoNumber(const QStringList& tokens, int from, int& seed, int& increment) {
+bool ReadAutoNumber(TSQLTokenRange tokens, int from, int& seed, int& increment) {
   seed = 0;
   increment = 1;
   if (FindToken(QStringLiteral("AUTO_INCREMENT"), from, tokens) >= 0) return true;

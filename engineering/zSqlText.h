@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TKORDataType;
 
 // Helpers on SQL text shared by the SQL script importer, the MySQL connection
@@ -16,6 +18,43 @@ class TKORDataType;
 // CR, a lone LF and a tab are no delimiters: they stay inside words. Words are
 // compared without regard to case; token positions are 0-based and -1 means
 // "none".
+
+// A run of tokens read where they stand, in a token list or a part of one:
+// a statement's element or clause is looked at without copying its tokens.
+// It refers to the list's tokens, so it lives no longer than the list and is
+// passed as an argument, never kept.
+class TSQLTokenRange {
+public:
+  TSQLTokenRange() = default;
+  // Implicit: every reader of a token list reads a range as well.
+  TSQLTokenRange(const QStringList& tokens) : m_data(tokens.constData()), m_size(tokens.size()) {}
+  TSQLTokenRange(const std::vector<QString>& tokens)
+      : m_data(tokens.data()), m_size(static_cast<qsizetype>(tokens.size())) {}
+  TSQLTokenRange(const QString* data, qsizetype size) : m_data(data), m_size(size) {}
+
+  qsizetype size() const { return m_size; }
+  bool isEmpty() const { return m_size == 0; }
+  const QString& at(qsizetype i) const {
+    Q_ASSERT(i >= 0 && i < m_size);
+    return m_data[i];
+  }
+  const QString& operator[](qsizetype i) const { return at(i); }
+  const QString& last() const { return at(m_size - 1); }
+  const QString* begin() const { return m_data; }
+  const QString* end() const { return m_data + m_size; }
+  const QString* cbegin() const { return begin(); }
+  const QString* cend() const { return end(); }
+  // The tokens [from, from + length).
+  TSQLTokenRange Mid(qsizetype from, qsizetype length) const {
+    Q_ASSERT(from >= 0 && length >= 0 && from + length <= m_size);
+    return TSQLTokenRange(m_data + from, length);
+  }
+  QStringList ToList() const { return QStringList(begin(), end()); }
+
+private:
+  const QString* m_data = nullptr;
+  qsizetype m_size = 0;
+};
 
 // The lines of a text as a string list reads them: CR LF, CR and LF each end a
 // line, and a line break at the very end starts no further line.
@@ -39,7 +78,7 @@ public:
   QString Word(QStringView word);
 
 private:
-  QList<QString> m_slots;
+  std::vector<QString> m_slots;
 };
 
 // The tokens of text[from, to) as TokenizeSQL makes them, without the closing
@@ -47,6 +86,8 @@ private:
 // word or a CR LF pair. True when the range ends with a word. With `words`,
 // the words come from that cache.
 bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, QStringList& tokens,
+                     TSQLWordCache* words = nullptr);
+bool AppendSQLTokens(const QString& text, qsizetype from, qsizetype to, std::vector<QString>& tokens,
                      TSQLWordCache* words = nullptr);
 
 // True when the words are the same without regard to case. Texts of
@@ -80,18 +121,18 @@ bool IsBlankToken(const QString& token);
 
 // Position of the first token at or after `start` equal to the word; -1 when
 // none. A negative start counts as 0.
-int FindToken(const QString& word, int start, const QStringList& tokens);
+int FindToken(const QString& word, int start, TSQLTokenRange tokens);
 // Position of the first non-blank token at or after the position; -1 when none.
-int NextNonBlank(int position, const QStringList& tokens);
+int NextNonBlank(int position, TSQLTokenRange tokens);
 // NextNonBlank(position + 1).
-int NextNonBlankAfter(int position, const QStringList& tokens);
+int NextNonBlankAfter(int position, TSQLTokenRange tokens);
 // The first non-blank token after the first token at or after `start` equal to
 // the word; -1 when either is missing.
-int FindTokenNext(const QString& word, int start, const QStringList& tokens);
+int FindTokenNext(const QString& word, int start, TSQLTokenRange tokens);
 // The text of NextNonBlankAfter(position); empty when none.
-QString NextTokenText(int position, const QStringList& tokens);
+QString NextTokenText(int position, TSQLTokenRange tokens);
 // True when the first non-blank token equals the word.
-bool FirstWordIs(const QString& word, const QStringList& tokens);
+bool FirstWordIs(const QString& word, TSQLTokenRange tokens);
 // Appends the tokens from `start` on to `out` until a token equal to the word
 // while as many ")" as "(" have been passed, and returns that token's position
 // (the token is not appended). When there is none, `out` is emptied and -1
@@ -140,7 +181,7 @@ QString UnquoteTypeName(const QString& text);
 // Autonumber in the tokens from `from` on: AUTO_INCREMENT (seed 0, increment
 // 1) or IDENTITY with an optional (seed, increment), each value that is not an
 // integer keeping its default. False, with seed 0 and increment 1, when none.
-bool ReadAutoNumber(const QStringList& tokens, int from, int& seed, int& increment);
+bool ReadAutoNumber(TSQLTokenRange tokens, int from, int& seed, int& increment);
 
 // Reads a column type such as varchar(20), decimal(10,2), enum('a','b') or
 // int(11) unsigned zerofill auto_increment into the data type: type name

@@ -81,9 +81,9 @@ void RegisterClasses() {
 
 void RegisterColumnClasses() { RegisterClasses(); }
 
-TKORAttribute::TKORAttribute(TKOROwner* owner)
+TKORAttribute::TKORAttribute(TKOROwner* owner, DataTypeStart typeStart)
     : TKORDatabaseObject(owner),
-      m_dataType(this),
+      m_dataType(this, typeStart),
       m_notNullConstraint(this) {
   SetObjectType(KORObjectType::Attribute);
   InitColumnConstraint(m_notNullConstraint, ConstraintType::NotNull);

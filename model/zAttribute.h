@@ -28,7 +28,7 @@ class TKORTable;
 // sequence or package, the getters answer -1, none or the empty text.
 class TKORAttribute : public TKORDatabaseObject {
 public:
-  explicit TKORAttribute(TKOROwner* owner);
+  explicit TKORAttribute(TKOROwner* owner, DataTypeStart typeStart = DataTypeStart::ListDefault);
   ~TKORAttribute() override;
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override;
 

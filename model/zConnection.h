@@ -10,6 +10,7 @@ class TKORConnection : public TKORDatabaseObject {
 public:
   explicit TKORConnection(TKOROwner* owner);
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override;
+  TKORConnection* AsConnection() override { return this; }
 
   int ParentObjectID() const { return m_parentObjectID; }
   int ChildObjectID() const { return m_childObjectID; }

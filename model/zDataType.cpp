@@ -78,7 +78,9 @@ void TKORDataType::StoreValue(T& field, const T& value) {
   Changed();
 }
 
-TKORDataType::TKORDataType(TKOROwner* owner) : TKORDatabaseObject(owner) { InitFromTypeList(); }
+TKORDataType::TKORDataType(TKOROwner* owner, DataTypeStart start) : TKORDatabaseObject(owner) {
+  if (start == DataTypeStart::ListDefault) InitFromTypeList();
+}
 
 std::unique_ptr<TKORNamedObject> TKORDataType::CreateNew(TKOROwner* owner) const {
   return std::make_unique<TKORDataType>(owner);
@@ -159,6 +161,27 @@ void TKORDataType::SetTypeAndSize(const QString& name, const QString& length, in
     changed = true;
   }
   if (changed) Changed();
+}
+
+void TKORDataType::InitTypeAndSize(const QString& name, const QString& length, int precision) {
+  const TSLDatatypes* types = GetDataTypes();
+  const TDefRec* record = types ? types->DefaultDefinition() : nullptr;
+  if (!record) {
+    InitFromTypeList();
+    SetTypeAndSize(name, length, precision);
+    return;
+  }
+  // The other values are still the defaults ApplyTypeDefaults sets, and the
+  // expanded texts depend on the list name alone.
+  if (name == record->ListName) {
+    m_listName = record->ListName;
+  } else {
+    const int index = types->IndexOfTypeNameOrSynonym(name);
+    m_listName = index >= 0 ? types->GetDefinition(index).ListName : name;
+  }
+  m_length = NormalizedLength(length);
+  m_precision = precision;
+  Changed();
 }
 
 void TKORDataType::SetLength(const QString& value) {

@@ -26,12 +26,17 @@ private:
   TKORTypeTextMemo* m_outer;
 };
 
+// How a new column's type starts: as the target's default type, or unset for a
+// reader that sets it at once (InitTypeAndSize, or InitDefaultType when it
+// reads none), so the default is not looked up only to be replaced.
+enum class DataTypeStart { ListDefault, Unset };
+
 // The data type of a column, a domain or a package item: the target type's list
 // name with the values its templates take, and the physical type texts expanded
 // from the target's data-type file. Written inside its owner's element as "DT".
 class TKORDataType : public TKORDatabaseObject {
 public:
-  explicit TKORDataType(TKOROwner* owner);
+  explicit TKORDataType(TKOROwner* owner, DataTypeStart start = DataTypeStart::ListDefault);
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override;
 
   const QString& ListName() const { return m_listName; }
@@ -86,6 +91,10 @@ public:
   // The type's default length and precision when the target knows it; every
   // other value back to its default. Nothing without a data-type list.
   void ApplyTypeDefaults();
+  // For a type made unset: what the default type with SetTypeAndSize leaves,
+  // or the default type alone.
+  void InitTypeAndSize(const QString& name, const QString& length, int precision);
+  void InitDefaultType() { InitFromTypeList(); }
   QString GetTypeText() const;
   // The index of the type's group; 0 (Unknown) without a list or for an unknown name.
   quint8 GetTypeGroup() const;

@@ -251,8 +251,8 @@ TKORDatabaseObject* TKOREntity::NewChild(TKORObjectType objectType, bool named) 
   return child;
 }
 
-TKORAttribute* TKOREntity::AddNamedAttribute(const QString& name) {
-  auto attribute = std::make_unique<TKORAttribute>(this);
+TKORAttribute* TKOREntity::AddNamedAttribute(const QString& name, DataTypeStart typeStart) {
+  auto attribute = std::make_unique<TKORAttribute>(this, typeStart);
   attribute->SetID(m_attributes.NextID());
   // Named before it joins the list: no index or callback sees the change.
   attribute->SetName(name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zDataType.h"
 #include "zModelLinks.h"
 #include "zNamedObjectsList.h"
 
@@ -74,7 +75,7 @@ public:
   // AddChild of a column whose name the caller knows: the column takes the
   // name (trimmed) at once, so no default name is made unique first. For
   // readers that create many columns.
-  TKORAttribute* AddNamedAttribute(const QString& name);
+  TKORAttribute* AddNamedAttribute(const QString& name, DataTypeStart typeStart = DataTypeStart::ListDefault);
   // AddChild of a trigger.
   TKORCodeObject* AddTrigger() override;
   // A table constraint of that type and level; at table level it takes the

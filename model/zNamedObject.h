@@ -13,6 +13,7 @@ class TKORNamedObject;
 class TKORNamedObjectsList;
 class TKORModelRoot;
 class TKORTable;
+class TKORConnection;
 class TKORDictionaryServices;
 class TKORDatabaseSettings;
 class TSLDatatypes;
@@ -106,6 +107,9 @@ public:
   explicit TKORNamedObject(TKOROwner* owner);
   ~TKORNamedObject() override;
   const TKORNamedObject* AsNamedObject() const override { return this; }
+  // The object as a connection, none for other classes: asked for every
+  // object a list takes, where a dynamic_cast would walk the class tree.
+  virtual TKORConnection* AsConnection() { return nullptr; }
   TKORNamedObject(const TKORNamedObject&) = delete;
   TKORNamedObject& operator=(const TKORNamedObject&) = delete;
 

@@ -22,7 +22,7 @@ quint64 structureVersion = 1;
 quint64 ModelStructureVersion() { return structureVersion; }
 
 TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner)
-    : m_owner(owner), m_topLevel(!dynamic_cast<TKORNamedObject*>(owner)) {}
+    : m_owner(owner), m_topLevel(!owner || !owner->AsNamedObject()) {}
 
 TKORNamedObjectsList::~TKORNamedObjectsList() { FreeAll(); }
 
@@ -148,7 +148,7 @@ void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
   if (object->DeleteWhenNotParent() || object->DeleteWhenNotChild()) m_orphanCandidates.insert(object);
   // Ends before the name: a connection's name may count the connections into
   // its child, itself among them.
-  if (auto* connection = dynamic_cast<TKORConnection*>(object)) {
+  if (auto* connection = object->AsConnection()) {
     m_byParent.Insert(connection->ParentObjectID(), connection);
     m_byChild.Insert(connection->ChildObjectID(), connection);
   }
@@ -201,7 +201,7 @@ void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
   if (m_nameIndexed) m_byName.Remove(m_nameKeys.take(object), object);
   m_uniqueCounters.clear();
   m_orphanCandidates.remove(object);
-  if (auto* connection = dynamic_cast<TKORConnection*>(object)) {
+  if (auto* connection = object->AsConnection()) {
     m_byParent.Remove(connection->ParentObjectID(), connection);
     m_byChild.Remove(connection->ChildObjectID(), connection);
   }

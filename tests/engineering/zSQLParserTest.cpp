@@ -9,6 +9,7 @@
 #include "zDataDictionary.h"
 #include "zDataType.h"
 #include "zDomain.h"
+#include "zEncoding.h"
 #include "zExceptions.h"
 #include "zEntity.h"
 #include "zIndex.h"
@@ -144,6 +145,18 @@ TEST_F(SQLParserTest, ColumnEdgeCases) {
     EXPECT_EQ(column->IsNotNull(), c.notNull);
     EXPECT_EQ(column->GetDefaultValue(), QLatin1StringView(c.defaultValue));
   }
+  // A column whose type is not read holds the type a new column has: the
+  // default one when none is written, the domain's when it names a domain.
+  const TImported untyped = Read(QStringLiteral("CREATE DOMAIN d NUMERIC(9,3);\nCREATE TABLE t (c, e d);"));
+  TKOREntity* t = untyped.Table(QStringLiteral("t"));
+  TKORAttribute* noType = untyped.Column(QStringLiteral("t"), QStringLiteral("c"));
+  TKORAttribute* domainTyped = untyped.Column(QStringLiteral("t"), QStringLiteral("e"));
+  ASSERT_TRUE(t && noType && domainTyped) << Joined(untyped.lines);
+  TKORAttribute* made = t->AddNamedAttribute(QStringLiteral("x"));
+  EXPECT_EQ(noType->GetDataType().WriteElement(QString()), made->GetDataType().WriteElement(QString()));
+  made->SetDomainID(domainTyped->GetDomainID());
+  EXPECT_NE(domainTyped->GetDomainID(), -1);
+  EXPECT_EQ(domainTyped->GetDataType().WriteElement(QString()), made->GetDataType().WriteElement(QString()));
   const TImported bad = Read(QStringLiteral("CREATE TABLE t (c NUMERIC(10,x));"));
   EXPECT_TRUE(bad.HasLine(QStringLiteral("Error : Precision expected but no valid value found for data type \"NUMERIC\".")));
 }
@@ -191,6 +204,34 @@ TEST_F(SQLParserTest, TableNames) {
     const TImported in = Read(QLatin1StringView(c.statement));
     EXPECT_TRUE(in.Table(QLatin1StringView(c.table))) << Joined(in.lines);
     EXPECT_EQ(in.dictionary->CountOfClass<TKOREntity>(), 1);
+  }
+}
+
+TEST_F(SQLParserTest, NamesUnquotedAgainComeOutTheSame) {
+  // A name unquoted before is handed out again: the same text held anywhere
+  // gives the same name, and a slot another text took gives that text's own.
+  TKORSQLParser parser;
+  struct Case {
+    QString quoted;
+    QString name;
+  };
+  QList<Case> cases = {
+      {QStringLiteral("\"Order \"\"x\"\"\""), QStringLiteral("Order \"x\"")},
+      {QStringLiteral("'it''s'"), QStringLiteral("it's")},
+      {QStringLiteral("`a``b`"), QStringLiteral("a`b")},
+      {QStringLiteral("[a]]b]"), QStringLiteral("a]b")},
+      {QStringLiteral("\"\""), QString()},
+      {QStringLiteral("\"unclosed"), QStringLiteral("\"unclosed")},
+  };
+  for (int n = 0; n < 3000; ++n) cases.append({u'"' + QString::number(n) + u'"', QString::number(n)});
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : std::as_const(cases)) {
+      SCOPED_TRACE(c.quoted.toStdString());
+      // A copy of its own: the same text held elsewhere.
+      const QString text = round == 0 ? c.quoted : QString(c.quoted.constData(), c.quoted.size());
+      EXPECT_EQ(parser.UnquoteName(text), c.name);
+      EXPECT_EQ(parser.UnquoteName(c.quoted), c.name);
+    }
   }
 }
 
@@ -618,6 +659,37 @@ TEST_F(SQLParserTest, LoadsUtf8WithBomAndLatin1) {
   parser.LoadScriptFromFile(latin);
   EXPECT_EQ(parser.Script(), QStringList{QStringLiteral("CREATE TABLE größe (a INT);")});
   EXPECT_THROW(parser.LoadScriptFromFile(dir.filePath(QStringLiteral("missing.sql"))), EKORFileError);
+}
+
+TEST_F(SQLParserTest, ALargeFileDecodesAsAWhole) {
+  // A large file is decoded a piece at a time: characters, line ends and a
+  // byte-order mark at a piece's start come out as a whole decoding gives
+  // them, and one invalid byte anywhere makes the whole file Windows-1252.
+  QTemporaryDir dir;
+  QByteArray large;
+  for (int n = 0; large.size() < 300000; ++n)
+    large += QStringLiteral("CREATE TABLE größe%1 (a INT);%2").arg(n).arg(n % 3 == 0 ? u"\r\n" : n % 3 == 1 ? u"\n" : u"\r").toUtf8();
+  const QByteArray longLine = QByteArray(70000, 'a') + "\n" + QStringLiteral("\uFEFFx é\r\n").toUtf8();
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {"mixed line ends", large, true},
+      {"a mark after a long line", longLine + large, true},
+      {"no line end at the end", large + QStringLiteral("CREATE TABLE ä").toUtf8(), true},
+      {"an invalid byte at the end", large + "\xE9", false},
+      {"a sequence cut at the end", large + QByteArray("\xC3"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = dir.filePath(QStringLiteral("large.sql"));
+    TestSupport::WriteBytes(file, c.bytes);
+    TKORSQLParser parser;
+    parser.LoadScriptFromFile(file);
+    EXPECT_EQ(parser.Script(), TextLines(c.utf8 ? QString::fromUtf8(c.bytes) : DecodeWindows1252(c.bytes)));
+  }
 }
 
 TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {

@@ -418,6 +418,8 @@ TEST(DataType, TypeAndSizeInOneGiveWhatTheirSettersGive) {
   // The name, length and precision set together leave the type as the three
   // setters one after the other, with the target's list and without one;
   // a type already expanded for its values is expanded again for the new ones.
+  // A type made unset and set once (as a reader makes a column) ends the same,
+  // and one given no values the default type.
   struct Case {
     const char* name;
     const char* length;
@@ -426,11 +428,17 @@ TEST(DataType, TypeAndSizeInOneGiveWhatTheirSettersGive) {
   const Case cases[] = {
       {"NUMERIC", "12", 3},  {"DECIMAL", "10", 2}, {"VARCHAR", "50", 0}, {"VARCHAR", " ", 0},
       {"varchar", "40", 0},  {"MONEY", "7", 1},    {"ENUM", "0", 0},     {"INT", "11", 4},
+      {"NO_SUCH", "", 2},
   };
   for (const char* lines : {FullTarget, ""}) {
     DataTypeFixture target(lines);
+    TKORDataType unset(&target.column, DataTypeStart::Unset);
+    unset.InitDefaultType();
+    EXPECT_EQ(unset.WriteElement(QString()), target.NewType()->WriteElement(QString()));
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " " + c.length + " " + std::to_string(c.precision) + (*lines ? "" : " no list"));
+      TKORDataType once(&target.column, DataTypeStart::Unset);
+      once.InitTypeAndSize(QLatin1StringView(c.name), QLatin1StringView(c.length), c.precision);
       for (const bool expandedFirst : {false, true}) {
         std::unique_ptr<TKORDataType> one = target.NewType();
         std::unique_ptr<TKORDataType> each = target.NewType();
@@ -445,6 +453,11 @@ TEST(DataType, TypeAndSizeInOneGiveWhatTheirSettersGive) {
         EXPECT_EQ(one->WriteElement(QString()), each->WriteElement(QString()));
         EXPECT_EQ(one->ExpandedPhysName(), each->ExpandedPhysName());
         EXPECT_EQ(one->GetTypeText(), each->GetTypeText());
+        if (expandedFirst) continue;
+        EXPECT_EQ(once.WriteElement(QString()), one->WriteElement(QString()));
+        EXPECT_EQ(once.ExpandedPhysName(), one->ExpandedPhysName());
+        EXPECT_EQ(once.ExpandedPhysExtra(), one->ExpandedPhysExtra());
+        EXPECT_EQ(once.GetTypeText(), one->GetTypeText());
       }
     }
   }
