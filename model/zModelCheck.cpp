@@ -20,9 +20,8 @@ TKORObjectType TypeOf(const TKORNamedObject* object) {
 }  // namespace
 
 void TKORDataDictionary::ModelCheck() {
-  QList<TKORAttribute*> attributes;
-  GetAllAttributes(attributes);
-  for (TKORAttribute* attribute : std::as_const(attributes)) attribute->ApplyDomain();
+  // Applying a domain neither adds nor removes columns.
+  VisitAllAttributes([](TKORAttribute* attribute) { attribute->ApplyDomain(); });
 
   ConvertDataTypes();
 

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QSet>
 
+#include <algorithm>
+
 // A hash index from a key to the objects that have it, with constant-time insert
 // and removal however many objects share a key: most keys name one object and
 // take one plain entry; a key shared by several (the empty name of unnamed
@@ -39,6 +41,19 @@ public:
   }
 
   bool Contains(const Key& key) const { return m_single.contains(key) || m_shared.contains(key); }
+
+  // Room for this many keys of one object each, taken at once: an index
+  // filled in one pass never grows step by step.
+  void Reserve(qsizetype keys) { m_single.reserve(keys); }
+
+  // Whether any object of the key passes the test, without a list of them.
+  template <class Test>
+  bool AnyOf(const Key& key, Test test) const {
+    if (const auto single = m_single.constFind(key); single != m_single.cend()) return test(*single);
+    const auto shared = m_shared.constFind(key);
+    if (shared == m_shared.cend()) return false;
+    return std::any_of(shared->cbegin(), shared->cend(), test);
+  }
 
   // The single object of the key, or none when there are none or several.
   T* Single(const Key& key) const { return m_single.value(key, nullptr); }
