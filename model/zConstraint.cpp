@@ -174,10 +174,11 @@ bool TKORConstraintNameScope::IsNameUnique(TKORTable* table, const QString& name
   const auto byAddress = [](const auto& a, const auto& b) { return std::less<>()(a.first, b.first); };
   if (!scope->m_read) {
     scope->m_read = true;
-    const QList<TKORConstraint*> constraints = table->GetConstraints();
-    scope->m_byConstraint.reserve(static_cast<size_t>(constraints.size()));
-    for (const TKORConstraint* constraint : constraints)
+    // Mostly one constraint a column and a few more: room for that at once.
+    scope->m_byConstraint.reserve(static_cast<size_t>(table->Attributes().Count() + 8));
+    table->ForEachConstraint([scope](const TKORConstraint* constraint) {
       scope->m_byConstraint.emplace_back(constraint, FoldName(constraint->GetName()));
+    });
     std::sort(scope->m_byConstraint.begin(), scope->m_byConstraint.end(), byAddress);
     // A constraint listed twice is still one constraint.
     scope->m_byConstraint.erase(std::unique(scope->m_byConstraint.begin(), scope->m_byConstraint.end(),

@@ -36,8 +36,6 @@ void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
 
   QList<TKORDomain*> domains;
   GetDomains(domains);
-  QList<TKORAttribute*> attributes;
-  GetAllAttributes(attributes);
   const QString autoNumberType = types.GetAutoNumberTypeName();
   // Within one target, a type that already carries the autonumber flag here
   // (an INT AUTO_INCREMENT read from a live database) stays as it is; only a
@@ -64,10 +62,12 @@ void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
   domainSources.reserve(domains.size());
   for (const TKORDomain* domain : std::as_const(domains))
     domainSources.push_back(LookUpSource(sourceTypes, domain->DataType().ListName()));
+  // Without a former target every column goes by its name alone.
   std::vector<TSourceType> attributeSources;
-  attributeSources.reserve(attributes.size());
-  for (const TKORAttribute* attribute : std::as_const(attributes))
-    attributeSources.push_back(LookUpSource(sourceTypes, nameAfterAutoNumber(attribute->GetDataType())));
+  if (sourceTypes)
+    VisitAllAttributes([&](const TKORAttribute* attribute) {
+      attributeSources.push_back(LookUpSource(sourceTypes, nameAfterAutoNumber(attribute->GetDataType())));
+    });
 
   // A target without a matching type and without a default keeps the name.
   const auto match = [&](TKORNamedObject* object, TKORDataType& dataType, qint32 definitionID, TDefRec& record) {
@@ -85,11 +85,12 @@ void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
     dataType.Changed();
   }
 
-  for (qsizetype i = 0; i < attributes.size(); ++i) {
-    TKORAttribute* attribute = attributes[i];
+  // Converting types adds and removes no column.
+  size_t next = 0;
+  VisitAllAttributes([&](TKORAttribute* attribute) {
     TKORDataType& dataType = attribute->GetDataType();
     if (replacesAutoNumber(dataType)) dataType.SetTypeName(autoNumberType);
-    const TSourceType& source = attributeSources[i];
+    const TSourceType source = sourceTypes ? attributeSources[next++] : TSourceType();
     TDefRec record;
     // An autonumber type of the former target that maps to a plain integer
     // type here becomes an autonumber column of that type.
@@ -97,7 +98,7 @@ void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
         dataType.GetTypeGroup() != static_cast<quint8>(TKORTypeGroup::Autonumber) && record.EnableAutoNumber)
       dataType.SetAutoNumber(true);
     dataType.Changed();
-  }
+  });
 }
 
 void ConvertDataTypes(TKORDataDictionary& dictionary) { dictionary.ConvertDataTypes(); }

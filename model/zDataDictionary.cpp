@@ -403,10 +403,20 @@ int TKORDataDictionary::RelationshipCount() const {
 
 template <class T>
 void TKORDataDictionary::GetSortedOfType(TKORObjectType objectType, QList<T*>& list) const {
+  // Each ID is read once, while its object is at hand: sorting by the objects
+  // themselves would visit objects scattered over the whole model again and
+  // again. Objects mostly stand in the list in the order of their IDs already.
+  std::vector<std::pair<int, T*>> found;
   for (TKORNamedObject* object : *this)
     if (TypeOf(object) == objectType)
-      if (T* typed = dynamic_cast<T*>(object)) list.append(typed);
-  SortListByID(list);
+      if (T* typed = dynamic_cast<T*>(object)) found.emplace_back(typed->ID(), typed);
+  const auto byID = [](const std::pair<int, T*>& a, const std::pair<int, T*>& b) { return a.first < b.first; };
+  if (!std::is_sorted(found.begin(), found.end(), byID)) std::stable_sort(found.begin(), found.end(), byID);
+  list.reserve(list.size() + static_cast<qsizetype>(found.size()));
+  // Objects the list held before are sorted in with the others.
+  const bool sortAll = !list.isEmpty();
+  for (const auto& [id, typed] : found) list.append(typed);
+  if (sortAll) SortListByID(list);
 }
 
 void TKORDataDictionary::GetTextAreas(QList<TKORTextArea*>& list) const {
@@ -446,8 +456,12 @@ QList<TKORRelationshipBase*> TKORDataDictionary::RelationshipsByID() const {
 }
 
 void TKORDataDictionary::GetAllAttributes(QList<TKORAttribute*>& list) const {
+  VisitAllAttributes([&list](TKORAttribute* attribute) { list.append(attribute); });
+}
+
+void TKORDataDictionary::VisitAllAttributes(const std::function<void(TKORAttribute*)>& visit) const {
   for (TKOREntity* entity : EntitiesByID())
-    for (TKORNamedObject* attribute : entity->Attributes()) list.append(static_cast<TKORAttribute*>(attribute));
+    for (TKORNamedObject* attribute : entity->Attributes()) visit(static_cast<TKORAttribute*>(attribute));
 }
 
 void TKORDataDictionary::GetAllTriggers(QList<TKORTrigger*>& list) const {
@@ -892,8 +906,10 @@ QList<TKORConstraint*> TKORDataDictionary::GetForeignKeyConstraints(const TKOREn
   QList<TKORConnection*> connections = ConnectionsByChild(child.ID());
   for (const TKORNamedObject* attached : AttachedObjects(child.ID()))
     connections.append(ConnectionsByChild(attached->ID()));
-  std::sort(connections.begin(), connections.end(),
-            [this](const TKORConnection* a, const TKORConnection* b) { return IndexOf(a) < IndexOf(b); });
+  // One parent or none: nothing to order, and no list positions to look up.
+  if (connections.size() > 1)
+    std::sort(connections.begin(), connections.end(),
+              [this](const TKORConnection* a, const TKORConnection* b) { return IndexOf(a) < IndexOf(b); });
   QList<TKORConstraint*> constraints;
   for (TKORConnection* connection : connections) {
     auto* relationship = dynamic_cast<TKORRelationshipBase*>(connection);

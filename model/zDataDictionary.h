@@ -181,6 +181,7 @@ public:
   // For every entity by ascending ID: its attributes, triggers or indexes in
   // list order, or its constraints in force.
   void GetAllAttributes(QList<TKORAttribute*>& list) const override;
+  void VisitAllAttributes(const std::function<void(TKORAttribute*)>& visit) const override;
   void GetAllTriggers(QList<TKORTrigger*>& list) const;
   void GetAllIndexes(QList<TKORIndex*>& list) const;
   void GetAllConstraints(QList<TKORConstraint*>& list) const;

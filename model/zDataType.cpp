@@ -544,7 +544,8 @@ void TKORDataType::AssignObject(const TKORNamedObject& source, bool copySymbols)
 bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
   const TSLDatatypes* types = GetDataTypes();
   if (!types) return true;
-  if (types->IndexOfName(m_listName) < 0) {
+  int index = types->IndexOfName(m_listName);
+  if (index < 0) {
     TDefRec match;
     QString message;
     // A target with no type to fall back on leaves nothing to check against.
@@ -552,14 +553,15 @@ bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
     m_listName = match.ListName;
     Changed();
     if (!message.isEmpty()) AddMessage(MessageKind::Warning, message, onMessage);
+    index = types->IndexOfName(m_listName);
+    if (index < 0) return true;
   }
-  const int index = types->IndexOfName(m_listName);
-  if (index < 0) return true;
   // What is needed of the definition, read before any message is sent.
   const TDefRec& record = types->GetDefinition(index);
   const bool setType = record.TypeGroup == TypeGroupNames[7];
   const qint32 maxLength = record.MaxLength;
-  const TKORTypeCapabilities capabilities = types->GetCapabilities(m_listName);
+  const TKORTypeCapabilities capabilities = types->CapabilitiesAt(index);
+  const bool lengthRequired = types->LengthRequiredAt(index);
   auto has = [capabilities](TKORTypeCapabilities capability) { return (capabilities & capability) != 0; };
   auto error = [&](const QString& text) { AddMessage(MessageKind::Error, text.arg(m_listName), onMessage); };
 
@@ -599,7 +601,7 @@ bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
     error(Tr("No items allowed for data type \"%1\". Items deleted."));
     SetItems(QString());
   }
-  if (m_length == u"0" && LengthRequired()) error(Tr("Length is required for data type \"%1\"."));
+  if (m_length == u"0" && lengthRequired) error(Tr("Length is required for data type \"%1\"."));
   if (m_precision == 0 && PrecisionRequired()) error(Tr("Precision is required for data type \"%1\"."));
   return true;
 }

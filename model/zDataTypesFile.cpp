@@ -553,7 +553,7 @@ bool TSLDatatypes::IsNumericType(const QString& name) const {
 
 TKORTypeCapabilities TSLDatatypes::GetCapabilities(const QString& name) const {
   const int index = IndexOfName(name);
-  return index < 0 ? 0 : m_traits[static_cast<size_t>(index)].capabilities;
+  return index < 0 ? 0 : CapabilitiesAt(index);
 }
 
 TKORTypeCapabilities TSLDatatypes::CapabilitiesOf(const TDefRec& record) const {
@@ -585,7 +585,7 @@ const QString kValueMarker = QString(QChar(0xFDD0));
 
 bool TSLDatatypes::LengthRequired(const QString& name) const {
   const int index = IndexOfName(name);
-  return index >= 0 && m_traits[static_cast<size_t>(index)].lengthRequired;
+  return index >= 0 && LengthRequiredAt(index);
 }
 
 bool TSLDatatypes::LengthRequiredOf(const TDefRec& record) const {

@@ -165,6 +165,10 @@ public:
   // True when PhysName holds "%P" and, expanded with the length and precision 0,
   // shows ",0" (false for an unknown name).
   bool PrecisionRequired(const QString& name, const QString& length) const;
+  // GetCapabilities and LengthRequired for the type at an index IndexOfName
+  // gave (not -1), for callers that have looked the type up already.
+  TKORTypeCapabilities CapabilitiesAt(int index) const { return m_traits[static_cast<size_t>(index)].capabilities; }
+  bool LengthRequiredAt(int index) const { return m_traits[static_cast<size_t>(index)].lengthRequired; }
   // The physical type text of a column: PhysName, then PhysExtra, then (for an
   // autonumber column) PhysAutoNumber, each expanded; empty for an unknown name.
   QString BuildTypeText(bool autoNumber, const QString& listName, const TKORTypeValues& values) const;

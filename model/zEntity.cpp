@@ -487,6 +487,11 @@ void TKOREntity::SortAttributes(const QString& sortCode) {
 
 QList<TKORConstraint*> TKOREntity::GetConstraints() {
   QList<TKORConstraint*> constraints;
+  ForEachConstraint([&constraints](TKORConstraint* constraint) { constraints.append(constraint); });
+  return constraints;
+}
+
+void TKOREntity::ForEachConstraint(const std::function<void(TKORConstraint*)>& visit) {
   for (TKORNamedObject* object : m_attributes) {
     auto* attribute = static_cast<TKORAttribute*>(object);
     // A check or default not made yet is not in force.
@@ -494,18 +499,17 @@ QList<TKORConstraint*> TKOREntity::GetConstraints() {
          {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(), attribute->DefaultConstraintIfAny()}) {
       if (!constraint || !constraint->IsInForce()) continue;
       constraint->GetAttributeIDs().SetID(attribute->ID());
-      constraints.append(constraint);
+      visit(constraint);
     }
   }
   if (TKORTableServices* services = GetTableServices(this))
-    constraints.append(services->GetForeignKeyConstraints(*this));
-  if (m_pkConstraint->IsInForce()) constraints.append(m_pkConstraint.get());
+    for (TKORConstraint* constraint : services->GetForeignKeyConstraints(*this)) visit(constraint);
+  if (m_pkConstraint->IsInForce()) visit(m_pkConstraint.get());
   for (TKORNamedObject* object : std::as_const(*m_tableConstraints)) {
     auto* constraint = static_cast<TKORConstraint*>(object);
     BindTableCheckColumns(*constraint);
-    constraints.append(constraint);
+    visit(constraint);
   }
-  return constraints;
 }
 
 void TKOREntity::BindConstraintColumns() {

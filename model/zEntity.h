@@ -130,6 +130,7 @@ public:
   // table, the primary key when it lists a column, then every table constraint
   // (a table check's columns rebuilt from its text). A new list each call.
   QList<TKORConstraint*> GetConstraints() override;
+  void ForEachConstraint(const std::function<void(TKORConstraint*)>& visit) override;
   // The binding GetConstraints does for the table's own constraints, without
   // the list: each column constraint in force to its column, each table
   // check to the columns its text names. Foreign keys are left as they are.

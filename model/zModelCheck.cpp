@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 
+#include <optional>
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("ModelCheck", text); }
@@ -20,9 +22,8 @@ TKORObjectType TypeOf(const TKORNamedObject* object) {
 }  // namespace
 
 void TKORDataDictionary::ModelCheck() {
-  QList<TKORAttribute*> attributes;
-  GetAllAttributes(attributes);
-  for (TKORAttribute* attribute : std::as_const(attributes)) attribute->ApplyDomain();
+  // Applying a domain neither adds nor removes columns.
+  VisitAllAttributes([](TKORAttribute* attribute) { attribute->ApplyDomain(); });
 
   ConvertDataTypes();
 
@@ -42,9 +43,21 @@ void TKORDataDictionary::ModelCheck() {
     m_packages->SetOnMessage(previous);
   }
 
-  // Domain checks ask how many columns use them: counted once for the run.
-  const TKORAttributeUsage usage(*this);
-  m_attributeUsage = &usage;
+  // Domain and sequence checks ask how many columns use them: counted once
+  // for the run, in a pass over every column. Only they ask, so a model
+  // without either is spared the pass (a question asked all the same would be
+  // answered by counting then).
+  bool usageAsked = false;
+  for (const TKORNamedObject* object : *this) {
+    const TKORObjectType type = TypeOf(object);
+    if (type == KORObjectType::Domain || type == KORObjectType::Sequence) {
+      usageAsked = true;
+      break;
+    }
+  }
+  const std::optional<TKORAttributeUsage> usage =
+      usageAsked ? std::optional<TKORAttributeUsage>(std::in_place, *this) : std::nullopt;
+  m_attributeUsage = usage ? &*usage : nullptr;
   struct TUsageReset {
     const TKORAttributeUsage*& usage;
     ~TUsageReset() { usage = nullptr; }

@@ -46,6 +46,11 @@ public:
   // column constraints, the foreign keys, the primary key and the table
   // constraints, each with its attribute IDs rebuilt.
   virtual QList<TKORConstraint*> GetConstraints() = 0;
+  // The same constraints, bound the same way and in the same order, handed to
+  // `visit` one by one without a list: for runs over every table.
+  virtual void ForEachConstraint(const std::function<void(TKORConstraint*)>& visit) {
+    for (TKORConstraint* constraint : GetConstraints()) visit(constraint);
+  }
 };
 
 // What a column takes from the domain it follows. TKORDomain is the domain of

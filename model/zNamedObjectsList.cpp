@@ -188,6 +188,12 @@ void TKORNamedObjectsList::EnsureAoidIndex() const {
 
 void TKORNamedObjectsList::EnsureNameIndex() const {
   if (m_nameIndexed) return;
+  // Sized once for the whole list: the dictionary of a large model indexes
+  // tens of thousands of names here, and a hash grown step by step would
+  // write each of them again at every step.
+  const auto size = static_cast<qsizetype>(m_items.size());
+  m_byName.Reserve(size);
+  m_nameKeys.reserve(size);
   for (const auto& object : m_items) IndexName(object.get());
   m_nameIndexed = true;
 }
@@ -427,9 +433,8 @@ bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObje
   }
   EnsureNameIndex();
   const QString key = FoldName(name);
-  for (const TKORNamedObject* object : m_byName.Values(key))
-    if (object != except && HasNameKey(object, key)) return false;
-  return true;
+  return !m_byName.AnyOf(key,
+                         [&](const TKORNamedObject* object) { return object != except && HasNameKey(object, key); });
 }
 
 QString TKORNamedObjectsList::GetUniqueName(const QString& base, bool forceNumber,

@@ -47,6 +47,19 @@ public:
 
   bool Contains(const Key& key) const { return m_single.contains(key) || m_shared.contains(key); }
 
+  // Room for this many keys of one object each, taken at once: an index
+  // filled in one pass never grows step by step.
+  void Reserve(qsizetype keys) { m_single.reserve(keys); }
+
+  // Whether any object of the key passes the test, without a list of them.
+  template <class Test>
+  bool AnyOf(const Key& key, Test test) const {
+    if (const auto single = m_single.constFind(key); single != m_single.cend()) return test(*single);
+    const auto shared = m_shared.constFind(key);
+    if (shared == m_shared.cend()) return false;
+    return shared->AnyOf(test);
+  }
+
   // The single object of the key, or none when there are none or several.
   T* Single(const Key& key) const { return m_single.value(key, nullptr); }
 
@@ -92,6 +105,11 @@ private:
     }
     qsizetype Size() const { return m_many.isEmpty() ? static_cast<qsizetype>(m_few.size()) : m_many.size(); }
     T* First() const { return m_many.isEmpty() ? m_few.front() : *m_many.cbegin(); }
+    template <class Test>
+    bool AnyOf(Test test) const {
+      return m_many.isEmpty() ? std::any_of(m_few.cbegin(), m_few.cend(), test)
+                              : std::any_of(m_many.cbegin(), m_many.cend(), test);
+    }
     QList<T*> Values() const { return m_many.isEmpty() ? QList<T*>(m_few.begin(), m_few.end()) : m_many.values(); }
 
   private:

@@ -499,12 +499,9 @@ void TKORPackages::SyncAttributes(const QStringList& newNames, const QStringList
   if (!host) return;
 
   QList<TKORAttribute*> linked;
-  {
-    QList<TKORAttribute*> all;
-    host->GetAllAttributes(all);
-    for (TKORAttribute* attribute : all)
-      if (!attribute->PackageName().isEmpty()) linked.append(attribute);
-  }
+  host->VisitAllAttributes([&linked](TKORAttribute* attribute) {
+    if (!attribute->PackageName().isEmpty()) linked.append(attribute);
+  });
   if (linked.isEmpty()) return;
 
   // Renamed packages: the first position of each old name.

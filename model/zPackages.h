@@ -29,6 +29,13 @@ public:
   // The attributes of every entity, entities in ascending ID order, each
   // entity's attributes in list order (appended to the list).
   virtual void GetAllAttributes(QList<TKORAttribute*>& attributes) const = 0;
+  // The same attributes in the same order, handed to `visit` one by one
+  // without a list of every attribute of the model.
+  virtual void VisitAllAttributes(const std::function<void(TKORAttribute*)>& visit) const {
+    QList<TKORAttribute*> attributes;
+    GetAllAttributes(attributes);
+    for (TKORAttribute* attribute : std::as_const(attributes)) visit(attribute);
+  }
   // Carries key changes to the child entities until nothing changes.
   virtual void PropagateKeys() = 0;
 };

@@ -116,6 +116,7 @@ QString ReplaceColumnPlaceholders(const QString& text, const QString& columnName
 struct TCycleAnalysis {
   const TKORNamedObjectsList* root = nullptr;
   quint64 version = 0;
+  // The component of each entity in a cycle of relationships.
   QHash<const TKOREntity*, int> component;
 
   void Build(const TKORNamedObjectsList& dictionary);
@@ -184,12 +185,20 @@ void TCycleAnalysis::Build(const TKORNamedObjectsList& dictionary) {
         continue;
       }
       if (low[v] == index[v]) {
-        int w;
-        do {
-          w = stack.takeLast();
-          onStack[w] = false;
-          component.insert(entities[w], components);
-        } while (w != v);
+        // Only the entities of a cycle are kept: a relationship between two
+        // tables lies in a cycle only when both share a component, and most
+        // tables are alone in theirs.
+        if (stack.last() == v) {
+          stack.removeLast();
+          onStack[v] = false;
+        } else {
+          int w;
+          do {
+            w = stack.takeLast();
+            onStack[w] = false;
+            component.insert(entities[w], components);
+          } while (w != v);
+        }
         ++components;
       }
       calls.removeLast();

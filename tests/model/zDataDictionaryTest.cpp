@@ -638,6 +638,15 @@ TEST(DataDictionaryTest, FindersAndGetters) {
   EXPECT_EQ(all.size(), 3 + 3) << "top-level objects and the columns";
   EXPECT_EQ(all[0], a);
   EXPECT_EQ(all[3], link);
+
+  // Into an empty list the same order; IDs repeated by a damaged file keep
+  // their list order.
+  TKOREntity* twin = NewEntity(dictionary, QStringLiteral("TWIN"));
+  twin->SetID(a->ID());
+  dictionary.Move(dictionary.IndexOf(twin), 0);
+  entities.clear();
+  dictionary.GetEntities(entities);
+  EXPECT_EQ(entities, QList<TKOREntity*>({b, twin, a}));
 }
 
 TEST(DataDictionaryTest, ClearOfALargeModelFiresOneDeleteEach) {

@@ -686,10 +686,21 @@ TEST(EntityTest, ConstraintsInForceInTheirOrder) {
   foreignKey.SetType(ConstraintType::ForeignKey);
   root.foreignKeys.insert(entity, {&foreignKey});
 
-  const QList<TKORConstraint*> constraints = entity->GetConstraints();
+  // Visited one by one, the same constraints come in the same order, bound
+  // the same way: unbound here, the visit binds them as the list does.
+  qty->DefaultConstraint().GetAttributeIDs().clear();
+  check->GetAttributeIDs().clear();
+  QList<TKORConstraint*> visited;
+  entity->ForEachConstraint([&visited](TKORConstraint* constraint) { visited.append(constraint); });
   const QList<TKORConstraint*> expected = {&qty->NotNullConstraint(), &qty->DefaultConstraint(),
                                            &price->CheckConstraint(), &foreignKey, &entity->PKConstraint(), check};
-  EXPECT_EQ(constraints, expected);
+  EXPECT_EQ(visited, expected);
+  EXPECT_EQ(static_cast<QStringList>(check->GetAttributeIDs()), QStringList({"2", "3"}));
+  EXPECT_EQ(static_cast<QStringList>(qty->DefaultConstraint().GetAttributeIDs()), QStringList({"2"}));
+
+  qty->DefaultConstraint().GetAttributeIDs().clear();
+  check->GetAttributeIDs().clear();
+  EXPECT_EQ(entity->GetConstraints(), expected);
   EXPECT_EQ(static_cast<QStringList>(check->GetAttributeIDs()), QStringList({"2", "3"}));
   EXPECT_EQ(static_cast<QStringList>(qty->DefaultConstraint().GetAttributeIDs()), QStringList({"2"}));
 }

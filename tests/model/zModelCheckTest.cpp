@@ -95,6 +95,21 @@ TEST_F(ModelCheckTest, ObjectsReportThroughTheDictionaryAsThemselves) {
   EXPECT_NE(dictionary.FindView(QStringLiteral("V_CUST")), nullptr);
 }
 
+TEST_F(ModelCheckTest, DomainUsageCountedOnceForTheRunAgreesWithALiveCount) {
+  model.New<TKORDomain>(KORObjectType::Domain, QStringLiteral("D_FREE"));
+  // Outside a check each domain counts the columns that follow it there and then.
+  QStringList expected;
+  for (const char* name : {"D_FREE", "D_CODE"})
+    if (!dictionary.FindDomain(QLatin1String(name))->IsUsed())
+      expected.append(QStringLiteral("Warning|%1|%1|Domain declared but never used.").arg(QLatin1String(name)));
+  ASSERT_EQ(expected.size(), 1) << "the fixture's domain is used";
+
+  TCheckLog log;
+  log.Attach(dictionary);
+  dictionary.ModelCheck();
+  EXPECT_EQ(log.lines.filter(QStringLiteral("never used")), expected) << log.lines.join('\n').toStdString();
+}
+
 TEST_F(ModelCheckTest, PackageMessagesJoinTheCheckAndThePackagesKeepTheirListener) {
   QStringList packageLines;
   dictionary.Packages().SetOnMessage(

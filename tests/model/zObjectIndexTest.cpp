@@ -29,6 +29,11 @@ TEST(ObjectIndex, KeysSharedByFewAndByManyObjects) {
     EXPECT_EQ(Sorted(index.Values(7)), expected);
     EXPECT_EQ(index.Single(7), nullptr);
     EXPECT_EQ(index.Single(8), &objects[0]);
+    // AnyOf finds the last object of the key, whether kept in a list or a set.
+    int* last = &objects[count - 1];
+    EXPECT_TRUE(index.AnyOf(7, [last](int* object) { return object == last; }));
+    EXPECT_FALSE(index.AnyOf(7, [&objects](int* object) { return object == &objects[40]; }));
+    EXPECT_FALSE(index.AnyOf(9, [](int*) { return true; }));
     // Removing an object the key does not hold changes nothing.
     index.Remove(7, &objects[count]);
     EXPECT_EQ(index.Values(7).size(), count);
