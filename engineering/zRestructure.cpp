@@ -107,7 +107,9 @@ bool TDBRestructure::WriteScriptText(QIODevice& device, QStringView text, qsizet
   for (qsizetype from = 0; from < text.size();) {
     qsizetype to = std::min(text.size(), from + chunkSize);
     // A piece ends neither between CR and LF nor inside a surrogate pair.
-    if (to < text.size() && ((text[to - 1] == u'\r' && text[to] == u'\n') || text[to - 1].isHighSurrogate())) ++to;
+    if (to < text.size() && ((text[to - 1] == u'\r' && text[to] == u'\n') ||
+                              (text[to - 1].isHighSurrogate() && text[to].isLowSurrogate())))
+      ++to;
     const QStringView part = text.mid(from, to - from);
     piece.clear();
     qsizetype i = 0;

@@ -111,10 +111,11 @@ TEST_F(RestructureTest, ScriptIsSavedWithUnixLineEnds) {
 }
 
 // The script goes out piece by piece; no piece boundary may split a line
-// break or a character, whatever the size of the pieces.
+// break or a character, whatever the size of the pieces; a lone high surrogate
+// before a line break holds no pair to keep whole.
 TEST(RestructureScriptFile, WrittenInPiecesAsWhole) {
   const QString text = QStringLiteral("A\r\nB\rC\n\r\r\nD") + QString::fromUtf8("\xF0\x9F\x98\x80") +
-                       QStringLiteral("\u00e9\r\n\r\nend\r");
+                       QStringLiteral("\u00e9\r\n\r\nend") + QChar(0xD800) + QStringLiteral("\r\nx\r");
   QString whole = text;
   whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(4), qsizetype(5), qsizetype(7),
