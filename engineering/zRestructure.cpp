@@ -481,11 +481,31 @@ void TDBRestructure::DropObject(TKORNamedObject* object) {
 }
 
 void TDBRestructure::AddObjectList(const QList<TKORNamedObject*>& list) {
-  for (TKORNamedObject* object : list) AddObject(object);
+  const qsizetype start = m_script.size();
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    AddObject(list[i]);
+    ForeseeScript(start, i + 1, list.size());
+  }
 }
 
 void TDBRestructure::DropObjectList(const QList<TKORNamedObject*>& list) {
-  for (TKORNamedObject* object : list) DropObject(object);
+  const qsizetype start = m_script.size();
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    DropObject(list[i]);
+    ForeseeScript(start, i + 1, list.size());
+  }
+}
+
+void TDBRestructure::ForeseeScript(qsizetype start, qsizetype written, qsizetype count) {
+  // A list of every foreign key of a large model runs the script to megabytes,
+  // and growing it by doubling copies it again and again into memory the
+  // process never touched. Once a share of the list is written the rest is
+  // foreseen from it and reserved at once; capacity that is never written
+  // costs no memory.
+  constexpr qsizetype kSample = 256;
+  if (!m_scriptOnly || written != kSample || count < 4 * kSample) return;
+  const qsizetype rest = (m_script.size() - start) / kSample * (count - kSample);
+  m_script.reserve(m_script.size() + rest + rest / 4);
 }
 
 void TDBRestructure::AddObjects(const QList<TKORNamedObject*>& list, TKORObjectType objectType, bool asHeading,

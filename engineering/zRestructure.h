@@ -192,6 +192,10 @@ public:
                    const QString& text);
   void AddObjectList(const QList<TKORNamedObject*>& list);
   void DropObjectList(const QList<TKORNamedObject*>& list);
+  // Called as a list of statements is written from start on, with written of
+  // count objects done: reserves the script for the rest once it can be
+  // foreseen.
+  void ForeseeScript(qsizetype start, qsizetype written, qsizetype count);
   // A table with its indexes, constraints other than foreign keys and
   // descriptions, under its heading. The foreign keys, which wait until every
   // table exists, are appended to foreignKeys when given.

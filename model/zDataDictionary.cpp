@@ -914,16 +914,19 @@ QList<TKORConstraint*> TKORDataDictionary::GetForeignKeyConstraints(const TKOREn
   for (TKORConnection* connection : connections) {
     auto* relationship = dynamic_cast<TKORRelationshipBase*>(connection);
     if (!relationship || relationship->Pairs().IsEmpty() || relationship->GetChildEntity() != &child) continue;
-    QList<TKORAttribute*> columns;
-    relationship->GetForeignKeyAttributes(columns);
-    TKORConstraint& constraint = relationship->FKConstraint();
-    QList<int> ids;
-    ids.reserve(columns.size());
-    for (const TKORAttribute* column : std::as_const(columns)) ids.append(column->ID());
-    constraint.GetAttributeIDs().SetIDs(ids);
-    constraints.append(&constraint);
+    BindForeignKeyColumns(*relationship);
+    constraints.append(&relationship->FKConstraint());
   }
   return constraints;
+}
+
+void TKORDataDictionary::BindForeignKeyColumns(TKORRelationshipBase& relationship) {
+  QList<TKORAttribute*> columns;
+  relationship.GetForeignKeyAttributes(columns);
+  QList<int> ids;
+  ids.reserve(columns.size());
+  for (const TKORAttribute* column : std::as_const(columns)) ids.append(column->ID());
+  relationship.FKConstraint().GetAttributeIDs().SetIDs(ids);
 }
 
 // Each statement comes from a filler bound to the dictionary's target; a

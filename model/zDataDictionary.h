@@ -357,6 +357,9 @@ private:
   QList<TKORRelationshipBase*> RelationshipsInListOrder() const;
 
   static void ClearCompareMarksOf(TKORDatabaseObject& object);
+  // The relationship's foreign key bound to the columns it has in its child
+  // table, as the table lists it among its constraints.
+  static void BindForeignKeyColumns(TKORRelationshipBase& relationship);
   // The steps of PrepareForGeneration, run on the working copy itself.
   void PrepareCopyForGeneration(bool modifyMode, const TIntegersList* selectedIDs);
   QString GetOutputFolder(const TKORSettingsList& parameters) const;

@@ -3,6 +3,7 @@
 #include "zAttribute.h"
 #include "zAttributeUsage.h"
 #include "zDatabaseSettings.h"
+#include "zNameCheckScope.h"
 #include "zNameTemplate.h"
 #include "zPackages.h"
 
@@ -67,6 +68,9 @@ void TKORDataDictionary::ModelCheck() {
   // again and again; each is built from its template once while nothing it is
   // built from changes.
   const TKORNameMemo names;
+  // Every top-level object and every column has its name checked against its
+  // list once, without building name indexes the model would keep.
+  const TKORNameCheckScope nameChecks;
 
   // Without a target there is nothing to hold the model against: nothing is removed.
   const TKORDatabaseSettings* target = GetDatabaseSettings();

@@ -11,6 +11,7 @@
 #include "zRelationship.h"
 #include "zRelationshipBase.h"
 #include "zSequence.h"
+#include "zTemplateFiller.h"
 
 #include <optional>
 #include <typeinfo>
@@ -225,70 +226,85 @@ private:
   QString m_theirText;
 };
 
-// The description marks of every object, put back once the comparison has
-// filled the statements: a comparison is no generation run, and a run that
-// follows it must still emit every comment.
-class TDescriptionMarks {
-public:
-  TDescriptionMarks() = default;
-  ~TDescriptionMarks() {
-    for (const auto& [object, mark] : std::as_const(m_marks)) object->SetDescriptionMark(mark);
-  }
-  TDescriptionMarks(const TDescriptionMarks&) = delete;
-  TDescriptionMarks& operator=(const TDescriptionMarks&) = delete;
-
-  void Keep(TKORDatabaseObject& object) { m_marks.append({&object, object.DescriptionMark()}); }
-
-private:
-  QList<QPair<TKORDatabaseObject*, quint8>> m_marks;
-};
-
 }  // namespace
 
 void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
-  // One walk over each model clears the marks of earlier runs and keeps the
-  // description marks; listing the constraints of every table binds each
-  // foreign key to its current columns before the relationships are compared
-  // by it.
-  TDescriptionMarks descriptionMarks;
-  for (const TKORDataDictionary* dictionary : {&other, static_cast<TKORDataDictionary*>(this)})
-    dictionary->ForEachObject([&descriptionMarks](TKORNamedObject* object) {
-      if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) {
-        ClearCompareMarksOf(*databaseObject);
-        descriptionMarks.Keep(*databaseObject);
-      }
-    });
+  // A comparison is no generation run: a run that follows it must still emit
+  // every comment whose statement the comparison filled.
+  const TKORDescriptionMarksKeeper descriptionMarks;
+  // Each top-level object is made ready just before it is compared, while it
+  // is at hand: the marks of earlier runs cleared from it and its parts, and
+  // a relationship's foreign key bound to its current columns, which it is
+  // compared by. Each is made ready once, by the pair that finds it from
+  // both sides or, for the rest, by the walk over this model at the end.
+  const auto ready = [](TKORDatabaseObject& object) {
+    ClearCompareMarksOf(object);
+    if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(&object)) {
+      ClearCompareMarksOf(relationship->FKConstraint());
+      if (!relationship->Pairs().IsEmpty() && relationship->GetChildEntity())
+        BindForeignKeyColumns(*relationship);
+      return;
+    }
+    auto* entity = dynamic_cast<TKOREntity*>(&object);
+    if (!entity) return;
+    for (TKORNamedObject* child : entity->Attributes()) {
+      auto* attribute = static_cast<TKORAttribute*>(child);
+      ClearCompareMarksOf(*attribute);
+      for (TKORConstraint* constraint : {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(),
+                                         attribute->DefaultConstraintIfAny()})
+        if (constraint) ClearCompareMarksOf(*constraint);
+    }
+    for (TKORDatabaseObjectsList* list :
+         {&entity->Triggers(), &entity->Indexes(), static_cast<TKORDatabaseObjectsList*>(&entity->TableConstraints())})
+      for (TKORNamedObject* child : *list) ClearCompareMarksOf(*static_cast<TKORDatabaseObject*>(child));
+    ClearCompareMarksOf(entity->PKConstraint());
+  };
 
   TSameParts sameParts(*this, other);
-  for (TKORNamedObject* object : other) {
-    auto* theirs = dynamic_cast<TKORDatabaseObject*>(object);
-    if (!theirs) continue;
-    auto* ours = dynamic_cast<TKORDatabaseObject*>(FindCorresponding(object));
-    if (!ours) {
-      theirs->SetRemovedMark(true);
-      continue;
-    }
-    const bool same = TypeOf(theirs) == KORObjectType::Entity && TypeOf(ours) == KORObjectType::Entity
-                        ? sameParts(static_cast<TKOREntity&>(*ours), static_cast<TKOREntity&>(*theirs))
+  const auto compare = [&](TKORDatabaseObject& ours, TKORDatabaseObject& theirs) {
+    const bool same = TypeOf(&theirs) == KORObjectType::Entity && TypeOf(&ours) == KORObjectType::Entity
+                        ? sameParts(static_cast<TKOREntity&>(ours), static_cast<TKOREntity&>(theirs))
                         : [&] {
-                            auto* relationship = dynamic_cast<TKORRelationship*>(theirs);
-                            return relationship && typeid(*ours) == typeid(*theirs) &&
-                                   sameParts(static_cast<TKORRelationship&>(*ours), *relationship);
+                            auto* relationship = dynamic_cast<TKORRelationship*>(&theirs);
+                            return relationship && typeid(ours) == typeid(theirs) &&
+                                   sameParts(static_cast<TKORRelationship&>(ours), *relationship);
                           }();
     // Debug builds, which every test runs in, prove the field test against
     // the texts it saves building: a field it misses would let a change go
     // unscripted.
-    Q_ASSERT(!same || ComparedText(ours) == ComparedText(theirs));
-    if (same) continue;
-    const std::optional<QString> theirText = ComparedText(theirs);
-    if (!theirText) continue;
-    if (ComparedText(ours) != theirText) {
-      theirs->SetChangedMark(true);
-      ours->SetChangedMark(true);
+    Q_ASSERT(!same || ComparedText(&ours) == ComparedText(&theirs));
+    if (same) return;
+    const std::optional<QString> theirText = ComparedText(&theirs);
+    if (!theirText) return;
+    if (ComparedText(&ours) != theirText) {
+      theirs.SetChangedMark(true);
+      ours.SetChangedMark(true);
+    }
+  };
+
+  // A model with two objects of one ID and kind pairs one of this model with
+  // more than one of the other: those pairs wait until every object is ready.
+  QList<std::pair<TKORDatabaseObject*, TKORDatabaseObject*>> waiting;
+  for (TKORNamedObject* object : other) {
+    auto* theirs = dynamic_cast<TKORDatabaseObject*>(object);
+    if (!theirs) continue;
+    ready(*theirs);
+    auto* ours = dynamic_cast<TKORDatabaseObject*>(FindCorresponding(object));
+    if (!ours) {
+      theirs->SetRemovedMark(true);
+    } else if (other.FindCorresponding(ours) != theirs) {
+      waiting.append(std::pair(ours, theirs));
+    } else {
+      ready(*ours);
+      compare(*ours, *theirs);
     }
   }
   for (TKORNamedObject* object : *this) {
     auto* ours = dynamic_cast<TKORDatabaseObject*>(object);
-    if (ours && !ours->ChangedMark() && !other.FindCorresponding(object)) ours->SetAddedMark(true);
+    if (!ours) continue;
+    const TKORNamedObject* theirs = other.FindCorresponding(object);
+    if (!theirs || FindCorresponding(theirs) != object) ready(*ours);
+    if (!theirs && !ours->ChangedMark()) ours->SetAddedMark(true);
   }
+  for (const auto& [ours, theirs] : std::as_const(waiting)) compare(*ours, *theirs);
 }

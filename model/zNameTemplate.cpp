@@ -312,6 +312,8 @@ QString ExpandForeignKeyNameTemplate(const TKORNamedObject& relationship, const 
 
 void NameSourcesChanged() { ++t_nameSourcesVersion; }
 
+quint64 NameSourcesVersion() { return t_nameSourcesVersion; }
+
 QString ExpandOwnNameTemplate(const TKORNamedObject& object, const TKORNameInputs& inputs) {
   TKORNameMemo* memo = t_nameMemo;
   if (!memo || !t_naming.isEmpty()) return ExpandNameTemplate(object, object.NameTemplate());

@@ -42,6 +42,8 @@ using TKORMessageEvent =
 // list, the ends of a connection, the target, an object freed. Names a
 // TKORNameMemo remembers are built again after it.
 void NameSourcesChanged();
+// Goes up with every call of NameSourcesChanged on the thread.
+quint64 NameSourcesVersion();
 
 // Change, name-change and delete notifications: called with the object.
 using TKORNotifyEvent = std::function<void(TKORNamedObject* object)>;

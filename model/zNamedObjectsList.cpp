@@ -2,6 +2,7 @@
 
 #include "zConnection.h"
 #include "zExceptions.h"
+#include "zNameCheckScope.h"
 #include "zStrings.h"
 #include "zXml.h"
 
@@ -431,6 +432,8 @@ bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObje
       if (object.get() != except && SameText(object->GetName(), name)) return false;
     return true;
   }
+  if (!m_nameIndexed)
+    if (const std::optional<bool> unique = TKORNameCheckScope::IsNameUnique(*this, name, except)) return *unique;
   EnsureNameIndex();
   const QString key = FoldName(name);
   return !m_byName.AnyOf(key,

@@ -294,6 +294,7 @@ void TKORTemplateFiller::AddOldName(TFillValues& values, const QString& placehol
 void TKORTemplateFiller::AddDescription(TFillValues& values, const QString& placeholder,
                                         TKORDatabaseObject& object) const {
   if (!values.HoldsExactly(placeholder)) return;
+  TKORDescriptionMarksKeeper::Note(object);
   object.SetDescriptionMark(2);
   if (m_emptyDescriptionAsLiteral && object.Description().trimmed().isEmpty()) {
     const QChar quote = Settings().QUOTE.isEmpty() ? QLatin1Char('\'') : Settings().QUOTE.front();
@@ -301,6 +302,24 @@ void TKORTemplateFiller::AddDescription(TFillValues& values, const QString& plac
     return;
   }
   values.Add(placeholder, DescriptionLiteral(object.Description()));
+}
+
+namespace {
+thread_local TKORDescriptionMarksKeeper* g_descriptionMarksKeeper = nullptr;
+}  // namespace
+
+TKORDescriptionMarksKeeper::TKORDescriptionMarksKeeper() : m_outer(g_descriptionMarksKeeper) {
+  g_descriptionMarksKeeper = this;
+}
+
+TKORDescriptionMarksKeeper::~TKORDescriptionMarksKeeper() {
+  g_descriptionMarksKeeper = m_outer;
+  // Backwards, so that an object noted twice gets the mark it had first.
+  for (auto it = m_marks.crbegin(); it != m_marks.crend(); ++it) it->first->SetDescriptionMark(it->second);
+}
+
+void TKORDescriptionMarksKeeper::Note(TKORDatabaseObject& object) {
+  if (g_descriptionMarksKeeper) g_descriptionMarksKeeper->m_marks.append({&object, object.DescriptionMark()});
 }
 
 QString TKORTemplateFiller::FillTableScript(const TKOREntity& entity, const QString& script) const {

@@ -153,6 +153,26 @@ private:
 // The data-type placeholders of FillDataType with their values, in fill order.
 TTemplateValues DataTypeValues(const TKORDataType& dataType);
 
+// While one stands on a thread, the fills there note each description mark
+// they set, and it puts every one back as it was when it ends: a comparison
+// fills statements to compare them and is no generation run. One made while
+// another stands takes the notes until it ends.
+class TKORDescriptionMarksKeeper {
+public:
+  TKORDescriptionMarksKeeper();
+  ~TKORDescriptionMarksKeeper();
+  TKORDescriptionMarksKeeper(const TKORDescriptionMarksKeeper&) = delete;
+  TKORDescriptionMarksKeeper& operator=(const TKORDescriptionMarksKeeper&) = delete;
+
+  // The mark of the object, about to be set by a fill, noted by the keeper
+  // that stands; nothing when none does.
+  static void Note(TKORDatabaseObject& object);
+
+private:
+  TKORDescriptionMarksKeeper* m_outer;
+  QList<QPair<TKORDatabaseObject*, quint8>> m_marks;
+};
+
 // The clause of a referential action: "ON DELETE CASCADE" and so on; empty for
 // None (and for a value outside the enumeration).
 QString DeleteRuleText(TKORReferentialAction action);

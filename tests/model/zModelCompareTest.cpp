@@ -210,6 +210,8 @@ TEST_F(ModelCompareTest, ComparingLeavesTheGenerationMarksAsTheyWere) {
   TKOREntity* orders = newModel.FindEntity(QStringLiteral("ORDERS"));
   orders->SetDescription(QStringLiteral("Changed"));
   orders->GetIndex(0)->SetGeneratedMark(1);
+  // A mark from an earlier run comes back as it was, not as a fresh one.
+  model.orders->SetDescriptionMark(1);
 
   newModel.MarkDifferences(oldModel);
   EXPECT_TRUE(orders->ChangedMark());
@@ -220,7 +222,7 @@ TEST_F(ModelCompareTest, ComparingLeavesTheGenerationMarksAsTheyWere) {
   EXPECT_EQ(model.customerOrders->FKConstraint().GeneratedMark(), 0);
   // A generation run after the comparison still writes every comment.
   EXPECT_EQ(orders->DescriptionMark(), 0);
-  EXPECT_EQ(model.orders->DescriptionMark(), 0);
+  EXPECT_EQ(model.orders->DescriptionMark(), 1);
   EXPECT_EQ(model.customer->DescriptionMark(), 0);
 }
 

@@ -2,8 +2,12 @@
 
 #include "zExceptions.h"
 #include "zModelFixture.h"
+#include "zNameCheckScope.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
 
 namespace {
 
@@ -118,11 +122,16 @@ TEST(NamedObjectsList, NameLookupsFollowRenamesAndDeletes) {
 
 TEST(NamedObjectsList, ShortAndLongListsAnswerAlikeBeforeAndAfterTheirIndexes) {
   // A few objects are searched in place until an index exists; a long list
-  // indexes at once. Either way the answers are the same.
+  // indexes at once, or reads its names once while a name check scope lives
+  // and no name changes. Either way the answers are the same.
   for (const int size : {3, 16, 17, 40}) {
     SCOPED_TRACE(size);
-    for (const bool indexedFirst : {false, true}) {
+    for (const bool indexedFirst : {false, true})
+    for (const bool scoped : {false, true}) {
       SCOPED_TRACE(indexedFirst ? "indexed first" : "in place first");
+      SCOPED_TRACE(scoped ? "in a name check scope" : "without a scope");
+      std::optional<TKORNameCheckScope> scope;
+      if (scoped) scope.emplace();
       TTestRoot list;
       QList<TTestEntity*> objects;
       for (int i = 0; i < size; ++i) {
@@ -152,8 +161,35 @@ TEST(NamedObjectsList, ShortAndLongListsAnswerAlikeBeforeAndAfterTheirIndexes) {
       EXPECT_FALSE(list.IsNameUnique(QStringLiteral("column1"), objects[1]));
       EXPECT_EQ(list.FindByName(QStringLiteral("column1")), objects[0]);
       EXPECT_TRUE(list.IsNameUnique(QStringLiteral("column0"), nullptr));
+      list.DeleteObject(objects[0]);
+      EXPECT_TRUE(list.IsNameUnique(QStringLiteral("column1"), objects[1]));
+      EXPECT_FALSE(list.IsNameUnique(QStringLiteral("column1"), nullptr));
     }
   }
+}
+
+TEST(NamedObjectsList, NameCheckScopeServesTwoListsInTurnAndReadsNamesAgainForAnotherList) {
+  // As the model check asks: a table's name in the model, then its columns'
+  // names in the table, table after table.
+  const TKORNameCheckScope scope;
+  std::array<TTestRoot, 3> lists;
+  for (size_t n = 0; n < lists.size(); ++n)
+    for (int i = 0; i < 20; ++i) {
+      auto object = std::make_unique<TTestEntity>(&lists[n]);
+      object->SetID(i + 1);
+      object->SetName(QStringLiteral("List%1_%2").arg(n).arg(i % 19));
+      lists[n].Add(std::move(object));
+    }
+  for (int round = 0; round < 2; ++round)
+    for (size_t n = 0; n < lists.size(); ++n) {
+      SCOPED_TRACE(n);
+      const QString repeated = QStringLiteral("list%1_0").arg(n);
+      EXPECT_FALSE(lists[n].IsNameUnique(repeated, lists[n].GetItem(0)));
+      EXPECT_TRUE(lists[n].IsNameUnique(QStringLiteral("LIST%1_5").arg(n), lists[n].GetItem(5)));
+      EXPECT_FALSE(lists[n].IsNameUnique(QStringLiteral("LIST%1_5").arg(n), nullptr));
+      // Another list's names are not this list's.
+      EXPECT_TRUE(lists[n].IsNameUnique(QStringLiteral("List%1_5").arg((n + 1) % lists.size()), nullptr));
+    }
 }
 
 TEST(NamedObjectsList, MakesUniqueNamesAndAlwaysEnds) {
