@@ -10,6 +10,7 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zIndex.h"
+#include "zLargeMemory.h"
 #include "zNameTemplate.h"
 #include "zProcedure.h"
 #include "zSequence.h"
@@ -141,6 +142,10 @@ const TKORDatabaseSettings& TDBRestructure::Settings() const {
 // ---- Script text ------------------------------------------------------------------------
 
 void TDBRestructure::AppendScript(const QString& text) {
+  // Grown by doubling as QString grows, but a script of megabytes goes into
+  // memory backed by huge pages.
+  const qsizetype needed = m_script.size() + text.size() + kCrLf.size();
+  if (needed > m_script.capacity()) ReserveLargeText(m_script, needed * 2);
   m_script += text;
   m_script += kCrLf;
 }
@@ -665,7 +670,7 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
     if (i + 1 == sample && m_scriptOnly) {
       // The foreign keys, written after the tables, add about a third.
       const qsizetype tables = (m_script.size() - tablesStart) / sample * entities.size();
-      m_script.reserve(tablesStart + tables + tables / 2);
+      ReserveLargeText(m_script, tablesStart + tables + tables / 2);
     }
   }
   AddObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true, Tr("Foreign key constraints"));

@@ -5,6 +5,7 @@
 #include "zEncoding.h"
 #include "zExceptions.h"
 #include "zFiles.h"
+#include "zLargeMemory.h"
 #include "zQuintorXMLUtils.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
@@ -16,10 +17,6 @@
 
 #include <algorithm>
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#endif
-
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Versions", text); }
@@ -29,26 +26,6 @@ const QString kDateFormat = QStringLiteral("yyyy-MM-dd hh:mm");
 std::function<QDateTime()>& Clock() {
   static std::function<QDateTime()> clock;
   return clock;
-}
-
-// A model's text is hundreds of megabytes: asks for it to be backed by huge
-// pages and made ready in one call, instead of tens of thousands of page
-// faults as it is first written. Only hints; nothing changes where they are
-// not heeded (an older kernel refuses the second).
-void AdviseLargeBuffer(void* data, qsizetype size) {
-#ifdef Q_OS_LINUX
-  constexpr quintptr kHugePage = quintptr(2) << 20;
-  const quintptr begin = (reinterpret_cast<quintptr>(data) + kHugePage - 1) & ~(kHugePage - 1);
-  const quintptr end = (reinterpret_cast<quintptr>(data) + quintptr(size)) & ~(kHugePage - 1);
-  if (end <= begin) return;
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-  madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#endif
-#else
-  Q_UNUSED(data);
-  Q_UNUSED(size);
-#endif
 }
 
 // The number as an integer; entries only ever hold numbers (ReadXML checks).
