@@ -510,7 +510,7 @@ void TDBRestructure::ForeseeScript(qsizetype start, qsizetype written, qsizetype
   constexpr qsizetype kSample = 256;
   if (!m_scriptOnly || written != kSample || count < 4 * kSample) return;
   const qsizetype rest = (m_script.size() - start) / kSample * (count - kSample);
-  m_script.reserve(m_script.size() + rest + rest / 4);
+  ReserveLargeText(m_script, m_script.size() + rest + rest / 4);
 }
 
 void TDBRestructure::AddObjects(const QList<TKORNamedObject*>& list, TKORObjectType objectType, bool asHeading,
