@@ -694,14 +694,36 @@ TEST_F(SQLParserTest, ALargeFileDecodesAsAWhole) {
 
 TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {
   // A loaded script is prepared from its text as it stands; the same lines
-  // set by hand give the same prepared script, strings and log.
+  // set by hand give the same prepared script, strings, log and model. Lines
+  // are read a window at a time: comments, literals and bodies that run on
+  // past a window's end read as they do in the whole text.
   const QTemporaryDir dir;
   const QByteArray bytes(
       "CREATE TABLE a (x INT DEFAULT 'multi\r\nline', -- note\n y INT);\r"
       "/* a comment\r\n over lines */ CREATE TABLE b (z INT REFERENCES a (x));\n\n\r\n"
       "CREATE INDEX ix ON b (z)");
-  for (const QByteArray& content : {bytes, QByteArray(bytes + "\r\n"), QByteArray(), QByteArray("\n")}) {
-    SCOPED_TRACE(content.toStdString());
+  QByteArray tables;
+  for (int n = 0; tables.size() < 70000; ++n)
+    tables += QStringLiteral("CREATE TABLE t%1 (id INT DEFAULT 'x%1', p INT REFERENCES t%2 (id)); -- c\n")
+                  .arg(n)
+                  .arg(qMax(n - 1, 0))
+                  .toUtf8();
+  QByteArray manyLines;
+  for (int n = 0; n < 8000; ++n) manyLines += "line " + QByteArray::number(n) + "\n";
+  const QByteArray contents[] = {
+      bytes,
+      bytes + "\r\n",
+      QByteArray(),
+      "\n",
+      tables,
+      tables + "/* " + manyLines + " */ CREATE TABLE after_comment (a INT);\n",
+      tables + "CREATE TABLE q (a VARCHAR(9) DEFAULT '" + manyLines + "', [b c] INT, \"d\" INT);\n",
+      tables + "CREATE FUNCTION f() RETURNS INT AS $body$\n" + manyLines + "$body$;\nCREATE TABLE r (a INT);\n",
+      tables + "CREATE TABLE [s] ([x y] INT, [z INT, w INT);\nCREATE TABLE u (a INT DEFAULT 'open);\n" + manyLines,
+      tables + "/* never closed\n" + manyLines,
+  };
+  for (const QByteArray& content : contents) {
+    SCOPED_TRACE(content.right(200).toStdString());
     const QString file = dir.filePath(QStringLiteral("script.sql"));
     TestSupport::WriteBytes(file, content);
     auto import = [&](bool asLines) {
@@ -717,11 +739,12 @@ TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {
       result.lines = parser.Lines().filter(QRegularExpression(QStringLiteral("^(?!Date/time: )")));
       result.lines += parser.Script();
       result.lines += parser.StringTable();
+      result.lines += result.dictionary->SaveToXML();
       return result;
     };
     const TImported direct = import(false);
     const TImported lines = import(true);
-    EXPECT_EQ(direct.lines, lines.lines);
+    EXPECT_TRUE(direct.lines == lines.lines);
     EXPECT_EQ(direct.Relationships().size(), lines.Relationships().size());
   }
   TKORSQLParser parser;
