@@ -563,17 +563,29 @@ void TKORSQLParser::LoadScriptFromFile(const QString& fileName) {
 
 void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString& text) {
   if (m_onLog) m_onLog(this, kind, object, text);
+  AddLine(kind, object, text);
+}
+
+void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, TMessageText& message, const QString& value) {
+  if (m_onLog || !message.IsSplit())
+    Log(kind, object, message.Arg(value));
+  else
+    AddLine(kind, object, message.Before(), value, message.After());
+}
+
+void TKORSQLParser::AddLine(MessageKind kind, TKORNamedObject* object, const QString& text, const QString& value,
+                            const QString& after) {
   QString fullName;
   if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) fullName = databaseObject->GetFullName();
   const bool error = kind == MessageKind::Error;
   // Most lines are the text itself, shared; the others are joined in one.
   QString line;
-  if (!error && fullName.isEmpty()) {
+  if (!error && fullName.isEmpty() && value.isEmpty() && after.isEmpty()) {
     line = text;
   } else {
     const QLatin1StringView errorPrefix = error ? QLatin1StringView("Error : ") : QLatin1StringView();
     const QLatin1StringView separator = fullName.isEmpty() ? QLatin1StringView() : QLatin1StringView(" : ");
-    line = errorPrefix % fullName % separator % text;
+    line = errorPrefix % fullName % separator % text % value % after;
   }
   // A line break is rare in a message: looked for by its CR alone first.
   bool multiLine = false;
@@ -584,6 +596,11 @@ void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString
 }
 
 QString TKORSQLParser::TMessageText::Arg(const QString& value) {
+  if (!IsSplit()) return m_text.arg(value);
+  return m_before % value % m_after;
+}
+
+bool TKORSQLParser::TMessageText::IsSplit() {
   if (!m_made) {
     m_made = true;
     m_text = Tr(m_source);
@@ -597,8 +614,7 @@ QString TKORSQLParser::TMessageText::Arg(const QString& value) {
       m_after = m_text.mid(mark + 2);
     }
   }
-  if (!m_split) return m_text.arg(value);
-  return m_before % value % m_after;
+  return m_split;
 }
 
 void TKORSQLParser::MakePreparedText() const {
@@ -1221,13 +1237,15 @@ qsizetype EntryNumber(QStringView digits) {
 }  // namespace
 
 QString TKORSQLParser::ResolveStrings(const QString& text) const {
+  // Most such tokens are one quoted name: the entry itself, shared. Digits
+  // alone between the marks make one placeholder.
+  if (text.size() >= 2 && text.front() == kPlaceholderBegin && text.back() == kPlaceholderEnd) {
+    const qsizetype number = EntryNumber(QStringView(text).mid(1, text.size() - 2));
+    if (number >= 0) return number < m_stringTable.size() ? m_stringTable.at(number) : QString();
+    if (text.indexOf(kPlaceholderEnd) == text.size() - 1) return QString();
+  }
   qsizetype at = text.indexOf(kPlaceholderBegin);
   if (at < 0) return text;
-  // Most such tokens are one quoted name: the entry itself, shared.
-  if (at == 0 && text.back() == kPlaceholderEnd && text.indexOf(kPlaceholderEnd) == text.size() - 1) {
-    const qsizetype number = EntryNumber(QStringView(text).mid(1, text.size() - 2));
-    return number >= 0 && number < m_stringTable.size() ? m_stringTable.at(number) : QString();
-  }
   QString result;
   result.reserve(text.size() + 16);
   qsizetype pos = 0;
@@ -1263,8 +1281,10 @@ QString TKORSQLParser::UnquoteName(const QString& text) const {
   // taken only when the texts are equal, so any text may meet any slot.
   auto remembered = [&](QChar quote) {
     if (m_unquoted.empty()) m_unquoted.resize(kUnquotedSlots);
-    auto& [quoted, unquoted] =
-        m_unquoted[(reinterpret_cast<quintptr>(text.constData()) / sizeof(QChar)) & (kUnquotedSlots - 1)];
+    // Texts are held in blocks aligned to 16 bytes or more: the address is
+    // mixed, so that its low bits, always zero, do not leave most slots unused.
+    const quintptr address = reinterpret_cast<quintptr>(text.constData());
+    auto& [quoted, unquoted] = m_unquoted[((address >> 4) ^ (address >> 14)) & (kUnquotedSlots - 1)];
     if (quoted.size() != text.size() ||
         (quoted.constData() != text.constData() &&
          std::memcmp(quoted.constData(), text.constData(), text.size() * sizeof(QChar)) != 0)) {
@@ -1415,9 +1435,8 @@ void TKORSQLParser::ParseCreateTable(TSQLTokenRange statement) {
     TKOREntity*& indexed = m_tables[TNameKey{entity->GetName()}];
     if (!indexed) indexed = entity;
   }
-  const QString adding = m_addingTable.Arg(entity->GetName());
-  Log(MessageKind::Info, entity, adding);
-  DoProgress(adding);
+  Log(MessageKind::Info, entity, m_addingTable, entity->GetName());
+  if (m_onProgress) DoProgress(m_addingTable.Arg(entity->GetName()));
 
   // The body up to the parenthesis that closes it, split at the commas outside
   // parentheses; each element is read where its tokens stand.

@@ -179,6 +179,10 @@ private:
   public:
     explicit TMessageText(const char* source) : m_source(source) {}
     QString Arg(const QString& value);
+    // True when the line is the text before, the value and the text after.
+    bool IsSplit();
+    const QString& Before() const { return m_before; }
+    const QString& After() const { return m_after; }
 
   private:
     const char* m_source;
@@ -188,6 +192,14 @@ private:
     QString m_before;
     QString m_after;
   };
+
+  // Log with the message's text for the value; the line is made in one
+  // piece, without the text, when no one listens.
+  void Log(MessageKind kind, TKORNamedObject* object, TMessageText& message, const QString& value);
+  // Adds the line of a message whose text is `text`, `value` and `after`
+  // joined.
+  void AddLine(MessageKind kind, TKORNamedObject* object, const QString& text, const QString& value = {},
+               const QString& after = {});
 
   // A REFERENCES clause waiting for its parent table.
   struct TPendingForeignKey {
