@@ -260,20 +260,30 @@ private:
   }
 
   void Step() {
+    const QChar* data = m_text.constData();
+    // A run of plain text is copied as it stands: within a line nothing in
+    // it can change what follows. At a line's start only blanks are, which
+    // leave it the start.
+    qsizetype j = m_i;
     if (!m_lineStart) {
-      // A run of plain text is copied as it stands: within a line nothing in
-      // it can change what follows.
-      const QChar* data = m_text.constData();
-      qsizetype j = m_i;
       while (j < m_n && !IsSpecial(data[j])) ++j;
-      if (j > m_i) {
-        m_out.append(data + m_i, j - m_i);
-        m_i = j;
-        return;
-      }
+    } else {
+      while (j < m_n && data[j] == u' ') ++j;
     }
-    const QChar c = m_text.at(m_i);
+    if (j > m_i) {
+      m_out.append(data + m_i, j - m_i);
+      m_i = j;
+      return;
+    }
+    const QChar c = data[m_i];
     const QChar next = At(m_i + 1);
+    // A line break, the one special character on every line, ends it at once.
+    if (c == u'\r' && next == u'\n') {
+      m_out += kCrLf;
+      m_lineStart = true;
+      m_i += 2;
+      return;
+    }
     if (m_lineStart) {
       const qsizetype first = m_i;
       if (c == u'#' || (c == u'/' && next == u'/' && !RestOfLineIsBlank(m_i + 2)) ||
