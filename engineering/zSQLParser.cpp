@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 using namespace SQLParserTokens;
 
@@ -52,15 +53,22 @@ bool IsIdentifierChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c =
 
 // The script text with its comments gone and its literals and quoted names
 // replaced by placeholders; see PrepareSQLText.
+//
+// A script handed over as lines is read as the lines joined with CR LF after
+// each, without joining them all: the scanner holds a window of whole lines,
+// takes the next ones when it reaches its end or looks past it, and lets go
+// of what it has read before each piece.
 class TScriptScanner {
 public:
   TScriptScanner(const QString& text, QStringList& literals, bool oracleSlash, bool hashComments)
       : m_text(text), m_n(text.size()), m_literals(literals), m_oracleSlash(oracleSlash),
         m_hashComments(hashComments) {}
+  TScriptScanner(const QStringList& lines, QStringList& literals, bool oracleSlash, bool hashComments)
+      : m_lines(&lines), m_literals(literals), m_oracleSlash(oracleSlash), m_hashComments(hashComments) {}
 
   QString Run() {
     m_out.reserve(m_n);
-    while (m_i < m_n) Step();
+    while (HasMore()) Step();
     return m_out;
   }
 
@@ -71,13 +79,61 @@ public:
   const QString& NextPiece(qsizetype size) {
     if (m_out.capacity() < size + 4096) m_out.reserve(size + 4096);
     m_out.resize(0);
-    while (m_i < m_n && (m_out.size() < size || !m_out.endsWith(kCrLf))) Step();
+    DropRead();
+    while ((m_out.size() < size || !m_out.endsWith(kCrLf)) && HasMore()) Step();
     return m_out;
   }
-  bool AtEnd() const { return m_i >= m_n; }
+  bool AtEnd() const { return m_i >= m_n && (!m_lines || m_nextLine >= m_lines->size()); }
 
 private:
+  // Lines taken into the window at a time.
+  static constexpr qsizetype kWindowPiece = 1 << 16;
+
   QChar At(qsizetype i) const { return i < m_n ? m_text.at(i) : QChar(); }
+
+  // True when there is a character at m_i, taking further lines when the
+  // window holds none.
+  bool HasMore() { return m_i < m_n || More(); }
+
+  // Appends the next lines to the window, each with CR LF after it; false at
+  // the end of the script. Every line in the window is whole, so a look
+  // within the line never passes the window's end.
+  bool More() {
+    if (!m_lines || m_nextLine >= m_lines->size()) return false;
+    const qsizetype target = m_n + kWindowPiece;
+    while (m_nextLine < m_lines->size() && m_text.size() < target) {
+      m_text += m_lines->at(m_nextLine++);
+      m_text += kCrLf;
+    }
+    m_n = m_text.size();
+    return true;
+  }
+
+  // Lets go of the window's text before the character before m_i, which a
+  // comment marker looks back at.
+  void DropRead() {
+    if (!m_lines || m_i < kWindowPiece) return;
+    const qsizetype drop = m_i - 1;
+    QChar* data = m_text.data();
+    std::copy(data + drop, data + m_n, data);
+    m_text.truncate(m_n - drop);
+    m_n -= drop;
+    m_i -= drop;
+    m_nextClose -= drop;
+    m_nextBreak -= drop;
+  }
+
+  // The first occurrence of the text at or after `from`, taking further
+  // lines until it is found; -1 when the script does not hold it.
+  qsizetype FindAhead(QStringView text, qsizetype from) {
+    for (;;) {
+      const qsizetype at = m_text.indexOf(text, from);
+      if (at >= 0) return at;
+      const qsizetype searched = m_n;
+      if (!More()) return -1;
+      from = qMax(from, searched - text.size() + 1);
+    }
+  }
 
   void Emit(QChar c) {
     // The placeholder marks cannot be part of the script's own text.
@@ -142,7 +198,7 @@ private:
   // keeps the scan linear.
   bool TryQuoted(QChar quote, bool& neverClosed) {
     if (neverClosed) return false;
-    for (qsizetype j = m_i + 1; j < m_n; ++j) {
+    for (qsizetype j = m_i + 1; j < m_n || More(); ++j) {
       if (m_text.at(j) != quote) continue;
       if (At(j + 1) == quote) {
         ++j;
@@ -155,17 +211,19 @@ private:
     return false;
   }
 
-  // A [bracketed] name on one line.
+  // A [bracketed] name on one line. The line's end and its next "]" (or the
+  // line's end when there is none) are kept, so that a line of many "[" is
+  // searched once.
   bool TryBracketed() {
-    if (m_nextClose < m_i + 1) {
-      m_nextClose = m_text.indexOf(u']', m_i + 1);
-      if (m_nextClose < 0) m_nextClose = m_n;
-    }
     if (m_nextBreak < m_i + 1) {
       m_nextBreak = m_i + 1;
       while (m_nextBreak < m_n && !IsLineBreak(m_text.at(m_nextBreak))) ++m_nextBreak;
     }
-    if (m_nextClose >= m_n || m_nextClose > m_nextBreak) return false;
+    if (m_nextClose < m_i + 1) {
+      m_nextClose = m_i + 1;
+      while (m_nextClose < m_nextBreak && m_text.at(m_nextClose) != u']') ++m_nextClose;
+    }
+    if (m_nextClose >= m_nextBreak) return false;
     EmitLiteral(m_i, m_nextClose + 1);
     return true;
   }
@@ -178,7 +236,7 @@ private:
     if (j > m_i + 1 && m_text.at(m_i + 1).isDigit()) return false;  // $1 parameters
     const QString tag = m_text.mid(m_i, j - m_i + 1);
     if (m_failedTags.contains(tag) || m_failedTags.size() > 32) return false;
-    const qsizetype close = m_text.indexOf(tag, j + 1);
+    const qsizetype close = FindAhead(tag, j + 1);
     if (close < 0) {
       m_failedTags.insert(tag);
       return false;
@@ -202,20 +260,30 @@ private:
   }
 
   void Step() {
+    const QChar* data = m_text.constData();
+    // A run of plain text is copied as it stands: within a line nothing in
+    // it can change what follows. At a line's start only blanks are, which
+    // leave it the start.
+    qsizetype j = m_i;
     if (!m_lineStart) {
-      // A run of plain text is copied as it stands: within a line nothing in
-      // it can change what follows.
-      const QChar* data = m_text.constData();
-      qsizetype j = m_i;
       while (j < m_n && !IsSpecial(data[j])) ++j;
-      if (j > m_i) {
-        m_out.append(data + m_i, j - m_i);
-        m_i = j;
-        return;
-      }
+    } else {
+      while (j < m_n && data[j] == u' ') ++j;
     }
-    const QChar c = m_text.at(m_i);
+    if (j > m_i) {
+      m_out.append(data + m_i, j - m_i);
+      m_i = j;
+      return;
+    }
+    const QChar c = data[m_i];
     const QChar next = At(m_i + 1);
+    // A line break, the one special character on every line, ends it at once.
+    if (c == u'\r' && next == u'\n') {
+      m_out += kCrLf;
+      m_lineStart = true;
+      m_i += 2;
+      return;
+    }
     if (m_lineStart) {
       const qsizetype first = m_i;
       if (c == u'#' || (c == u'/' && next == u'/' && !RestOfLineIsBlank(m_i + 2)) ||
@@ -241,7 +309,7 @@ private:
             while (m_i < m_n && m_text.at(m_i).isDigit()) ++m_i;
             ++m_openExecutable;
           } else {
-            const qsizetype end = m_text.indexOf(QLatin1StringView("*/"), m_i + 2);
+            const qsizetype end = FindAhead(u"*/", m_i + 2);
             m_i = end < 0 ? m_n : end + 2;
           }
           Emit(u' ');
@@ -295,8 +363,11 @@ private:
     ++m_i;
   }
 
-  const QString& m_text;
-  const qsizetype m_n;
+  // The script, or the window of its lines.
+  QString m_text;
+  qsizetype m_n = 0;
+  const QStringList* m_lines = nullptr;
+  qsizetype m_nextLine = 0;
   QStringList& m_literals;
   const bool m_oracleSlash;
   const bool m_hashComments;
@@ -496,21 +567,64 @@ void TKORSQLParser::LoadScriptFromFile(const QString& fileName) {
   m_scriptPending = false;
   m_preparePending = false;
   m_sourceText = QString();
+  m_sourceLines = QStringList();
   m_scriptText = std::move(text);
 }
 
 void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, const QString& text) {
   if (m_onLog) m_onLog(this, kind, object, text);
+  AddLine(kind, object, text);
+}
+
+void TKORSQLParser::Log(MessageKind kind, TKORNamedObject* object, TMessageText& message, const QString& value) {
+  if (m_onLog || !message.IsSplit())
+    Log(kind, object, message.Arg(value));
+  else
+    AddLine(kind, object, message.Before(), value, message.After());
+}
+
+void TKORSQLParser::AddLine(MessageKind kind, TKORNamedObject* object, const QString& text, const QString& value,
+                            const QString& after) {
+  QString fullName;
+  if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) fullName = databaseObject->GetFullName();
+  const bool error = kind == MessageKind::Error;
+  // Most lines are the text itself, shared; the others are joined in one.
   QString line;
-  if (kind == MessageKind::Error) line = QStringLiteral("Error : ");
-  if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) {
-    const QString fullName = databaseObject->GetFullName();
-    if (!fullName.isEmpty()) line += fullName + QStringLiteral(" : ");
+  if (!error && fullName.isEmpty() && value.isEmpty() && after.isEmpty()) {
+    line = text;
+  } else {
+    const QLatin1StringView errorPrefix = error ? QLatin1StringView("Error : ") : QLatin1StringView();
+    const QLatin1StringView separator = fullName.isEmpty() ? QLatin1StringView() : QLatin1StringView(" : ");
+    line = errorPrefix % fullName % separator % text % value % after;
   }
-  line += text;
-  const bool multiLine = line.contains(kCrLf);
-  m_lines.append(line);
+  // A line break is rare in a message: looked for by its CR alone first.
+  bool multiLine = false;
+  for (qsizetype cr = line.indexOf(u'\r'); cr >= 0 && !multiLine; cr = line.indexOf(u'\r', cr + 1))
+    multiLine = cr + 1 < line.size() && line.at(cr + 1) == u'\n';
+  m_lines.append(std::move(line));
   if (multiLine) m_lines.append(QString());
+}
+
+QString TKORSQLParser::TMessageText::Arg(const QString& value) {
+  if (!IsSplit()) return m_text.arg(value);
+  return m_before % value % m_after;
+}
+
+bool TKORSQLParser::TMessageText::IsSplit() {
+  if (!m_made) {
+    m_made = true;
+    m_text = Tr(m_source);
+    // One "%1" and no other mark: arg() would put the value there and
+    // nothing else.
+    const qsizetype mark = m_text.indexOf(u'%');
+    m_split = mark >= 0 && m_text.count(u'%') == 1 && mark + 1 < m_text.size() && m_text.at(mark + 1) == u'1' &&
+              (mark + 2 == m_text.size() || !m_text.at(mark + 2).isDigit());
+    if (m_split) {
+      m_before = m_text.left(mark);
+      m_after = m_text.mid(mark + 2);
+    }
+  }
+  return m_split;
 }
 
 void TKORSQLParser::MakePreparedText() const {
@@ -519,10 +633,13 @@ void TKORSQLParser::MakePreparedText() const {
   // After Parse the string table is complete: the same scan of the same text
   // gives the same entries again.
   QStringList again;
-  m_preparedText =
-      PrepareSQLText(m_sourceText, m_stringTableMade ? again : m_stringTable, m_oracleSlash, m_hashComments);
+  QStringList& literals = m_stringTableMade ? again : m_stringTable;
+  m_preparedText = m_sourceText.isNull()
+                       ? TScriptScanner(m_sourceLines, literals, m_oracleSlash, m_hashComments).Run()
+                       : TScriptScanner(m_sourceText, literals, m_oracleSlash, m_hashComments).Run();
   m_stringTableMade = true;
   m_sourceText = QString();
+  m_sourceLines = QStringList();
 }
 
 void TKORSQLParser::MakeScriptLines() const {
@@ -559,23 +676,17 @@ void TKORSQLParser::Prepare() {
   Log(MessageKind::Info, nullptr, Tr("...Removing script comments."));
   DoProgress(Tr("Preparing file: Removing comments. May take a few minutes for large file."));
 
+  // The script is read as one text when it was loaded as one, else as its
+  // lines where they stand (the scanner joins them as it goes): a large
+  // script is never joined as a whole.
   QString text;
+  QStringList lines;
   if (!m_scriptText.isNull()) {
     text = std::move(m_scriptText);
     m_scriptText = QString();
   } else {
     MakeScriptLines();
-    qsizetype size = 0;
-    for (const QString& line : std::as_const(m_script)) size += line.size() + 2;
-    // Written in place: a large script has hundreds of thousands of lines.
-    text.reserve(size);
-    text.resize(size);
-    QChar* out = text.data();
-    for (const QString& line : std::as_const(m_script)) {
-      out = std::copy(line.cbegin(), line.cend(), out);
-      *out++ = u'\r';
-      *out++ = u'\n';
-    }
+    lines = m_script;
   }
   // Cleared by letting go: clearing a list the caller shares would make an
   // empty list of its whole capacity.
@@ -594,6 +705,7 @@ void TKORSQLParser::Prepare() {
   // The text is prepared when it is read (Parse) or asked for (Script,
   // StringTable): Parse takes it piece by piece, never prepared as a whole.
   m_sourceText = std::move(text);
+  m_sourceLines = std::move(lines);
   m_oracleSlash = oracle;
   m_hashComments = hashComments;
   m_preparePending = true;
@@ -651,8 +763,12 @@ void TKORSQLParser::Parse() {
     // Each literal enters the string table before any token that refers to it
     // is read.
     m_stringTableMade = true;
-    TScriptScanner scanner(m_sourceText, m_stringTable, m_oracleSlash, m_hashComments);
-    TSQLTokenStream tokens(scanner);
+    std::optional<TScriptScanner> scanner;
+    if (m_sourceText.isNull())
+      scanner.emplace(m_sourceLines, m_stringTable, m_oracleSlash, m_hashComments);
+    else
+      scanner.emplace(m_sourceText, m_stringTable, m_oracleSlash, m_hashComments);
+    TSQLTokenStream tokens(*scanner);
     SplitTokens(tokens, read);
   } else {
     SplitStatements(m_preparedText, read);
@@ -1131,13 +1247,15 @@ qsizetype EntryNumber(QStringView digits) {
 }  // namespace
 
 QString TKORSQLParser::ResolveStrings(const QString& text) const {
+  // Most such tokens are one quoted name: the entry itself, shared. Digits
+  // alone between the marks make one placeholder.
+  if (text.size() >= 2 && text.front() == kPlaceholderBegin && text.back() == kPlaceholderEnd) {
+    const qsizetype number = EntryNumber(QStringView(text).mid(1, text.size() - 2));
+    if (number >= 0) return number < m_stringTable.size() ? m_stringTable.at(number) : QString();
+    if (text.indexOf(kPlaceholderEnd) == text.size() - 1) return QString();
+  }
   qsizetype at = text.indexOf(kPlaceholderBegin);
   if (at < 0) return text;
-  // Most such tokens are one quoted name: the entry itself, shared.
-  if (at == 0 && text.back() == kPlaceholderEnd && text.indexOf(kPlaceholderEnd) == text.size() - 1) {
-    const qsizetype number = EntryNumber(QStringView(text).mid(1, text.size() - 2));
-    return number >= 0 && number < m_stringTable.size() ? m_stringTable.at(number) : QString();
-  }
   QString result;
   result.reserve(text.size() + 16);
   qsizetype pos = 0;
@@ -1173,8 +1291,10 @@ QString TKORSQLParser::UnquoteName(const QString& text) const {
   // taken only when the texts are equal, so any text may meet any slot.
   auto remembered = [&](QChar quote) {
     if (m_unquoted.empty()) m_unquoted.resize(kUnquotedSlots);
-    auto& [quoted, unquoted] =
-        m_unquoted[(reinterpret_cast<quintptr>(text.constData()) / sizeof(QChar)) & (kUnquotedSlots - 1)];
+    // Texts are held in blocks aligned to 16 bytes or more: the address is
+    // mixed, so that its low bits, always zero, do not leave most slots unused.
+    const quintptr address = reinterpret_cast<quintptr>(text.constData());
+    auto& [quoted, unquoted] = m_unquoted[((address >> 4) ^ (address >> 14)) & (kUnquotedSlots - 1)];
     if (quoted.size() != text.size() ||
         (quoted.constData() != text.constData() &&
          std::memcmp(quoted.constData(), text.constData(), text.size() * sizeof(QChar)) != 0)) {
@@ -1205,7 +1325,7 @@ QString TKORSQLParser::ObjectName(const QString& token) const {
 
 TKOREntity* TKORSQLParser::FindTable(const QString& name) const {
   auto find = [this](const QString& key) {
-    return m_tablesIndexed ? m_tables.value(FoldName(key)) : m_dictionary->FindEntity(key);
+    return m_tablesIndexed ? m_tables.value(TNameKey{key}) : m_dictionary->FindEntity(key);
   };
   if (TKOREntity* entity = find(name)) return entity;
   const QString stripped = StripSchemaName(name);
@@ -1322,12 +1442,11 @@ void TKORSQLParser::ParseCreateTable(TSQLTokenRange statement) {
   auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity, name);
   // The first of a name is the one found, as in the dictionary.
   if (m_tablesIndexed) {
-    const QString key = FoldName(entity->GetName());
-    if (!m_tables.contains(key)) m_tables.insert(key, entity);
+    TKOREntity*& indexed = m_tables[TNameKey{entity->GetName()}];
+    if (!indexed) indexed = entity;
   }
-  const QString adding = Tr("Adding table \"%1\".").arg(entity->GetName());
-  Log(MessageKind::Info, entity, adding);
-  DoProgress(adding);
+  Log(MessageKind::Info, entity, m_addingTable, entity->GetName());
+  if (m_onProgress) DoProgress(m_addingTable.Arg(entity->GetName()));
 
   // The body up to the parenthesis that closes it, split at the commas outside
   // parentheses; each element is read where its tokens stand.

@@ -2,6 +2,7 @@
 
 #include "zNamedObject.h"
 #include "zSqlText.h"
+#include "zStrings.h"
 
 #include <QHash>
 #include <QSet>
@@ -170,6 +171,36 @@ public:
   void ParseProcedure(TSQLTokenRange code);
 
 private:
+  // A message of one value that a script logs for each of its objects:
+  // translated once, then each line is its text before "%1", the value and
+  // the text after, as arg() would fill it (arg() itself when the
+  // translation holds other "%" marks).
+  class TMessageText {
+  public:
+    explicit TMessageText(const char* source) : m_source(source) {}
+    QString Arg(const QString& value);
+    // True when the line is the text before, the value and the text after.
+    bool IsSplit();
+    const QString& Before() const { return m_before; }
+    const QString& After() const { return m_after; }
+
+  private:
+    const char* m_source;
+    bool m_made = false;
+    bool m_split = false;
+    QString m_text;
+    QString m_before;
+    QString m_after;
+  };
+
+  // Log with the message's text for the value; the line is made in one
+  // piece, without the text, when no one listens.
+  void Log(MessageKind kind, TKORNamedObject* object, TMessageText& message, const QString& value);
+  // Adds the line of a message whose text is `text`, `value` and `after`
+  // joined.
+  void AddLine(MessageKind kind, TKORNamedObject* object, const QString& text, const QString& value = {},
+               const QString& after = {});
+
   // A REFERENCES clause waiting for its parent table.
   struct TPendingForeignKey {
     int childID = 0;
@@ -203,6 +234,8 @@ private:
   QString NameForMessage(TSQLTokenRange tokens) const;
 
   QStringList m_lines;
+  TMessageText m_addingTable{"Adding table \"%1\"."};
+  TMessageText m_indexImported{"Index \"%1\" successfully imported."};
   mutable QStringList m_stringTable;
   // Splits the prepared text into Script when Prepare left that to be done.
   void MakeScriptLines() const;
@@ -217,9 +250,11 @@ private:
   mutable QString m_scriptText;
   mutable QString m_preparedText;
   // The script Prepare took, with the choices it made, while the prepared
-  // text is not made; m_stringTableMade once the string table is complete
-  // (or being filled by Parse).
+  // text is not made: one text, or when that is null its lines;
+  // m_stringTableMade once the string table is complete (or being filled by
+  // Parse).
   mutable QString m_sourceText;
+  mutable QStringList m_sourceLines;
   mutable bool m_preparePending = false;
   mutable bool m_stringTableMade = false;
   bool m_oracleSlash = false;
@@ -246,14 +281,21 @@ private:
   TKORDataType* m_unsetType = nullptr;
   // The default type for m_unsetType when it is still unset.
   void SettleUnsetType();
+  // A name as a key that compares and hashes as its folded name (FoldName)
+  // does, without a folded copy made for each insert and lookup.
+  struct TNameKey {
+    QString name;
+    friend bool operator==(const TNameKey& a, const TNameKey& b) { return SameText(a.name, b.name); }
+    friend size_t qHash(const TNameKey& key, size_t seed) { return FoldedNameHash(key.name, seed); }
+  };
   // While Parse runs into a dictionary that held no table: the tables read,
-  // by folded name.
+  // by name.
   bool m_tablesIndexed = false;
-  QHash<QString, TKOREntity*> m_tables;
+  QHash<TNameKey, TKOREntity*> m_tables;
   // The same for views: a lookup in the dictionary would index every name
   // it holds, and keep indexing each object added after.
   bool m_viewsIndexed = false;
-  QHash<QString, TKORView*> m_views;
+  QHash<TNameKey, TKORView*> m_views;
   // Names unquoted lately with their quoted texts (UnquoteName), made on
   // first use; a power of two.
   static constexpr std::size_t kUnquotedSlots = 1024;

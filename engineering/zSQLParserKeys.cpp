@@ -314,7 +314,7 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
     if (auto* member = FindColumn(*target, column))
       index->AttributeIDs().AddAttribute(*member);
   index->SetIndexOptions(options);
-  Log(MessageKind::Info, nullptr, Tr("Index \"%1\" successfully imported.").arg(name));
+  Log(MessageKind::Info, nullptr, m_indexImported, name);
 }
 
 void TKORSQLParser::ParseAlterTable(TSQLTokenRange statement) {

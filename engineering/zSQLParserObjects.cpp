@@ -167,13 +167,13 @@ void TKORSQLParser::ParseCreateView(TSQLTokenRange statement) {
   const QString name = ObjectName(statement.at(v));
   // A later definition of a view replaces the earlier one, as the script
   // itself does (dumps create a stand-in first).
-  TKORView* object = m_viewsIndexed ? m_views.value(FoldName(name)) : m_dictionary->FindView(name);
+  TKORView* object = m_viewsIndexed ? m_views.value(TNameKey{name}) : m_dictionary->FindView(name);
   if (!object) {
     object = m_dictionary->AddNewObject<TKORView>(KORObjectType::View, name);
     // Keyed by the name it took, as the dictionary finds it.
     if (m_viewsIndexed) {
-      const QString key = FoldName(object->GetName());
-      if (!m_views.contains(key)) m_views.insert(key, object);
+      TKORView*& indexed = m_views[TNameKey{object->GetName()}];
+      if (!indexed) indexed = object;
     }
   }
   DoProgress("Adding view \"%1\".", *object);

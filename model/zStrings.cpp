@@ -133,6 +133,19 @@ bool SameText(const QString& a, const QString& b) {
   return true;
 }
 
+size_t FoldedNameHash(QStringView name, size_t seed) {
+  // FNV-1a over the folded characters: names are short.
+  size_t hash = seed ^ 14695981039346656037ull;
+  for (const QChar c : name) {
+    const char16_t u = c.unicode();
+    const char16_t folded = u < 0x80 ? (u >= u'a' && u <= u'z' ? char16_t(u - 32) : u) : UpperChar(c).unicode();
+    hash = (hash ^ folded) * 1099511628211ull;
+  }
+  // The product carries changes upwards only: the high half is folded into
+  // the low bits a hash table takes.
+  return hash ^ (hash >> 32);
+}
+
 QString SharedText(QStringView text) {
   // Longer texts are rarely alike; a hit costs the hash and one comparison.
   constexpr qsizetype kLongestShared = 48;

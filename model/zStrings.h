@@ -39,6 +39,9 @@ QString FoldName(const QString& name);
 
 // True when the two texts are equal ignoring case.
 bool SameText(const QString& a, const QString& b);
+// A hash of the name's folded key (FoldName) without making it: equal for
+// names SameText finds equal, so that a hash of names keys them as they are.
+size_t FoldedNameHash(QStringView name, size_t seed);
 
 // The text as a QString that shares its characters with the last equal short
 // text asked for on this thread: the type names, lengths, name templates, ID

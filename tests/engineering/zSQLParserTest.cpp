@@ -250,6 +250,38 @@ TEST_F(SQLParserTest, LiteralsAndCommentsProtectEachOther) {
   EXPECT_TRUE(in.Table(QStringLiteral("u")));
 }
 
+TEST_F(SQLParserTest, PlaceholdersResolveToTheirEntries) {
+  // A token that is one placeholder is looked up at once; anything else
+  // takes the general pass. Both give what the marks stand for.
+  TKORSQLParser parser;
+  parser.Script() = QStringList{QStringLiteral("'a' \"b\"")};
+  parser.Prepare();
+  ASSERT_EQ(parser.StringTable(), (QStringList{QStringLiteral("'a'"), QStringLiteral("\"b\"")}));
+  const QChar begin(0xE000);
+  const QChar end(0xE001);
+  const struct {
+    QString text;
+    QString resolved;
+    bool null;
+  } cases[] = {
+      {begin + QStringLiteral("0") + end, QStringLiteral("'a'"), false},
+      {begin + QStringLiteral("1") + end, QStringLiteral("\"b\""), false},
+      {begin + QStringLiteral("2") + end, QString(), true},
+      {QString(begin) + end, QString(), true},
+      {begin + QStringLiteral("x") + end, QString(), true},
+      {begin + QStringLiteral("0") + end + begin + QStringLiteral("1") + end, QStringLiteral("'a'\"b\""), false},
+      {QStringLiteral("x") + begin + QStringLiteral("0") + end + QStringLiteral("y"), QStringLiteral("x'a'y"), false},
+      {begin + QStringLiteral("0"), QString(), false},
+      {QStringLiteral("plain"), QStringLiteral("plain"), false},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.text.toStdString());
+    const QString resolved = parser.ResolveStrings(test.text);
+    EXPECT_EQ(resolved, test.resolved);
+    EXPECT_EQ(resolved.isNull(), test.null);
+  }
+}
+
 TEST_F(SQLParserTest, TabsBecomeBlanksAndPlaceholderLookalikesStay) {
   const TImported in = Read(QStringLiteral("CREATE TABLE t (a\tVARCHAR(9)\tDEFAULT 'a\tb', b VARCHAR(9) DEFAULT '%s0%');"));
   EXPECT_EQ(in.Column(QStringLiteral("t"), QStringLiteral("a"))->GetDefaultValue(), u"'a b'");
@@ -611,6 +643,42 @@ TEST_F(SQLParserTest, OracleSlashEndsOnlyALineOfItsOwn) {
   EXPECT_TRUE(dictionary.FindEntity(QStringLiteral("u")));
 }
 
+TEST_F(SQLParserTest, LogLinesAreTheSameWhoeverListens) {
+  // Without a listener the lines of tables and indexes are made in one piece;
+  // with one, from the message texts it is told. Both give the same lines,
+  // and a listener is told each text once.
+  const QString script = QStringLiteral(
+      "CREATE TABLE orders (id INT PRIMARY KEY);\n"
+      "CREATE TABLE \"Odd %1 name\" (a INT);\n"
+      "CREATE INDEX ix_orders ON orders (id);\n"
+      "CREATE INDEX ix_missing ON nowhere (id);\n");
+  auto import = [&](bool listen) {
+    TKORDataDictionary dictionary;
+    dictionary.SetTargetDBMS(QLatin1StringView(TFixtureTarget::kId));
+    TKORSQLParser parser;
+    parser.SetDictionary(&dictionary);
+    QStringList told;
+    if (listen) {
+      parser.SetOnLog([&told](TKORSQLParser*, MessageKind, TKORNamedObject*, const QString& text) { told += text; });
+      parser.SetOnProgress([&told](TKORSQLParser*, const QString& text) { told += QString(u"progress: " + text); });
+    }
+    parser.Script() = script.split(u'\n');
+    parser.Prepare();
+    parser.Parse();
+    return std::pair{parser.Lines().filter(QRegularExpression(QStringLiteral("^(?!Date/time: )"))), told};
+  };
+  const auto [quiet, none] = import(false);
+  const auto [listened, told] = import(true);
+  EXPECT_EQ(quiet, listened);
+  EXPECT_TRUE(none.isEmpty());
+  EXPECT_TRUE(quiet.contains(QStringLiteral("orders : Adding table \"orders\"."))) << Joined(quiet);
+  EXPECT_TRUE(quiet.contains(QStringLiteral("Odd %1 name : Adding table \"Odd %1 name\"."))) << Joined(quiet);
+  EXPECT_TRUE(quiet.contains(QStringLiteral("Index \"ix_orders\" successfully imported."))) << Joined(quiet);
+  EXPECT_TRUE(told.contains(QStringLiteral("Adding table \"orders\"."))) << Joined(told);
+  EXPECT_TRUE(told.contains(QStringLiteral("progress: Adding table \"Odd %1 name\"."))) << Joined(told);
+  EXPECT_EQ(told.count(QStringLiteral("Index \"ix_orders\" successfully imported.")), 1);
+}
+
 TEST_F(SQLParserTest, BadInputIsPassedOverWithAMessage) {
   static const char kGarbage[] = "\x00\xff(((;;'\"`[$$\x01\xe0\x80 CREATE TABLE ( ) ;;";
   struct Case {
@@ -694,14 +762,36 @@ TEST_F(SQLParserTest, ALargeFileDecodesAsAWhole) {
 
 TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {
   // A loaded script is prepared from its text as it stands; the same lines
-  // set by hand give the same prepared script, strings and log.
+  // set by hand give the same prepared script, strings, log and model. Lines
+  // are read a window at a time: comments, literals and bodies that run on
+  // past a window's end read as they do in the whole text.
   const QTemporaryDir dir;
   const QByteArray bytes(
       "CREATE TABLE a (x INT DEFAULT 'multi\r\nline', -- note\n y INT);\r"
       "/* a comment\r\n over lines */ CREATE TABLE b (z INT REFERENCES a (x));\n\n\r\n"
       "CREATE INDEX ix ON b (z)");
-  for (const QByteArray& content : {bytes, QByteArray(bytes + "\r\n"), QByteArray(), QByteArray("\n")}) {
-    SCOPED_TRACE(content.toStdString());
+  QByteArray tables;
+  for (int n = 0; tables.size() < 70000; ++n)
+    tables += QStringLiteral("CREATE TABLE t%1 (id INT DEFAULT 'x%1', p INT REFERENCES t%2 (id)); -- c\n")
+                  .arg(n)
+                  .arg(qMax(n - 1, 0))
+                  .toUtf8();
+  QByteArray manyLines;
+  for (int n = 0; n < 8000; ++n) manyLines += "line " + QByteArray::number(n) + "\n";
+  const QByteArray contents[] = {
+      bytes,
+      bytes + "\r\n",
+      QByteArray(),
+      "\n",
+      tables,
+      tables + "/* " + manyLines + " */ CREATE TABLE after_comment (a INT);\n",
+      tables + "CREATE TABLE q (a VARCHAR(9) DEFAULT '" + manyLines + "', [b c] INT, \"d\" INT);\n",
+      tables + "CREATE FUNCTION f() RETURNS INT AS $body$\n" + manyLines + "$body$;\nCREATE TABLE r (a INT);\n",
+      tables + "CREATE TABLE [s] ([x y] INT, [z INT, w INT);\nCREATE TABLE u (a INT DEFAULT 'open);\n" + manyLines,
+      tables + "/* never closed\n" + manyLines,
+  };
+  for (const QByteArray& content : contents) {
+    SCOPED_TRACE(content.right(200).toStdString());
     const QString file = dir.filePath(QStringLiteral("script.sql"));
     TestSupport::WriteBytes(file, content);
     auto import = [&](bool asLines) {
@@ -717,11 +807,12 @@ TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {
       result.lines = parser.Lines().filter(QRegularExpression(QStringLiteral("^(?!Date/time: )")));
       result.lines += parser.Script();
       result.lines += parser.StringTable();
+      result.lines += result.dictionary->SaveToXML();
       return result;
     };
     const TImported direct = import(false);
     const TImported lines = import(true);
-    EXPECT_EQ(direct.lines, lines.lines);
+    EXPECT_TRUE(direct.lines == lines.lines);
     EXPECT_EQ(direct.Relationships().size(), lines.Relationships().size());
   }
   TKORSQLParser parser;
