@@ -635,8 +635,15 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
 }
 
 void TKORDataDictionary::AnnounceObjects(QList<TKORNamedObject*> objects) {
-  std::sort(objects.begin(), objects.end(),
-            [this](const TKORNamedObject* a, const TKORNamedObject* b) { return IndexOf(a) < IndexOf(b); });
+  // Objects read are in the list, each once: as many as the list holds are
+  // all of it (a whole model read), taken in list order instead of sorted by a
+  // look-up of their places for every comparison.
+  if (objects.size() == Count()) {
+    for (qsizetype i = 0; i < objects.size(); ++i) objects[i] = GetItem(int(i));
+  } else {
+    std::sort(objects.begin(), objects.end(),
+              [this](const TKORNamedObject* a, const TKORNamedObject* b) { return IndexOf(a) < IndexOf(b); });
+  }
   for (TKORNamedObject* object : objects) {
     HookObject(object);
     if (m_onObjectAdded) m_onObjectAdded(object);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -97,13 +98,31 @@ namespace {
 // first closing tag after it, moving position past that; nullopt without an
 // opening tag, a null view without a closing one (position unchanged in both
 // cases). For texts and stored bytes alike.
+// text.indexOf(tag, from) with from at most the size. A short text, such as
+// an object's list of column IDs read element by element, is searched "<" by
+// "<": the library's search costs more to set up than such a text to look at.
+template <class View>
+qsizetype IndexOfTag(View text, View tag, qsizetype from) {
+  constexpr qsizetype kShortText = 512;
+  if constexpr (std::is_same_v<View, QStringView>) {
+    if (text.size() - from <= kShortText) {
+      const char16_t* const data = text.utf16();
+      const char16_t* const needle = tag.utf16();
+      for (qsizetype at = from; at + tag.size() <= text.size(); ++at)
+        if (data[at] == needle[0] && std::equal(needle + 1, needle + tag.size(), data + at + 1)) return at;
+      return -1;
+    }
+  }
+  return text.indexOf(tag, from);
+}
+
 template <class View>
 std::optional<View> ValueBetweenTags(View text, View opening, View closing, qsizetype& position) {
   const qsizetype from = std::max<qsizetype>(position, 1) - 1;
-  const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
+  const qsizetype open = from > text.size() ? -1 : IndexOfTag(text, opening, from);
   if (open < 0) return std::nullopt;
   const qsizetype valueStart = open + opening.size();
-  const qsizetype close = text.indexOf(closing, valueStart);
+  const qsizetype close = IndexOfTag(text, closing, valueStart);
   if (close < 0) return View();
   position = close + closing.size() + 1;
   return XmlCleanedValue(text.sliced(valueStart, close - valueStart));
@@ -466,7 +485,9 @@ QStringView XmlOwnElementView(const QString& name, const QString& text, QStringV
 
 QStringView XmlOwnValueView(const QString& name, const QString& text, QString& storage, QStringView defaultValue) {
   const QStringView value = XmlOwnElementView(name, text, defaultValue);
-  if (!value.contains(u'&')) return value;
+  // Values are a few characters long: looked at in place, not by a library search.
+  const char16_t* const data = value.utf16();
+  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value;
   storage = XmlUnescape(value.toString());
   return storage;
 }
