@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <set>
 
 namespace {
@@ -574,6 +575,8 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
     // One pass finds the objects of every kind (or the check of the file has
     // found them); they are still read kind by kind.
     const TXmlElementFinder finder = text.Finder(ObjectElementTags(), places, placesFrom);
+    // A check that passed over the objects' contents left them to be checked here.
+    const bool checkObjects = places && places->PassedOver() > 0;
     for (TKORObjectType type : kObjectReadOrder) {
       if (importMode && IsConnectionType(type) && !readConnections) continue;
       const QString tag = ObjectTypeCode(type);
@@ -596,6 +599,13 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
         const QString& content = *value;
         if (m_onReadProgress) m_onReadProgress(*this, content.size());
         try {
+          // The walk that checks the element is the one its fields are read from.
+          std::optional<TXmlOwnElementIndex> checked;
+          if (checkObjects) {
+            checked.emplace(content);
+            if (!checked->IsWholeWithout(*places)) throw EKORFormatError(Tr("The element is damaged."));
+            places->NoteConfirmed();
+          }
           // The name is read from the element: a default one would be made
           // only to be dropped.
           TKORNamedObject* object = CreateObject(type, false);
@@ -613,6 +623,8 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
         }
       }
     }
+    if (checkObjects && places->Confirmed() != places->PassedOver())
+      throw EKORFormatError(Tr("Not every object of the data dictionary was read."));
   } catch (...) {
     for (qsizetype i = added.size() - 1; i >= 0; --i) Take(added[i]);
     added.clear();
@@ -623,8 +635,15 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
 }
 
 void TKORDataDictionary::AnnounceObjects(QList<TKORNamedObject*> objects) {
-  std::sort(objects.begin(), objects.end(),
-            [this](const TKORNamedObject* a, const TKORNamedObject* b) { return IndexOf(a) < IndexOf(b); });
+  // Objects read are in the list, each once: as many as the list holds are
+  // all of it (a whole model read), taken in list order instead of sorted by a
+  // look-up of their places for every comparison.
+  if (objects.size() == Count()) {
+    for (qsizetype i = 0; i < objects.size(); ++i) objects[i] = GetItem(int(i));
+  } else {
+    std::sort(objects.begin(), objects.end(),
+              [this](const TKORNamedObject* a, const TKORNamedObject* b) { return IndexOf(a) < IndexOf(b); });
+  }
   for (TKORNamedObject* object : objects) {
     HookObject(object);
     if (m_onObjectAdded) m_onObjectAdded(object);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -97,13 +98,31 @@ namespace {
 // first closing tag after it, moving position past that; nullopt without an
 // opening tag, a null view without a closing one (position unchanged in both
 // cases). For texts and stored bytes alike.
+// text.indexOf(tag, from) with from at most the size. A short text, such as
+// an object's list of column IDs read element by element, is searched "<" by
+// "<": the library's search costs more to set up than such a text to look at.
+template <class View>
+qsizetype IndexOfTag(View text, View tag, qsizetype from) {
+  constexpr qsizetype kShortText = 512;
+  if constexpr (std::is_same_v<View, QStringView>) {
+    if (text.size() - from <= kShortText) {
+      const char16_t* const data = text.utf16();
+      const char16_t* const needle = tag.utf16();
+      for (qsizetype at = from; at + tag.size() <= text.size(); ++at)
+        if (data[at] == needle[0] && std::equal(needle + 1, needle + tag.size(), data + at + 1)) return at;
+      return -1;
+    }
+  }
+  return text.indexOf(tag, from);
+}
+
 template <class View>
 std::optional<View> ValueBetweenTags(View text, View opening, View closing, qsizetype& position) {
   const qsizetype from = std::max<qsizetype>(position, 1) - 1;
-  const qsizetype open = from > text.size() ? -1 : text.indexOf(opening, from);
+  const qsizetype open = from > text.size() ? -1 : IndexOfTag(text, opening, from);
   if (open < 0) return std::nullopt;
   const qsizetype valueStart = open + opening.size();
-  const qsizetype close = text.indexOf(closing, valueStart);
+  const qsizetype close = IndexOfTag(text, closing, valueStart);
   if (close < 0) return View();
   position = close + closing.size() + 1;
   return XmlCleanedValue(text.sliced(valueStart, close - valueStart));
@@ -466,7 +485,9 @@ QStringView XmlOwnElementView(const QString& name, const QString& text, QStringV
 
 QStringView XmlOwnValueView(const QString& name, const QString& text, QString& storage, QStringView defaultValue) {
   const QStringView value = XmlOwnElementView(name, text, defaultValue);
-  if (!value.contains(u'&')) return value;
+  // Values are a few characters long: looked at in place, not by a library search.
+  const char16_t* const data = value.utf16();
+  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value;
   storage = XmlUnescape(value.toString());
   return storage;
 }
@@ -527,10 +548,12 @@ const TXmlOwnElementIndex::TChild* TXmlOwnElementIndex::Child(QStringView tag) c
 }
 
 void TXmlOwnElementIndex::AddChild(QStringView tag, qsizetype valueStart, qsizetype valueEnd) const {
-  // The first direct child of each tag wins, as the scan takes it.
-  if (Child(tag)) return;
+  // The first direct child of each tag wins, as the scan takes it; a tag
+  // whose bit is not set yet is new.
+  const quint64 bit = TagBit(tag);
+  if ((m_tagBits & bit) && Child(tag)) return;
   m_children.push_back({tag, valueStart, valueEnd});
-  m_tagBits |= TagBit(tag);
+  m_tagBits |= bit;
   if (m_children.size() == kIndexHashFrom) {
     for (qsizetype i = 0; i < qsizetype(m_children.size()); ++i) m_byTag.insert(m_children[i].tag, i);
   } else if (m_children.size() > kIndexHashFrom) {
@@ -572,45 +595,74 @@ bool TXmlOwnElementIndex::TakeFromOuter() const {
 }
 
 void TXmlOwnElementIndex::Walk() const {
+  m_walked = true;
   const QStringView text(m_data, m_size);
   const char16_t* const data = text.utf16();
-  // A field takes a few dozen characters.
+  // The walk works on locals, written back at its end: millions of tags are
+  // met, and members would be stored and loaded again for each one.
+  std::vector<TNode> nodes;
   std::vector<std::vector<TNode>>& spare = SpareNodeTables();
   if (!spare.empty()) {
-    m_nodes = std::move(spare.back());
+    nodes = std::move(spare.back());
     spare.pop_back();
   }
-  m_nodes.reserve(std::size_t(m_size / 24) + 8);
+  // A field takes a few dozen characters.
+  nodes.reserve(std::size_t(m_size / 24) + 8);
+  bool plain = true;
+  bool whole = true;
   // The elements open at this point, innermost last.
   QVarLengthArray<qsizetype, 16> open;
   qsizetype lt = -1;
   XmlForEachMark(text, [&](qsizetype at) {
     if (data[at] == u'<') {
-      if (lt >= 0) m_plain = false;
+      if (lt >= 0) plain = false;
       lt = at;
       return true;
     }
     if (lt < 0) return true;
-    const QStringView tagName = text.sliced(lt + 1, at - lt - 1);
     const qsizetype tagStart = lt;
+    const qsizetype tagSize = at - lt - 1;
     lt = -1;
-    if (tagName.startsWith(u'/')) {
+    const char16_t first = tagSize > 0 ? data[tagStart + 1] : u'\0';
+    if (first == u'/') {
       // A closing tag with nothing open is passed over.
-      if (open.isEmpty()) return true;
-      TNode& node = m_nodes[open.back()];
+      if (open.isEmpty() || tagSize == 1) {
+        whole = false;
+        if (open.isEmpty()) return true;
+      }
+      TNode& node = nodes[std::size_t(open.back())];
       open.pop_back();
-      node.end = XmlSameTag(tagName.sliced(1), node.tag) ? tagStart : kClosedByOther;
-      node.subtreeEnd = qsizetype(m_nodes.size());
-    } else if (IsOpeningTag(tagName)) {
-      open.append(qsizetype(m_nodes.size()));
-      m_nodes.push_back({tagName, at + 1, kLeftOpen, -1});
+      if (XmlSameTag(QStringView(data + tagStart + 2, tagSize - 1), node.tag)) {
+        node.end = tagStart;
+      } else {
+        node.end = kClosedByOther;
+        whole = false;
+      }
+      node.subtreeEnd = qsizetype(nodes.size());
+    } else if (first != u'?' && first != u'!') {
+      if (tagSize == 0) whole = false;
+      open.append(qsizetype(nodes.size()));
+      nodes.push_back({QStringView(data + tagStart + 1, tagSize), at + 1, kLeftOpen, -1});
     } else {
-      m_plain = false;
+      plain = false;
     }
     return true;
   });
   // Left open: everything after it is nested in it.
-  for (const qsizetype index : open) m_nodes[index].subtreeEnd = qsizetype(m_nodes.size());
+  for (const qsizetype index : open) nodes[std::size_t(index)].subtreeEnd = qsizetype(nodes.size());
+  m_plain = plain;
+  m_whole = whole && plain && lt < 0 && open.isEmpty();
+  m_nodes = std::move(nodes);
+}
+
+bool TXmlOwnElementIndex::IsWholeWithout(const TXmlElementPlaces& places) const {
+  if (!m_built) Build();
+  // A table taken from an outer walk says nothing of this text's own tags.
+  if (!m_walked || !m_whole) return false;
+  // Every end tag closes a start tag of its name: the start tags tell all.
+  for (const TNode& node : m_nodes)
+    if (places.Notes(node.tag)) return false;
+  return true;
 }
 
 const TXmlOwnElementIndex::TNode* TXmlOwnElementIndex::NodeOf(QStringView part) const {
@@ -698,29 +750,37 @@ TXmlElementPlaces::TXmlElementPlaces(const QStringList& names) {
   }
 }
 
-void TXmlElementPlaces::Note(QStringView tagName, qsizetype lt) {
+bool TXmlElementPlaces::Note(QStringView tagName, qsizetype lt) {
   // Most tags of a model are its fields' and fail the bit test without a hash.
   const bool closing = tagName.startsWith(u'/');
   const QStringView tag = closing ? tagName.sliced(1) : tagName;
-  if (!(m_tagBits & TagBit(tag))) return;
+  if (!(m_tagBits & TagBit(tag))) return false;
   const auto found = m_byTag.constFind(tag);
-  if (found != m_byTag.cend()) (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+  if (found == m_byTag.cend()) return false;
+  (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+  return true;
 }
 
-void TXmlElementPlaces::Note(QByteArrayView tagName, qsizetype lt) {
+bool TXmlElementPlaces::Notes(QStringView tag) const {
+  return (m_tagBits & TagBit(tag)) && m_byTag.contains(tag);
+}
+
+bool TXmlElementPlaces::Note(QByteArrayView tagName, qsizetype lt) {
   const bool closing = tagName.startsWith('/');
   const QByteArrayView tag = closing ? tagName.sliced(1) : tagName;
   // The tags looked for are ASCII, the same in bytes as in characters: a tag
   // that fails the bit test or holds another byte is none of them.
-  if (tag.isEmpty() || !(m_tagBits & TagBit(QLatin1StringView(tag)))) return;
+  if (tag.isEmpty() || !(m_tagBits & TagBit(QLatin1StringView(tag)))) return false;
   QVarLengthArray<char16_t, 32> wide;
   for (const char c : tag) {
-    if (static_cast<unsigned char>(c) >= 0x80) return;
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
     wide.append(char16_t(c));
   }
   const QStringView tagText(wide.constData(), wide.size());
   const auto found = m_byTag.constFind(tagText);
-  if (found != m_byTag.cend()) (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+  if (found == m_byTag.cend()) return false;
+  (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+  return true;
 }
 
 TXmlElementFinder::TXmlElementFinder(const QString& text, const QStringList& names) : m_text(text) {

@@ -132,6 +132,8 @@ QString XmlBorrowOwnElement(const QString& name, const QString& text);
 // inside it for the content of one of those elements (a column's element read
 // where it stands in its table's text) takes its table from there, so that the
 // characters of an object are walked once, not once per level they nest in.
+class TXmlElementPlaces;
+
 class TXmlOwnElementIndex {
 public:
   explicit TXmlOwnElementIndex(const QString& text);
@@ -148,6 +150,12 @@ public:
   // (elements unchanged) when it is not, or the text holds declarations or a
   // stray "<", which the walks read differently.
   static bool DirectChildren(QStringView part, const QStringList& tags, QList<QList<QStringView>>& elements);
+  // Whether the text is whole as a tag check takes it (every element closed by
+  // its own end tag, no end tag without its start, no tag empty or cut off, no
+  // declaration or comment) and none of its elements has a tag that `places`
+  // notes. Walks the text, when it has not been, for the fields read next: a
+  // reader checks an element that a check passed over in the same walk.
+  bool IsWholeWithout(const TXmlElementPlaces& places) const;
 
 private:
   struct TChild {
@@ -191,6 +199,8 @@ private:
   // model is walked, and a fresh table each time would cost more than the walk.
   static std::vector<std::vector<TNode>>& SpareNodeTables();
   mutable bool m_plain = true;         // no declaration, comment or stray "<" met
+  mutable bool m_walked = false;       // the table is this index's own walk
+  mutable bool m_whole = true;         // what IsWholeWithout asks of the walk
 };
 
 // The places of the opening and closing tags of some elements in a text,
@@ -202,10 +212,21 @@ public:
   TXmlElementPlaces(const TXmlElementPlaces&) = delete;
   TXmlElementPlaces& operator=(const TXmlElementPlaces&) = delete;
   // The tag whose "<" stands at lt; tagName is the text between "<" and ">".
-  // Tags are noted in the order of the text.
-  void Note(QStringView tagName, qsizetype lt);
+  // Tags are noted in the order of the text; true when this one is noted.
+  bool Note(QStringView tagName, qsizetype lt);
   // The same for a tag of stored bytes (Windows-1252).
-  void Note(QByteArrayView tagName, qsizetype lt);
+  bool Note(QByteArrayView tagName, qsizetype lt);
+  // Whether the tag (no "/") is one of those noted.
+  bool Notes(QStringView tag) const;
+  // A check that passed over the contents of some of the elements noted (it
+  // found each one's end tag by a search) counts them here, and the reader of
+  // the elements confirms each one it has found whole (IsWholeWithout): the
+  // text was checked whole only when the counts agree. The reader's count is
+  // kept beside the places it reads from, which are otherwise left alone.
+  void NotePassedOver() { ++m_passedOver; }
+  qsizetype PassedOver() const { return m_passedOver; }
+  void NoteConfirmed() const { ++m_confirmed; }
+  qsizetype Confirmed() const { return m_confirmed; }
 
 private:
   friend class TXmlElementFinder;
@@ -217,6 +238,8 @@ private:
   std::vector<TPlaces> m_places;
   QHash<QStringView, qsizetype> m_byTag;
   quint64 m_tagBits = 0;
+  qsizetype m_passedOver = 0;
+  mutable qsizetype m_confirmed = 0;
 };
 
 // XmlHasElement for many searches through one large text: the opening and

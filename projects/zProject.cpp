@@ -158,15 +158,42 @@ void TKORProject::OpenProject(const QString& fileName) {
     throw EKORFormatError(Tr("The project file \"%1\" has the older format %2, which this version cannot convert.")
                               .arg(fileName, format));
   const QString what = Tr("The project file \"%1\"").arg(fileName);
-  // The check notes where the model's objects stand, for the load below.
-  TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
-  const std::vector<TKORElementTags> tags = CheckElementText(text, what, {u"VERSION", u"DATADICT"}, &places);
+  // The model's objects are nearly all of the file, and their reader walks
+  // each one's tags anyway: the check passes over them and they are checked
+  // as they are read. Whatever is found wrong that way, the file is read again
+  // after a check of all of it, which names the first damage in the text (or
+  // reads a file that the quick way does not take, as before).
+  bool read = false;
+  try {
+    TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags() +
+                             QStringList{QStringLiteral("VERSION"), QStringLiteral("DATADICT")});
+    read = ReadProjectFile(text, what, CheckProjectFileText(text, what, places), true);
+  } catch (const EKORError&) {
+    read = false;
+  }
+  if (!read) {
+    // The check notes where the model's objects stand, for the load below.
+    TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
+    ReadProjectFile(text, what, CheckElementText(text, what, {u"VERSION", u"DATADICT"}, &places), false);
+  }
+  m_fileFormat = format;
+  if (format == u"40")
+    m_dictionary->DDSETTINGS().StoreValue(QStringLiteral("INDEXNAMETEMPLATE"), QStringLiteral("IDX_%table%_%counter%"));
+}
+
+bool TKORProject::ReadProjectFile(QByteArrayView text, const QString& what, const std::vector<TKORElementTags>& tags,
+                                  bool passedOver) {
   if (!text.contains("<quintor>"))
     throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it has no \"quintor\" element")));
   qsizetype position = 0;
   bool versionWhole = false;
   const QByteArrayView current = CheckedElementView(QStringLiteral("VERSION"), text, tags[0], position, &versionWhole);
   if (position == 0) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
+  const qsizetype start = current.data() - text.data();
+  const TKORElementTags dictionaryTags = ShiftedTags(tags[1], start, current.size());
+  // Objects passed over are checked only where the model is read from the
+  // places the check noted.
+  if (passedOver && (!versionWhole || dictionaryTags.start < 0)) return false;
   // The archived versions follow the current one, from the end of its end tag on.
   const QString archived = DecodeWindows1252(text.sliced(position - 1));
 
@@ -175,20 +202,16 @@ void TKORProject::OpenProject(const QString& fileName) {
     // changes: a damaged file leaves the project as it was.
     ReadVersionEntries(archived, false);
     const QByteArray store = TKOROldVersions::StoreBytes(archived);
-    if (versionWhole) {
-      const qsizetype start = current.data() - text.data();
-      LoadStoredVersion(current, ShiftedTags(tags[1], start, current.size()));
-    } else {
+    if (versionWhole)
+      LoadStoredVersion(current, dictionaryTags);
+    else
       LoadVersion(DecodeWindows1252(current), false, true);
-    }
     m_versions->ReplaceStore(store);
     m_versions->LoadList();
   } catch (const EKORFormatError& e) {
     throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
   }
-  m_fileFormat = format;
-  if (format == u"40")
-    m_dictionary->DDSETTINGS().StoreValue(QStringLiteral("INDEXNAMETEMPLATE"), QStringLiteral("IDX_%table%_%counter%"));
+  return true;
 }
 
 bool TKORProject::SaveProject() {

@@ -198,6 +198,12 @@ private:
   // The current version as the file stores it, found whole already: `dictionaryTags`
   // tell where its DATADICT is (ReadVersionXML).
   void LoadStoredVersion(QByteArrayView storedText, const TKORElementTags& dictionaryTags);
+  // Reads the stored text of a project file that CheckElementText or
+  // CheckProjectFileText accepted with these tags of VERSION and DATADICT.
+  // `passedOver`: the check passed over the model's objects, to be checked as
+  // they are read; false, nothing read, when they would not be read that way.
+  bool ReadProjectFile(QByteArrayView text, const QString& what, const std::vector<TKORElementTags>& tags,
+                       bool passedOver);
   // The load of LoadVersion around `read`, which reads a version of `size` characters.
   void LoadVersionWith(qsizetype size, bool resyncKeys, bool withDiagrams, const std::function<void()>& read);
   void HookDictionary();

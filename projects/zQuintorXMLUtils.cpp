@@ -13,7 +13,11 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <functional>
+#include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,26 +55,62 @@ bool SameTag(QByteArrayView a, QStringView b) {
 
 // Calls visit(lt, gt, nameHasLt) for every tag of the text in order: from a
 // "<" to the first ">" after it (nameHasLt: another "<" lies between); a ">"
-// outside a tag is text. Returns the offset of a "<" whose tag the text ends
-// in, else -1.
+// outside a tag is text. Visit returns -1, or the offset of a "<" after the
+// tag to go on from, passing over the text between. Returns the offset of a
+// "<" whose tag the text ends in, else -1.
 template <class View, class Visit>
 qsizetype ForEachTag(View text, Visit visit) {
   qsizetype lt = -1;
   bool nameHasLt = false;
-  XmlForEachMark(text, [&](qsizetype at) {
-    if (UnitAt(text, at) == u'<') {
-      if (lt < 0)
-        lt = at;
-      else
-        nameHasLt = true;
-    } else if (lt >= 0) {
-      visit(lt, at, nameHasLt);
-      lt = -1;
-      nameHasLt = false;
-    }
-    return true;
-  });
-  return lt;
+  qsizetype from = 0;
+  qsizetype resume = -1;
+  while (true) {
+    XmlForEachMark(text.sliced(from), [&](qsizetype at) {
+      at += from;
+      if (UnitAt(text, at) == u'<') {
+        if (lt < 0)
+          lt = at;
+        else
+          nameHasLt = true;
+      } else if (lt >= 0) {
+        resume = visit(lt, at, nameHasLt);
+        lt = -1;
+        nameHasLt = false;
+        return resume < 0;
+      }
+      return true;
+    });
+    if (resume < 0) return lt;
+    from = resume;
+    resume = -1;
+  }
+}
+
+// The offset of the first "</tag>" in the stored bytes at or after from, or -1.
+// A model's objects are passed over this way, many megabytes of them: the
+// search looks at sixteen bytes at a time for the marks at both ends.
+qsizetype FindEndTag(QByteArrayView text, qsizetype from, QByteArrayView tag) {
+  const qsizetype length = tag.size() + 3;
+  const char* const data = text.data();
+  const auto matches = [&](qsizetype at) {
+    return data[at + 1] == '/' && data[at + length - 1] == '>' && std::memcmp(data + at + 2, tag.data(), tag.size()) == 0;
+  };
+  qsizetype at = from;
+#ifdef __SSE2__
+  for (; at + length + 15 <= text.size(); at += 16) {
+    const auto bytes = [&](qsizetype offset) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + offset));
+    };
+    const __m128i candidates = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes(0), _mm_set1_epi8('<')),
+                                                            _mm_cmpeq_epi8(bytes(1), _mm_set1_epi8('/'))),
+                                             _mm_cmpeq_epi8(bytes(length - 1), _mm_set1_epi8('>')));
+    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(candidates)); mask != 0; mask &= mask - 1)
+      if (matches(at + std::countr_zero(mask))) return at + std::countr_zero(mask);
+  }
+#endif
+  for (; at + length <= text.size(); ++at)
+    if (data[at] == '<' && matches(at)) return at;
+  return -1;
 }
 
 // The password elements, raw and as a block read as one setting (DBPARAMS)
@@ -146,9 +186,12 @@ void WriteVersionParts(QString& out, const TKORVersionInfo* entry, const TKORSet
 
 namespace {
 
+// CheckElementText; with passOver (stored bytes only, with places) inside the
+// first element of the last name the contents of the elements that places
+// notes are passed over (see CheckProjectFileText).
 template <class View>
 std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::initializer_list<QStringView> names,
-                                       TXmlElementPlaces* places) {
+                                       TXmlElementPlaces* places, bool passOver = false) {
   auto damaged = [&what](const QString& reason) {
     return EKORFormatError(Tr("%1 is damaged: %2.").arg(what, reason));
   };
@@ -163,19 +206,30 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
   open.reserve(64);
   std::vector<TKORElementTags> found(names.size());
   qsizetype lastDeclaration = -1;
-  const qsizetype cut = ForEachTag(text, [&](qsizetype lt, qsizetype gt, bool nameHasLt) {
+  // The depth of the open element whose contents are passed over in, 0 for none.
+  std::size_t passOverDepth = 0;
+  const qsizetype cut = ForEachTag(text, [&](qsizetype lt, qsizetype gt, bool nameHasLt) -> qsizetype {
     const View tag = text.sliced(lt + 1, gt - lt - 1);
     if (!tag.isEmpty() && (UnitAt(tag, 0) == u'?' || UnitAt(tag, 0) == u'!')) {
       lastDeclaration = lt;
-      return;
+      return -1;
     }
     if (tag.isEmpty() || nameHasLt || (tag.size() == 1 && UnitAt(tag, 0) == u'/')) throw damaged(Tr("there is a broken tag on line %1").arg(lineAt(lt)));
-    if (places) places->Note(tag, lt);
+    const bool noted = places && places->Note(tag, lt);
     if (UnitAt(tag, 0) != u'/') {
       for (std::size_t i = 0; i < names.size(); ++i)
         if (found[i].start < 0 && SameTag(tag, names.begin()[i])) found[i].start = lt;
       open.push_back({tag, lt});
-      return;
+      if constexpr (std::is_same_v<View, QByteArrayView>) {
+        if (passOver && passOverDepth == 0 && lt == found.back().start) passOverDepth = open.size();
+        if (passOverDepth > 0 && open.size() > passOverDepth && noted) {
+          const qsizetype end = FindEndTag(text, gt + 1, tag);
+          if (end < 0) throw damaged(Tr("the element \"%1\" is not closed").arg(TextOf(tag)));
+          places->NotePassedOver();
+          return end;
+        }
+      }
+      return -1;
     }
     const View closing = tag.sliced(1);
     if (open.empty())
@@ -191,7 +245,9 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
       if (tags.start >= 0 && tags.firstEnd < 0 && SameTag(closing, names.begin()[i])) tags.firstEnd = lt;
       if (open.back().offset == tags.start) tags.end = lt;
     }
+    if (open.size() == passOverDepth) passOverDepth = std::numeric_limits<std::size_t>::max();
     open.pop_back();
+    return -1;
   });
   if (cut >= 0) throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(lineAt(cut)));
   if (!open.empty())
@@ -217,6 +273,11 @@ std::vector<TKORElementTags> CheckElementText(QByteArrayView storedText, const Q
                                               std::initializer_list<QStringView> names,
                                               TXmlElementPlaces* places) {
   return CheckTags(storedText, what, names, places);
+}
+
+std::vector<TKORElementTags> CheckProjectFileText(QByteArrayView storedText, const QString& what,
+                                                  TXmlElementPlaces& places) {
+  return CheckTags(storedText, what, {u"VERSION", u"DATADICT"}, &places, true);
 }
 
 void CheckElementText(const QString& text, const QString& what) { CheckElementText(text, what, {}); }
@@ -480,6 +541,9 @@ void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, 
                     : DecodeWindows1252(storedText);
   ReadVersionParts(nullptr, settings, dictionary, others, diagrams, [&] {
     CheckDictionaryTarget(hasDictionary ? dictionaryBytes : storedText);
+    // Objects a check passed over are checked only by the read from its places.
+    if (dictionaryTags.places && dictionaryTags.places->PassedOver() > 0 && !hasDictionary)
+      throw EKORFormatError(Tr("The data dictionary could not be checked."));
     if (!hasDictionary) {
       dictionary->LoadFromXML(others);
       return;

@@ -111,6 +111,17 @@ std::vector<TKORElementTags> CheckElementText(QStringView text, const QString& w
 std::vector<TKORElementTags> CheckElementText(QByteArrayView storedText, const QString& what,
                                               std::initializer_list<QStringView> names,
                                               TXmlElementPlaces* places = nullptr);
+// CheckElementText of a project file as it stores its text, for the tags of
+// VERSION and DATADICT, passing over the contents of the elements `places`
+// notes inside the first DATADICT element: each one's end tag is searched for,
+// and places counts it (PassedOver). The reader of the model checks each of
+// them as it reads it (TXmlOwnElementIndex::IsWholeWithout the same places,
+// which note VERSION and DATADICT too) and counts it (NoteConfirmed); the text
+// has been checked whole only when the counts agree. Throws EKORFormatError on
+// a fault, but its message may not name the first one in the text, which can
+// lie in a content passed over: CheckElementText names that.
+std::vector<TKORElementTags> CheckProjectFileText(QByteArrayView storedText, const QString& what,
+                                                  TXmlElementPlaces& places);
 // The tags as offsets into the part of the text from `from`, `length` long;
 // none when the element does not lie in it.
 TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length);

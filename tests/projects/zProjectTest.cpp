@@ -337,6 +337,101 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
   }
 }
 
+// The model's objects are checked as they are read: damage inside one, found
+// after other objects have been read, still gets the message that names it, and
+// the project keeps the model it had. Odd but whole objects read as the text of
+// their version reads.
+TEST(ProjectFileTest, ObjectsAreCheckedAsTheyAreRead) {
+  TSavedProject saved;
+  {
+    TKORProject project;
+    SaveSmallProject(project, saved.fileName);
+  }
+  const QByteArray good = ReadBytes(saved.fileName);
+  // Inserted into the current version's last relationship, read after every table.
+  const qsizetype relationshipsEnd = good.indexOf("</RELATIONSHIPS>");
+  const qsizetype lastRelationship = good.lastIndexOf("<REL>", relationshipsEnd) + 5;
+  const qsizetype lastRelationshipEnd = good.lastIndexOf("</REL>", relationshipsEnd);
+  const qsizetype line = good.left(lastRelationship).count('\n') + 1;
+  const qsizetype endLine = good.left(lastRelationshipEnd).count('\n') + 1;
+  auto inserted = [&good](qsizetype at, const char* text) { return QByteArray(good).insert(at, text); };
+  struct Damage {
+    const char* name;
+    QByteArray bytes;
+    QString message;
+  };
+  const Damage damages[] = {
+      {"broken tag", inserted(lastRelationship, "<A<B>"), QStringLiteral("there is a broken tag on line %1").arg(line)},
+      {"empty tag", inserted(lastRelationship, "<></>"), QStringLiteral("there is a broken tag on line %1").arg(line)},
+      {"tag cut off before the end tag", inserted(lastRelationshipEnd, "<X"),
+       QStringLiteral("there is a broken tag on line %1").arg(endLine)},
+      {"closed by another tag", inserted(lastRelationship, "<X></Y>"),
+       QStringLiteral("the element \"X\" that starts on line %1 is not closed before \"</Y>\"").arg(line)},
+      {"end tag without its start", inserted(lastRelationship, "</Y>"),
+       QStringLiteral("the element \"REL\" that starts on line %1 is not closed before \"</Y>\"").arg(line)},
+      {"left open", inserted(lastRelationship, "<X>"),
+       QStringLiteral("the element \"X\" that starts on line %1 is not closed before \"</REL>\"").arg(line)},
+      // The version's text ends at the first end tag of its name.
+      {"version in an object", inserted(lastRelationship, "<VERSION></VERSION>"),
+       QStringLiteral("the element \"VERSION\" that starts on line")},
+  };
+  const QString damaged = saved.dir.filePath(QStringLiteral("damaged.qtr"));
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    WriteBytes(damaged, d.bytes);
+    TKORProject project;
+    project.OpenProject(saved.fileName);
+    // The project takes the file's name before it reads it.
+    const auto model = [&project] { return WriteVersionXML(nullptr, nullptr, &project.DataDictionary(), &project.Diagrams()); };
+    const QString before = model();
+    try {
+      project.OpenProject(damaged);
+      ADD_FAILURE() << "opened";
+    } catch (const EKORFormatError& e) {
+      EXPECT_TRUE(e.Message().contains(QStringLiteral("is damaged: ") + d.message)) << e.Message().toStdString();
+    }
+    EXPECT_EQ(model(), before);
+    EXPECT_EQ(project.Versions().Count(), 2);
+  }
+
+  const qsizetype firstTable = good.indexOf("<ENT>") + 5;
+  const QByteArray firstRelationship =
+      good.mid(good.indexOf("<REL>"), good.indexOf("</REL>") + 6 - good.indexOf("<REL>"));
+  struct Odd {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Odd odds[] = {
+      {"declaration in a table", inserted(firstTable, "<?note x?>")},
+      {"comment in a table", inserted(firstTable, "<!-- x -->")},
+      {"relationship in a table", inserted(firstTable, firstRelationship.constData())},
+      {"dictionary in a table", inserted(firstTable, "<DATADICT></DATADICT>")},
+  };
+  for (const Odd& o : odds) {
+    SCOPED_TRACE(o.name);
+    WriteBytes(damaged, o.bytes);
+    // What the version's text gives, read after a check of all of it.
+    const qsizetype versionStart = good.indexOf("<VERSION>");
+    const qsizetype versionEnd = good.indexOf("</VERSION>") + 10 + o.bytes.size() - good.size();
+    TKORProject expected;
+    QString expectedError;
+    try {
+      expected.LoadVersionText(DecodeWindows1252(o.bytes.mid(versionStart, versionEnd - versionStart)), false);
+    } catch (const EKORFormatError& e) {
+      expectedError = e.Message();
+    }
+    TKORProject project;
+    try {
+      project.OpenProject(damaged);
+      EXPECT_TRUE(expectedError.isEmpty()) << expectedError.toStdString();
+      EXPECT_EQ(WriteVersionXML(nullptr, nullptr, &project.DataDictionary(), &project.Diagrams()),
+                WriteVersionXML(nullptr, nullptr, &expected.DataDictionary(), &expected.Diagrams()));
+    } catch (const EKORFormatError& e) {
+      EXPECT_FALSE(expectedError.isEmpty()) << e.Message().toStdString();
+    }
+  }
+}
+
 // Files written elsewhere hold Windows-1252 bytes where ours hold character
 // references: the model reads them as those characters, wherever they stand,
 // and a damaged tag that holds one is named as the file shows it.
