@@ -494,9 +494,9 @@ QList<TKORConstraint*> TKOREntity::GetConstraints() {
 void TKOREntity::ForEachConstraint(const std::function<void(TKORConstraint*)>& visit) {
   for (TKORNamedObject* object : m_attributes) {
     auto* attribute = static_cast<TKORAttribute*>(object);
-    // A check or default not made yet is not in force.
-    for (TKORConstraint* constraint :
-         {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(), attribute->DefaultConstraintIfAny()}) {
+    // A column constraint not made yet is not in force.
+    for (TKORConstraint* constraint : {attribute->NotNullConstraintIfAny(), attribute->CheckConstraintIfAny(),
+                                       attribute->DefaultConstraintIfAny()}) {
       if (!constraint || !constraint->IsInForce()) continue;
       constraint->GetAttributeIDs().SetID(attribute->ID());
       visit(constraint);
@@ -515,8 +515,8 @@ void TKOREntity::ForEachConstraint(const std::function<void(TKORConstraint*)>& v
 void TKOREntity::BindConstraintColumns() {
   for (TKORNamedObject* object : m_attributes) {
     auto* attribute = static_cast<TKORAttribute*>(object);
-    for (TKORConstraint* constraint :
-         {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(), attribute->DefaultConstraintIfAny()})
+    for (TKORConstraint* constraint : {attribute->NotNullConstraintIfAny(), attribute->CheckConstraintIfAny(),
+                                       attribute->DefaultConstraintIfAny()})
       if (constraint && constraint->IsInForce()) constraint->GetAttributeIDs().SetID(attribute->ID());
   }
   for (TKORNamedObject* object : std::as_const(*m_tableConstraints))
