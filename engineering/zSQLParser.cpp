@@ -1530,7 +1530,9 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, TSQLTokenRange element) {
       break;
     }
     attribute->SetNotNull(notNull);
-    attribute->NotNullConstraint().SetNameTemplate(notNullName);
+    // A nullable column without a constraint name keeps its not-null constraint unmade.
+    if (!notNullName.isEmpty() || attribute->NotNullConstraintIfAny())
+      attribute->NotNullConstraint().SetNameTemplate(notNullName);
 
     const int d = (words & kWordDefault) ? FindTokenAtDepth0(QStringLiteral("DEFAULT"), 0, element) : -1;
     if (d < 0)

@@ -55,7 +55,7 @@ void InitNewColumnConstraint(TKORConstraint& constraint, ConstraintType type, in
   constraint.SetAttributeIDItems(ColumnIDItems(columnID));
 }
 
-// What the const accessors answer for a check or default not made yet.
+// What the const accessors answer for a column constraint not made yet.
 class TEmptyColumnConstraint : public TKORConstraint {
 public:
   explicit TEmptyColumnConstraint(ConstraintType type) : TKORConstraint(nullptr) { InitColumnConstraint(*this, type); }
@@ -64,7 +64,8 @@ public:
 const TKORConstraint& EmptyColumnConstraint(ConstraintType type) {
   static const TEmptyColumnConstraint check(ConstraintType::Check);
   static const TEmptyColumnConstraint defaultValue(ConstraintType::Default);
-  return type == ConstraintType::Check ? check : defaultValue;
+  static const TEmptyColumnConstraint notNull(ConstraintType::NotNull);
+  return type == ConstraintType::Check ? check : (type == ConstraintType::Default ? defaultValue : notNull);
 }
 
 void RegisterClasses() {
@@ -82,12 +83,8 @@ void RegisterClasses() {
 void RegisterColumnClasses() { RegisterClasses(); }
 
 TKORAttribute::TKORAttribute(TKOROwner* owner, DataTypeStart typeStart)
-    : TKORDatabaseObject(owner),
-      m_dataType(this, typeStart),
-      m_notNullConstraint(this) {
+    : TKORDatabaseObject(owner), m_dataType(this, typeStart) {
   SetObjectType(KORObjectType::Attribute);
-  InitColumnConstraint(m_notNullConstraint, ConstraintType::NotNull);
-  SetID(ID());
 }
 
 TKORAttribute::~TKORAttribute() = default;
@@ -203,6 +200,14 @@ const TKORConstraint& TKORAttribute::DefaultConstraint() const {
   return m_defaultConstraint ? *m_defaultConstraint : EmptyColumnConstraint(ConstraintType::Default);
 }
 
+TKORConstraint& TKORAttribute::NotNullConstraint() {
+  return MakeColumnConstraint(m_notNullConstraint, ConstraintType::NotNull);
+}
+
+const TKORConstraint& TKORAttribute::NotNullConstraint() const {
+  return m_notNullConstraint ? *m_notNullConstraint : EmptyColumnConstraint(ConstraintType::NotNull);
+}
+
 void TKORAttribute::AssignColumnConstraint(std::unique_ptr<TKORConstraint>& constraint, const TKORConstraint* source,
                                            ConstraintType type, int sourceColumnID) {
   if (source) {
@@ -214,9 +219,14 @@ void TKORAttribute::AssignColumnConstraint(std::unique_ptr<TKORConstraint>& cons
   }
 }
 
-bool TKORAttribute::IsNotNull() const { return m_notNullConstraint.Value() == QLatin1String("1"); }
+bool TKORAttribute::IsNotNull() const {
+  return m_notNullConstraint && m_notNullConstraint->Value() == QLatin1String("1");
+}
 
-void TKORAttribute::SetNotNull(bool value) { m_notNullConstraint.SetValue(value ? QStringLiteral("1") : QString()); }
+void TKORAttribute::SetNotNull(bool value) {
+  if (!value && !m_notNullConstraint) return;
+  NotNullConstraint().SetValue(value ? QStringLiteral("1") : QString());
+}
 
 QString TKORAttribute::GetDefaultValue() const { return m_defaultConstraint ? m_defaultConstraint->Value() : QString(); }
 
@@ -365,7 +375,8 @@ QString TKORAttribute::GetColumnDefinition() {
   // comparisons too, so the marks are put back (a constraint made meanwhile
   // goes back to a new one's).
   const auto constraints = [this] {
-    return std::array<TKORConstraint*, 3>{&m_notNullConstraint, m_defaultConstraint.get(), m_checkConstraint.get()};
+    return std::array<TKORConstraint*, 3>{m_notNullConstraint.get(), m_defaultConstraint.get(),
+                                          m_checkConstraint.get()};
   };
   std::array<quint8, 3> marks{};
   for (size_t i = 0; i < marks.size(); ++i)
@@ -393,7 +404,7 @@ void TKORAttribute::SetID(int value) {
     if (ids.isEmpty()) ids = ColumnIDItems(value);
     constraint.SetAttributeIDItems(ids);
   };
-  give(m_notNullConstraint);
+  if (m_notNullConstraint) give(*m_notNullConstraint);
   if (m_defaultConstraint) give(*m_defaultConstraint);
   if (m_checkConstraint) give(*m_checkConstraint);
 }
@@ -419,11 +430,11 @@ QString TKORAttribute::GetPropertyValue(const QString& propertyName) const {
   if (IsPropertyName(propertyName, QLatin1StringView("DataType")))
     return GetDomainID() != -1 ? u'@' + GetDomainName() : m_dataType.ListName();
   if (IsPropertyName(propertyName, QLatin1StringView("NotNull"))) return BoolToYesNo(IsNotNull());
-  if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) return m_notNullConstraint.GetName();
+  if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) return NotNullConstraint().GetName();
   if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) return CheckConstraint().GetName();
   if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) return DefaultConstraint().GetName();
   if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintNameTemplate")))
-    return m_notNullConstraint.NameTemplate();
+    return NotNullConstraint().NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintNameTemplate")))
     return CheckConstraint().NameTemplate();
   if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate")))
@@ -454,13 +465,13 @@ void TKORAttribute::SetPropertyValue(const QString& propertyName, const QString&
   } else if (IsPropertyName(propertyName, QLatin1StringView("NotNull"))) {
     SetNotNull(YesNoToBool(value));
   } else if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintName"))) {
-    m_notNullConstraint.SetName(value);
+    NotNullConstraint().SetName(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintName"))) {
     CheckConstraint().SetName(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintName"))) {
     DefaultConstraint().SetName(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("NotNullConstraintNameTemplate"))) {
-    m_notNullConstraint.SetNameTemplate(value);
+    NotNullConstraint().SetNameTemplate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraintNameTemplate"))) {
     CheckConstraint().SetNameTemplate(value);
   } else if (IsPropertyName(propertyName, QLatin1StringView("DefaultConstraintNameTemplate"))) {
@@ -572,7 +583,7 @@ void TKORAttribute::AssignObject(const TKORNamedObject& source, bool copySymbols
   if (!other || other == this) return;
   m_dataType.AssignObject(other->m_dataType, false);
   m_domainID = other->m_domainID;
-  m_notNullConstraint.AssignObject(other->m_notNullConstraint, false);
+  AssignColumnConstraint(m_notNullConstraint, other->m_notNullConstraint.get(), ConstraintType::NotNull, other->ID());
   AssignColumnConstraint(m_defaultConstraint, other->m_defaultConstraint.get(), ConstraintType::Default, other->ID());
   AssignColumnConstraint(m_checkConstraint, other->m_checkConstraint.get(), ConstraintType::Check, other->ID());
   m_sequenceID = other->m_sequenceID;
@@ -610,7 +621,7 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
       !entity->HasIndexOnColumns({this}))
     error(QStringLiteral("Autonumber/AUTO_INCREMENT attribute must be indexed (Primary key or user defined index)."));
   if (GetDomainID() == -1) m_dataType.Check(flag, onMessage);
-  if (IsNotNull()) m_notNullConstraint.Check(flag, onMessage);
+  if (IsNotNull()) m_notNullConstraint->Check(flag, onMessage);
   if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->Check(flag, onMessage);
   if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->Check(flag, onMessage);
   return true;
@@ -620,7 +631,7 @@ void TKORAttribute::FindText(const QString& text, bool caseSensitive, bool whole
                              const TKORMessageEvent& onMessage) {
   TKORDatabaseObject::FindText(text, caseSensitive, wholeWords, onMessage);
   FindTextIn(m_checkConstraint, ConstraintType::Check, text, caseSensitive, wholeWords, onMessage);
-  m_notNullConstraint.FindText(text, caseSensitive, wholeWords, onMessage);
+  FindTextIn(m_notNullConstraint, ConstraintType::NotNull, text, caseSensitive, wholeWords, onMessage);
   FindTextIn(m_defaultConstraint, ConstraintType::Default, text, caseSensitive, wholeWords, onMessage);
 }
 
@@ -653,7 +664,7 @@ void TKORAttribute::WriteContentTo(QString& out) const {
     XmlAppendElement(out, u"PKGITEM", m_packageItem);
   }
   XmlAppendNonEmpty(out, u"COLLATE", Collate());
-  if (IsNotNull()) m_notNullConstraint.WriteElementTo(out, QStringLiteral("NNCON"));
+  if (IsNotNull()) m_notNullConstraint->WriteElementTo(out, QStringLiteral("NNCON"));
   if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->WriteElementTo(out, QStringLiteral("CCON"));
   if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->WriteElementTo(out, QStringLiteral("DEFCON"));
 }
@@ -686,8 +697,10 @@ bool TKORAttribute::ReadContent(const QString& text) {
   SetPackageName(XmlReadOwnValue(QStringLiteral("PKGNAME"), text));
   m_packageItem = ElementToInt(XmlOwnElementView(QStringLiteral("PKGITEM"), text), -1);
   SetCollate(XmlReadOwnValue(QStringLiteral("COLLATE"), text));
-  ReadColumnConstraint(m_notNullConstraint, XmlBorrowOwnElement(QStringLiteral("NNCON"), text), ConstraintType::NotNull);
-  // An absent element leaves a check or default not made yet as it is: new.
+  // An absent element leaves a constraint not made yet as it is: new.
+  if (const QString element = XmlBorrowOwnElement(QStringLiteral("NNCON"), text);
+      !element.isEmpty() || m_notNullConstraint)
+    ReadColumnConstraint(NotNullConstraint(), element, ConstraintType::NotNull);
   if (const QString element = XmlBorrowOwnElement(QStringLiteral("CCON"), text); !element.isEmpty() || m_checkConstraint)
     ReadColumnConstraint(CheckConstraint(), element, ConstraintType::Check);
   if (const QString element = XmlBorrowOwnElement(QStringLiteral("DEFCON"), text);
@@ -709,7 +722,7 @@ void TKORAttribute::ReadOlderLayout(const QString& text) {
   m_simulatedAutonumber = flag(QStringLiteral("SIMULATEAUTONUMBER"));
   if (flag(QStringLiteral("REQ"))) {
     SetNotNull(true);
-    m_notNullConstraint.SetNameTemplate(setting(QStringLiteral("NOTNULLCONNAMETEMPLATE")));
+    NotNullConstraint().SetNameTemplate(setting(QStringLiteral("NOTNULLCONNAMETEMPLATE")));
   }
   // The older layout keeps the check expression as the CCON text itself.
   if (const QString check = XmlReadOwnValue(QStringLiteral("CCON"), text); !check.trimmed().isEmpty()) {

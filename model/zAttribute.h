@@ -14,7 +14,7 @@ class TKORTable;
 
 // One column of an entity. It owns its data type and three column constraints
 // (not null ID 1, default ID 2, check ID 3, each listing the attribute's own
-// ID; the default and check are made on first use), may follow a domain's
+// ID; all three are made on first use), may follow a domain's
 // type, check and default, may be filled by a sequence or an autonumber
 // trigger as the target simulates autonumber columns, and may come from an
 // item of an attribute package.
@@ -40,17 +40,20 @@ public:
   // The linked domain's name, else the data type's type text.
   QString GetDataTypeText() const;
 
-  // Most columns have no check and no default, so those two constraints are
-  // made when first asked for through the non-const accessors. The const
-  // accessors never make one: for a column without it they answer one shared
-  // empty constraint of the kind (no owner, no columns), which reads like the
-  // column's own would when new. The ...IfAny accessors answer none then.
+  // Most columns have no check and no default, and about half are nullable,
+  // so the three constraints are made when first asked for through the
+  // non-const accessors. The const accessors never make one: for a column
+  // without it they answer one shared empty constraint of the kind (no owner,
+  // no columns), which reads like the column's own would when new. The
+  // ...IfAny accessors answer none then.
   TKORConstraint& CheckConstraint();
   const TKORConstraint& CheckConstraint() const;
   TKORConstraint* CheckConstraintIfAny() { return m_checkConstraint.get(); }
   const TKORConstraint* CheckConstraintIfAny() const { return m_checkConstraint.get(); }
-  TKORConstraint& NotNullConstraint() { return m_notNullConstraint; }
-  const TKORConstraint& NotNullConstraint() const { return m_notNullConstraint; }
+  TKORConstraint& NotNullConstraint();
+  const TKORConstraint& NotNullConstraint() const;
+  TKORConstraint* NotNullConstraintIfAny() { return m_notNullConstraint.get(); }
+  const TKORConstraint* NotNullConstraintIfAny() const { return m_notNullConstraint.get(); }
   TKORConstraint& DefaultConstraint();
   const TKORConstraint& DefaultConstraint() const;
   TKORConstraint* DefaultConstraintIfAny() { return m_defaultConstraint.get(); }
@@ -169,12 +172,12 @@ private:
   QString GetKeyText() const;
   void ReadOlderLayout(const QString& text);
 
-  // The check or default constraint, made as a new column's would be.
+  // A column constraint, made as a new column's would be.
   TKORConstraint& MakeColumnConstraint(std::unique_ptr<TKORConstraint>& constraint, ConstraintType type);
-  // Copies the source column's check or default constraint (none: a new one).
+  // Copies the source column's constraint of the kind (none: a new one).
   void AssignColumnConstraint(std::unique_ptr<TKORConstraint>& constraint, const TKORConstraint* source,
                               ConstraintType type, int sourceColumnID);
-  // Searches the check or default constraint; one not made yet is made only
+  // Searches a column constraint; one not made yet is made only
   // when it has something to report, so that the reports name it.
   void FindTextIn(std::unique_ptr<TKORConstraint>& constraint, ConstraintType type, const QString& text,
                   bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage);
@@ -190,8 +193,9 @@ private:
   int m_sequenceID = -1;
   int m_autonumberTriggerID = -1;
   int m_packageItem = -1;
-  TKORConstraint m_notNullConstraint;
-  // Made on first use: few columns have a check or a default.
+  // Made on first use: few columns have a check or a default, and many are
+  // nullable.
+  std::unique_ptr<TKORConstraint> m_notNullConstraint;
   std::unique_ptr<TKORConstraint> m_checkConstraint;
   std::unique_ptr<TKORConstraint> m_defaultConstraint;
   std::unique_ptr<TColumnTexts> m_columnTexts;

@@ -891,9 +891,9 @@ void TKORDataDictionary::ChangeNameCase(int caseMode) {
     entity->Attributes().ChangeNameCase(caseMode);
     for (TKORNamedObject* object : entity->Attributes()) {
       auto* attribute = static_cast<TKORAttribute*>(object);
-      // A check or default not made yet has no template to convert.
+      // A column constraint not made yet has no template to convert.
       if (TKORConstraint* check = attribute->CheckConstraintIfAny()) convertTemplate(*check);
-      convertTemplate(attribute->NotNullConstraint());
+      if (TKORConstraint* notNull = attribute->NotNullConstraintIfAny()) convertTemplate(*notNull);
       if (TKORConstraint* defaultConstraint = attribute->DefaultConstraintIfAny()) convertTemplate(*defaultConstraint);
     }
   }

@@ -107,17 +107,16 @@ TKOREntity::TKOREntity(TKOROwner* owner)
   m_pkConstraint = std::make_unique<TKORConstraint>(this);
   FixPKConstraintKind();
   m_pkConstraint->SetNameTemplate(DictionarySetting(*this, QStringLiteral("PKCONNAMETEMPLATE")));
-  const TKORNotifyEvent childDeleted = [this](TKORNamedObject* child) { ChildDeleted(child); };
-  m_attributes.SetOnDelete(childDeleted);
-  m_indexes.SetOnDelete(childDeleted);
-  m_triggers.SetOnDelete(childDeleted);
+  m_attributes.NotifyOwnerOfDeletes();
+  m_indexes.NotifyOwnerOfDeletes();
+  m_triggers.NotifyOwnerOfDeletes();
   // Index and table-constraint names may hold their positions (%counter%).
   m_indexes.SetNamesCountPositions(true);
   m_tableConstraints->SetNamesCountPositions(true);
 }
 
 TKOREntity::~TKOREntity() {
-  m_changedPKAttributes.clear();
+  ClearChangedPKAttributes();
   m_tableConstraints->FreeAll();
   m_triggers.FreeAll();
   m_indexes.FreeAll();
@@ -128,9 +127,24 @@ std::unique_ptr<TKORNamedObject> TKOREntity::CreateNew(TKOROwner* owner) const {
   return std::make_unique<TKOREntity>(owner);
 }
 
+TKOREntity::TTableExtras& TKOREntity::TableExtras() {
+  if (!m_tableExtras) m_tableExtras = std::make_unique<TTableExtras>();
+  return *m_tableExtras;
+}
+
+void TKOREntity::SetOnChildAdded(TKORNotifyEvent event) {
+  if (!event && !m_tableExtras) return;
+  TableExtras().onChildAdded = std::move(event);
+}
+
+void TKOREntity::SetOnChildDeleted(TKORNotifyEvent event) {
+  if (!event && !m_tableExtras) return;
+  TableExtras().onChildDeleted = std::move(event);
+}
+
 void TKOREntity::SetAbbreviation(const QString& value) {
-  if (value == m_abbreviation) return;
-  m_abbreviation = value;
+  if (value == Abbreviation()) return;
+  SetRareText(m_tableExtras, &TTableExtras::abbreviation, value);
   // Name templates use the abbreviation: names built from it change with it.
   NameChanged();
 }
@@ -187,6 +201,8 @@ void TKOREntity::HookChild(TKORNamedObject* child) {
 void TKOREntity::OwnedObjectChanged(TKORNamedObject*) { ChildChanged(); }
 
 void TKOREntity::OwnedObjectNameChanged(TKORNamedObject* object) { ChildNameChanged(object); }
+
+void TKOREntity::OwnedObjectDeleted(TKORNamedObject* object) { ChildDeleted(object); }
 
 TKORDatabaseObject* TKOREntity::AddChildOfType(TKORObjectType objectType) { return NewChild(objectType, true); }
 
@@ -348,7 +364,7 @@ void TKOREntity::ChildNameChanged(TKORNamedObject* child) {
 
 void TKOREntity::ChildDeleted(TKORNamedObject* child) {
   if (auto* attribute = dynamic_cast<TKORAttribute*>(child)) {
-    m_changedPKAttributes.removeAll(attribute);
+    if (m_tableExtras) m_tableExtras->changedPKAttributes.removeAll(attribute);
     const QString idText = QString::number(attribute->ID());
     for (TKORNamedObject* index : m_indexes) static_cast<TKORIndex*>(index)->AttributeIDs().removeAll(idText);
     m_pkConstraint->GetAttributeIDs().removeAll(idText);
@@ -361,12 +377,12 @@ void TKOREntity::ChildDeleted(TKORNamedObject* child) {
         m_tableConstraints->DeleteObject(constraint);
     }
   }
-  if (m_onChildDeleted) m_onChildDeleted(child);
+  if (const TKORNotifyEvent& onChildDeleted = OnChildDeleted()) onChildDeleted(child);
   Changed();
 }
 
 void TKOREntity::ChildAdded(TKORNamedObject* child) {
-  if (m_onChildAdded) m_onChildAdded(child);
+  if (const TKORNotifyEvent& onChildAdded = OnChildAdded()) onChildAdded(child);
 }
 
 // ---- Primary key ----------------------------------------------------------------------
@@ -376,7 +392,8 @@ bool TKOREntity::IsInPrimaryKey(int attributeID) const {
 }
 
 void TKOREntity::RecordPKChange(TKORAttribute& attribute) {
-  if (m_trackPKChanges && !m_changedPKAttributes.contains(&attribute)) m_changedPKAttributes.append(&attribute);
+  if (m_trackPKChanges && !ChangedPKAttributes().contains(&attribute))
+    TableExtras().changedPKAttributes.append(&attribute);
 }
 
 void TKOREntity::AddToPrimaryKey(TKORAttribute& attribute) {
@@ -422,18 +439,18 @@ bool TKOREntity::IsPrimaryKeyOnTop() const {
 void TKOREntity::SetTrackPKChanges(bool value) {
   if (value == m_trackPKChanges) return;
   m_trackPKChanges = value;
-  if (value) m_changedPKAttributes.clear();
+  if (value) ClearChangedPKAttributes();
 }
 
 void TKOREntity::AppendChangedPKAttribute(TKORAttribute& attribute) {
   // Only a column this table owns can be guaranteed to leave the list before it is freed.
   if (!m_attributes.Contains(&attribute))
     throw EKORError(Translate("Attribute \"%1\" is not a column of table \"%2\".").arg(attribute.GetName(), GetName()));
-  m_changedPKAttributes.append(&attribute);
+  TableExtras().changedPKAttributes.append(&attribute);
 }
 
 void TKOREntity::FreeAllAttributes() {
-  m_changedPKAttributes.clear();
+  ClearChangedPKAttributes();
   m_attributes.FreeAll();
 }
 
@@ -494,9 +511,9 @@ QList<TKORConstraint*> TKOREntity::GetConstraints() {
 void TKOREntity::ForEachConstraint(const std::function<void(TKORConstraint*)>& visit) {
   for (TKORNamedObject* object : m_attributes) {
     auto* attribute = static_cast<TKORAttribute*>(object);
-    // A check or default not made yet is not in force.
-    for (TKORConstraint* constraint :
-         {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(), attribute->DefaultConstraintIfAny()}) {
+    // A column constraint not made yet is not in force.
+    for (TKORConstraint* constraint : {attribute->NotNullConstraintIfAny(), attribute->CheckConstraintIfAny(),
+                                       attribute->DefaultConstraintIfAny()}) {
       if (!constraint || !constraint->IsInForce()) continue;
       constraint->GetAttributeIDs().SetID(attribute->ID());
       visit(constraint);
@@ -515,8 +532,8 @@ void TKOREntity::ForEachConstraint(const std::function<void(TKORConstraint*)>& v
 void TKOREntity::BindConstraintColumns() {
   for (TKORNamedObject* object : m_attributes) {
     auto* attribute = static_cast<TKORAttribute*>(object);
-    for (TKORConstraint* constraint :
-         {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(), attribute->DefaultConstraintIfAny()})
+    for (TKORConstraint* constraint : {attribute->NotNullConstraintIfAny(), attribute->CheckConstraintIfAny(),
+                                       attribute->DefaultConstraintIfAny()})
       if (constraint && constraint->IsInForce()) constraint->GetAttributeIDs().SetID(attribute->ID());
   }
   for (TKORNamedObject* object : std::as_const(*m_tableConstraints))
@@ -583,16 +600,16 @@ bool TKOREntity::Check(bool flag, const TKORMessageEvent& onMessage) {
             settings ? settings->maxtablenamelength : -1, onMessage);
   if (settings) {
     if (settings->pkontop && !IsPrimaryKeyOnTop()) error(Translate("Entity's primary key attributes not on top."));
-    if (!settings->enabletableoptions && !m_tableOptions.isEmpty()) {
-      m_tableOptions.clear();
+    if (!settings->enabletableoptions && !TableOptions().isEmpty()) {
+      SetTableOptions({});
       warning(Translate("Table options are not supported by the target DBMS. Table options made empty."));
     }
-    if (!settings->enablebeginendtablescripts && !m_beginTableScript.isEmpty()) {
-      m_beginTableScript.clear();
+    if (!settings->enablebeginendtablescripts && !BeginTableScript().isEmpty()) {
+      SetBeginTableScript({});
       warning(Translate("Pre table scripts are not supported by the target DBMS. Pre table scripts made empty."));
     }
-    if (!settings->enablebeginendtablescripts && !m_endTableScript.isEmpty()) {
-      m_endTableScript.clear();
+    if (!settings->enablebeginendtablescripts && !EndTableScript().isEmpty()) {
+      SetEndTableScript({});
       warning(Translate("Post table scripts are not supported by the target DBMS. Post table scripts made empty."));
     }
   }
@@ -644,13 +661,13 @@ bool TKOREntity::Check(bool flag, const TKORMessageEvent& onMessage) {
 
 void TKOREntity::FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage) {
   TKORTable::FindText(text, caseSensitive, wholeWords, onMessage);
-  MatchText(m_tableOptions, QStringLiteral("Text found in table options of object: "), text, caseSensitive, wholeWords,
+  MatchText(TableOptions(), QStringLiteral("Text found in table options of object: "), text, caseSensitive, wholeWords,
             onMessage);
-  MatchText(m_beginTableScript, QStringLiteral("Text found in begin table script of object: "), text, caseSensitive,
+  MatchText(BeginTableScript(), QStringLiteral("Text found in begin table script of object: "), text, caseSensitive,
             wholeWords, onMessage);
-  MatchText(m_endTableScript, QStringLiteral("Text found in end table script of object: "), text, caseSensitive,
+  MatchText(EndTableScript(), QStringLiteral("Text found in end table script of object: "), text, caseSensitive,
             wholeWords, onMessage);
-  MatchText(m_abbreviation, QStringLiteral("Text found in abbreviation of object: "), text, caseSensitive, wholeWords,
+  MatchText(Abbreviation(), QStringLiteral("Text found in abbreviation of object: "), text, caseSensitive, wholeWords,
             onMessage);
   for (const TKORNamedObjectsList* list :
        {static_cast<const TKORNamedObjectsList*>(&m_attributes), static_cast<const TKORNamedObjectsList*>(&m_triggers),
@@ -665,10 +682,10 @@ void TKOREntity::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORTable::AssignObject(source, copySymbols);
   const auto* other = dynamic_cast<const TKOREntity*>(&source);
   if (!other || other == this) return;
-  SetAbbreviation(other->m_abbreviation);
-  m_beginTableScript = other->m_beginTableScript;
-  m_endTableScript = other->m_endTableScript;
-  m_tableOptions = other->m_tableOptions;
+  SetAbbreviation(other->Abbreviation());
+  SetBeginTableScript(other->BeginTableScript());
+  SetEndTableScript(other->EndTableScript());
+  SetTableOptions(other->TableOptions());
   m_pkConstraint->AssignObject(*other->m_pkConstraint, false);
   m_attributes.SetLastID(other->m_attributes.LastID());
   m_indexes.SetLastID(other->m_indexes.LastID());
@@ -703,10 +720,10 @@ QString TKOREntity::ChildrenText() const {
 void TKOREntity::WriteContentTo(QString& out) const {
   const auto all = [](const TKORNamedObject&) { return true; };
   TKORTable::WriteContentTo(out);
-  XmlAppendNonEmpty(out, u"ABBR", m_abbreviation);
-  XmlAppendNonEmpty(out, u"BEGINTABLESCR", m_beginTableScript);
-  XmlAppendNonEmpty(out, u"ENDTABLESCR", m_endTableScript);
-  XmlAppendNonEmpty(out, u"TABOPT", m_tableOptions);
+  XmlAppendNonEmpty(out, u"ABBR", Abbreviation());
+  XmlAppendNonEmpty(out, u"BEGINTABLESCR", BeginTableScript());
+  XmlAppendNonEmpty(out, u"ENDTABLESCR", EndTableScript());
+  XmlAppendNonEmpty(out, u"TABOPT", TableOptions());
   XmlAppendElement(out, u"ATTRLASTID", m_attributes.LastID());
   XmlAppendElement(out, u"IDXLASTID", m_indexes.LastID());
   XmlAppendElement(out, u"TRGLASTID", m_triggers.LastID());
@@ -732,9 +749,9 @@ bool TKOREntity::ReadContent(const QString& text) {
   m_pkConstraint->GetAttributeIDs().clear();
 
   SetAbbreviation(XmlReadOwnValue(QStringLiteral("ABBR"), text));
-  m_beginTableScript = XmlReadOwnValue(QStringLiteral("BEGINTABLESCR"), text);
-  m_endTableScript = XmlReadOwnValue(QStringLiteral("ENDTABLESCR"), text);
-  m_tableOptions = XmlReadOwnValue(QStringLiteral("TABOPT"), text);
+  SetBeginTableScript(XmlReadOwnValue(QStringLiteral("BEGINTABLESCR"), text));
+  SetEndTableScript(XmlReadOwnValue(QStringLiteral("ENDTABLESCR"), text));
+  SetTableOptions(XmlReadOwnValue(QStringLiteral("TABOPT"), text));
   // A table written without a key has no PKCON: its key keeps the name
   // template it was made with, ready for the first key column.
   const QString keyText = XmlBorrowOwnElement(QStringLiteral("PKCON"), text);
@@ -847,19 +864,20 @@ void TKOREntity::ReadOldLayoutChildren(const QString& text) {
 // ---- Undo snapshot --------------------------------------------------------------------
 
 void TKOREntity::SaveChildren() {
-  m_childrenSnapshot = ChildrenText();
-  m_savedAttributeLastID = m_attributes.LastID();
-  m_savedIndexLastID = m_indexes.LastID();
-  m_savedTriggerLastID = m_triggers.LastID();
-  m_savedConstraintLastID = m_tableConstraints->LastID();
+  TTableExtras& extras = TableExtras();
+  extras.childrenSnapshot = ChildrenText();
+  extras.savedAttributeLastID = m_attributes.LastID();
+  extras.savedIndexLastID = m_indexes.LastID();
+  extras.savedTriggerLastID = m_triggers.LastID();
+  extras.savedConstraintLastID = m_tableConstraints->LastID();
 }
 
 void TKOREntity::RestoreChildren() {
   // The edit is undone, so there is no key change left to propagate; and the
   // columns the list names may be freed below.
-  m_changedPKAttributes.clear();
-  if (ChildrenText() != m_childrenSnapshot) {
-    const QString snapshot = m_childrenSnapshot;
+  ClearChangedPKAttributes();
+  if (ChildrenText() != ChildrenSnapshot()) {
+    const QString snapshot = ChildrenSnapshot();
     const QString keyText = XmlReadOwnElement(QStringLiteral("PKCON"), snapshot);
     if (keyText.isEmpty())
       m_pkConstraint->GetAttributeIDs().clear();
@@ -871,12 +889,12 @@ void TKOREntity::RestoreChildren() {
     for (int i = m_triggers.Count() - 1; i >= 0; --i) m_triggers.DeleteObject(m_triggers.GetItem(i));
     m_tableConstraints->FreeAll();
     ReadChildren(snapshot, false);
-    m_attributes.SetLastID(m_savedAttributeLastID);
-    m_indexes.SetLastID(m_savedIndexLastID);
-    m_triggers.SetLastID(m_savedTriggerLastID);
-    m_tableConstraints->SetLastID(m_savedConstraintLastID);
+    m_attributes.SetLastID(RareField(m_tableExtras, &TTableExtras::savedAttributeLastID));
+    m_indexes.SetLastID(RareField(m_tableExtras, &TTableExtras::savedIndexLastID));
+    m_triggers.SetLastID(RareField(m_tableExtras, &TTableExtras::savedTriggerLastID));
+    m_tableConstraints->SetLastID(RareField(m_tableExtras, &TTableExtras::savedConstraintLastID));
   }
-  m_childrenSnapshot.clear();
+  ClearChildrenSnapshot();
 }
 
 // ---- Statements -----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "zDataType.h"
 #include "zModelLinks.h"
 #include "zNamedObjectsList.h"
+#include "zRareFields.h"
 
 #include <QList>
 #include <QString>
@@ -29,16 +30,16 @@ public:
   ~TKOREntity() override;
   std::unique_ptr<TKORNamedObject> CreateNew(TKOROwner* owner) const override;
 
-  const QString& Abbreviation() const { return m_abbreviation; }
+  const QString& Abbreviation() const { return RareField(m_tableExtras, &TTableExtras::abbreviation); }
   // Stores a different text (exact comparison) and runs NameChanged, since
   // name templates use it; no Changed.
   void SetAbbreviation(const QString& value);
-  const QString& BeginTableScript() const { return m_beginTableScript; }
-  void SetBeginTableScript(const QString& value) { m_beginTableScript = value; }
-  const QString& EndTableScript() const { return m_endTableScript; }
-  void SetEndTableScript(const QString& value) { m_endTableScript = value; }
-  const QString& TableOptions() const { return m_tableOptions; }
-  void SetTableOptions(const QString& value) { m_tableOptions = value; }
+  const QString& BeginTableScript() const { return RareField(m_tableExtras, &TTableExtras::beginTableScript); }
+  void SetBeginTableScript(const QString& value) { SetRareText(m_tableExtras, &TTableExtras::beginTableScript, value); }
+  const QString& EndTableScript() const { return RareField(m_tableExtras, &TTableExtras::endTableScript); }
+  void SetEndTableScript(const QString& value) { SetRareText(m_tableExtras, &TTableExtras::endTableScript, value); }
+  const QString& TableOptions() const { return RareField(m_tableExtras, &TTableExtras::tableOptions); }
+  void SetTableOptions(const QString& value) { SetRareText(m_tableExtras, &TTableExtras::tableOptions, value); }
 
   // The primary key: a table-level primary key constraint with ID 1, in no list.
   TKORConstraint& PKConstraint() { return *m_pkConstraint; }
@@ -112,12 +113,16 @@ public:
   bool TrackPKChanges() const { return m_trackPKChanges; }
   // Switching on empties the list; switching off keeps it for the propagation.
   void SetTrackPKChanges(bool value);
-  const QList<TKORAttribute*>& ChangedPKAttributes() const { return m_changedPKAttributes; }
+  const QList<TKORAttribute*>& ChangedPKAttributes() const {
+    return RareField(m_tableExtras, &TTableExtras::changedPKAttributes);
+  }
   // For the relationships: records a foreign key column they moved into or out
   // of this table's key, whatever TrackPKChanges says and without a duplicate
   // check. Throws EKORError for a column of another table.
   void AppendChangedPKAttribute(TKORAttribute& attribute);
-  void ClearChangedPKAttributes() { m_changedPKAttributes.clear(); }
+  void ClearChangedPKAttributes() {
+    if (m_tableExtras) m_tableExtras->changedPKAttributes.clear();
+  }
 
   // Orders the columns by the sort code, three letters "P" (key), "R"
   // (required) and "U" (unique) with the weights 4, 2 and 1 by position:
@@ -158,8 +163,10 @@ public:
   // triggers are reported through ChildDeleted), restores the lists' last IDs
   // and empties the changed key columns with the columns they named. Both empty
   // or set ChildrenSnapshot.
-  const QString& ChildrenSnapshot() const { return m_childrenSnapshot; }
-  void ClearChildrenSnapshot() { m_childrenSnapshot.clear(); }
+  const QString& ChildrenSnapshot() const { return RareField(m_tableExtras, &TTableExtras::childrenSnapshot); }
+  void ClearChildrenSnapshot() {
+    if (m_tableExtras) m_tableExtras->childrenSnapshot.clear();
+  }
   void SaveChildren();
   void RestoreChildren();
 
@@ -170,10 +177,10 @@ public:
   QString GetSqlStatement(int kind) const;
 
   // Fired by ChildAdded and ChildDeleted with the child.
-  const TKORNotifyEvent& OnChildAdded() const { return m_onChildAdded; }
-  void SetOnChildAdded(TKORNotifyEvent event) { m_onChildAdded = std::move(event); }
-  const TKORNotifyEvent& OnChildDeleted() const { return m_onChildDeleted; }
-  void SetOnChildDeleted(TKORNotifyEvent event) { m_onChildDeleted = std::move(event); }
+  const TKORNotifyEvent& OnChildAdded() const { return RareField(m_tableExtras, &TTableExtras::onChildAdded); }
+  void SetOnChildAdded(TKORNotifyEvent event);
+  const TKORNotifyEvent& OnChildDeleted() const { return RareField(m_tableExtras, &TTableExtras::onChildDeleted); }
+  void SetOnChildDeleted(TKORNotifyEvent event);
 
   // Children report here: a change is the entity's change; a rename fires the
   // entity's OnNameChange with the child.
@@ -181,6 +188,7 @@ public:
   virtual void ChildNameChanged(TKORNamedObject* child);
   void OwnedObjectChanged(TKORNamedObject* object) override;
   void OwnedObjectNameChanged(TKORNamedObject* object) override;
+  void OwnedObjectDeleted(TKORNamedObject* object) override;
   // After a column, index or trigger left its list and before it is freed: a
   // column leaves the changed key columns, the indexes, the key and the table
   // constraints (a column constraint, or one left without columns, is deleted).
@@ -217,24 +225,31 @@ private:
   // The key's ID, type and level forced to those of a primary key, whatever a text said.
   void FixPKConstraintKind();
 
-  QString m_childrenSnapshot;
-  QString m_abbreviation;
+  // Fields most tables never set, held apart and made on first use: the
+  // texts, the undo snapshot, the changed key columns and the callbacks.
+  struct TTableExtras {
+    QString abbreviation;
+    QString beginTableScript;
+    QString endTableScript;
+    QString tableOptions;
+    QString childrenSnapshot;
+    int savedConstraintLastID = 0;
+    int savedAttributeLastID = 0;
+    int savedTriggerLastID = 0;
+    int savedIndexLastID = 0;
+    QList<TKORAttribute*> changedPKAttributes;
+    TKORNotifyEvent onChildAdded;
+    TKORNotifyEvent onChildDeleted;
+  };
+  TTableExtras& TableExtras();
+
   bool m_trackPKChanges = false;
   std::unique_ptr<TKORConstraint> m_pkConstraint;
-  int m_savedConstraintLastID = 0;
-  int m_savedAttributeLastID = 0;
-  int m_savedTriggerLastID = 0;
-  int m_savedIndexLastID = 0;
+  std::unique_ptr<TTableExtras> m_tableExtras;
   TKORDatabaseObjectsList m_attributes;
   TKORDatabaseObjectsList m_indexes;
   TKORDatabaseObjectsList m_triggers;
   std::unique_ptr<TKORConstraintsList> m_tableConstraints;
-  QList<TKORAttribute*> m_changedPKAttributes;
-  QString m_beginTableScript;
-  QString m_endTableScript;
-  QString m_tableOptions;
-  TKORNotifyEvent m_onChildAdded;
-  TKORNotifyEvent m_onChildDeleted;
 };
 
 template <>

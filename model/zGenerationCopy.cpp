@@ -345,8 +345,8 @@ void TKORDataDictionary::ClearGeneratedMarks() {
     for (TKORNamedObject* child : entity->Attributes()) {
       auto* attribute = static_cast<TKORAttribute*>(child);
       clear(*attribute);
-      // A check or default not made yet is not in force: it is not made here.
-      clearIfInForce(&attribute->NotNullConstraint());
+      // A column constraint not made yet is not in force: it is not made here.
+      clearIfInForce(attribute->NotNullConstraintIfAny());
       clearIfInForce(attribute->CheckConstraintIfAny());
       clearIfInForce(attribute->DefaultConstraintIfAny());
     }

@@ -178,11 +178,11 @@ private:
         type.SubType() != theirType.SubType() || type.SegmentSize() != theirType.SegmentSize() ||
         type.ExpandedPhysName() != theirType.ExpandedPhysName() ||
         type.ExpandedPhysExtra() != theirType.ExpandedPhysExtra() ||
-        type.ExpandedPhysAutoNumber() != theirType.ExpandedPhysAutoNumber() ||
-        !SameConstraint(column.NotNullConstraint(), theirs.NotNullConstraint()))
+        type.ExpandedPhysAutoNumber() != theirType.ExpandedPhysAutoNumber())
       return false;
     for (const auto& [constraint, theirConstraint] :
-         {std::pair{column.CheckConstraintIfAny(), theirs.CheckConstraintIfAny()},
+         {std::pair{column.NotNullConstraintIfAny(), theirs.NotNullConstraintIfAny()},
+          std::pair{column.CheckConstraintIfAny(), theirs.CheckConstraintIfAny()},
           std::pair{column.DefaultConstraintIfAny(), theirs.DefaultConstraintIfAny()}}) {
       // One not made yet is as one made with nothing in it.
       if (!constraint || !theirConstraint) {

@@ -66,6 +66,7 @@ QString MessageKindName(MessageKind kind) {
 TKOROwner::~TKOROwner() = default;
 void TKOROwner::OwnedObjectChanged(TKORNamedObject*) {}
 void TKOROwner::OwnedObjectNameChanged(TKORNamedObject*) {}
+void TKOROwner::OwnedObjectDeleted(TKORNamedObject*) {}
 TKORObjectControl::~TKORObjectControl() = default;
 
 int StrToIntStrict(QStringView text) {

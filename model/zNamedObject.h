@@ -67,6 +67,9 @@ public:
   // to their owner (TKORNamedObject::NotifyOwner); the base ignores them.
   virtual void OwnedObjectChanged(TKORNamedObject* object);
   virtual void OwnedObjectNameChanged(TKORNamedObject* object);
+  // Deletions in the owner's lists that route them to it
+  // (TKORNamedObjectsList::NotifyOwnerOfDeletes); the base ignores them.
+  virtual void OwnedObjectDeleted(TKORNamedObject* object);
 };
 
 // A diagram symbol that shows a model object. The diagram library derives its

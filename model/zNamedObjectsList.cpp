@@ -49,13 +49,14 @@ int TKORNamedObjectsList::IndexOf(const TKORNamedObject* object) const {
       if (m_items[i].get() == object) return static_cast<int>(i);
     return -1;
   }
+  QHash<const TKORNamedObject*, int>& positions = Lookups().positions;
   if (!m_positionsValid) {
-    m_positions.clear();
-    m_positions.reserve(Count());
-    for (int i = 0; i < Count(); ++i) m_positions.insert(m_items[i].get(), i);
+    positions.clear();
+    positions.reserve(Count());
+    for (int i = 0; i < Count(); ++i) positions.insert(m_items[i].get(), i);
     m_positionsValid = true;
   }
-  return m_positions.value(object, -1);
+  return positions.value(object, -1);
 }
 
 TKORNamedObject* TKORNamedObjectsList::Add(std::unique_ptr<TKORNamedObject> object) {
@@ -71,7 +72,7 @@ TKORNamedObject* TKORNamedObjectsList::Insert(int index, std::unique_ptr<TKORNam
   raw->m_list = this;
   const bool appended = index == Count() - 1;
   if (m_positionsValid && appended)
-    m_positions.insert(raw, index);
+    m_lookups->positions.insert(raw, index);
   else
     InvalidatePositions();
   IndexObject(raw);
@@ -97,7 +98,7 @@ std::unique_ptr<TKORNamedObject> TKORNamedObjectsList::Remove(int index) {
   object->m_list = nullptr;
   const bool wasLast = index == Count();
   if (m_positionsValid && wasLast)
-    m_positions.remove(object.get());
+    m_lookups->positions.remove(object.get());
   else
     InvalidatePositions();
   // The objects after it move down one place.
@@ -129,8 +130,8 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
   std::swap(m_items[index1], m_items[index2]);
   NameSourcesChanged();
   if (m_positionsValid) {
-    m_positions[m_items[index1].get()] = index1;
-    m_positions[m_items[index2].get()] = index2;
+    m_lookups->positions[m_items[index1].get()] = index1;
+    m_lookups->positions[m_items[index2].get()] = index2;
   }
   Reordered(m_items[index1].get());
   Reordered(m_items[index2].get());
@@ -143,23 +144,24 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
 void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
   NameSourcesChanged();
   if (m_topLevel) ++structureVersion;
-  if (m_idIndexed) m_byID.Insert(object->ID(), object);
-  if (m_oldIdIndexed) m_byOldID.Insert(object->OldID(), object);
-  if (m_aoidIndexed) m_byAOID.Insert(object->AOID(), object);
-  if (object->DeleteWhenNotParent() || object->DeleteWhenNotChild()) m_orphanCandidates.insert(object);
+  if (m_idIndexed) m_lookups->byID.Insert(object->ID(), object);
+  if (m_oldIdIndexed) m_lookups->byOldID.Insert(object->OldID(), object);
+  if (m_aoidIndexed) m_lookups->byAOID.Insert(object->AOID(), object);
+  if (object->DeleteWhenNotParent() || object->DeleteWhenNotChild()) Lookups().orphanCandidates.insert(object);
   // Ends before the name: a connection's name may count the connections into
   // its child, itself among them.
   if (auto* connection = object->AsConnection()) {
-    m_byParent.Insert(connection->ParentObjectID(), connection);
-    m_byChild.Insert(connection->ChildObjectID(), connection);
+    Lookups().byParent.Insert(connection->ParentObjectID(), connection);
+    m_lookups->byChild.Insert(connection->ChildObjectID(), connection);
   }
   if (m_nameIndexed) IndexName(object);
 }
 
 void TKORNamedObjectsList::IndexName(TKORNamedObject* object) const {
   const QString key = FoldName(object->GetName());
-  m_nameKeys.insert(object, key);
-  m_byName.Insert(key, object);
+  TLookups& lookups = Lookups();
+  lookups.nameKeys.insert(object, key);
+  lookups.byName.Insert(key, object);
 }
 
 namespace {
@@ -176,15 +178,18 @@ void BuildIndex(const std::vector<std::unique_ptr<TKORNamedObject>>& items, bool
 }  // namespace
 
 void TKORNamedObjectsList::EnsureIdIndex() const {
-  BuildIndex(m_items, m_idIndexed, m_byID, [](const TKORNamedObject& object) { return object.ID(); });
+  if (m_idIndexed) return;
+  BuildIndex(m_items, m_idIndexed, Lookups().byID, [](const TKORNamedObject& object) { return object.ID(); });
 }
 
 void TKORNamedObjectsList::EnsureOldIdIndex() const {
-  BuildIndex(m_items, m_oldIdIndexed, m_byOldID, [](const TKORNamedObject& object) { return object.OldID(); });
+  if (m_oldIdIndexed) return;
+  BuildIndex(m_items, m_oldIdIndexed, Lookups().byOldID, [](const TKORNamedObject& object) { return object.OldID(); });
 }
 
 void TKORNamedObjectsList::EnsureAoidIndex() const {
-  BuildIndex(m_items, m_aoidIndexed, m_byAOID, [](const TKORNamedObject& object) { return object.AOID(); });
+  if (m_aoidIndexed) return;
+  BuildIndex(m_items, m_aoidIndexed, Lookups().byAOID, [](const TKORNamedObject& object) { return object.AOID(); });
 }
 
 void TKORNamedObjectsList::EnsureNameIndex() const {
@@ -193,8 +198,9 @@ void TKORNamedObjectsList::EnsureNameIndex() const {
   // tens of thousands of names here, and a hash grown step by step would
   // write each of them again at every step.
   const auto size = static_cast<qsizetype>(m_items.size());
-  m_byName.Reserve(size);
-  m_nameKeys.reserve(size);
+  TLookups& lookups = Lookups();
+  lookups.byName.Reserve(size);
+  lookups.nameKeys.reserve(size);
   for (const auto& object : m_items) IndexName(object.get());
   m_nameIndexed = true;
 }
@@ -202,23 +208,25 @@ void TKORNamedObjectsList::EnsureNameIndex() const {
 void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
   NameSourcesChanged();
   if (m_topLevel) ++structureVersion;
-  if (m_idIndexed) m_byID.Remove(object->ID(), object);
-  if (m_oldIdIndexed) m_byOldID.Remove(object->OldID(), object);
-  if (m_aoidIndexed) m_byAOID.Remove(object->AOID(), object);
-  if (m_nameIndexed) m_byName.Remove(m_nameKeys.take(object), object);
-  m_uniqueCounters.clear();
-  m_orphanCandidates.remove(object);
+  if (!m_lookups) return;
+  TLookups& lookups = *m_lookups;
+  if (m_idIndexed) lookups.byID.Remove(object->ID(), object);
+  if (m_oldIdIndexed) lookups.byOldID.Remove(object->OldID(), object);
+  if (m_aoidIndexed) lookups.byAOID.Remove(object->AOID(), object);
+  if (m_nameIndexed) lookups.byName.Remove(lookups.nameKeys.take(object), object);
+  lookups.uniqueCounters.clear();
+  lookups.orphanCandidates.remove(object);
   if (auto* connection = object->AsConnection()) {
-    m_byParent.Remove(connection->ParentObjectID(), connection);
-    m_byChild.Remove(connection->ChildObjectID(), connection);
+    lookups.byParent.Remove(connection->ParentObjectID(), connection);
+    lookups.byChild.Remove(connection->ChildObjectID(), connection);
   }
 }
 
 void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
   if (m_topLevel) ++structureVersion;
   if (m_idIndexed) {
-    m_byID.Remove(oldID, object);
-    m_byID.Insert(object->ID(), object);
+    m_lookups->byID.Remove(oldID, object);
+    m_lookups->byID.Insert(object->ID(), object);
   }
   // Connections find their ends by ID: those at the old and the new ID now
   // name other objects.
@@ -228,22 +236,22 @@ void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
 
 void TKORNamedObjectsList::OldIdChanged(TKORNamedObject* object, int oldValue) {
   if (!m_oldIdIndexed) return;
-  m_byOldID.Remove(oldValue, object);
-  m_byOldID.Insert(object->OldID(), object);
+  m_lookups->byOldID.Remove(oldValue, object);
+  m_lookups->byOldID.Insert(object->OldID(), object);
 }
 
 void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
   if (m_topLevel) ++structureVersion;
   if (!m_aoidIndexed) return;
-  m_byAOID.Remove(oldValue, object);
-  m_byAOID.Insert(object->AOID(), object);
+  m_lookups->byAOID.Remove(oldValue, object);
+  m_lookups->byAOID.Insert(object->AOID(), object);
 }
 
 void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
   // Everything below re-keys names: nothing to do before they are indexed,
   // but a name given up may be offered again.
   if (!m_nameIndexed) {
-    m_uniqueCounters.clear();
+    ForgetUniqueCounters();
     return;
   }
   RekeyName(object);
@@ -256,7 +264,7 @@ void TKORNamedObjectsList::NameChangedIn(TKORNamedObject* object) {
   // -1 is the AOID of every object attached to none.
   if (id == -1) return;
   EnsureAoidIndex();
-  for (const TKORNamedObject* attached : m_byAOID.Values(id)) RekeyConnectionsAt(attached->ID());
+  for (const TKORNamedObject* attached : m_lookups->byAOID.Values(id)) RekeyConnectionsAt(attached->ID());
 }
 
 void TKORNamedObjectsList::RekeyName(TKORNamedObject* object) {
@@ -264,40 +272,43 @@ void TKORNamedObjectsList::RekeyName(TKORNamedObject* object) {
   // A short list searched in place keeps no keys, yet a name given up may
   // be offered again.
   if (!m_nameIndexed) {
-    m_uniqueCounters.clear();
+    ForgetUniqueCounters();
     return;
   }
   const QString key = FoldName(object->GetName());
-  QString& oldKey = m_nameKeys[object];
+  TLookups& lookups = *m_lookups;
+  QString& oldKey = lookups.nameKeys[object];
   if (oldKey == key) return;
-  m_byName.Remove(oldKey, object);
-  m_uniqueCounters.clear();
+  lookups.byName.Remove(oldKey, object);
+  lookups.uniqueCounters.clear();
   oldKey = key;
-  m_byName.Insert(key, object);
+  lookups.byName.Insert(key, object);
 }
 
 void TKORNamedObjectsList::ReindexNames() {
   // Built again with the names as they are when next asked for.
-  m_byName.Clear();
-  m_nameKeys.clear();
   m_nameIndexed = false;
-  m_uniqueCounters.clear();
+  if (!m_lookups) return;
+  m_lookups->byName.Clear();
+  m_lookups->nameKeys.clear();
+  m_lookups->uniqueCounters.clear();
 }
 
 void TKORNamedObjectsList::OrphanFlagsChanged(TKORNamedObject* object) {
   if (object->DeleteWhenNotParent() || object->DeleteWhenNotChild())
-    m_orphanCandidates.insert(object);
-  else
-    m_orphanCandidates.remove(object);
+    Lookups().orphanCandidates.insert(object);
+  else if (m_lookups)
+    m_lookups->orphanCandidates.remove(object);
 }
 
 void TKORNamedObjectsList::ConnectionEndsChanged(TKORConnection* connection, int oldParent, int oldChild) {
   NameSourcesChanged();
   if (m_topLevel) ++structureVersion;
-  m_byParent.Remove(oldParent, connection);
-  m_byParent.Insert(connection->ParentObjectID(), connection);
-  m_byChild.Remove(oldChild, connection);
-  m_byChild.Insert(connection->ChildObjectID(), connection);
+  TLookups& lookups = Lookups();
+  lookups.byParent.Remove(oldParent, connection);
+  lookups.byParent.Insert(connection->ParentObjectID(), connection);
+  lookups.byChild.Remove(oldChild, connection);
+  lookups.byChild.Insert(connection->ChildObjectID(), connection);
   if (connection->UseTemplate()) RekeyName(connection);
   if (oldChild != connection->ChildObjectID()) {
     RekeyConnectionsInto(oldChild);
@@ -306,12 +317,14 @@ void TKORNamedObjectsList::ConnectionEndsChanged(TKORConnection* connection, int
 }
 
 void TKORNamedObjectsList::RekeyConnectionsInto(int childID) {
-  for (TKORConnection* connection : m_byChild.Values(childID))
+  if (!m_lookups) return;
+  for (TKORConnection* connection : m_lookups->byChild.Values(childID))
     if (connection->UseTemplate()) RekeyName(connection);
 }
 
 void TKORNamedObjectsList::RekeyConnectionsAt(int id) {
-  for (TKORConnection* connection : m_byParent.Values(id))
+  if (!m_lookups) return;
+  for (TKORConnection* connection : m_lookups->byParent.Values(id))
     if (connection->UseTemplate()) RekeyName(connection);
   RekeyConnectionsInto(id);
 }
@@ -359,21 +372,21 @@ TKORNamedObject* TKORNamedObjectsList::FindByID(int id) const {
     return nullptr;
   }
   EnsureIdIndex();
-  if (TKORNamedObject* single = m_byID.Single(id)) return single;
+  if (TKORNamedObject* single = m_lookups->byID.Single(id)) return single;
   const QList<TKORNamedObject*> found = FindAllByID(id);
   return found.isEmpty() ? nullptr : found.first();
 }
 
 QList<TKORNamedObject*> TKORNamedObjectsList::FindAllByID(int id) const {
   EnsureIdIndex();
-  return InListOrder(m_byID.Values(id));
+  return InListOrder(m_lookups->byID.Values(id));
 }
 
 bool TKORNamedObjectsList::ContainsID(int id) const {
   if (!m_idIndexed && m_items.size() <= kSearchedInPlace)
     return std::any_of(m_items.cbegin(), m_items.cend(), [id](const auto& object) { return object->ID() == id; });
   EnsureIdIndex();
-  return m_byID.Contains(id);
+  return m_lookups->byID.Contains(id);
 }
 
 bool TKORNamedObjectsList::IsIDUnique(int id, const TKORNamedObject* except) const {
@@ -381,15 +394,15 @@ bool TKORNamedObjectsList::IsIDUnique(int id, const TKORNamedObject* except) con
     return std::none_of(m_items.cbegin(), m_items.cend(),
                         [id, except](const auto& object) { return object.get() != except && object->ID() == id; });
   EnsureIdIndex();
-  for (TKORNamedObject* object : m_byID.Values(id))
+  for (TKORNamedObject* object : m_lookups->byID.Values(id))
     if (object != except) return false;
   return true;
 }
 
 TKORNamedObject* TKORNamedObjectsList::FindByOldID(int oldID) const {
   EnsureOldIdIndex();
-  if (TKORNamedObject* single = m_byOldID.Single(oldID)) return single;
-  const QList<TKORNamedObject*> found = InListOrder(m_byOldID.Values(oldID));
+  if (TKORNamedObject* single = m_lookups->byOldID.Single(oldID)) return single;
+  const QList<TKORNamedObject*> found = InListOrder(m_lookups->byOldID.Values(oldID));
   return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -408,7 +421,7 @@ QList<TKORNamedObject*> TKORNamedObjectsList::NamedLike(const QString& name) con
   }
   EnsureNameIndex();
   const QString key = FoldName(name);
-  QList<TKORNamedObject*> found = m_byName.Values(key);
+  QList<TKORNamedObject*> found = m_lookups->byName.Values(key);
   found.removeIf([&key](const TKORNamedObject* object) { return !HasNameKey(object, key); });
   return InListOrder(found);
 }
@@ -436,8 +449,8 @@ bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObje
     if (const std::optional<bool> unique = TKORNameCheckScope::IsNameUnique(*this, name, except)) return *unique;
   EnsureNameIndex();
   const QString key = FoldName(name);
-  return !m_byName.AnyOf(key,
-                         [&](const TKORNamedObject* object) { return object != except && HasNameKey(object, key); });
+  return !m_lookups->byName.AnyOf(
+      key, [&](const TKORNamedObject* object) { return object != except && HasNameKey(object, key); });
 }
 
 QString TKORNamedObjectsList::GetUniqueName(const QString& base, bool forceNumber,
@@ -451,10 +464,11 @@ QString TKORNamedObjectsList::GetUniqueName(const QString& base, bool forceNumbe
   // linear. With an excepted object a taken name may count as free, so the
   // memo is neither used nor filled.
   const QString baseKey = FoldName(base);
-  int counter = except ? 1 : std::max(1, m_uniqueCounters.value(baseKey, 1));
+  QHash<QString, int>& counters = Lookups().uniqueCounters;
+  int counter = except ? 1 : std::max(1, counters.value(baseKey, 1));
   // Ends: every taken candidate is the name of another object of the list.
   while (!IsNameUnique(base + QString::number(counter), except)) ++counter;
-  if (!except) m_uniqueCounters.insert(baseKey, counter);
+  if (!except) counters.insert(baseKey, counter);
   return base + QString::number(counter);
 }
 
@@ -577,30 +591,35 @@ void TKORNamedObjectsList::WriteCollectionTo(QString& out, const std::function<b
 // ---- Deleting ---------------------------------------------------------------------------
 
 QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByParent(int id) const {
-  return InListOrder(m_byParent.Values(id));
+  return m_lookups ? InListOrder(m_lookups->byParent.Values(id)) : QList<TKORConnection*>();
 }
 
-QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByChild(int id) const { return InListOrder(m_byChild.Values(id)); }
+QList<TKORConnection*> TKORNamedObjectsList::ConnectionsByChild(int id) const {
+  return m_lookups ? InListOrder(m_lookups->byChild.Values(id)) : QList<TKORConnection*>();
+}
 
 QList<TKORNamedObject*> TKORNamedObjectsList::AttachedObjects(int id) const {
   EnsureAoidIndex();
-  QList<TKORNamedObject*> found = m_byAOID.Values(id);
+  QList<TKORNamedObject*> found = m_lookups->byAOID.Values(id);
   found.removeIf([](const TKORNamedObject* object) { return object->Deleting(); });
   return InListOrder(found);
 }
 
 QList<TKORNamedObject*> TKORNamedObjectsList::ObjectsWithoutParentConnection() const {
   QList<TKORNamedObject*> found;
-  for (TKORNamedObject* object : m_orphanCandidates)
-    if (!object->Deleting() && object->DeleteWhenNotParent() && !m_byParent.Contains(object->ID()))
+  if (!m_lookups) return found;
+  for (TKORNamedObject* object : m_lookups->orphanCandidates)
+    if (!object->Deleting() && object->DeleteWhenNotParent() && !m_lookups->byParent.Contains(object->ID()))
       found.append(object);
   return InListOrder(found);
 }
 
 QList<TKORNamedObject*> TKORNamedObjectsList::ObjectsWithoutChildConnection() const {
   QList<TKORNamedObject*> found;
-  for (TKORNamedObject* object : m_orphanCandidates)
-    if (!object->Deleting() && object->DeleteWhenNotChild() && !m_byChild.Contains(object->ID())) found.append(object);
+  if (!m_lookups) return found;
+  for (TKORNamedObject* object : m_lookups->orphanCandidates)
+    if (!object->Deleting() && object->DeleteWhenNotChild() && !m_lookups->byChild.Contains(object->ID()))
+      found.append(object);
   return InListOrder(found);
 }
 
@@ -644,18 +663,14 @@ void TKORNamedObjectsList::DeleteByID(int id) {
 
 void TKORNamedObjectsList::FreeAll() {
   if (m_topLevel) ++structureVersion;
-  m_byID.Clear();
-  m_byOldID.Clear();
-  m_byAOID.Clear();
-  m_byName.Clear();
-  m_nameKeys.clear();
   m_idIndexed = m_oldIdIndexed = m_aoidIndexed = m_nameIndexed = false;
-  m_uniqueCounters.clear();
-  m_byParent.Clear();
-  m_byChild.Clear();
-  m_orphanCandidates.clear();
-  m_positions.clear();
   m_positionsValid = false;
+  // The callback stays; every index goes.
+  if (m_lookups) {
+    TKORNotifyEvent onDelete = std::move(m_lookups->onDelete);
+    m_lookups.reset();
+    if (onDelete) Lookups().onDelete = std::move(onDelete);
+  }
   // Last first: a later object may still refer to an earlier one.
   while (!m_items.empty()) {
     std::unique_ptr<TKORNamedObject> object = std::move(m_items.back());
@@ -665,7 +680,25 @@ void TKORNamedObjectsList::FreeAll() {
 }
 
 void TKORNamedObjectsList::ObjectDeleted(TKORNamedObject* object) {
-  if (m_onDelete) m_onDelete(object);
+  if (m_lookups && m_lookups->onDelete)
+    m_lookups->onDelete(object);
+  else if (m_ownerGetsDeletes && m_owner)
+    m_owner->OwnedObjectDeleted(object);
+}
+
+const TKORNotifyEvent& TKORNamedObjectsList::OnDelete() const {
+  static const TKORNotifyEvent none;
+  return m_lookups ? m_lookups->onDelete : none;
+}
+
+void TKORNamedObjectsList::SetOnDelete(TKORNotifyEvent event) {
+  if (!event && !m_lookups) return;
+  Lookups().onDelete = std::move(event);
+}
+
+TKORNamedObjectsList::TLookups& TKORNamedObjectsList::Lookups() const {
+  if (!m_lookups) m_lookups = std::make_unique<TLookups>();
+  return *m_lookups;
 }
 
 // ---- TKORDatabaseObjectsList ----------------------------------------------------------------

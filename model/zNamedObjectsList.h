@@ -178,8 +178,11 @@ public:
   // Frees every object, last first, without cascade and without OnDelete.
   void FreeAll();
 
-  const TKORNotifyEvent& OnDelete() const { return m_onDelete; }
-  void SetOnDelete(TKORNotifyEvent event) { m_onDelete = std::move(event); }
+  const TKORNotifyEvent& OnDelete() const;
+  void SetOnDelete(TKORNotifyEvent event);
+  // Deletions go to the owner's OwnedObjectDeleted while no OnDelete is set:
+  // a table watching its child lists keeps no callback in each of them.
+  void NotifyOwnerOfDeletes() { m_ownerGetsDeletes = true; }
   virtual void ObjectDeleted(TKORNamedObject* object);
 
   // Connection ends, for the cascade and the graph helpers (ordered by list position).
@@ -226,14 +229,6 @@ private:
   std::unique_ptr<TKORNamedObject> Remove(int index);
   static bool HasNameKey(const TKORNamedObject* object, const QString& key);
 
-  TKOROwner* m_owner;
-  // Not owned by a model object: changes here change the model's shape.
-  bool m_topLevel;
-  std::vector<std::unique_ptr<TKORNamedObject>> m_items;
-  int m_lastID = 1;
-  bool m_namesCountPositions = false;
-  TKORNotifyEvent m_onDelete;
-
   // The indexes by ID, old ID, AOID and name are built when first asked for
   // and kept in step from then on: a list that is filled and never searched
   // (most lists of a working copy or of a model being read) never pays for
@@ -243,26 +238,49 @@ private:
   void EnsureAoidIndex() const;
   void EnsureNameIndex() const;
   void IndexName(TKORNamedObject* object) const;
+
+  // The indexes and the rest a list needs only once it is searched, holds
+  // connections or objects that may be orphaned, or has a callback: held
+  // apart and made on first use, so that the lists of a table (its columns,
+  // indexes, triggers and constraints) and of a relationship (its key
+  // pairs), thousands of each in a large model, stay small.
+  struct TLookups {
+    TObjectIndex<int, TKORNamedObject> byID;
+    TObjectIndex<int, TKORNamedObject> byOldID;
+    TObjectIndex<int, TKORNamedObject> byAOID;
+    // Key: the folded name the object had when it was last indexed, which
+    // nameKeys keeps for the objects of an indexed list only (most objects
+    // are in lists never searched by name). A name that folding leaves as it
+    // is shares its text with the object's name.
+    TObjectIndex<QString, TKORNamedObject> byName;
+    QHash<const TKORNamedObject*, QString> nameKeys;
+    TObjectIndex<int, TKORConnection> byParent;
+    TObjectIndex<int, TKORConnection> byChild;
+    // Lowest counter >= 1 that GetUniqueName has not yet found taken, per
+    // folded base; forgotten whenever a name is given up.
+    QHash<QString, int> uniqueCounters;
+    QSet<TKORNamedObject*> orphanCandidates;
+    QHash<const TKORNamedObject*, int> positions;
+    TKORNotifyEvent onDelete;
+  };
+  TLookups& Lookups() const;
+  // Forgets the counters of GetUniqueName: a name was given up.
+  void ForgetUniqueCounters() {
+    if (m_lookups) m_lookups->uniqueCounters.clear();
+  }
+
+  TKOROwner* m_owner;
+  std::vector<std::unique_ptr<TKORNamedObject>> m_items;
+  mutable std::unique_ptr<TLookups> m_lookups;
+  int m_lastID = 1;
+  // Not owned by a model object: changes here change the model's shape.
+  bool m_topLevel;
+  bool m_namesCountPositions = false;
+  bool m_ownerGetsDeletes = false;
   mutable bool m_idIndexed = false;
   mutable bool m_oldIdIndexed = false;
   mutable bool m_aoidIndexed = false;
   mutable bool m_nameIndexed = false;
-  mutable TObjectIndex<int, TKORNamedObject> m_byID;
-  mutable TObjectIndex<int, TKORNamedObject> m_byOldID;
-  mutable TObjectIndex<int, TKORNamedObject> m_byAOID;
-  // Key: the folded name the object had when it was last indexed, which
-  // m_nameKeys keeps for the objects of an indexed list only (most objects
-  // are in lists never searched by name). A name that folding leaves as it
-  // is shares its text with the object's name.
-  mutable TObjectIndex<QString, TKORNamedObject> m_byName;
-  mutable QHash<const TKORNamedObject*, QString> m_nameKeys;
-  TObjectIndex<int, TKORConnection> m_byParent;
-  TObjectIndex<int, TKORConnection> m_byChild;
-  // Lowest counter >= 1 that GetUniqueName has not yet found taken, per folded
-  // base; forgotten whenever a name is given up.
-  mutable QHash<QString, int> m_uniqueCounters;
-  QSet<TKORNamedObject*> m_orphanCandidates;
-  mutable QHash<const TKORNamedObject*, int> m_positions;
   mutable bool m_positionsValid = false;
 };
 

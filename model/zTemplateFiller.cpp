@@ -438,11 +438,11 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& 
              [&] { return domain ? BracketedName(*domain) : attribute.GetDataType().GetTypeText(); });
   values.Add(QStringLiteral("%domainname%"), [&] { return domain ? BracketedName(*domain) : QString(); });
 
-  // A column without a default or check has no such constraint: its value is
-  // empty, it is not in force and it carries no mark.
+  // A column without a default, check or not-null constraint has no such
+  // constraint: its value is empty, it is not in force and it carries no mark.
   TKORConstraint* defaultConstraint = attribute.DefaultConstraintIfAny();
   TKORConstraint* checkConstraint = attribute.CheckConstraintIfAny();
-  TKORConstraint& notNullConstraint = attribute.NotNullConstraint();
+  TKORConstraint* notNullConstraint = attribute.NotNullConstraintIfAny();
   const auto scriptValue = [](const TKORConstraint* constraint) {
     return constraint ? constraint->GetScriptValue() : QString();
   };
@@ -451,7 +451,7 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& 
   values.Add(QStringLiteral("%check%"), [&] { return scriptValue(checkConstraint); });
   if (checkConstraint && values.HoldsExactly(QStringLiteral("%check%"))) checkConstraint->SetGeneratedMark(2);
   values.Add(QStringLiteral("%notnull%"), attribute.IsNotNull() ? QStringLiteral("NOT NULL") : QString());
-  if (values.HoldsExactly(QStringLiteral("%notnull%"))) notNullConstraint.SetGeneratedMark(2);
+  if (notNullConstraint && values.HoldsExactly(QStringLiteral("%notnull%"))) notNullConstraint->SetGeneratedMark(2);
 
   const auto inlineConstraint = [&](const QString& placeholder, TKORConstraint* constraint,
                                     const QString& constraintTemplate) {
@@ -461,7 +461,7 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& 
       values.Add(placeholder, FillConstraintAndMark(*constraint, constraintTemplate));
   };
   inlineConstraint(QStringLiteral("%defaultconstraint%"), defaultConstraint, settings.SQLCreateDefaultConstraint);
-  inlineConstraint(QStringLiteral("%notnullconstraint%"), &notNullConstraint, settings.SQLCreateNotNullConstraint);
+  inlineConstraint(QStringLiteral("%notnullconstraint%"), notNullConstraint, settings.SQLCreateNotNullConstraint);
   inlineConstraint(QStringLiteral("%checkconstraint%"), checkConstraint, settings.SQLCreateCheckConstraint);
 }
 

@@ -79,7 +79,7 @@ void CountModel(TKORDataDictionary& dictionary, TCounter& counter) {
         auto* attribute = static_cast<TKORAttribute*>(child);
         counter.Separate(*attribute, sizeof(TKORAttribute));
         counter.Embedded(attribute->GetDataType(), sizeof(TKORDataType));
-        counter.Embedded(attribute->NotNullConstraint(), sizeof(TKORConstraint));
+        CountConstraint(counter, attribute->NotNullConstraintIfAny());
         CountConstraint(counter, attribute->CheckConstraintIfAny());
         CountConstraint(counter, attribute->DefaultConstraintIfAny());
       }

@@ -801,39 +801,53 @@ TEST_F(AttributeTest, TextSearchCoversTheConstraints) {
 
 namespace {
 
-// A column's check and default are made on first use: reading never makes
-// them, and a column without them reads, copies and searches as one whose
+// A column's constraints are made on first use: reading never makes them,
+// and a column without them reads, copies and searches as one whose
 // constraints are new.
-TEST_F(AttributeTest, CheckAndDefaultAreMadeOnFirstUseOnly) {
+TEST_F(AttributeTest, ColumnConstraintsAreMadeOnFirstUseOnly) {
   const TKORAttribute& reader = *qty;
-  const QStringList properties = {"CheckConstraintName", "CheckConstraintNameTemplate", "DefaultConstraintName",
-                                  "DefaultConstraintNameTemplate", "CheckConstraint", "DefaultValue"};
+  const QStringList properties = {"CheckConstraintName",   "CheckConstraintNameTemplate",
+                                  "DefaultConstraintName", "DefaultConstraintNameTemplate",
+                                  "NotNullConstraintName", "NotNullConstraintNameTemplate",
+                                  "CheckConstraint",       "DefaultValue",
+                                  "NotNull"};
   QStringList unmade;
   for (const QString& property : properties) unmade.append(reader.GetPropertyValue(property));
   qty->SetCheckConstraint({});
   qty->SetDefaultValue({});
+  qty->SetNotNull(false);
   const QString content = qty->WriteContent();
   EXPECT_EQ(reader.CheckConstraint().Value(), QString());
   EXPECT_EQ(reader.DefaultConstraint().ID(), 2);
   EXPECT_FALSE(reader.DefaultConstraint().IsInForce());
+  EXPECT_EQ(reader.NotNullConstraint().ID(), 1);
+  EXPECT_EQ(reader.NotNullConstraint().Type(), ConstraintType::NotNull);
+  EXPECT_EQ(reader.NotNullConstraint().Level(), ConstraintLevel::ColumnConstraint);
+  EXPECT_FALSE(reader.NotNullConstraint().IsInForce());
   EXPECT_EQ(table->GetConstraints().size(), 0);
-  ReadCopy(content);
-  EXPECT_EQ(qty->CheckConstraintIfAny(), nullptr);
-  EXPECT_EQ(qty->DefaultConstraintIfAny(), nullptr);
+  for (const TKORAttribute* column : {qty, ReadCopy(content)}) {
+    EXPECT_EQ(column->CheckConstraintIfAny(), nullptr);
+    EXPECT_EQ(column->DefaultConstraintIfAny(), nullptr);
+    EXPECT_EQ(column->NotNullConstraintIfAny(), nullptr);
+  }
 
   // Made, they read the same.
   qty->CheckConstraint();
   qty->DefaultConstraint();
+  qty->NotNullConstraint();
   for (int i = 0; i < properties.size(); ++i) {
     SCOPED_TRACE(properties[i].toStdString());
     EXPECT_EQ(reader.GetPropertyValue(properties[i]), unmade[i]);
   }
   EXPECT_EQ(qty->WriteContent(), content);
+  EXPECT_EQ(IDsOf(qty->NotNullConstraint()), QStringList{QString::number(qty->ID())});
 
   // Copying a column without them puts a made one back to new.
   qty->CheckConstraint().SetNameTemplate(QStringLiteral("CK_QTY"));
   qty->SetCheckConstraint(QStringLiteral("VALUE > 0"));
   qty->CheckConstraint().SetGeneratedMark(2);
+  qty->NotNullConstraint().SetNameTemplate(QStringLiteral("NN_QTY"));
+  qty->SetNotNull(true);
   TKORAttribute* plain = table->AddAttribute(QStringLiteral("PLAIN"));
   qty->AssignObject(*plain, false);
   ASSERT_NE(qty->CheckConstraintIfAny(), nullptr);
@@ -842,7 +856,23 @@ TEST_F(AttributeTest, CheckAndDefaultAreMadeOnFirstUseOnly) {
   EXPECT_EQ(qty->CheckConstraint().GeneratedMark(), 0);
   EXPECT_EQ(qty->CheckConstraint().ID(), 3);
   EXPECT_EQ(IDsOf(qty->CheckConstraint()), QStringList{QString::number(plain->ID())});
+  EXPECT_FALSE(qty->IsNotNull());
+  EXPECT_EQ(qty->NotNullConstraint().NameTemplate(), QString());
+  EXPECT_EQ(qty->NotNullConstraint().ID(), 1);
   EXPECT_EQ(plain->CheckConstraintIfAny(), nullptr);
+  EXPECT_EQ(plain->NotNullConstraintIfAny(), nullptr);
+
+  // Set and cleared, the not-null constraint keeps its name template; a
+  // column read again without the element has it back as new.
+  plain->NotNullConstraint().SetNameTemplate(QStringLiteral("NN_PLAIN"));
+  plain->SetNotNull(true);
+  plain->SetNotNull(false);
+  EXPECT_EQ(std::as_const(*plain).NotNullConstraint().NameTemplate(), QStringLiteral("NN_PLAIN"));
+  EXPECT_FALSE(HasElement(QStringLiteral("NNCON"), plain->WriteContent()));
+  plain->ReadContent(plain->WriteContent());
+  ASSERT_NE(plain->NotNullConstraintIfAny(), nullptr);
+  EXPECT_EQ(plain->NotNullConstraint().NameTemplate(), QString());
+  EXPECT_EQ(IDsOf(plain->NotNullConstraint()), QStringList{QString::number(plain->ID())});
 }
 
 TEST_F(AttributeTest, TextSearchReportsNewConstraintsAsTheirOwn) {

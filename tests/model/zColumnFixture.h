@@ -69,7 +69,7 @@ public:
     QList<TKORConstraint*> result;
     for (TKORNamedObject* object : m_attributes) {
       auto* attribute = static_cast<TKORAttribute*>(object);
-      for (TKORConstraint* constraint : {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(),
+      for (TKORConstraint* constraint : {attribute->NotNullConstraintIfAny(), attribute->CheckConstraintIfAny(),
                                          attribute->DefaultConstraintIfAny()})
         if (constraint && constraint->IsInForce()) result.append(constraint);
     }
