@@ -250,7 +250,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
     for (TKORNamedObject* child : entity->Attributes()) {
       auto* attribute = static_cast<TKORAttribute*>(child);
       ClearCompareMarksOf(*attribute);
-      for (TKORConstraint* constraint : {&attribute->NotNullConstraint(), attribute->CheckConstraintIfAny(),
+      for (TKORConstraint* constraint : {attribute->NotNullConstraintIfAny(), attribute->CheckConstraintIfAny(),
                                          attribute->DefaultConstraintIfAny()})
         if (constraint) ClearCompareMarksOf(*constraint);
     }
