@@ -763,11 +763,15 @@ void TKORSQLParser::Parse() {
     // Each literal enters the string table before any token that refers to it
     // is read.
     m_stringTableMade = true;
+    // The scan reads its own share of the source: a listener that asks for
+    // the script while it runs has the source prepared and dropped.
+    const QStringList sourceLines = m_sourceLines;
+    const QString sourceText = m_sourceText;
     std::optional<TScriptScanner> scanner;
-    if (m_sourceText.isNull())
-      scanner.emplace(m_sourceLines, m_stringTable, m_oracleSlash, m_hashComments);
+    if (sourceText.isNull())
+      scanner.emplace(sourceLines, m_stringTable, m_oracleSlash, m_hashComments);
     else
-      scanner.emplace(m_sourceText, m_stringTable, m_oracleSlash, m_hashComments);
+      scanner.emplace(sourceText, m_stringTable, m_oracleSlash, m_hashComments);
     TSQLTokenStream tokens(*scanner);
     SplitTokens(tokens, read);
   } else {

@@ -823,9 +823,10 @@ TEST_F(SQLParserTest, ALoadedFileReadsAsItsLines) {
 
 TEST_F(SQLParserTest, PreparedScriptIsTheSameReadBeforeOrAfterParse) {
   // Parse prepares the script piece by piece while it reads it; asked for
-  // first, the prepared text is made whole and Parse reads that. Both give
-  // the same model, log, prepared lines and strings, also where a literal, a
-  // comment or an unclosed quote spans the pieces of a long script.
+  // first, the prepared text is made whole and Parse reads that; asked for by
+  // a listener while Parse runs, the text is made whole beside the read. All
+  // give the same model, log, prepared lines and strings, also where a
+  // literal, a comment or an unclosed quote spans the pieces of a long script.
   QString large;
   for (int n = 0; large.size() < 200000; ++n)
     large += QStringLiteral("CREATE TABLE t%1 (id INT DEFAULT 'x%1', p INT REFERENCES t%2 (id)); -- c\n")
@@ -843,24 +844,33 @@ TEST_F(SQLParserTest, PreparedScriptIsTheSameReadBeforeOrAfterParse) {
   };
   for (const QString& script : cases) {
     SCOPED_TRACE(script.left(60).toStdString());
-    auto import = [&](bool preparedFirst) {
+    enum class Asked { First, During, After };
+    auto import = [&](Asked asked) {
       TKORDataDictionary dictionary;
       dictionary.SetTargetDBMS(QLatin1StringView(TFixtureTarget::kId));
       TKORSQLParser parser;
       parser.SetDictionary(&dictionary);
+      int during = 0;
+      if (asked == Asked::During)
+        parser.SetOnLog([&during](TKORSQLParser* self, MessageKind, TKORNamedObject*, const QString& text) {
+          if (text.startsWith(QStringLiteral("Adding table")) && during++ == 0) (void)self->Script();
+        });
       parser.Script() = script.split(u'\n');
       parser.Prepare();
       QStringList read;
-      if (preparedFirst) read = parser.StringTable() + parser.Script();
+      if (asked == Asked::First) read = parser.StringTable() + parser.Script();
       parser.Parse();
-      if (!preparedFirst) read = parser.StringTable() + parser.Script();
+      if (asked != Asked::First) read = parser.StringTable() + parser.Script();
       return parser.Lines().filter(QRegularExpression(QStringLiteral("^(?!Date/time: )"))) + read +
              QStringList{dictionary.SaveToXML()};
     };
-    const QStringList first = import(true);
-    const QStringList streamed = import(false);
+    const QStringList first = import(Asked::First);
+    const QStringList streamed = import(Asked::After);
+    const QStringList during = import(Asked::During);
     EXPECT_EQ(first.size(), streamed.size());
     EXPECT_TRUE(first == streamed);
+    EXPECT_EQ(first.size(), during.size());
+    EXPECT_TRUE(first == during);
   }
 }
 
