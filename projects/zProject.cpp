@@ -164,11 +164,15 @@ void TKORProject::OpenProject(const QString& fileName) {
   // after a check of all of it, which names the first damage in the text (or
   // reads a file that the quick way does not take, as before).
   bool read = false;
+  m_versionReplaced = false;
   try {
     TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags() +
                              QStringList{QStringLiteral("VERSION"), QStringLiteral("DATADICT")});
     read = ReadProjectFile(text, what, CheckProjectFileText(text, what, places), true);
   } catch (const EKORError&) {
+    // What fails once the version is in place (a listener, the version
+    // list) is not the file's damage.
+    if (m_versionReplaced) throw;
     read = false;
   }
   if (!read) {
@@ -302,6 +306,7 @@ void TKORProject::LoadVersionWith(qsizetype size, bool resyncKeys, bool withDiag
     throw;
   }
   restore();
+  m_versionReplaced = true;
   RefreshStamps();
   if (m_events.OnLoaded) m_events.OnLoaded(*this);
 }

@@ -211,6 +211,9 @@ private:
 
   qint64 m_bytesRead = 0;
   int m_lastPercent = -1;
+  // Set once a load has put the read version in place, before its listeners
+  // are told: from then on an error is no reason to read the file again.
+  bool m_versionReplaced = false;
   qint64 m_totalBytes = 0;
   QString m_fileName;
   QString m_fileFormat;

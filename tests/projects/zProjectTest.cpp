@@ -644,6 +644,31 @@ TEST(ProjectTest, OpeningFiresItsEventsInOrder) {
   EXPECT_EQ(ActiveDiagramControl(), project->Diagrams().ActiveDiagram());
 }
 
+TEST(ProjectTest, AnErrorOfAListenerAfterTheLoadIsNotReadAgain) {
+  // A whole file read the quick way: what a listener throws once the version
+  // is in place reaches the caller, and the file is not read a second time.
+  TSavedProject saved;
+  {
+    TKORProject project;
+    BuildSmallModel(project);
+    project.SetFileName(saved.fileName);
+    project.SaveProject();
+  }
+  TKORProject project;
+  int loaded = 0;
+  project.Events().OnLoaded = [&](TKORProject&) {
+    ++loaded;
+    throw EKORError(QStringLiteral("listener failed"));
+  };
+  try {
+    project.OpenProject(saved.fileName);
+    ADD_FAILURE() << "the listener's error was lost";
+  } catch (const EKORError& error) {
+    EXPECT_EQ(error.Message(), QStringLiteral("listener failed"));
+  }
+  EXPECT_EQ(loaded, 1);
+}
+
 TEST(ProjectTest, ClosingTheActiveProjectDeactivatesItBeforeItIsRemoved) {
   QTemporaryDir dir;
   TKORProjects projects;
