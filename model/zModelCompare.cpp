@@ -258,6 +258,9 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
          {&entity->Triggers(), &entity->Indexes(), static_cast<TKORDatabaseObjectsList*>(&entity->TableConstraints())})
       for (TKORNamedObject* child : *list) ClearCompareMarksOf(*static_cast<TKORDatabaseObject*>(child));
     ClearCompareMarksOf(entity->PKConstraint());
+    // Bound as listing the table's constraints binds them, for what reads
+    // them after the comparison.
+    entity->BindConstraintColumns();
   };
 
   TSameParts sameParts(*this, other);
