@@ -234,8 +234,8 @@ private:
   QString NameForMessage(TSQLTokenRange tokens) const;
 
   QStringList m_lines;
-  TMessageText m_addingTable{"Adding table \"%1\"."};
-  TMessageText m_indexImported{"Index \"%1\" successfully imported."};
+  TMessageText m_addingTable{QT_TRANSLATE_NOOP("SQLParser", "Adding table \"%1\".")};
+  TMessageText m_indexImported{QT_TRANSLATE_NOOP("SQLParser", "Index \"%1\" successfully imported.")};
   mutable QStringList m_stringTable;
   // Splits the prepared text into Script when Prepare left that to be done.
   void MakeScriptLines() const;
