@@ -39,19 +39,15 @@ void AdviseLargeBuffer(void* data, qsizetype size) {
 #endif
 }
 
-void AdviseHugePages(void* data, qsizetype size) {
-#ifdef Q_OS_LINUX
-  const auto [begin, length] = WholeHugePages(data, size);
-  if (length > 0) madvise(begin, length, MADV_HUGEPAGE);
-#else
-  Q_UNUSED(data);
-  Q_UNUSED(size);
-#endif
-}
-
 void ReserveLargeText(QString& text, qsizetype capacity) {
   if (capacity <= text.capacity()) return;
   text.reserve(capacity);
   const qsizetype bytes = text.capacity() * qsizetype(sizeof(QChar));
-  if (bytes >= kLargeBytes) AdviseHugePages(text.data(), bytes);
+#ifdef Q_OS_LINUX
+  if (bytes < kLargeBytes) return;
+  const auto [begin, length] = WholeHugePages(text.data(), bytes);
+  if (length > 0) madvise(begin, length, MADV_HUGEPAGE);
+#else
+  Q_UNUSED(bytes);
+#endif
 }

@@ -14,10 +14,7 @@
 // has it made ready in one call.
 void AdviseLargeBuffer(void* data, qsizetype size);
 
-// For capacity that may stay partly unwritten: asks for huge pages only, so
-// that what is never written still costs no memory.
-void AdviseHugePages(void* data, qsizetype size);
-
 // Reserves room for `capacity` characters in `text` and, when that is large,
-// asks for huge pages for it. Keeps what `text` holds.
+// asks for huge pages for it: only those, not made ready, since capacity that
+// is never written should cost no memory. Keeps what `text` holds.
 void ReserveLargeText(QString& text, qsizetype capacity);
