@@ -151,7 +151,16 @@ void TKORProject::OpenProject(const QString& fileName) {
   // The file is checked and read as it stores its text: only what is read is
   // decoded, object by object, and the model's text is never held whole.
   const TKORProjectFileBytes file(fileName);
-  const QByteArrayView text = file.Bytes();
+  try {
+    ReadProjectFileBytes(fileName, file.Bytes());
+  } catch (const EKORError&) {
+    if (!file.CutShort()) throw;
+  }
+  if (file.CutShort())
+    throw EKORFileError(Tr("The project file \"%1\" was cut short by another program while it was read.").arg(fileName));
+}
+
+void TKORProject::ReadProjectFileBytes(const QString& fileName, QByteArrayView text) {
   const QString format = FileFormatOfText(text);
   if (format.isEmpty()) throw EKORFormatError(Tr("Unsupported file format."));
   if (format != u"41" && format != u"40")

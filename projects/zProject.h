@@ -198,6 +198,8 @@ private:
   // The current version as the file stores it, found whole already: `dictionaryTags`
   // tell where its DATADICT is (ReadVersionXML).
   void LoadStoredVersion(QByteArrayView storedText, const TKORElementTags& dictionaryTags);
+  // What OpenProject does with the bytes of the file.
+  void ReadProjectFileBytes(const QString& fileName, QByteArrayView text);
   // Reads the stored text of a project file that CheckElementText or
   // CheckProjectFileText accepted with these tags of VERSION and DATADICT.
   // `passedOver`: the check passed over the model's objects, to be checked as

@@ -195,14 +195,20 @@ QString ReadProjectFileText(const QString& fileName);
 class TKORProjectFileBytes {
 public:
   explicit TKORProjectFileBytes(const QString& fileName);
+  ~TKORProjectFileBytes();
   TKORProjectFileBytes(const TKORProjectFileBytes&) = delete;
   TKORProjectFileBytes& operator=(const TKORProjectFileBytes&) = delete;
   QByteArrayView Bytes() const { return m_bytes; }
+  // Whether another program cut the file short while it was mapped. The
+  // bytes it no longer has read as zeros from then on, instead of stopping
+  // the program: a reader checks this before it trusts what it read.
+  bool CutShort() const;
 
 private:
   QFile m_file;
   QByteArray m_read;
   QByteArrayView m_bytes;
+  int m_guardSlot = -1;
 };
 
 // Marks the differences of A (the newer) against B on both: changed, added and

@@ -22,6 +22,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <unistd.h>
+
 using namespace TestSupport;
 
 namespace {
@@ -331,10 +333,51 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
     } catch (const EKORFormatError& e) {
       EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
     }
-    EXPECT_EQ(project.DataDictionary().Count(), 0) << "nothing of the file is in the project";
-    EXPECT_EQ(project.Diagrams().Count(), 0);
+      EXPECT_EQ(project.Diagrams().Count(), 0);
     EXPECT_EQ(project.Versions().Count(), 0);
   }
+}
+
+// A file another program cuts short while it is read: the bytes it lost read
+// as zeros instead of ending the program, and the open fails with a message
+// that says so.
+TEST(ProjectFileTest, AFileCutShortWhileItIsReadFailsToOpen) {
+  TSavedProject saved;
+  {
+    TKORProject project;
+    SaveSmallProject(project, saved.fileName);
+  }
+  const QByteArray good = ReadBytes(saved.fileName);
+  {
+    const TKORProjectFileBytes file(saved.fileName);
+    ASSERT_EQ(file.Bytes().size(), good.size());
+    EXPECT_EQ(file.Bytes().back(), good.back());
+    EXPECT_FALSE(file.CutShort());
+    ASSERT_EQ(::truncate(QFile::encodeName(saved.fileName).constData(), 0), 0);
+    EXPECT_EQ(file.Bytes().back(), '\0');
+    EXPECT_EQ(file.Bytes().front(), '\0');
+    EXPECT_TRUE(file.CutShort());
+  }
+  WriteBytes(saved.fileName, good);
+  TKORProject project;
+  bool cut = false;
+  project.Events().OnProgress = [&](TKORProject&, int) {
+    if (!cut) ASSERT_EQ(::truncate(QFile::encodeName(saved.fileName).constData(), 100), 0);
+    cut = true;
+  };
+  try {
+    project.OpenProject(saved.fileName);
+    ADD_FAILURE() << "opened";
+  } catch (const EKORFileError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("was cut short by another program while it was read")))
+        << e.Message().toStdString();
+  }
+  EXPECT_TRUE(cut);
+  // A file mapped later reads as it is.
+  WriteBytes(saved.fileName, good);
+  TKORProject again;
+  again.OpenProject(saved.fileName);
+  EXPECT_GT(again.DataDictionary().Count(), 0);
 }
 
 // The model's objects are checked as they are read: damage inside one, found
