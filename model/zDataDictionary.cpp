@@ -11,6 +11,7 @@
 #include "zGroupbox.h"
 #include "zIndex.h"
 #include "zKeyPropagation.h"
+#include "zLargeMemory.h"
 #include "zPackages.h"
 #include "zProcedure.h"
 #include "zRelationship.h"
@@ -60,6 +61,30 @@ constexpr std::array<TCollection, 11> kCollections = {{
     {"RELATIONSHIPS", KORObjectType::Relationship},
     {"SUBCATEGORYCONNECTIONS", KORObjectType::SubCategoryConnection},
 }};
+
+// The objects of each collection, in list order.
+using TCollectionMembers = std::array<QList<const TKORNamedObject*>, kCollections.size()>;
+
+// About the length of the DATADICT text, from the elements of every 32nd
+// object of each collection: a few percent of the writing. An estimate short
+// of the text costs one more step of growth, nothing else.
+qsizetype EstimatedElementsSize(const TCollectionMembers& members) {
+  constexpr qsizetype kStride = 32;
+  // Tags, settings and the end of the text.
+  qsizetype estimate = 4096;
+  QString sample;
+  for (const QList<const TKORNamedObject*>& list : members) {
+    qsizetype sampled = 0;
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < list.size(); i += kStride, ++sampled) {
+      sample.resize(0);
+      list[i]->WriteElementTo(sample, QString());
+      written += sample.size();
+    }
+    if (sampled > 0) estimate += written * list.size() / sampled;
+  }
+  return estimate;
+}
 
 // The order objects are read in: what an object refers to is read before it
 // (domains before the entities using them, entities before connections).
@@ -532,14 +557,8 @@ void TKORDataDictionary::SaveToXML(QString& out, const std::function<void()>& be
     const QString name = m_ddSettings->GetName(i);
     if (!IsSecretSetting(name)) settings.StoreValue(name, m_ddSettings->GetValue(name));
   }
-  // Every object is written straight into the one growing buffer: a model of
-  // many megabytes is not built object by object and copied into its owner.
-  XmlAppendBlockOpen(out, u"DATADICT");
-  XmlAppendElement(out, u"DBID", GetTargetDBMS());
-  XmlAppendElement(out, u"LASTID", LastID());
-  settings.SaveToXML(out, QStringLiteral("DDSETTINGS"));
   // One pass sorts the objects into their collections, in list order.
-  std::array<QList<const TKORNamedObject*>, kCollections.size()> members;
+  TCollectionMembers members;
   for (const TKORNamedObject* object : *this) {
     const TKORObjectType type = TypeOf(object);
     for (std::size_t i = 0; i < kCollections.size(); ++i) {
@@ -548,6 +567,21 @@ void TKORDataDictionary::SaveToXML(QString& out, const std::function<void()>& be
       break;
     }
   }
+  // Every object is written straight into the one buffer: a model of many
+  // megabytes is not built object by object and copied into its owner. Where
+  // the whole text stays in out, the buffer is taken once, with a margin, and
+  // the part the text is expected to fill is made ready in one call: a
+  // buffer doubling as it fills would copy the text at each step and fault
+  // in twice its size in fresh pages, page by page.
+  if (!between) {
+    const qsizetype expected = EstimatedElementsSize(members);
+    ReserveLargeText(out, out.size() + expected + expected / 8);
+    AdviseLargeBuffer(out.data() + out.size(), expected * qsizetype(sizeof(QChar)));
+  }
+  XmlAppendBlockOpen(out, u"DATADICT");
+  XmlAppendElement(out, u"DBID", GetTargetDBMS());
+  XmlAppendElement(out, u"LASTID", LastID());
+  settings.SaveToXML(out, QStringLiteral("DDSETTINGS"));
   for (std::size_t i = 0; i < kCollections.size(); ++i) {
     const QString tag = QLatin1String(kCollections[i].tag);
     XmlAppendBlockOpen(out, tag);

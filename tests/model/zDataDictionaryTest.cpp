@@ -3,6 +3,7 @@
 #include "fixturetarget.h"
 #include "testsupport.h"
 #include "zAttribute.h"
+#include "zBenchModel.h"
 #include "zConstraint.h"
 #include "zDataTypesFile.h"
 #include "zDatabaseSettings.h"
@@ -813,6 +814,36 @@ TEST(DataDictionaryTest, PasswordIsNeverWritten) {
   EXPECT_TRUE(saved.contains(QStringLiteral("<USERNAME>sa</USERNAME>")));
   EXPECT_EQ(dictionary.DDSETTINGS().GetValue(QStringLiteral("PASSWORD")), QStringLiteral("s3cret"))
       << "the session keeps it";
+}
+
+// A model of several megabytes, written whole, after text already in the
+// buffer, and taken out piece by piece as a project file writes it: the
+// buffer taken at its expected size and the pages made ready for it change
+// nothing in the text.
+TEST(DataDictionaryTest, LargeModelTextIsTheSameHoweverItIsWritten) {
+  TFixtureTarget target;
+  TKORDataDictionary dictionary;
+  dictionary.SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
+  GenerateBenchModel(dictionary, 320);
+  const QString whole = dictionary.SaveToXML();
+  ASSERT_GT(whole.size(), 2 << 20) << "large enough for huge pages";
+  EXPECT_TRUE(whole.endsWith(QStringLiteral("</DATADICT>")));
+
+  QString after = QStringLiteral("<VERSION>");
+  dictionary.SaveToXML(after);
+  EXPECT_EQ(after, QStringLiteral("<VERSION>") + whole);
+
+  QString out;
+  QString taken;
+  int pieces = 0;
+  dictionary.SaveToXML(out, [&] {
+    taken += out;
+    out.clear();
+    ++pieces;
+  });
+  taken += out;
+  EXPECT_GT(pieces, 320);
+  EXPECT_EQ(taken, whole);
 }
 
 TEST(DataDictionaryTest, MessagesAreRelayedOrDropped) {
