@@ -92,6 +92,9 @@ std::unique_ptr<TKORNamedObject> TKORNamedObjectsList::Take(TKORNamedObject* obj
 }
 
 std::unique_ptr<TKORNamedObject> TKORNamedObjectsList::Remove(int index) {
+  // Keyed while the list is still whole: the stale list names no object that
+  // has left it.
+  KeyStaleNames();
   std::unique_ptr<TKORNamedObject> object = std::move(m_items[index]);
   m_items.erase(m_items.begin() + index);
   UnindexObject(object.get());
@@ -154,11 +157,10 @@ void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
     Lookups().byParent.Insert(connection->ParentObjectID(), connection);
     m_lookups->byChild.Insert(connection->ChildObjectID(), connection);
   }
-  if (m_nameIndexed) IndexName(object);
+  if (m_nameIndexed) m_lookups->staleNames.push_back(object);
 }
 
-void TKORNamedObjectsList::IndexName(TKORNamedObject* object) const {
-  const QString key = FoldName(object->GetName());
+void TKORNamedObjectsList::IndexName(TKORNamedObject* object, const QString& key) const {
   TLookups& lookups = Lookups();
   lookups.nameKeys.insert(object, key);
   lookups.byName.Insert(key, object);
@@ -201,7 +203,7 @@ void TKORNamedObjectsList::EnsureNameIndex() const {
   TLookups& lookups = Lookups();
   lookups.byName.Reserve(size);
   lookups.nameKeys.reserve(size);
-  for (const auto& object : m_items) IndexName(object.get());
+  for (const auto& object : m_items) IndexName(object.get(), FoldName(object->GetName()));
   m_nameIndexed = true;
 }
 
@@ -275,13 +277,32 @@ void TKORNamedObjectsList::RekeyName(TKORNamedObject* object) {
     ForgetUniqueCounters();
     return;
   }
+  m_lookups->staleNames.push_back(object);
+}
+
+void TKORNamedObjectsList::KeyStaleNames() const {
+  if (!m_nameIndexed || m_lookups->staleNames.empty()) return;
+  // Taken out first: building a name may look up other objects.
+  std::vector<TKORNamedObject*> stale;
+  stale.swap(m_lookups->staleNames);
+  std::sort(stale.begin(), stale.end());
+  stale.erase(std::unique(stale.begin(), stale.end()), stale.end());
+  for (TKORNamedObject* object : stale) KeyName(object);
+}
+
+void TKORNamedObjectsList::KeyName(TKORNamedObject* object) const {
   const QString key = FoldName(object->GetName());
   TLookups& lookups = *m_lookups;
-  QString& oldKey = lookups.nameKeys[object];
-  if (oldKey == key) return;
-  lookups.byName.Remove(oldKey, object);
+  const auto known = lookups.nameKeys.find(object);
+  if (known == lookups.nameKeys.end()) {
+    IndexName(object, key);
+    return;
+  }
+  if (*known == key) return;
+  lookups.byName.Remove(*known, object);
+  // A name given up may be offered again.
   lookups.uniqueCounters.clear();
-  oldKey = key;
+  *known = key;
   lookups.byName.Insert(key, object);
 }
 
@@ -291,6 +312,7 @@ void TKORNamedObjectsList::ReindexNames() {
   if (!m_lookups) return;
   m_lookups->byName.Clear();
   m_lookups->nameKeys.clear();
+  m_lookups->staleNames.clear();
   m_lookups->uniqueCounters.clear();
 }
 
@@ -420,6 +442,7 @@ QList<TKORNamedObject*> TKORNamedObjectsList::NamedLike(const QString& name) con
     return found;
   }
   EnsureNameIndex();
+  KeyStaleNames();
   const QString key = FoldName(name);
   QList<TKORNamedObject*> found = m_lookups->byName.Values(key);
   found.removeIf([&key](const TKORNamedObject* object) { return !HasNameKey(object, key); });
@@ -448,6 +471,7 @@ bool TKORNamedObjectsList::IsNameUnique(const QString& name, const TKORNamedObje
   if (!m_nameIndexed)
     if (const std::optional<bool> unique = TKORNameCheckScope::IsNameUnique(*this, name, except)) return *unique;
   EnsureNameIndex();
+  KeyStaleNames();
   const QString key = FoldName(name);
   return !m_lookups->byName.AnyOf(
       key, [&](const TKORNamedObject* object) { return object != except && HasNameKey(object, key); });
@@ -462,13 +486,18 @@ QString TKORNamedObjectsList::GetUniqueName(const QString& base, bool forceNumbe
   // The counters below the remembered one were taken when last tried, and no
   // name has been given up since: naming many objects from one base stays
   // linear. With an excepted object a taken name may count as free, so the
-  // memo is neither used nor filled.
-  const QString baseKey = FoldName(base);
-  QHash<QString, int>& counters = Lookups().uniqueCounters;
-  int counter = except ? 1 : std::max(1, counters.value(baseKey, 1));
+  // memo is neither used nor filled. A short list searched in place is tried
+  // from 1, a few comparisons, and keeps no memo: every table would hold a
+  // hash for the default names of its columns.
+  const bool memo = !except && (m_nameIndexed || m_items.size() > kSearchedInPlace);
+  // Names given up since the index was read clear the memo.
+  KeyStaleNames();
+  const QString baseKey = memo ? FoldName(base) : QString();
+  QHash<QString, int>* counters = memo ? &Lookups().uniqueCounters : nullptr;
+  int counter = counters ? std::max(1, counters->value(baseKey, 1)) : 1;
   // Ends: every taken candidate is the name of another object of the list.
   while (!IsNameUnique(base + QString::number(counter), except)) ++counter;
-  if (!except) counters.insert(baseKey, counter);
+  if (counters) counters->insert(baseKey, counter);
   return base + QString::number(counter);
 }
 

@@ -237,7 +237,11 @@ private:
   void EnsureOldIdIndex() const;
   void EnsureAoidIndex() const;
   void EnsureNameIndex() const;
-  void IndexName(TKORNamedObject* object) const;
+  void IndexName(TKORNamedObject* object, const QString& key) const;
+  // Keys the names marked stale since the name index was last read; every
+  // reader of the index calls it first.
+  void KeyStaleNames() const;
+  void KeyName(TKORNamedObject* object) const;
 
   // The indexes and the rest a list needs only once it is searched, holds
   // connections or objects that may be orphaned, or has a callback: held
@@ -254,6 +258,13 @@ private:
     // is shares its text with the object's name.
     TObjectIndex<QString, TKORNamedObject> byName;
     QHash<const TKORNamedObject*, QString> nameKeys;
+    // Objects whose name may have changed since they were keyed, or that
+    // joined the list since, keyed when the index is next read: a new
+    // relationship changes its template-built name as it joins the list and
+    // as each of its ends is set, and each change re-keyed at once would
+    // build the name and rewrite the model-wide index every time. An object
+    // may be listed more than once; one leaving the list is keyed first.
+    std::vector<TKORNamedObject*> staleNames;
     TObjectIndex<int, TKORConnection> byParent;
     TObjectIndex<int, TKORConnection> byChild;
     // Lowest counter >= 1 that GetUniqueName has not yet found taken, per

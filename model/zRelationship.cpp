@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QHash>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -94,18 +93,28 @@ QStringList IDTexts(const QList<TKORAttribute*>& attributes) {
 }
 
 // "%columnname%" and "%column%", ignoring case, in one pass: a column name
-// holding a placeholder comes out as it is.
+// holding a placeholder comes out as it is. Asked twice for every foreign key
+// column a relationship makes, so it scans for the percent signs itself.
 QString ReplaceColumnPlaceholders(const QString& text, const QString& columnName) {
-  static const QRegularExpression placeholder(QStringLiteral("%column(name)?%"),
-                                              QRegularExpression::CaseInsensitiveOption);
   QString result;
   qsizetype last = 0;
-  for (QRegularExpressionMatchIterator it = placeholder.globalMatch(text); it.hasNext();) {
-    const QRegularExpressionMatch match = it.next();
-    result += QStringView(text).mid(last, match.capturedStart() - last);
+  for (qsizetype at = text.indexOf(u'%'); at >= 0;) {
+    const QStringView rest = QStringView(text).mid(at);
+    qsizetype length = 0;
+    if (rest.startsWith(u"%column%", Qt::CaseInsensitive))
+      length = 8;
+    else if (rest.startsWith(u"%columnname%", Qt::CaseInsensitive))
+      length = 12;
+    if (length == 0) {
+      at = text.indexOf(u'%', at + 1);
+      continue;
+    }
+    result += QStringView(text).mid(last, at - last);
     result += columnName;
-    last = match.capturedEnd();
+    last = at + length;
+    at = text.indexOf(u'%', last);
   }
+  if (last == 0) return text;
   result += QStringView(text).mid(last);
   return result;
 }

@@ -164,6 +164,11 @@ TEST(NamedObjectsList, ShortAndLongListsAnswerAlikeBeforeAndAfterTheirIndexes) {
       list.DeleteObject(objects[0]);
       EXPECT_TRUE(list.IsNameUnique(QStringLiteral("column1"), objects[1]));
       EXPECT_FALSE(list.IsNameUnique(QStringLiteral("column1"), nullptr));
+      // Numbered names, remembered by a long list and tried in place by a
+      // short one, take a number given up at once.
+      EXPECT_EQ(list.GetUniqueName(QStringLiteral("column"), true, nullptr), QStringLiteral("column%1").arg(size));
+      objects[2]->SetName(QStringLiteral("X"));
+      EXPECT_EQ(list.GetUniqueName(QStringLiteral("column"), true, nullptr), QStringLiteral("column2"));
     }
   }
 }

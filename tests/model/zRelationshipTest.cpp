@@ -377,6 +377,34 @@ TEST_F(RelationshipTest, DeletingAnEntityDeletesItsRelationshipsAndTheirColumns)
   EXPECT_EQ(Names(*child), QStringList{"CID"});
 }
 
+TEST_F(RelationshipTest, NamesFromTheTemplateAreFoundAsEndsAndTablesChange) {
+  TKOREntity* a = Entity(QStringLiteral("A"));
+  TKOREntity* b = Entity(QStringLiteral("B"));
+  TKOREntity* c = Entity(QStringLiteral("C"));
+  // Indexed by name from the start, as in the user interface; no lookup
+  // comes between the steps that make a relationship.
+  ASSERT_EQ(root->FindByName(QStringLiteral("A_B")), nullptr);
+  TKORRelationship* ab = Relationship(*a, *b, Kind::NonIdentifying);
+  TKORRelationship* ac = Relationship(*a, *c, Kind::NonIdentifying);
+  EXPECT_EQ(root->FindRelationship(QStringLiteral("a_b")), ab);
+  EXPECT_EQ(root->FindRelationship(QStringLiteral("A_C")), ac);
+
+  // A renamed table renames its relationships, and their old names are free.
+  a->SetName(QStringLiteral("P"));
+  ab->SetChildObjectID(c->ID());
+  EXPECT_EQ(root->FindRelationship(QStringLiteral("A_B")), nullptr);
+  EXPECT_TRUE(root->IsNameUnique(QStringLiteral("A_C"), nullptr));
+  EXPECT_EQ(root->FindRelationship(QStringLiteral("P_C")), ab) << "the first of two in list order";
+  EXPECT_EQ(root->GetUniqueName(QStringLiteral("P_C"), false, nullptr), QStringLiteral("P_C1"));
+
+  // Deleted before its new name was asked for: nothing of it stays behind.
+  ac->SetParentObjectID(b->ID());
+  root->DeleteObject(ac);
+  EXPECT_EQ(root->FindRelationship(QStringLiteral("B_C")), nullptr);
+  EXPECT_EQ(root->FindRelationship(QStringLiteral("P_C")), ab);
+  EXPECT_EQ(root->GetUniqueName(QStringLiteral("B_C"), false, nullptr), QStringLiteral("B_C"));
+}
+
 // ---- Keys of columns ----------------------------------------------------------------------
 
 TEST_F(RelationshipTest, ColumnsKnowTheirForeignKeys) {
