@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 
 using namespace SQLParserTokens;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -40,8 +41,11 @@ int RuleAfter(const QString& word, int start, TSQLTokenRange tokens) {
 }
 
 bool IsClauseWord(const QString& word) {
-  for (const char* keyword : {"PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "REFERENCES", "KEY", "DEFAULT", "NOT", "NULL"})
-    if (SameWord(word, QLatin1StringView(keyword))) return true;
+  static constexpr QLatin1StringView kClauseWords[] = {"PRIMARY"_L1, "FOREIGN"_L1, "UNIQUE"_L1,
+                                                       "CHECK"_L1,   "REFERENCES"_L1, "KEY"_L1,
+                                                       "DEFAULT"_L1, "NOT"_L1,     "NULL"_L1};
+  for (const QLatin1StringView keyword : kClauseWords)
+    if (SameWord(word, keyword)) return true;
   return word == u'(';
 }
 

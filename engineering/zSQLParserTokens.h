@@ -55,5 +55,17 @@ unsigned ClauseWordsIn(TSQLTokenRange tokens);
 
 // The token upper-cased; empty outside the list.
 QString UpperWord(TSQLTokenRange tokens, int position);
+// True when the token upper-cased (UpperText) is the word, an upper-case
+// ASCII word: without the copy.
+inline bool UpperIs(QStringView token, QLatin1StringView word) {
+  if (token.size() != word.size()) return false;
+  const QChar* data = token.data();
+  for (qsizetype i = 0; i < word.size(); ++i) {
+    char16_t c = data[i].unicode();
+    if (c >= u'a' && c <= u'z') c -= 0x20;
+    if (c != static_cast<unsigned char>(word.data()[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace SQLParserTokens
