@@ -101,10 +101,20 @@ private:
   // within the line never passes the window's end.
   bool More() {
     if (!m_lines || m_nextLine >= m_lines->size()) return false;
+    // Sized first, then copied line by line in place.
     const qsizetype target = m_n + kWindowPiece;
-    while (m_nextLine < m_lines->size() && m_text.size() < target) {
-      m_text += m_lines->at(m_nextLine++);
-      m_text += kCrLf;
+    qsizetype size = m_text.size();
+    qsizetype last = m_nextLine;
+    for (; last < m_lines->size() && size < target; ++last) size += m_lines->at(last).size() + 2;
+    qsizetype at = m_text.size();
+    m_text.resize(size);
+    QChar* data = m_text.data();
+    for (; m_nextLine < last; ++m_nextLine) {
+      const QString& line = m_lines->at(m_nextLine);
+      std::copy(line.cbegin(), line.cend(), data + at);
+      at += line.size();
+      data[at++] = u'\r';
+      data[at++] = u'\n';
     }
     m_n = m_text.size();
     return true;
@@ -268,6 +278,11 @@ private:
     qsizetype j = m_i;
     if (!m_lineStart) {
       while (j < m_n && !IsSpecial(data[j])) ++j;
+      // The line break that ends the run goes with it.
+      if (j > m_i && j + 1 < m_n && data[j] == u'\r' && data[j + 1] == u'\n') {
+        j += 2;
+        m_lineStart = true;
+      }
     } else {
       while (j < m_n && data[j] == u' ') ++j;
     }

@@ -17,6 +17,7 @@
 #include "zStrings.h"
 
 #include <QCoreApplication>
+#include <QVarLengthArray>
 
 using namespace SQLParserTokens;
 using namespace Qt::Literals::StringLiterals;
@@ -114,7 +115,8 @@ void TKORSQLParser::ParseCheck(TKOREntity* entity, TKORAttribute* attribute, TSQ
     Log(MessageKind::Error, nullptr, Tr("Missing check clause in check constraint \"%1\".").arg(name));
     return;
   }
-  QString text;
+  // Joined in one buffer, made a string once.
+  QVarLengthArray<QChar, 256> joined;
   int depth = 1;
   bool closed = false;
   for (qsizetype i = c + 1; i < tokens.size(); ++i) {
@@ -127,16 +129,17 @@ void TKORSQLParser::ParseCheck(TKOREntity* entity, TKORAttribute* attribute, TSQ
     }
     // A line break inside the clause separates its words as a blank does.
     if (token.isEmpty()) {
-      if (!text.isEmpty() && !text.endsWith(u' ')) text += u' ';
-    } else if (!(text.isEmpty() && token == u' ')) {
-      text += token;
+      if (!joined.isEmpty() && joined.back() != u' ') joined.append(u' ');
+    } else if (!(joined.isEmpty() && token == u' ')) {
+      joined.append(token.constData(), token.size());
     }
   }
   if (!closed) {
     Log(MessageKind::Error, nullptr, Tr("Missing check clause in check constraint \"%1\".").arg(name));
     return;
   }
-  text = ResolveStrings(text).trimmed();
+  const QString text =
+      ResolveStrings(joined.isEmpty() ? QString() : QString(joined.constData(), joined.size())).trimmed();
   if (attribute) {
     if (!name.isEmpty()) attribute->CheckConstraint().SetName(name);
     attribute->SetCheckConstraint(text);
@@ -228,14 +231,16 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
   }
 
   // A relationship is always known by its template's name, never by a stored
-  // one: a default name would only be made and indexed for nothing.
-  auto* relationship = m_dictionary->AddNewObject<TKORRelationship>(KORObjectType::Relationship, QString());
-  // The names first: each change of an end re-keys the name, which a plain
-  // name makes cheaper than the dictionary's template.
-  if (!key.name.isEmpty()) relationship->SetNameTemplate(key.name);
-  relationship->FKConstraint().SetNameTemplate(key.name);
-  relationship->SetParentObjectID(parent.ID());
-  relationship->SetChildObjectID(child.ID());
+  // one: a default name would only be made and indexed for nothing. Its names
+  // and ends are set before it is listed, which then indexes it once.
+  auto* relationship = dynamic_cast<TKORRelationship*>(
+      m_dictionary->AddNewObject(KORObjectType::Relationship, QString(), [&](TKORNamedObject& object) {
+        auto& made = dynamic_cast<TKORRelationship&>(object);
+        if (!key.name.isEmpty()) made.SetNameTemplate(key.name);
+        made.FKConstraint().SetNameTemplate(key.name);
+        made.SetParentObjectID(parent.ID());
+        made.SetChildObjectID(child.ID());
+      }));
   relationship->SetUpdateRule(static_cast<TKORReferentialAction>(key.updateRule));
   relationship->SetDeleteRule(static_cast<TKORReferentialAction>(key.deleteRule));
   DoProgress("Adding relationship \"%1\".", *relationship);

@@ -121,7 +121,7 @@ QString TSQLWordCache::Word(QStringView word, quint32 hash) {
     return word.toString();
   QString& slot = m_slots[(hash ^ (hash >> 16)) & (kWordSlots - 1)];
   // Compared in place: most words find themselves.
-  if (slot.size() != word.size() || !std::equal(word.begin(), word.end(), slot.constData()))
+  if (slot.size() != word.size() || std::memcmp(slot.constData(), word.data(), word.size() * sizeof(QChar)) != 0)
     slot = word.toString();
   return slot;
 }
