@@ -1380,7 +1380,7 @@ QString TKORSQLParser::ObjectName(const QString& token) const {
 
 TKOREntity* TKORSQLParser::FindTable(const QString& name) const {
   auto find = [this](const QString& key) {
-    return m_tablesIndexed ? m_tables.value(TNameKey{key}) : m_dictionary->FindEntity(key);
+    return m_tablesIndexed ? m_tables.value(TNameKey(key)) : m_dictionary->FindEntity(key);
   };
   if (TKOREntity* entity = find(name)) return entity;
   const QString stripped = StripSchemaName(name);
@@ -1497,7 +1497,7 @@ void TKORSQLParser::ParseCreateTable(TSQLTokenRange statement) {
   auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity, name);
   // The first of a name is the one found, as in the dictionary.
   if (m_tablesIndexed) {
-    TKOREntity*& indexed = m_tables[TNameKey{entity->GetName()}];
+    TKOREntity*& indexed = m_tables[TNameKey(entity->GetName())];
     if (!indexed) indexed = entity;
   }
   Log(MessageKind::Info, entity, m_addingTable, entity->GetName());

@@ -303,10 +303,16 @@ private:
   void SettleUnsetType();
   // A name as a key that compares and hashes as its folded name (FoldName)
   // does, without a folded copy made for each insert and lookup.
+  // The folded name is hashed once, when the key is made: a growing index
+  // hashes its keys again at every step.
   struct TNameKey {
+    explicit TNameKey(const QString& text) : name(text), folded(FoldedNameHash(text, 0)) {}
     QString name;
-    friend bool operator==(const TNameKey& a, const TNameKey& b) { return SameText(a.name, b.name); }
-    friend size_t qHash(const TNameKey& key, size_t seed) { return FoldedNameHash(key.name, seed); }
+    size_t folded;
+    friend bool operator==(const TNameKey& a, const TNameKey& b) {
+      return a.folded == b.folded && SameText(a.name, b.name);
+    }
+    friend size_t qHash(const TNameKey& key, size_t seed) { return qHash(quint64(key.folded), seed); }
   };
   // While Parse runs into a dictionary that held no table: the tables read,
   // by name.

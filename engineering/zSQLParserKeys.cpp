@@ -259,12 +259,59 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
         Tr("Columns not found, their key pairs are left out: %1").arg(missing.join(QStringLiteral(", "))));
 }
 
+// The words an index statement is read by, one bit each.
+enum TIndexWord : unsigned {
+  kIndexPrimary = 1,
+  kIndexForeign = 2,
+  kIndexUnique = 4,
+  kIndexFulltext = 8,
+  kIndexAsc = 16,
+  kIndexDesc = 32,
+};
+
+// Which of those words the tokens hold, in one pass (ASC and ASCENDING, DESC
+// and DESCENDING alike).
+static unsigned IndexWordsIn(TSQLTokenRange tokens) {
+  unsigned words = 0;
+  for (const QString& token : tokens) {
+    switch (token.size()) {
+      case 3:
+        if (SameWord(token, "ASC"_L1)) words |= kIndexAsc;
+        break;
+      case 4:
+        if (SameWord(token, "DESC"_L1)) words |= kIndexDesc;
+        break;
+      case 6:
+        if (SameWord(token, "UNIQUE"_L1)) words |= kIndexUnique;
+        break;
+      case 7:
+        if (SameWord(token, "PRIMARY"_L1))
+          words |= kIndexPrimary;
+        else if (SameWord(token, "FOREIGN"_L1))
+          words |= kIndexForeign;
+        break;
+      case 8:
+        if (SameWord(token, "FULLTEXT"_L1)) words |= kIndexFulltext;
+        break;
+      case 9:
+        if (SameWord(token, "ASCENDING"_L1)) words |= kIndexAsc;
+        break;
+      case 10:
+        if (SameWord(token, "DESCENDING"_L1)) words |= kIndexDesc;
+        break;
+      default:
+        break;
+    }
+  }
+  return words;
+}
+
 void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
-  if (FindToken(QStringLiteral("PRIMARY"), 0, tokens) >= 0 || FindToken(QStringLiteral("FOREIGN"), 0, tokens) >= 0)
-    return;
+  const unsigned words = IndexWordsIn(tokens);
+  if (words & (kIndexPrimary | kIndexForeign)) return;
   int k = FindTokenNext(QStringLiteral("INDEX"), 0, tokens);
   if (k < 0) k = FindTokenNext(QStringLiteral("KEY"), 0, tokens);
-  if (k < 0) k = FindTokenNext(QStringLiteral("FULLTEXT"), 0, tokens);
+  if (k < 0 && (words & kIndexFulltext)) k = FindTokenNext(QStringLiteral("FULLTEXT"), 0, tokens);
   if (k < 0) return;
   const QString name = tokens.at(k) == u'(' ? QString() : ObjectName(tokens.at(k));
 
@@ -279,12 +326,10 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
     }
     table = ObjectName(tokens.at(on));
   }
-  const bool unique = FindToken(QStringLiteral("UNIQUE"), 0, tokens) >= 0;
+  const bool unique = words & kIndexUnique;
   QString sort;
-  if (FindToken(QStringLiteral("DESC"), 0, tokens) >= 0 || FindToken(QStringLiteral("DESCENDING"), 0, tokens) >= 0)
-    sort = QStringLiteral("DESC");
-  if (FindToken(QStringLiteral("ASC"), 0, tokens) >= 0 || FindToken(QStringLiteral("ASCENDING"), 0, tokens) >= 0)
-    sort = QStringLiteral("ASC");
+  if (words & kIndexDesc) sort = QStringLiteral("DESC");
+  if (words & kIndexAsc) sort = QStringLiteral("ASC");
 
   const int open = tokens.at(k) == u'(' ? k : FindToken(QStringLiteral("("), k, tokens);
   const QStringList names = open < 0 ? QStringList() : NameList(tokens, open + 1);
@@ -317,7 +362,7 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
   index->SetNameTemplate(name);
   DoProgress("Adding index \"%1\".", *index);
   if (unique) index->SetIndexType(QStringLiteral("UNIQUE"));
-  if (FindToken(QStringLiteral("FULLTEXT"), 0, tokens) >= 0) index->SetIndexType(QStringLiteral("FULLTEXT"));
+  if (words & kIndexFulltext) index->SetIndexType(QStringLiteral("FULLTEXT"));
   index->SetSortOption(sort);
   for (const QString& column : names)
     if (auto* member = FindColumn(*target, column))

@@ -157,7 +157,10 @@ bool AppendTokens(const QString& text, qsizetype from, qsizetype to, Tokens& tok
     char16_t c = 0;
     for (; i < to; ++i) {
       c = data[i].unicode();
-      if (c < 128 && kMayEndWord[c] && (c != u'\r' || (i + 1 < n && data[i + 1] == u'\n'))) break;
+      if (c < 128 && kMayEndWord[c]) {
+        // A CR ends the word only before LF.
+        if (c != u'\r' || (i + 1 < n && data[i + 1] == u'\n')) break;
+      }
       hash = WordHashStep(hash, c);
     }
     if (i > start) {
