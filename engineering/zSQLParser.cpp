@@ -975,34 +975,13 @@ int SkipIfExists(int position, TSQLTokenRange tokens) {
 }
 
 unsigned ClauseWordsIn(TSQLTokenRange tokens) {
-  unsigned words = 0;
-  for (const QString& token : tokens) {
-    switch (token.size()) {
-      case 3:
-        if (SameWord(token, QLatin1StringView("NOT"))) words |= kWordNot;
-        break;
-      case 5:
-        if (SameWord(token, QLatin1StringView("CHECK"))) words |= kWordCheck;
-        break;
-      case 6:
-        if (SameWord(token, QLatin1StringView("UNIQUE"))) words |= kWordUnique;
-        break;
-      case 7:
-        if (SameWord(token, QLatin1StringView("DEFAULT")))
-          words |= kWordDefault;
-        else if (SameWord(token, QLatin1StringView("COMMENT")))
-          words |= kWordComment;
-        else if (SameWord(token, QLatin1StringView("PRIMARY")))
-          words |= kWordPrimary;
-        break;
-      case 10:
-        if (SameWord(token, QLatin1StringView("REFERENCES"))) words |= kWordReferences;
-        break;
-      default:
-        break;
-    }
-  }
-  return words;
+  static constexpr TWordBit kWords[] = {
+      {"NOT"_L1, kWordNot},         {"CHECK"_L1, kWordCheck},     {"UNIQUE"_L1, kWordUnique},
+      {"DEFAULT"_L1, kWordDefault}, {"COMMENT"_L1, kWordComment}, {"PRIMARY"_L1, kWordPrimary},
+      {"REFERENCES"_L1, kWordReferences},
+  };
+  static constexpr quint64 kLengths = WordLengths(kWords);
+  return WordBitsIn(tokens, kWords, kLengths);
 }
 
 QString UpperWord(TSQLTokenRange tokens, int position) {

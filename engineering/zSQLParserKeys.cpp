@@ -259,59 +259,24 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
         Tr("Columns not found, their key pairs are left out: %1").arg(missing.join(QStringLiteral(", "))));
 }
 
-// The words an index statement is read by, one bit each.
-enum TIndexWord : unsigned {
-  kIndexPrimary = 1,
-  kIndexForeign = 2,
-  kIndexUnique = 4,
-  kIndexFulltext = 8,
-  kIndexAsc = 16,
-  kIndexDesc = 32,
-};
-
-// Which of those words the tokens hold, in one pass (ASC and ASCENDING, DESC
-// and DESCENDING alike).
+// The words an index statement is read by that the tokens hold (ASC and
+// ASCENDING, DESC and DESCENDING alike).
 static unsigned IndexWordsIn(TSQLTokenRange tokens) {
-  unsigned words = 0;
-  for (const QString& token : tokens) {
-    switch (token.size()) {
-      case 3:
-        if (SameWord(token, "ASC"_L1)) words |= kIndexAsc;
-        break;
-      case 4:
-        if (SameWord(token, "DESC"_L1)) words |= kIndexDesc;
-        break;
-      case 6:
-        if (SameWord(token, "UNIQUE"_L1)) words |= kIndexUnique;
-        break;
-      case 7:
-        if (SameWord(token, "PRIMARY"_L1))
-          words |= kIndexPrimary;
-        else if (SameWord(token, "FOREIGN"_L1))
-          words |= kIndexForeign;
-        break;
-      case 8:
-        if (SameWord(token, "FULLTEXT"_L1)) words |= kIndexFulltext;
-        break;
-      case 9:
-        if (SameWord(token, "ASCENDING"_L1)) words |= kIndexAsc;
-        break;
-      case 10:
-        if (SameWord(token, "DESCENDING"_L1)) words |= kIndexDesc;
-        break;
-      default:
-        break;
-    }
-  }
-  return words;
+  static constexpr TWordBit kWords[] = {
+      {"PRIMARY"_L1, kWordPrimary}, {"FOREIGN"_L1, kWordForeign}, {"UNIQUE"_L1, kWordUnique},
+      {"FULLTEXT"_L1, kWordFulltext}, {"ASC"_L1, kWordAsc},       {"ASCENDING"_L1, kWordAsc},
+      {"DESC"_L1, kWordDesc},       {"DESCENDING"_L1, kWordDesc},
+  };
+  static constexpr quint64 kLengths = WordLengths(kWords);
+  return WordBitsIn(tokens, kWords, kLengths);
 }
 
 void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
   const unsigned words = IndexWordsIn(tokens);
-  if (words & (kIndexPrimary | kIndexForeign)) return;
+  if (words & (kWordPrimary | kWordForeign)) return;
   int k = FindTokenNext(QStringLiteral("INDEX"), 0, tokens);
   if (k < 0) k = FindTokenNext(QStringLiteral("KEY"), 0, tokens);
-  if (k < 0 && (words & kIndexFulltext)) k = FindTokenNext(QStringLiteral("FULLTEXT"), 0, tokens);
+  if (k < 0 && (words & kWordFulltext)) k = FindTokenNext(QStringLiteral("FULLTEXT"), 0, tokens);
   if (k < 0) return;
   const QString name = tokens.at(k) == u'(' ? QString() : ObjectName(tokens.at(k));
 
@@ -326,10 +291,10 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
     }
     table = ObjectName(tokens.at(on));
   }
-  const bool unique = words & kIndexUnique;
+  const bool unique = words & kWordUnique;
   QString sort;
-  if (words & kIndexDesc) sort = QStringLiteral("DESC");
-  if (words & kIndexAsc) sort = QStringLiteral("ASC");
+  if (words & kWordDesc) sort = QStringLiteral("DESC");
+  if (words & kWordAsc) sort = QStringLiteral("ASC");
 
   const int open = tokens.at(k) == u'(' ? k : FindToken(QStringLiteral("("), k, tokens);
   const QStringList names = open < 0 ? QStringList() : NameList(tokens, open + 1);
@@ -362,7 +327,7 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
   index->SetNameTemplate(name);
   DoProgress("Adding index \"%1\".", *index);
   if (unique) index->SetIndexType(QStringLiteral("UNIQUE"));
-  if (words & kIndexFulltext) index->SetIndexType(QStringLiteral("FULLTEXT"));
+  if (words & kWordFulltext) index->SetIndexType(QStringLiteral("FULLTEXT"));
   index->SetSortOption(sort);
   for (const QString& column : names)
     if (auto* member = FindColumn(*target, column))
