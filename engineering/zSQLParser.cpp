@@ -1369,10 +1369,11 @@ TKOREntity* TKORSQLParser::FindTable(const QString& name) const {
 TKORAttribute* TKORSQLParser::FindColumn(const TKOREntity& entity, const QString& name) {
   // A table has few columns: they are compared in place, as the list itself
   // does before it indexes its names, without a folded key and a result list.
+  // The list holds attributes only (as LinkSequences reads it).
   const TKORNamedObjectsList& columns = entity.Attributes();
-  if (columns.Count() > 16) return dynamic_cast<TKORAttribute*>(columns.FindByName(name));
+  if (columns.Count() > 16) return static_cast<TKORAttribute*>(columns.FindByName(name));
   for (TKORNamedObject* column : columns)
-    if (SameText(column->GetName(), name)) return dynamic_cast<TKORAttribute*>(column);
+    if (SameText(column->GetName(), name)) return static_cast<TKORAttribute*>(column);
   return nullptr;
 }
 
