@@ -1718,7 +1718,9 @@ const TKORSQLParser::TTypeWord& TKORSQLParser::TypeWord(const QString& token) {
     slot.typePrefix = m_typeNamePrefixes.contains(UpperText(slot.name));
     slot.physicalPrefix = m_physicalNamePrefixes.contains(slot.name);
     slot.token = token;
-    slot.made = true;
+    // A placeholder reads as the string table holds it now: such a word is
+    // made again each time.
+    slot.made = !token.contains(kPlaceholderBegin);
   }
   return slot;
 }
