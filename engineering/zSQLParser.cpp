@@ -35,6 +35,7 @@
 #include <optional>
 
 using namespace SQLParserTokens;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -100,10 +101,20 @@ private:
   // within the line never passes the window's end.
   bool More() {
     if (!m_lines || m_nextLine >= m_lines->size()) return false;
+    // Sized first, then copied line by line in place.
     const qsizetype target = m_n + kWindowPiece;
-    while (m_nextLine < m_lines->size() && m_text.size() < target) {
-      m_text += m_lines->at(m_nextLine++);
-      m_text += kCrLf;
+    qsizetype size = m_text.size();
+    qsizetype last = m_nextLine;
+    for (; last < m_lines->size() && size < target; ++last) size += m_lines->at(last).size() + 2;
+    qsizetype at = m_text.size();
+    m_text.resize(size);
+    QChar* data = m_text.data();
+    for (; m_nextLine < last; ++m_nextLine) {
+      const QString& line = m_lines->at(m_nextLine);
+      std::copy(line.cbegin(), line.cend(), data + at);
+      at += line.size();
+      data[at++] = u'\r';
+      data[at++] = u'\n';
     }
     m_n = m_text.size();
     return true;
@@ -267,6 +278,11 @@ private:
     qsizetype j = m_i;
     if (!m_lineStart) {
       while (j < m_n && !IsSpecial(data[j])) ++j;
+      // The line break that ends the run goes with it.
+      if (j > m_i && j + 1 < m_n && data[j] == u'\r' && data[j + 1] == u'\n') {
+        j += 2;
+        m_lineStart = true;
+      }
     } else {
       while (j < m_n && data[j] == u' ') ++j;
     }
@@ -421,6 +437,9 @@ public:
     Q_ASSERT(k >= m_base && k < End());
     return m_tokens[static_cast<size_t>(m_first + k - m_base)];
   }
+  // How many tokens from the position are made: those the stream holds
+  // where they stand, side by side, until more are made.
+  qsizetype Available(qsizetype k) const { return End() - k; }
   // Up to `count` tokens from the position, where they stand: valid until
   // more tokens are made.
   TSQLTokenRange Range(qsizetype from, qsizetype count) const {
@@ -721,6 +740,9 @@ void TKORSQLParser::Parse() {
     m_preparedText = m_script.join(kCrLf) + kCrLf;
   Log(MessageKind::Info, nullptr, Tr("...Building list of statements."));
   m_pendingForeignKeys.clear();
+  m_sequenceNamesRead = false;
+  // The dictionary's settings may have changed since the last run.
+  m_typeWords.clear();
   // Most scripts declare no domain: then no column's type is looked up as one.
   QList<TKORDomain*> domains;
   m_dictionary->GetDomains(domains);
@@ -789,6 +811,9 @@ void TKORSQLParser::Parse() {
 }
 
 void TKORSQLParser::LinkSequences() {
+  // Only a column of a table the dictionary held before, or one whose
+  // default this run read as NEXTVAL, names a sequence.
+  if (m_tablesIndexed && !m_sequenceNamesRead) return;
   QList<TKOREntity*> entities;
   m_dictionary->GetEntities(entities);
   for (TKOREntity* entity : std::as_const(entities)) {
@@ -865,22 +890,20 @@ private:
 
 // The words after CREATE that may stand before the kind of object.
 bool IsCreateModifier(const QString& word) {
-  static const QSet<QString> modifiers = {
-      QStringLiteral("OR"),        QStringLiteral("REPLACE"),     QStringLiteral("ALTER"),
-      QStringLiteral("EDITIONABLE"), QStringLiteral("NONEDITIONABLE"), QStringLiteral("AGGREGATE"),
-      QStringLiteral("DEFINER"),   QStringLiteral("SQL"),
-      QStringLiteral("SECURITY"),  QStringLiteral("INVOKER"),     QStringLiteral("FORCE"),
-      QStringLiteral("NOFORCE"),   QStringLiteral("UNIQUE"),      QStringLiteral("FULLTEXT"),
-      QStringLiteral("SPATIAL"),   QStringLiteral("BITMAP"),      QStringLiteral("CLUSTERED"),
-      QStringLiteral("NONCLUSTERED"), QStringLiteral("ASC"),      QStringLiteral("ASCENDING"),
-      QStringLiteral("DESC"),      QStringLiteral("DESCENDING"),  QStringLiteral("GLOBAL"),
-      QStringLiteral("LOCAL"),     QStringLiteral("TEMPORARY"),   QStringLiteral("TEMP"),
-      QStringLiteral("MATERIALIZED"), QStringLiteral("RECURSIVE"), QStringLiteral("CONSTRAINT"),
-      QStringLiteral("UNLOGGED"),
+  // Compared in place, sized at compile time: every CREATE statement asks.
+  static constexpr QLatin1StringView kModifiers[] = {
+      "OR"_L1,        "REPLACE"_L1,     "ALTER"_L1,      "EDITIONABLE"_L1, "NONEDITIONABLE"_L1, "AGGREGATE"_L1,
+      "DEFINER"_L1,   "SQL"_L1,         "SECURITY"_L1,   "INVOKER"_L1,     "FORCE"_L1,          "NOFORCE"_L1,
+      "UNIQUE"_L1,    "FULLTEXT"_L1,    "SPATIAL"_L1,    "BITMAP"_L1,      "CLUSTERED"_L1,      "NONCLUSTERED"_L1,
+      "ASC"_L1,       "ASCENDING"_L1,   "DESC"_L1,       "DESCENDING"_L1,  "GLOBAL"_L1,         "LOCAL"_L1,
+      "TEMPORARY"_L1, "TEMP"_L1,        "MATERIALIZED"_L1, "RECURSIVE"_L1, "CONSTRAINT"_L1,     "UNLOGGED"_L1,
   };
-  const QString upper = UpperText(word);
-  return modifiers.contains(upper) || upper.startsWith(QLatin1StringView("DEFINER=")) ||
-         upper.startsWith(QLatin1StringView("ALGORITHM="));
+  for (const QLatin1StringView modifier : kModifiers)
+    if (UpperIs(word, modifier)) return true;
+  const auto startsWith = [&word](QLatin1StringView prefix) {
+    return word.size() >= prefix.size() && UpperIs(QStringView(word).left(prefix.size()), prefix);
+  };
+  return startsWith("DEFINER="_L1) || startsWith("ALGORITHM="_L1);
 }
 
 }  // namespace
@@ -937,8 +960,9 @@ int CodeKindPosition(TSQLTokenRange tokens) {
     if (kind < 0) return -1;
   }
   const QString& word = tokens.at(kind);
-  for (const char* code : {"TRIGGER", "PROCEDURE", "FUNCTION", "PACKAGE"})
-    if (SameWord(word, QLatin1StringView(code))) return kind;
+  static constexpr QLatin1StringView kCodeWords[] = {"TRIGGER"_L1, "PROCEDURE"_L1, "FUNCTION"_L1, "PACKAGE"_L1};
+  for (const QLatin1StringView code : kCodeWords)
+    if (SameWord(word, code)) return kind;
   return -1;
 }
 
@@ -951,34 +975,13 @@ int SkipIfExists(int position, TSQLTokenRange tokens) {
 }
 
 unsigned ClauseWordsIn(TSQLTokenRange tokens) {
-  unsigned words = 0;
-  for (const QString& token : tokens) {
-    switch (token.size()) {
-      case 3:
-        if (SameWord(token, QLatin1StringView("NOT"))) words |= kWordNot;
-        break;
-      case 5:
-        if (SameWord(token, QLatin1StringView("CHECK"))) words |= kWordCheck;
-        break;
-      case 6:
-        if (SameWord(token, QLatin1StringView("UNIQUE"))) words |= kWordUnique;
-        break;
-      case 7:
-        if (SameWord(token, QLatin1StringView("DEFAULT")))
-          words |= kWordDefault;
-        else if (SameWord(token, QLatin1StringView("COMMENT")))
-          words |= kWordComment;
-        else if (SameWord(token, QLatin1StringView("PRIMARY")))
-          words |= kWordPrimary;
-        break;
-      case 10:
-        if (SameWord(token, QLatin1StringView("REFERENCES"))) words |= kWordReferences;
-        break;
-      default:
-        break;
-    }
-  }
-  return words;
+  static constexpr TWordBit kWords[] = {
+      {"NOT"_L1, kWordNot},         {"CHECK"_L1, kWordCheck},     {"UNIQUE"_L1, kWordUnique},
+      {"DEFAULT"_L1, kWordDefault}, {"COMMENT"_L1, kWordComment}, {"PRIMARY"_L1, kWordPrimary},
+      {"REFERENCES"_L1, kWordReferences},
+  };
+  static constexpr quint64 kLengths = WordLengths(kWords);
+  return WordBitsIn(tokens, kWords, kLengths);
 }
 
 QString UpperWord(TSQLTokenRange tokens, int position) {
@@ -1071,7 +1074,34 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
     bool skipCase = false;
     qsizetype k = i;
     qsizetype after = -1;
-    for (; tokens.Has(k); ++k) {
+    if (terminator.IsPlainSemicolon() && !statement.code) {
+      // Most statements: only ";", a line starting with DELIMITER and the
+      // parentheses count. The tokens made so far are read where they stand.
+      bool cut = false;
+      while (!cut && tokens.Has(k)) {
+        const QString* token = &tokens.At(k);
+        for (const QString* const end = token + tokens.Available(k); token < end; ++token, ++k) {
+          if (token->size() == 1) {
+            const char16_t c = token->front().unicode();
+            if (c == u';') {
+              after = k + 1;
+              cut = true;
+              break;
+            }
+            if (c == u'(')
+              ++parenDepth;
+            else if (c == u')')
+              --parenDepth;
+          } else if (k > i && token->size() == 9 && SameWord(*token, QLatin1StringView("DELIMITER")) &&
+                     firstOnLine(k)) {
+            after = k;
+            cut = true;
+            break;
+          }
+        }
+      }
+    }
+    for (; after < 0 && tokens.Has(k); ++k) {
       bool glued = false;
       const int length = terminator.Match(tokens, k, glued);
       // Taken after Match, which may make further tokens and so move the
@@ -1329,7 +1359,7 @@ QString TKORSQLParser::ObjectName(const QString& token) const {
 
 TKOREntity* TKORSQLParser::FindTable(const QString& name) const {
   auto find = [this](const QString& key) {
-    return m_tablesIndexed ? m_tables.value(TNameKey{key}) : m_dictionary->FindEntity(key);
+    return m_tablesIndexed ? m_tables.value(TNameKey(key)) : m_dictionary->FindEntity(key);
   };
   if (TKOREntity* entity = find(name)) return entity;
   const QString stripped = StripSchemaName(name);
@@ -1339,10 +1369,11 @@ TKOREntity* TKORSQLParser::FindTable(const QString& name) const {
 TKORAttribute* TKORSQLParser::FindColumn(const TKOREntity& entity, const QString& name) {
   // A table has few columns: they are compared in place, as the list itself
   // does before it indexes its names, without a folded key and a result list.
+  // The list holds attributes only (as LinkSequences reads it).
   const TKORNamedObjectsList& columns = entity.Attributes();
-  if (columns.Count() > 16) return dynamic_cast<TKORAttribute*>(columns.FindByName(name));
+  if (columns.Count() > 16) return static_cast<TKORAttribute*>(columns.FindByName(name));
   for (TKORNamedObject* column : columns)
-    if (SameText(column->GetName(), name)) return dynamic_cast<TKORAttribute*>(column);
+    if (SameText(column->GetName(), name)) return static_cast<TKORAttribute*>(column);
   return nullptr;
 }
 
@@ -1446,7 +1477,7 @@ void TKORSQLParser::ParseCreateTable(TSQLTokenRange statement) {
   auto* entity = m_dictionary->AddNewObject<TKOREntity>(KORObjectType::Entity, name);
   // The first of a name is the one found, as in the dictionary.
   if (m_tablesIndexed) {
-    TKOREntity*& indexed = m_tables[TNameKey{entity->GetName()}];
+    TKOREntity*& indexed = m_tables[TNameKey(entity->GetName())];
     if (!indexed) indexed = entity;
   }
   Log(MessageKind::Info, entity, m_addingTable, entity->GetName());
@@ -1496,17 +1527,26 @@ void TKORSQLParser::ParseTableElement(TKOREntity* entity, TSQLTokenRange element
   if (words & kWordUnique) ParseUnique(entity, nullptr, element);
   if (words & kWordCheck) ParseCheck(entity, nullptr, element, nullptr);
   if (words & kWordReferences) ParseForeignKey(entity, nullptr, element);
-  const QString first = UpperWord(element, NextNonBlank(0, element));
-  if (first == u"INDEX" || first == u"KEY" || first == u"FULLTEXT" || first == u"SPATIAL" || first == u"UNIQUE")
-    ParseIndex(entity, element);
+  const int first = NextNonBlank(0, element);
+  static constexpr QLatin1StringView kIndexWords[] = {"INDEX"_L1, "KEY"_L1, "FULLTEXT"_L1, "SPATIAL"_L1, "UNIQUE"_L1};
+  for (const QLatin1StringView word : kIndexWords) {
+    if (UpperIs(element.at(first), word)) {
+      ParseIndex(entity, element);
+      break;
+    }
+  }
 }
 
 
 bool TKORSQLParser::ParseColumn(TKOREntity* entity, TSQLTokenRange element) {
   const int n = NextNonBlank(0, element);
   if (n < 0) return false;
-  for (const char* word : {"CONSTRAINT", "CHECK", "UNIQUE", "PRIMARY", "FOREIGN", "KEY", "FULLTEXT", "INDEX", "SPATIAL"})
-    if (SameWord(element.at(n), QLatin1StringView(word))) return false;
+  // Sized at compile time: every element of every table is checked.
+  static constexpr QLatin1StringView kElementWords[] = {"CONSTRAINT"_L1, "CHECK"_L1,    "UNIQUE"_L1,
+                                                        "PRIMARY"_L1,    "FOREIGN"_L1,  "KEY"_L1,
+                                                        "FULLTEXT"_L1,   "INDEX"_L1,    "SPATIAL"_L1};
+  for (const QLatin1StringView word : kElementWords)
+    if (SameWord(element.at(n), word)) return false;
   try {
     // Made with its type unset: ParseDataType sets it once, instead of over
     // the default type.
@@ -1575,13 +1615,14 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
   if (i >= tokens.size()) return true;
   const TSLDatatypes* types = m_dictionary ? &m_dictionary->DataTypes() : nullptr;
 
-  const QString name1 = UnquoteName(ResolveStrings(UpperText(tokens.at(i))));
+  const TTypeWord& first = TypeWord(tokens.at(i));
+  const QString name1 = first.name;
+  const bool physicalPrefix = first.physicalPrefix;
   QString typeName = name1;
   int e = i;
-  MakeTypeWords();
   // Only a word that begins a name of more words is looked at with the next.
   const int j = NextNonBlankAfter(i, tokens);
-  if (j >= 0 && types && m_typeNamePrefixes.contains(UpperText(name1))) {
+  if (j >= 0 && types && first.typePrefix) {
     const QString twoWords = name1 + u' ' + UnquoteName(ResolveStrings(UpperText(tokens.at(j))));
     if (types->IndexOfTypeNameOrSynonym(twoWords) >= 0) {
       typeName = twoWords;
@@ -1590,7 +1631,7 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
   }
 
   // Types written in more words than their list name ("BLOB SUB_TYPE TEXT").
-  if (m_physicalNamePrefixes.contains(name1)) {
+  if (physicalPrefix) {
     QString words = name1;
     for (int w = NextNonBlankAfter(i, tokens), count = 1; w >= 0 && count < 4; w = NextNonBlankAfter(w, tokens), ++count) {
       if (tokens.at(w) == u'(' || tokens.at(w) == u',') break;
@@ -1663,6 +1704,27 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
   return true;
 }
 
+const TKORSQLParser::TTypeWord& TKORSQLParser::TypeWord(const QString& token) {
+  MakeTypeWords();
+  if (m_typeWords.empty()) m_typeWords.resize(kTypeWordSlots);
+  // As UnquoteName's names: the slot is picked by where the text is held, and
+  // taken only when the texts are equal.
+  const quintptr address = reinterpret_cast<quintptr>(token.constData());
+  TTypeWord& slot = m_typeWords[((address >> 4) ^ (address >> 14)) & (kTypeWordSlots - 1)];
+  if (!slot.made || slot.token.size() != token.size() ||
+      (slot.token.constData() != token.constData() &&
+       std::memcmp(slot.token.constData(), token.constData(), token.size() * sizeof(QChar)) != 0)) {
+    slot.name = UnquoteName(ResolveStrings(UpperText(token)));
+    slot.typePrefix = m_typeNamePrefixes.contains(UpperText(slot.name));
+    slot.physicalPrefix = m_physicalNamePrefixes.contains(slot.name);
+    slot.token = token;
+    // A placeholder reads as the string table holds it now: such a word is
+    // made again each time.
+    slot.made = !token.contains(kPlaceholderBegin);
+  }
+  return slot;
+}
+
 // The words of a name up to each blank but the last: "A B C" gives "A" and
 // "A B".
 static void InsertWordPrefixes(const QString& name, QSet<QString>& prefixes) {
@@ -1717,6 +1779,7 @@ void TKORSQLParser::ParseDefault(int p, TKORAttribute* attribute, TSQLTokenRange
       const qsizetype cast = sequence.indexOf(QLatin1StringView("::"));
       if (cast >= 0) sequence.truncate(cast);
       attribute->SetImportSequenceName(StripSchemaName(UnquoteName(sequence)));
+      m_sequenceNamesRead = true;
     }
     return;
   }

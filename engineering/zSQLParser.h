@@ -69,7 +69,10 @@ public:
     return m_stringTable;
   }
   TKORDataDictionary* Dictionary() const { return m_dictionary; }
-  void SetDictionary(TKORDataDictionary* dictionary) { m_dictionary = dictionary; }
+  void SetDictionary(TKORDataDictionary* dictionary) {
+    m_dictionary = dictionary;
+    m_typeWords.clear();
+  }
   const TKORSQLParserLogEvent& OnLog() const { return m_onLog; }
   void SetOnLog(TKORSQLParserLogEvent event) { m_onLog = std::move(event); }
   const TKORSQLParserProgressEvent& OnProgress() const { return m_onProgress; }
@@ -230,6 +233,21 @@ private:
   static TKORAttribute* FindColumn(const TKOREntity& entity, const QString& name);
   // Makes the lookups of type names of more than one word, once.
   void MakeTypeWords();
+  // The first word of a type as ParseDataType reads it: resolved, unquoted
+  // and upper-cased, with whether it may begin a type name of more words.
+  struct TTypeWord {
+    QString token;
+    QString name;
+    bool typePrefix = false;
+    bool physicalPrefix = false;
+    bool made = false;
+  };
+  // The word of the token (MakeTypeWords first), kept for the next column
+  // of the same type: a script names a few types again and again. Valid
+  // until the next call.
+  const TTypeWord& TypeWord(const QString& token);
+  static constexpr std::size_t kTypeWordSlots = 64;
+  std::vector<TTypeWord> m_typeWords;
   // The start of the statement, resolved, for a message.
   QString NameForMessage(TSQLTokenRange tokens) const;
 
@@ -276,6 +294,8 @@ private:
   bool m_typeWordsMade = false;
   // While Parse runs: the dictionary holds no domain yet.
   bool m_withoutDomains = false;
+  // While Parse runs: a default named a sequence (NEXTVAL).
+  bool m_sequenceNamesRead = false;
   // The type of the column ParseColumn made unset while ParseDataType reads
   // it; none once it is set.
   TKORDataType* m_unsetType = nullptr;
@@ -283,10 +303,16 @@ private:
   void SettleUnsetType();
   // A name as a key that compares and hashes as its folded name (FoldName)
   // does, without a folded copy made for each insert and lookup.
+  // The folded name is hashed once, when the key is made: a growing index
+  // hashes its keys again at every step.
   struct TNameKey {
+    explicit TNameKey(const QString& text) : name(text), folded(FoldedNameHash(text, 0)) {}
     QString name;
-    friend bool operator==(const TNameKey& a, const TNameKey& b) { return SameText(a.name, b.name); }
-    friend size_t qHash(const TNameKey& key, size_t seed) { return FoldedNameHash(key.name, seed); }
+    size_t folded;
+    friend bool operator==(const TNameKey& a, const TNameKey& b) {
+      return a.folded == b.folded && SameText(a.name, b.name);
+    }
+    friend size_t qHash(const TNameKey& key, size_t seed) { return qHash(quint64(key.folded), seed); }
   };
   // While Parse runs into a dictionary that held no table: the tables read,
   // by name.

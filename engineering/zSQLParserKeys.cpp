@@ -17,8 +17,10 @@
 #include "zStrings.h"
 
 #include <QCoreApplication>
+#include <QVarLengthArray>
 
 using namespace SQLParserTokens;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -40,8 +42,11 @@ int RuleAfter(const QString& word, int start, TSQLTokenRange tokens) {
 }
 
 bool IsClauseWord(const QString& word) {
-  for (const char* keyword : {"PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "REFERENCES", "KEY", "DEFAULT", "NOT", "NULL"})
-    if (SameWord(word, QLatin1StringView(keyword))) return true;
+  static constexpr QLatin1StringView kClauseWords[] = {"PRIMARY"_L1, "FOREIGN"_L1, "UNIQUE"_L1,
+                                                       "CHECK"_L1,   "REFERENCES"_L1, "KEY"_L1,
+                                                       "DEFAULT"_L1, "NOT"_L1,     "NULL"_L1};
+  for (const QLatin1StringView keyword : kClauseWords)
+    if (SameWord(word, keyword)) return true;
   return word == u'(';
 }
 
@@ -110,7 +115,8 @@ void TKORSQLParser::ParseCheck(TKOREntity* entity, TKORAttribute* attribute, TSQ
     Log(MessageKind::Error, nullptr, Tr("Missing check clause in check constraint \"%1\".").arg(name));
     return;
   }
-  QString text;
+  // Joined in one buffer, made a string once.
+  QVarLengthArray<QChar, 256> joined;
   int depth = 1;
   bool closed = false;
   for (qsizetype i = c + 1; i < tokens.size(); ++i) {
@@ -123,16 +129,17 @@ void TKORSQLParser::ParseCheck(TKOREntity* entity, TKORAttribute* attribute, TSQ
     }
     // A line break inside the clause separates its words as a blank does.
     if (token.isEmpty()) {
-      if (!text.isEmpty() && !text.endsWith(u' ')) text += u' ';
-    } else if (!(text.isEmpty() && token == u' ')) {
-      text += token;
+      if (!joined.isEmpty() && joined.back() != u' ') joined.append(u' ');
+    } else if (!(joined.isEmpty() && token == u' ')) {
+      joined.append(token.constData(), token.size());
     }
   }
   if (!closed) {
     Log(MessageKind::Error, nullptr, Tr("Missing check clause in check constraint \"%1\".").arg(name));
     return;
   }
-  text = ResolveStrings(text).trimmed();
+  const QString text =
+      ResolveStrings(joined.isEmpty() ? QString() : QString(joined.constData(), joined.size())).trimmed();
   if (attribute) {
     if (!name.isEmpty()) attribute->CheckConstraint().SetName(name);
     attribute->SetCheckConstraint(text);
@@ -224,14 +231,16 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
   }
 
   // A relationship is always known by its template's name, never by a stored
-  // one: a default name would only be made and indexed for nothing.
-  auto* relationship = m_dictionary->AddNewObject<TKORRelationship>(KORObjectType::Relationship, QString());
-  // The names first: each change of an end re-keys the name, which a plain
-  // name makes cheaper than the dictionary's template.
-  if (!key.name.isEmpty()) relationship->SetNameTemplate(key.name);
-  relationship->FKConstraint().SetNameTemplate(key.name);
-  relationship->SetParentObjectID(parent.ID());
-  relationship->SetChildObjectID(child.ID());
+  // one: a default name would only be made and indexed for nothing. Its names
+  // and ends are set before it is listed, which then indexes it once.
+  auto* relationship = dynamic_cast<TKORRelationship*>(
+      m_dictionary->AddNewObject(KORObjectType::Relationship, QString(), [&](TKORNamedObject& object) {
+        auto& made = dynamic_cast<TKORRelationship&>(object);
+        if (!key.name.isEmpty()) made.SetNameTemplate(key.name);
+        made.FKConstraint().SetNameTemplate(key.name);
+        made.SetParentObjectID(parent.ID());
+        made.SetChildObjectID(child.ID());
+      }));
   relationship->SetUpdateRule(static_cast<TKORReferentialAction>(key.updateRule));
   relationship->SetDeleteRule(static_cast<TKORReferentialAction>(key.deleteRule));
   DoProgress("Adding relationship \"%1\".", *relationship);
@@ -250,12 +259,24 @@ void TKORSQLParser::AddRelationship(TKOREntity& parent, TKOREntity& child, const
         Tr("Columns not found, their key pairs are left out: %1").arg(missing.join(QStringLiteral(", "))));
 }
 
+// The words an index statement is read by that the tokens hold (ASC and
+// ASCENDING, DESC and DESCENDING alike).
+static unsigned IndexWordsIn(TSQLTokenRange tokens) {
+  static constexpr TWordBit kWords[] = {
+      {"PRIMARY"_L1, kWordPrimary}, {"FOREIGN"_L1, kWordForeign}, {"UNIQUE"_L1, kWordUnique},
+      {"FULLTEXT"_L1, kWordFulltext}, {"ASC"_L1, kWordAsc},       {"ASCENDING"_L1, kWordAsc},
+      {"DESC"_L1, kWordDesc},       {"DESCENDING"_L1, kWordDesc},
+  };
+  static constexpr quint64 kLengths = WordLengths(kWords);
+  return WordBitsIn(tokens, kWords, kLengths);
+}
+
 void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
-  if (FindToken(QStringLiteral("PRIMARY"), 0, tokens) >= 0 || FindToken(QStringLiteral("FOREIGN"), 0, tokens) >= 0)
-    return;
+  const unsigned words = IndexWordsIn(tokens);
+  if (words & (kWordPrimary | kWordForeign)) return;
   int k = FindTokenNext(QStringLiteral("INDEX"), 0, tokens);
   if (k < 0) k = FindTokenNext(QStringLiteral("KEY"), 0, tokens);
-  if (k < 0) k = FindTokenNext(QStringLiteral("FULLTEXT"), 0, tokens);
+  if (k < 0 && (words & kWordFulltext)) k = FindTokenNext(QStringLiteral("FULLTEXT"), 0, tokens);
   if (k < 0) return;
   const QString name = tokens.at(k) == u'(' ? QString() : ObjectName(tokens.at(k));
 
@@ -270,12 +291,10 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
     }
     table = ObjectName(tokens.at(on));
   }
-  const bool unique = FindToken(QStringLiteral("UNIQUE"), 0, tokens) >= 0;
+  const bool unique = words & kWordUnique;
   QString sort;
-  if (FindToken(QStringLiteral("DESC"), 0, tokens) >= 0 || FindToken(QStringLiteral("DESCENDING"), 0, tokens) >= 0)
-    sort = QStringLiteral("DESC");
-  if (FindToken(QStringLiteral("ASC"), 0, tokens) >= 0 || FindToken(QStringLiteral("ASCENDING"), 0, tokens) >= 0)
-    sort = QStringLiteral("ASC");
+  if (words & kWordDesc) sort = QStringLiteral("DESC");
+  if (words & kWordAsc) sort = QStringLiteral("ASC");
 
   const int open = tokens.at(k) == u'(' ? k : FindToken(QStringLiteral("("), k, tokens);
   const QStringList names = open < 0 ? QStringList() : NameList(tokens, open + 1);
@@ -308,7 +327,7 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
   index->SetNameTemplate(name);
   DoProgress("Adding index \"%1\".", *index);
   if (unique) index->SetIndexType(QStringLiteral("UNIQUE"));
-  if (FindToken(QStringLiteral("FULLTEXT"), 0, tokens) >= 0) index->SetIndexType(QStringLiteral("FULLTEXT"));
+  if (words & kWordFulltext) index->SetIndexType(QStringLiteral("FULLTEXT"));
   index->SetSortOption(sort);
   for (const QString& column : names)
     if (auto* member = FindColumn(*target, column))

@@ -167,12 +167,12 @@ void TKORSQLParser::ParseCreateView(TSQLTokenRange statement) {
   const QString name = ObjectName(statement.at(v));
   // A later definition of a view replaces the earlier one, as the script
   // itself does (dumps create a stand-in first).
-  TKORView* object = m_viewsIndexed ? m_views.value(TNameKey{name}) : m_dictionary->FindView(name);
+  TKORView* object = m_viewsIndexed ? m_views.value(TNameKey(name)) : m_dictionary->FindView(name);
   if (!object) {
     object = m_dictionary->AddNewObject<TKORView>(KORObjectType::View, name);
     // Keyed by the name it took, as the dictionary finds it.
     if (m_viewsIndexed) {
-      TKORView*& indexed = m_views[TNameKey{object->GetName()}];
+      TKORView*& indexed = m_views[TNameKey(object->GetName())];
       if (!indexed) indexed = object;
     }
   }

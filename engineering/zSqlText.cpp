@@ -3,6 +3,8 @@
 #include "zDataType.h"
 #include "zStrings.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -96,15 +98,27 @@ constexpr qsizetype kLongestCachedWord = 64;
 
 TSQLWordCache::TSQLWordCache() : m_slots(kWordSlots) {}
 
+namespace {
+
+// FNV-1a over the UTF-16 units: a short word hashes in a few steps, where the
+// general string hash sets up for texts of any length. The tokenizer hashes a
+// word as it reads it.
+constexpr quint32 kWordHashBasis = 2166136261u;
+inline quint32 WordHashStep(quint32 hash, char16_t c) { return (hash ^ c) * 16777619u; }
+
+}  // namespace
+
 QString TSQLWordCache::Word(QStringView word) {
+  quint32 hash = kWordHashBasis;
+  for (const QChar c : word) hash = WordHashStep(hash, c.unicode());
+  return Word(word, hash);
+}
+
+QString TSQLWordCache::Word(QStringView word, quint32 hash) {
   // A word that begins with a private-use character is a placeholder, which
   // stands once in its text: kept, it would only push out a word that repeats.
   if (word.size() > kLongestCachedWord || (!word.isEmpty() && word.front().unicode() >= 0xE000 && word.front().unicode() <= 0xF8FF))
     return word.toString();
-  // FNV-1a over the UTF-16 units: a short word hashes in a few steps, where
-  // the general string hash sets up for texts of any length.
-  quint32 hash = 2166136261u;
-  for (const QChar c : word) hash = (hash ^ c.unicode()) * 16777619u;
   QString& slot = m_slots[(hash ^ (hash >> 16)) & (kWordSlots - 1)];
   // Compared in place: most words find themselves.
   if (slot.size() != word.size() || std::memcmp(slot.constData(), word.data(), word.size() * sizeof(QChar)) != 0)
@@ -113,6 +127,14 @@ QString TSQLWordCache::Word(QStringView word) {
 }
 
 namespace {
+
+// The characters that may end a word: the blank, "(", ")", ",", ";" and CR
+// (when LF follows).
+constexpr auto kMayEndWord = [] {
+  std::array<bool, 128> table{};
+  for (const char c : {' ', '(', ')', ',', ';', '\r'}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
 
 template <class Tokens>
 bool AppendTokens(const QString& text, qsizetype from, qsizetype to, Tokens& tokens, TSQLWordCache* words) {
@@ -127,47 +149,49 @@ bool AppendTokens(const QString& text, qsizetype from, qsizetype to, Tokens& tok
 
   const qsizetype n = text.size();
   const QChar* data = text.constData();
-  auto word = [&](qsizetype begin, qsizetype end) {
-    return words ? words->Word(QStringView(text).mid(begin, end - begin)) : text.mid(begin, end - begin);
-  };
-  qsizetype wordStart = from;
-  for (qsizetype i = from; i < to; ++i) {
-    const QString* delimiter = nullptr;
-    qsizetype length = 1;
-    switch (data[i].unicode()) {
+  qsizetype i = from;
+  while (i < to) {
+    // A word runs up to the next delimiter, hashed as it is read.
+    const qsizetype start = i;
+    quint32 hash = kWordHashBasis;
+    char16_t c = 0;
+    for (; i < to; ++i) {
+      c = data[i].unicode();
+      if (c < 128 && kMayEndWord[c]) {
+        // A CR ends the word only before LF.
+        if (c != u'\r' || (i + 1 < n && data[i + 1] == u'\n')) break;
+      }
+      hash = WordHashStep(hash, c);
+    }
+    if (i > start) {
+      const QStringView word(data + start, i - start);
+      tokens.push_back(words ? words->Word(word, hash) : word.toString());
+      if (i >= to) return true;
+    }
+    switch (c) {
       case u' ':
-        delimiter = &blank;
+        tokens.push_back(blank);
         break;
       case u'(':
-        delimiter = &open;
+        tokens.push_back(open);
         break;
       case u')':
-        delimiter = &close;
+        tokens.push_back(close);
         break;
       case u',':
-        delimiter = &comma;
+        tokens.push_back(comma);
         break;
       case u';':
-        delimiter = &semicolon;
+        tokens.push_back(semicolon);
         break;
-      case u'\r':
-        if (i + 1 < n && data[i + 1] == u'\n') {
-          delimiter = &lineBreak;
-          length = 2;
-        }
-        break;
-      default:
+      default:  // CR LF
+        tokens.push_back(lineBreak);
+        ++i;
         break;
     }
-    if (!delimiter) continue;
-    if (i > wordStart) tokens.push_back(word(wordStart, i));
-    tokens.push_back(*delimiter);
-    i += length - 1;
-    wordStart = i + 1;
+    ++i;
   }
-  if (wordStart >= to) return false;
-  tokens.push_back(word(wordStart, to));
-  return true;
+  return false;
 }
 
 }  // namespace
@@ -192,8 +216,6 @@ QStringList TokenizeSQL(const QString& text) {
   TokenizeSQL(text, tokens);
   return tokens;
 }
-
-bool IsBlankToken(const QString& token) { return token.isEmpty() || token == u' '; }
 
 int FindToken(const QString& word, int start, TSQLTokenRange tokens) {
   for (qsizetype i = qMax(start, 0); i < tokens.size(); ++i)

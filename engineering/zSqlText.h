@@ -76,6 +76,9 @@ public:
   // took its slot; a word that begins with a private-use character (a
   // placeholder) is not kept.
   QString Word(QStringView word);
+  // The same for a word whose hash the reader made as it read it (FNV-1a
+  // over its UTF-16 units, as Word makes it).
+  QString Word(QStringView word, quint32 hash);
 
 private:
   std::vector<QString> m_slots;
@@ -117,7 +120,9 @@ inline bool SameSQLWord(const QString& a, const Text& b) {
 }
 
 // True for the empty token (a line break) and " ".
-bool IsBlankToken(const QString& token);
+inline bool IsBlankToken(const QString& token) {
+  return token.isEmpty() || (token.size() == 1 && token.front() == u' ');
+}
 
 // Position of the first token at or after `start` equal to the word; -1 when
 // none. A negative start counts as 0.

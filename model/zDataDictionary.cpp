@@ -337,6 +337,10 @@ void TKORDataDictionary::UpgradeNameTemplates() {
 // ---- Creating objects -----------------------------------------------------------------
 
 TKORNamedObject* TKORDataDictionary::CreateObject(TKORObjectType objectType, bool named) {
+  return Add(MakeObject(objectType, named));
+}
+
+std::unique_ptr<TKORNamedObject> TKORDataDictionary::MakeObject(TKORObjectType objectType, bool named) {
   std::unique_ptr<TKORNamedObject> object = CreateObjectOfType(objectType, this);
   if (named) object->SetName(GetUniqueName(ObjectTypeName(objectType), true, nullptr));
   object->SetID(NextID());
@@ -370,7 +374,7 @@ TKORNamedObject* TKORDataDictionary::CreateObject(TKORObjectType objectType, boo
     default:
       break;
   }
-  return Add(std::move(object));
+  return object;
 }
 
 TKORNamedObject* TKORDataDictionary::AddNewObject(TKORObjectType objectType) {
@@ -383,6 +387,17 @@ TKORNamedObject* TKORDataDictionary::AddNewObject(TKORObjectType objectType) {
 TKORNamedObject* TKORDataDictionary::AddNewObject(TKORObjectType objectType, const QString& name) {
   TKORNamedObject* object = CreateObject(objectType, false);
   object->SetName(name);
+  HookObject(object);
+  if (m_onObjectAdded) m_onObjectAdded(object);
+  return object;
+}
+
+TKORNamedObject* TKORDataDictionary::AddNewObject(TKORObjectType objectType, const QString& name,
+                                                  const std::function<void(TKORNamedObject&)>& prepare) {
+  std::unique_ptr<TKORNamedObject> made = MakeObject(objectType, false);
+  made->SetName(name);
+  prepare(*made);
+  TKORNamedObject* object = Add(std::move(made));
   HookObject(object);
   if (m_onObjectAdded) m_onObjectAdded(object);
   return object;

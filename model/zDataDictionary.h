@@ -152,6 +152,12 @@ public:
   T* AddNewObject(TKORObjectType objectType, const QString& name) {
     return dynamic_cast<T*>(AddNewObject(objectType, name));
   }
+  // The same, with `prepare` run on the new object before it is listed,
+  // hooked and announced: what it sets (a relationship's ends and name
+  // templates) is indexed once, where setting it after would re-key the
+  // object at each change.
+  TKORNamedObject* AddNewObject(TKORObjectType objectType, const QString& name,
+                                const std::function<void(TKORNamedObject&)>& prepare);
   // A copy of the object (of this or another dictionary) in the object's own
   // class, appended with the object's ID and name; not hooked, no event.
   TKORNamedObject* AddCopy(const TKORNamedObject& object);
@@ -338,6 +344,8 @@ private:
   // A new object of the type with a default name (the empty name without
   // `named`), the next ID and its class defaults, appended; not hooked, no event.
   TKORNamedObject* CreateObject(TKORObjectType objectType, bool named = true);
+  // CreateObject's object before it is listed.
+  std::unique_ptr<TKORNamedObject> MakeObject(TKORObjectType objectType, bool named);
   // ReadObjects without the events: the objects read are appended to `added`.
   void ReadObjectsInto(TXmlModelText& text, bool importMode, TIntegersList* ids, bool readConnections,
                        QList<TKORNamedObject*>& added, const TXmlElementPlaces* places = nullptr,

@@ -573,6 +573,18 @@ TEST_F(SQLParserTest, TerminatorsSetTermDelimiterGoAndOracleSlash) {
   EXPECT_TRUE(my.dictionary->FindProcedure(QStringLiteral("p2"))) << Joined(my.lines);
   EXPECT_TRUE(my.Table(QStringLiteral("v")));
 
+  // A DELIMITER line ends a statement left open; the word elsewhere is a name.
+  const TImported open = Read(QStringLiteral(
+      "CREATE TABLE x (c INT)\n"
+      "DELIMITER //\n"
+      "CREATE TABLE y (d INT)//\n"
+      "DELIMITER ;\n"
+      "CREATE TABLE z (delimiter INT, e INT);\n"));
+  EXPECT_TRUE(open.Table(QStringLiteral("x"))) << Joined(open.lines);
+  EXPECT_TRUE(open.Table(QStringLiteral("y"))) << Joined(open.lines);
+  ASSERT_TRUE(open.Table(QStringLiteral("z"))) << Joined(open.lines);
+  EXPECT_EQ(open.Table(QStringLiteral("z"))->Attributes().Count(), 2);
+
   const TImported go = Read(QStringLiteral(
                                 "CREATE TABLE w (d INT)\nGO\n"
                                 "CREATE PROCEDURE p3 AS\nBEGIN\n  SELECT 1;\n  SELECT 2;\nEND\nGO\n"

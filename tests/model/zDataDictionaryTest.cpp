@@ -343,6 +343,50 @@ TEST(DataDictionaryTest, ANewObjectNamedAtOnceIsAddedUnderItsName) {
   EXPECT_EQ(renamedText, directText);
 }
 
+TEST(DataDictionaryTest, AnObjectPreparedBeforeItIsListedIsFoundAsSet) {
+  // What the step sets before the object is listed is indexed as if it had
+  // been set after: the listener sees the object once, whole, and the model
+  // holds the same as one set up after it was added.
+  TFixtureTarget target;
+  TKORDataDictionary dictionary;
+  dictionary.SetTargetDBMS(QStringLiteral("testsql"));
+  auto* parent = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity, QStringLiteral("PARENT"));
+  auto* child = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity, QStringLiteral("CHILD"));
+  ASSERT_TRUE(parent && child);
+  QStringList log;
+  dictionary.SetOnObjectAdded([&log](TKORNamedObject* object) {
+    const auto* connection = dynamic_cast<const TKORConnection*>(object);
+    log.append(u"added:" + object->GetName() + u':' + QString::number(connection ? connection->ChildObjectID() : 0));
+  });
+  auto setUp = [&](TKORNamedObject& object, const QString& name) {
+    auto& relationship = dynamic_cast<TKORRelationshipBase&>(object);
+    relationship.SetNameTemplate(name);
+    relationship.FKConstraint().SetNameTemplate(name);
+    relationship.SetParentObjectID(parent->ID());
+    relationship.SetChildObjectID(child->ID());
+  };
+  TKORNamedObject* prepared = dictionary.AddNewObject(KORObjectType::Relationship, QString(), [&](TKORNamedObject& object) {
+    setUp(object, QStringLiteral("FK_PREPARED"));
+  });
+  TKORNamedObject* after = dictionary.AddNewObject(KORObjectType::Relationship, QString());
+  setUp(*after, QStringLiteral("FK_AFTER"));
+  // The one set up after it was added was announced with no ends yet.
+  ASSERT_EQ(log.size(), 2);
+  EXPECT_EQ(log.first(), QStringLiteral("added:FK_PREPARED:") + QString::number(child->ID()));
+  EXPECT_EQ(dictionary.FindRelationship(QStringLiteral("fk_prepared")), prepared);
+  EXPECT_EQ(dictionary.ConnectionsByParent(parent->ID()).size(), 2);
+  EXPECT_EQ(dictionary.ConnectionsByChild(child->ID()).size(), 2);
+  EXPECT_TRUE(dictionary.ConnectionsByChild(-1).isEmpty());
+  auto text = [](const TKORNamedObject* object, const QString& name) {
+    return object->WriteContent()
+        .replace(QStringLiteral("<ID>%1</ID>").arg(object->ID()), QStringLiteral("<ID>#</ID>"))
+        .replace(name, QStringLiteral("FK"));
+  };
+  const QString preparedText = text(prepared, QStringLiteral("FK_PREPARED"));
+  const QString afterText = text(after, QStringLiteral("FK_AFTER"));
+  EXPECT_EQ(preparedText, afterText);
+}
+
 TEST(DataDictionaryTest, SwitchingTheTarget) {
   TFixtureTarget target;
   TKORDataDictionary dictionary;
