@@ -19,7 +19,11 @@ cd "$(dirname "$0")/.."
 build=build-bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTOR_BENCH=ON -DQUINTOR_TESTS=OFF >/dev/null
 cmake --build "$build" --target quintor_bench >/dev/null
-eval "$(bash scripts/test-servers.sh 2>/dev/null)" || echo "The test servers did not start: no live import." >&2
+if servers=$(bash scripts/test-servers.sh 2>/dev/null); then
+  eval "$servers"
+else
+  echo "The test servers did not start: the live imports are skipped." >&2
+fi
 export QUINTOR_BENCH_LIVE_DUMPS=${QUINTOR_BENCH_LIVE_DUMPS:-0}
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
