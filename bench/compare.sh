@@ -6,8 +6,9 @@
 #     command-line export to SQL against our model read, generation copy and
 #     creation script;
 #   - reading a live catalogue: mysqldump --no-data and isql-fb -x against
-#     our reverse engineering of MariaDB and Firebird (BM_LiveImport, which
-#     makes its schema on the test servers and times the dump tools itself).
+#     our reverse engineering of MariaDB and Firebird (BM_LiveImport at the
+#     same size, which makes its database on the test servers on its first
+#     run, keeps it, and times the dump tools itself).
 #
 #   bench/compare.sh [TABLES] [--no-live]
 #
@@ -95,7 +96,8 @@ EOF
 
 if [ "$live" = 1 ]; then
   echo
-  echo "Reading a live catalogue (2,000 tables, 3,000 foreign keys): speedup = dump tool seconds / import seconds"
+  echo "Reading a live catalogue ($tables tables): speedup = dump tool seconds / import seconds"
   eval "$(bash scripts/test-servers.sh)"
-  "$build/bin/quintor_bench" --benchmark_filter='BM_LiveImport' --benchmark_counters_tabular=true | grep -E "^(BM_|Benchmark)"
+  "$build/bin/quintor_bench" --benchmark_filter="BM_LiveImport/.*/$tables/" --benchmark_counters_tabular=true |
+    grep -E "^(BM_|Benchmark)"
 fi

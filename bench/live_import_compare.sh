@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Imports a database of 2,000 tables and 3,000 foreign keys from the test
-# servers and times the servers' own schema dumps (mysqldump --no-data,
-# isql-fb -x) of the same database, side by side. Built in release mode in
-# build-bench/ so the times are those of the program, not of the sanitizers.
+# Imports databases of 1,000, 4,000 and 16,000 tables (1.5 foreign keys a
+# table) from the test servers and times the servers' own schema dumps
+# (mysqldump --no-data, isql-fb -x) of the same database, side by side. Built
+# in release mode in build-bench/ so the times are those of the program, not
+# of the sanitizers. The databases are made on the first run and kept;
+# --benchmark_filter='BM_LiveImport/.*/4000/' picks one size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 eval "$(bash scripts/test-servers.sh)"
