@@ -10,6 +10,14 @@
 #
 #   bench/scaling.sh [extra quintor_bench options]
 #
+# Each benchmark runs three times (--benchmark_repetitions=3 unless the
+# options say otherwise) and each figure is the median. At 16,000 tables a run
+# is a single iteration, and the first run of a process pays for the fresh
+# memory it touches: on a virtual machine that hands freed memory back to its
+# host, 1.5-2 ms a megabyte, in proportion to the model. At smaller sizes the
+# several iterations of a run share that cost out; the median compares the
+# sizes alike.
+#
 # The first run makes the live databases (see bench/LiveImportBench.cpp),
 # which takes up to half an hour; later runs reuse them. The servers' own dump
 # tools are left out here (QUINTOR_BENCH_LIVE_DUMPS=0): they take hours at
@@ -25,10 +33,14 @@ else
   echo "The test servers did not start: the live imports are skipped." >&2
 fi
 export QUINTOR_BENCH_LIVE_DUMPS=${QUINTOR_BENCH_LIVE_DUMPS:-0}
+repetitions=(--benchmark_repetitions=3)
+for option in "$@"; do
+  case "$option" in --benchmark_repetitions=*) repetitions=() ;; esac
+done
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$build/bin/quintor_bench" --benchmark_filter='/(1000|4000|16000)/' --benchmark_out="$out" \
-  --benchmark_out_format=json "$@" >/dev/null
+  --benchmark_out_format=json "${repetitions[@]}" "$@" >/dev/null
 /usr/bin/python3 - "$out" <<'PY'
 import json, sys
 runs = {}
