@@ -66,17 +66,20 @@ constexpr std::array<TCollection, 11> kCollections = {{
 using TCollectionMembers = std::array<QList<const TKORNamedObject*>, kCollections.size()>;
 
 // About the length of the DATADICT text, from the elements of every 32nd
-// object of each collection: a few percent of the writing. An estimate short
-// of the text costs one more step of growth, nothing else.
+// object of each collection: a few percent of the writing. A collection of
+// few objects is written whole, so that one object far larger than the rest
+// (a procedure of megabytes) is not counted for all of them. An estimate
+// short of the text costs one more step of growth, nothing else.
 qsizetype EstimatedElementsSize(const TCollectionMembers& members) {
-  constexpr qsizetype kStride = 32;
+  constexpr qsizetype kSampledFrom = 256;
   // Tags, settings and the end of the text.
   qsizetype estimate = 4096;
   QString sample;
   for (const QList<const TKORNamedObject*>& list : members) {
+    const qsizetype stride = list.size() > kSampledFrom ? 32 : 1;
     qsizetype sampled = 0;
     qsizetype written = 0;
-    for (qsizetype i = 0; i < list.size(); i += kStride, ++sampled) {
+    for (qsizetype i = 0; i < list.size(); i += stride, ++sampled) {
       sample.resize(0);
       list[i]->WriteElementTo(sample, QString());
       written += sample.size();
@@ -588,7 +591,9 @@ void TKORDataDictionary::SaveToXML(QString& out, const std::function<void()>& be
   // the part the text is expected to fill is made ready in one call: a
   // buffer doubling as it fills would copy the text at each step and fault
   // in twice its size in fresh pages, page by page.
-  if (!between) {
+  // Small models are left to grow as they are written.
+  constexpr qsizetype kEstimatedFrom = 512;
+  if (!between && Count() >= kEstimatedFrom) {
     const qsizetype expected = EstimatedElementsSize(members);
     ReserveLargeText(out, out.size() + expected + expected / 8);
     AdviseLargeBuffer(out.data() + out.size(), expected * qsizetype(sizeof(QChar)));

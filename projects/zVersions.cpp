@@ -21,6 +21,7 @@
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -446,7 +447,11 @@ std::uintptr_t g_pageSize = 4096;
 
 void OnBusError(int signalNumber, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  // Only a fault of the program's own access (not a signal another process
+  // sent) can be one of a mapped file.
+  const bool fault = info->si_code > 0;
   for (TMappedRange& range : g_mappedRanges) {
+    if (!fault) break;
     const auto begin = reinterpret_cast<std::uintptr_t>(range.begin.load(std::memory_order_acquire));
     if (begin == 0) continue;
     const std::uintptr_t size = range.size.load(std::memory_order_relaxed);
@@ -466,10 +471,13 @@ void OnBusError(int signalNumber, siginfo_t* info, void* context) {
              g_previousBusAction.sa_handler != SIG_IGN) {
     g_previousBusAction.sa_handler(signalNumber);
   } else {
-    // The default action: the faulting access runs again and ends the program.
+    // The default action: the faulting access runs again and ends the
+    // program; a signal that was sent is sent again, to take effect once
+    // this handler returns.
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
     sigaction(SIGBUS, &standard, nullptr);
+    if (!fault) raise(SIGBUS);
   }
 }
 
@@ -526,7 +534,12 @@ TKORProjectFileBytes::~TKORProjectFileBytes() {
 }
 
 bool TKORProjectFileBytes::CutShort() const {
-  return m_guardSlot >= 0 && g_mappedRanges[m_guardSlot].cut.load(std::memory_order_relaxed);
+  if (m_guardSlot < 0) return false;
+  if (g_mappedRanges[m_guardSlot].cut.load(std::memory_order_relaxed)) return true;
+  // A cut inside the last page raises no fault: the rest of the page reads
+  // as zeros.
+  struct stat status;
+  return fstat(m_file.handle(), &status) == 0 && status.st_size < m_bytes.size();
 }
 
 // ---- Module functions ---------------------------------------------------------------------

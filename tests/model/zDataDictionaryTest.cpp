@@ -871,6 +871,7 @@ TEST(DataDictionaryTest, LargeModelTextIsTheSameHoweverItIsWritten) {
   GenerateBenchModel(dictionary, 320);
   const QString whole = dictionary.SaveToXML();
   ASSERT_GT(whole.size(), 2 << 20) << "large enough for huge pages";
+  ASSERT_GE(dictionary.Count(), 512) << "large enough for its text to be estimated ahead";
   EXPECT_TRUE(whole.endsWith(QStringLiteral("</DATADICT>")));
 
   QString after = QStringLiteral("<VERSION>");

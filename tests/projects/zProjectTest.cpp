@@ -333,7 +333,8 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
     } catch (const EKORFormatError& e) {
       EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
     }
-      EXPECT_EQ(project.Diagrams().Count(), 0);
+    EXPECT_EQ(project.DataDictionary().Count(), 0) << "nothing of the file is in the project";
+    EXPECT_EQ(project.Diagrams().Count(), 0);
     EXPECT_EQ(project.Versions().Count(), 0);
   }
 }
@@ -356,6 +357,13 @@ TEST(ProjectFileTest, AFileCutShortWhileItIsReadFailsToOpen) {
     ASSERT_EQ(::truncate(QFile::encodeName(saved.fileName).constData(), 0), 0);
     EXPECT_EQ(file.Bytes().back(), '\0');
     EXPECT_EQ(file.Bytes().front(), '\0');
+    EXPECT_TRUE(file.CutShort());
+  }
+  WriteBytes(saved.fileName, good);
+  {
+    // Cut inside its last page: no fault, and still noticed.
+    const TKORProjectFileBytes file(saved.fileName);
+    ASSERT_EQ(::truncate(QFile::encodeName(saved.fileName).constData(), good.size() - 1), 0);
     EXPECT_TRUE(file.CutShort());
   }
   WriteBytes(saved.fileName, good);
