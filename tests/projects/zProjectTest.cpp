@@ -349,12 +349,14 @@ TEST(ProjectFileTest, AFileCutShortWhileItIsReadFailsToOpen) {
     SaveSmallProject(project, saved.fileName);
   }
   const QByteArray good = ReadBytes(saved.fileName);
+  // What another program does to the file behind the reader's back.
+  const auto cutTo = [&saved](qint64 size) { return ::truncate(QFile::encodeName(saved.fileName).constData(), size); };
   {
     const TKORProjectFileBytes file(saved.fileName);
     ASSERT_EQ(file.Bytes().size(), good.size());
     EXPECT_EQ(file.Bytes().back(), good.back());
     EXPECT_FALSE(file.CutShort());
-    ASSERT_EQ(::truncate(QFile::encodeName(saved.fileName).constData(), 0), 0);
+    ASSERT_EQ(cutTo(0), 0);
     EXPECT_EQ(file.Bytes().back(), '\0');
     EXPECT_EQ(file.Bytes().front(), '\0');
     EXPECT_TRUE(file.CutShort());
@@ -363,14 +365,14 @@ TEST(ProjectFileTest, AFileCutShortWhileItIsReadFailsToOpen) {
   {
     // Cut inside its last page: no fault, and still noticed.
     const TKORProjectFileBytes file(saved.fileName);
-    ASSERT_EQ(::truncate(QFile::encodeName(saved.fileName).constData(), good.size() - 1), 0);
+    ASSERT_EQ(cutTo(good.size() - 1), 0);
     EXPECT_TRUE(file.CutShort());
   }
   WriteBytes(saved.fileName, good);
   TKORProject project;
   bool cut = false;
   project.Events().OnProgress = [&](TKORProject&, int) {
-    if (!cut) ASSERT_EQ(::truncate(QFile::encodeName(saved.fileName).constData(), 100), 0);
+    if (!cut) ASSERT_EQ(cutTo(100), 0);
     cut = true;
   };
   try {
