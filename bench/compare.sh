@@ -4,7 +4,9 @@
 #   - parsing an SQL script: python3-sqlglot against our SQL script import;
 #   - loading a model and writing its creation script: pgModeler's
 #     command-line export to SQL against our model read, generation copy and
-#     creation script;
+#     creation script; its exports of the same model to a PNG image and to an
+#     HTML data dictionary are timed too and printed alone, as the program
+#     has no diagram image or HTML dictionary export to set beside them;
 #   - reading a live catalogue: mysqldump --no-data and isql-fb -x against
 #     our reverse engineering of MariaDB and Firebird (BM_LiveImport at the
 #     same size, which makes its database on the test servers on its first
@@ -62,11 +64,20 @@ import sys, sqlglot
 sqlglot.parse(open(sys.argv[1], encoding="utf-8").read())
 ' "$work/model.sql")
 
+# pgModeler's image and dictionary exports need its configuration files: they
+# are made in the scratch folder, so the user's own settings are not touched.
+export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
+pgmodeler-cli --create-configs >/dev/null 2>&1
 echo "pgModeler exporting the model to SQL..."
-read -r pgmodeler_s pgmodeler_mb < <(QT_QPA_PLATFORM=offscreen measure pgmodeler-cli --export-to-file \
+read -r pgmodeler_s pgmodeler_mb < <(measure pgmodeler-cli --export-to-file \
   --input "$work/model.dbm" --output "$work/pgmodeler.sql")
+echo "pgModeler exporting the model to PNG..."
+read -r png_s png_mb < <(measure pgmodeler-cli --export-to-png --input "$work/model.dbm" --output "$work/pgmodeler.png")
+echo "pgModeler exporting the model to an HTML data dictionary..."
+read -r html_s html_mb < <(measure pgmodeler-cli --export-to-dict --input "$work/model.dbm" --output "$work/pgmodeler.html")
 
-"$python" - "$work/ours.json" "$tables" "$sqlglot_s" "$sqlglot_mb" "$pgmodeler_s" "$pgmodeler_mb" <<'EOF'
+"$python" - "$work/ours.json" "$tables" "$sqlglot_s" "$sqlglot_mb" "$pgmodeler_s" "$pgmodeler_mb" \
+  "$png_s" "$png_mb" "$html_s" "$html_mb" <<'EOF'
 import json, sys
 ours = {}
 for run in json.load(open(sys.argv[1]))["benchmarks"]:
@@ -74,7 +85,7 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
     # cpu_time is the process's CPU time in the benchmark's unit (ms).
     ours[name] = (run["cpu_time"] / 1000.0, run.get("peak_MB", 0.0), run.get("MB_text", None))
 tables = sys.argv[2]
-sqlglot_s, sqlglot_mb, pgmodeler_s, pgmodeler_mb = map(float, sys.argv[3:7])
+sqlglot_s, sqlglot_mb, pgmodeler_s, pgmodeler_mb, png_s, png_mb, html_s, html_mb = map(float, sys.argv[3:11])
 # Until the restructure engine writes the whole script, the tables' own
 # statements stand in for it.
 script = "CreationScript" if ours["BM_CreationScript"][2] else "TableCreateScripts"
@@ -91,7 +102,10 @@ print("%-24s %-14s %10s %10s %10s %10s %8s" % ("task", "other tool", "other s", 
 for task, tool, other_s, other_mb, our_s, our_mb in rows:
     print("%-24s %-14s %10.3f %10.1f %10.3f %10.1f %8.2f" % (task, tool, other_s, other_mb, our_s, our_mb,
                                                             other_s / our_s if our_s else float("inf")))
+for task, other_s, other_mb in (("load model, write PNG", png_s, png_mb), ("load model, write HTML", html_s, html_mb)):
+    print("%-24s %-14s %10.3f %10.1f %10s %10s %8s" % (task, "pgmodeler-cli", other_s, other_mb, "-", "-", "-"))
 print("(Quintor's load and write: " + " + ".join(n[3:] for n in load) + ")")
+print("(Quintor has no diagram image or HTML dictionary export: pgModeler's PNG and HTML times stand alone)")
 EOF
 
 if [ "$live" = 1 ]; then

@@ -16,7 +16,10 @@
 # memory it touches: on a virtual machine that hands freed memory back to its
 # host, 1.5-2 ms a megabyte, in proportion to the model. At smaller sizes the
 # several iterations of a run share that cost out; the median compares the
-# sizes alike.
+# sizes alike. The runs of every benchmark and size are interleaved in random
+# order (--benchmark_enable_random_interleaving), so that a host that slows
+# down for a minute or two weighs on all sizes alike instead of on the one
+# that ran then; the ratios are what is compared.
 #
 # The first run makes the live databases (see bench/LiveImportBench.cpp),
 # which takes up to half an hour; later runs reuse them. The servers' own dump
@@ -33,7 +36,7 @@ else
   echo "The test servers did not start: the live imports are skipped." >&2
 fi
 export QUINTOR_BENCH_LIVE_DUMPS=${QUINTOR_BENCH_LIVE_DUMPS:-0}
-repetitions=(--benchmark_repetitions=3)
+repetitions=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true)
 for option in "$@"; do
   case "$option" in --benchmark_repetitions=*) repetitions=() ;; esac
 done
