@@ -32,10 +32,12 @@ const QString kCRLF = QStringLiteral("\r\n");
 // VARCHAR that comes with the row, and the blob only when it is longer. Each
 // blob the server sends costs the client three round trips of its own, which
 // for the defaults and descriptions of thousands of columns is most of the
-// import's time.
+// import's time. The short text goes as its bytes (OCTETS), as the blob would:
+// a cast to a character set has the server convert it, and guard each
+// conversion with signal handlers of its own, row by row.
 QString InlineText(const char* blob) {
-  return QStringLiteral("case when char_length(%1) <= 2000 then cast(%1 as varchar(2000)) end,"
-                        " case when char_length(%1) > 2000 then %1 end")
+  return QStringLiteral("case when octet_length(%1) <= 8000 then cast(%1 as varchar(8000) character set octets) end,"
+                        " case when octet_length(%1) > 8000 then %1 end")
       .arg(QLatin1StringView(blob));
 }
 
@@ -89,13 +91,14 @@ QString IndexesSql() {
 }
 
 // Table checks: the server keeps each as triggers; the insert trigger holds its text.
-const char kChecksSql[] =
-    "select c.rdb$relation_name, c.rdb$constraint_name, t.rdb$trigger_source"
-    " from rdb$relation_constraints c"
-    " join rdb$check_constraints cc on cc.rdb$constraint_name = c.rdb$constraint_name"
-    " join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name"
-    " where c.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"
-    " order by c.rdb$relation_name, c.rdb$constraint_name";
+QString ChecksSql() {
+  return QStringLiteral("select c.rdb$relation_name, c.rdb$constraint_name, ") + InlineText("t.rdb$trigger_source") +
+         QStringLiteral(" from rdb$relation_constraints c"
+                        " join rdb$check_constraints cc on cc.rdb$constraint_name = c.rdb$constraint_name"
+                        " join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name"
+                        " where c.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"
+                        " order by c.rdb$relation_name, c.rdb$constraint_name");
+}
 
 // The fields the server made for columns declared without a domain are
 // named "RDB$..." and are left out here, not after their texts were fetched.
@@ -114,23 +117,32 @@ enum DomainField {
   DomCheckLong, DomDescription, DomDescriptionLong, DomNullFlag, DomLength, DomSegment
 };
 
-const char kGeneratorsSql[] =
-    "select g.rdb$generator_name, g.rdb$initial_value, g.rdb$generator_increment, g.rdb$description"
-    " from rdb$generators g where coalesce(g.rdb$system_flag, 0) = 0"
-    " order by g.rdb$generator_name";
+QString GeneratorsSql() {
+  return QStringLiteral("select g.rdb$generator_name, g.rdb$initial_value, g.rdb$generator_increment, ") +
+         InlineText("g.rdb$description") +
+         QStringLiteral(" from rdb$generators g where coalesce(g.rdb$system_flag, 0) = 0"
+                        " order by g.rdb$generator_name");
+}
 
-const char kTriggersSql[] =
-    "select t.rdb$trigger_name, t.rdb$relation_name, t.rdb$trigger_source, t.rdb$description, t.rdb$trigger_type,"
-    " t.rdb$trigger_sequence, t.rdb$trigger_inactive"
-    " from rdb$triggers t"
-    " where coalesce(t.rdb$system_flag, 0) = 0"
-    " and t.rdb$trigger_name not in (select cc.rdb$trigger_name from rdb$check_constraints cc)"
-    " order by t.rdb$relation_name, t.rdb$trigger_sequence, t.rdb$trigger_name";
+QString TriggersSql() {
+  return QStringLiteral("select t.rdb$trigger_name, t.rdb$relation_name, ") + InlineText("t.rdb$trigger_source") +
+         u", " + InlineText("t.rdb$description") +
+         QStringLiteral(", t.rdb$trigger_type, t.rdb$trigger_sequence, t.rdb$trigger_inactive"
+                        " from rdb$triggers t"
+                        " where coalesce(t.rdb$system_flag, 0) = 0"
+                        " and t.rdb$trigger_name not in (select cc.rdb$trigger_name from rdb$check_constraints cc)"
+                        " order by t.rdb$relation_name, t.rdb$trigger_sequence, t.rdb$trigger_name");
+}
+enum TriggerField {
+  TrgName, TrgRelation, TrgSource, TrgSourceLong, TrgDescription, TrgDescriptionLong, TrgType, TrgSequence, TrgInactive
+};
 
-const char kProceduresSql[] =
-    "select p.rdb$procedure_name, p.rdb$procedure_source, p.rdb$description"
-    " from rdb$procedures p where coalesce(p.rdb$system_flag, 0) = 0"
-    " order by p.rdb$procedure_name";
+QString ProceduresSql() {
+  return QStringLiteral("select p.rdb$procedure_name, ") + InlineText("p.rdb$procedure_source") + u", " +
+         InlineText("p.rdb$description") +
+         QStringLiteral(" from rdb$procedures p where coalesce(p.rdb$system_flag, 0) = 0"
+                        " order by p.rdb$procedure_name");
+}
 
 const char kParametersSql[] =
     "select p.rdb$procedure_name, p.rdb$parameter_name, p.rdb$parameter_type, f.rdb$field_type,"
@@ -140,10 +152,13 @@ const char kParametersSql[] =
     " where coalesce(p.rdb$system_flag, 0) = 0"
     " order by p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$parameter_number";
 
-const char kViewsSql[] =
-    "select r.rdb$relation_name, r.rdb$view_source, r.rdb$description from rdb$relations r"
-    " where r.rdb$view_source is not null and coalesce(r.rdb$system_flag, 0) = 0"
-    " order by r.rdb$relation_name";
+QString ViewsSql() {
+  return QStringLiteral("select r.rdb$relation_name, ") + InlineText("r.rdb$view_source") + u", " +
+         InlineText("r.rdb$description") +
+         QStringLiteral(" from rdb$relations r"
+                        " where r.rdb$view_source is not null and coalesce(r.rdb$system_flag, 0) = 0"
+                        " order by r.rdb$relation_name");
+}
 
 bool IsExactNumeric(const QString& typeName) { return typeName == u"NUMERIC" || typeName == u"DECIMAL"; }
 
@@ -271,7 +286,7 @@ void TInterBaseConnection::GetTableNames(QStringList& names) {
 
 void TInterBaseConnection::ImportSequences(TKORDataDictionary& dictionary) {
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kGeneratorsSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), GeneratorsSql(), {}, [&](const TCatalogueRow& row) {
       auto* sequence = dictionary.AddNewObject<TKORSequence>(KORObjectType::Sequence);
       const QString name = row.Text(0);
       try {
@@ -281,7 +296,7 @@ void TInterBaseConnection::ImportSequences(TKORDataDictionary& dictionary) {
         sequence->SetIncrement(row.IsNull(2) ? 1 : static_cast<int>(row.Integer(2)));
         sequence->SetMin(QStringLiteral("0"));
         sequence->SetSeed(static_cast<int>(row.Integer(1)));
-        sequence->SetDescription(row.Text(3));
+        sequence->SetDescription(InlinedText(row, 3).trimmed());
       } catch (const EKORError& error) {
         dictionary.DeleteObject(sequence);
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving generator \"%1\".").arg(name) + error.Message());
@@ -491,13 +506,13 @@ void TInterBaseConnection::ImportIndexes(const QHash<QString, TKOREntity*>& enti
 
 void TInterBaseConnection::ImportChecks(const QHash<QString, TKOREntity*>& entities) {
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kChecksSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), ChecksSql(), {}, [&](const TCatalogueRow& row) {
       const QString table = row.Text(0);
       TKOREntity* entity = entities.value(table);
       if (!entity) return;
       const QString name = row.Text(1);
       AddImportedCheck(*this, *entity, table, name, IsServerConstraintName(name) ? QString() : name,
-                       StripCheckClause(row.RawText(2)));
+                       StripCheckClause(InlinedText(row, 2)));
     });
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr, Tr("Error while retrieving check constraints.") + error.Message());
@@ -506,11 +521,11 @@ void TInterBaseConnection::ImportChecks(const QHash<QString, TKOREntity*>& entit
 
 void TInterBaseConnection::ImportTriggers(TKORDataDictionary& dictionary) {
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kTriggersSql), {}, [&](const TCatalogueRow& row) {
-      const QString table = row.Text(1);
+    ForEachCatalogueRow(Database(), TriggersSql(), {}, [&](const TCatalogueRow& row) {
+      const QString table = row.Text(TrgRelation);
       TKOREntity* entity = table.isEmpty() ? nullptr : dictionary.FindEntity(table);
       if (!entity) return;
-      const QString name = row.Text(0);
+      const QString name = row.Text(TrgName);
       auto* trigger = entity->AddChild<TKORTrigger>();
       try {
         trigger->SetName(name);
@@ -518,11 +533,11 @@ void TInterBaseConnection::ImportTriggers(TKORDataDictionary& dictionary) {
         // The catalogue keeps only the body; the header is rebuilt from the
         // trigger's type, position and state so that the code creates it again.
         const QString header = QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%") % kCRLF %
-                               (row.Integer(6) == 1 ? QStringLiteral("INACTIVE ") : QStringLiteral("ACTIVE ")) %
-                               TriggerTypeText(row.Integer(4)) % QStringLiteral(" POSITION ") %
-                               QString::number(row.Integer(5));
-        trigger->SetCode(header + kCRLF + row.RawText(2).trimmed());
-        trigger->SetDescription(row.Text(3));
+                               (row.Integer(TrgInactive) == 1 ? QStringLiteral("INACTIVE ") : QStringLiteral("ACTIVE ")) %
+                               TriggerTypeText(row.Integer(TrgType)) % QStringLiteral(" POSITION ") %
+                               QString::number(row.Integer(TrgSequence));
+        trigger->SetCode(header + kCRLF + InlinedText(row, TrgSource).trimmed());
+        trigger->SetDescription(InlinedText(row, TrgDescription).trimmed());
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr,
             Tr("Error while retrieving trigger \"%1.%2\".").arg(table, name) + error.Message());
@@ -542,7 +557,7 @@ void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
       QPair<QStringList, QStringList>& lists = parameters[row.Text(0)];
       (row.Integer(2) == 0 ? lists.first : lists.second).append(row.Text(1) + u' ' + ParameterType(row));
     });
-    ForEachCatalogueRow(Database(), QLatin1StringView(kProceduresSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), ProceduresSql(), {}, [&](const TCatalogueRow& row) {
       const QString name = row.Text(0);
       auto* procedure = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
       try {
@@ -554,10 +569,10 @@ void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
         if (!lists.first.isEmpty()) header += QStringLiteral(" (") + lists.first.join(QStringLiteral(", ")) + u')';
         if (!lists.second.isEmpty())
           header += kCRLF + QStringLiteral("RETURNS (") + lists.second.join(QStringLiteral(", ")) + u')';
-        const QString source = row.RawText(1);
+        const QString source = InlinedText(row, 1);
         const bool separated = !source.isEmpty() && source.front().isSpace();
         procedure->SetCode(header % kCRLF % QStringLiteral("AS") % (separated ? QString() : kCRLF) % source);
-        procedure->SetDescription(row.Text(2));
+        procedure->SetDescription(InlinedText(row, 3).trimmed());
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedure \"%1\".").arg(name) + error.Message());
       }
@@ -569,18 +584,18 @@ void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
 
 void TInterBaseConnection::ImportViews(TKORDataDictionary& dictionary) {
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kViewsSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), ViewsSql(), {}, [&](const TCatalogueRow& row) {
       const QString name = row.Text(0);
       auto* view = dictionary.AddNewObject<TKORView>(KORObjectType::View);
       try {
         view->SetName(name);
         Log(MessageKind::Info, view, Tr("Adding view \"%1\".").arg(name));
         DoObjectAdded(view);
-        const QString source = row.RawText(1);
+        const QString source = InlinedText(row, 1);
         const bool separated = !source.isEmpty() && source.front().isSpace();
         view->SetCode(QStringLiteral("CREATE VIEW %viewname%") % kCRLF % QStringLiteral("AS") %
                       (separated ? QString() : kCRLF) % source);
-        view->SetDescription(row.Text(2));
+        view->SetDescription(InlinedText(row, 3).trimmed());
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving view \"%1\".").arg(name) + error.Message());
       }
