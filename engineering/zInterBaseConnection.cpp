@@ -32,13 +32,20 @@ const QString kCRLF = QStringLiteral("\r\n");
 // VARCHAR that comes with the row, and the blob only when it is longer. Each
 // blob the server sends costs the client three round trips of its own, which
 // for the defaults and descriptions of thousands of columns is most of the
-// import's time. The short text goes as its bytes (OCTETS), as the blob would:
-// a cast to a character set has the server convert it, and guard each
-// conversion with signal handlers of its own, row by row.
-QString InlineText(const char* blob) {
-  return QStringLiteral("case when octet_length(%1) <= 8000 then cast(%1 as varchar(8000) character set octets) end,"
-                        " case when octet_length(%1) > 8000 then %1 end")
-      .arg(QLatin1StringView(blob));
+// import's time.
+// The short text goes as its bytes (OCTETS), as the blob would: a cast to a
+// character set has the server convert it, guarded by signal handlers that it
+// sets and resets for each value. The client asks for rows in batches sized
+// by the widest row the statement can return, so the VARCHAR is kept as
+// narrow as the texts at hand allow: descriptions, defaults and checks are
+// short, the code of triggers, procedures and views often is not.
+constexpr int kShortText = 500;
+constexpr int kCodeText = 8000;
+QString InlineText(const char* blob, int bytes = kShortText) {
+  return QStringLiteral("case when octet_length(%1) <= %2 then cast(%1 as varchar(%2) character set octets) end,"
+                        " case when octet_length(%1) > %2 then %1 end")
+      .arg(QLatin1StringView(blob))
+      .arg(bytes);
 }
 
 // The text of a column pair made by InlineText.
@@ -46,9 +53,14 @@ QString InlinedText(const TCatalogueRow& row, int column) {
   return row.IsNull(column) ? row.RawText(column + 1) : row.RawText(column);
 }
 
+// Names are selected trimmed. The server keeps them as CHAR, which travels
+// padded to its full width, four bytes a character in UTF8: trimmed they are
+// VARCHARs of their own length, a tenth of the bytes that both sides encrypt
+// and copy, row by row.
+
 // User relations that are tables: no views, no system tables.
 QString TablesSql() {
-  return QStringLiteral("select r.rdb$relation_name, ") + InlineText("r.rdb$description") +
+  return QStringLiteral("select trim(r.rdb$relation_name), ") + InlineText("r.rdb$description") +
          QStringLiteral(" from rdb$relations r where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
                         " order by r.rdb$relation_name");
 }
@@ -56,31 +68,31 @@ QString TablesSql() {
 // Every column of every user table. The dimensions of an array column are
 // not joined: one row per column, however many dimensions it has.
 QString ColumnsSql() {
-  return QStringLiteral("select f.rdb$relation_name, f.rdb$field_name, f.rdb$field_source, f.rdb$null_flag, ") +
+  return QStringLiteral("select trim(f.rdb$relation_name), trim(f.rdb$field_name), trim(f.rdb$field_source),"
+                        " f.rdb$null_flag, ") +
          InlineText("f.rdb$default_source") +
          QStringLiteral(", fs.rdb$field_type, fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type,"
                         " fs.rdb$segment_length, ") +
          InlineText("fs.rdb$computed_source") +
          QStringLiteral(", fs.rdb$character_length, fs.rdb$field_precision, ") + InlineText("f.rdb$description") +
-         QStringLiteral(", cr.rdb$character_set_name"
-                        " from rdb$relation_fields f"
+         QStringLiteral(" from rdb$relation_fields f"
                         " join rdb$relations r on r.rdb$relation_name = f.rdb$relation_name"
                         " left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source"
-                        " left join rdb$character_sets cr on cr.rdb$character_set_id = fs.rdb$character_set_id"
                         " where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
                         " order by f.rdb$relation_name, f.rdb$field_position");
 }
 enum ColumnField {
   ColRelation, ColName, ColSource, ColNullFlag, ColDefault, ColDefaultLong, ColType, ColLength, ColScale, ColSubType,
-  ColSegment, ColComputed, ColComputedLong, ColCharLength, ColPrecision, ColDescription, ColDescriptionLong, ColCharSet
+  ColSegment, ColComputed, ColComputedLong, ColCharLength, ColPrecision, ColDescription, ColDescriptionLong
 };
 
 // Every user index with its segments, the constraint it serves and, for a
 // foreign key, its rules.
 QString IndexesSql() {
-  return QStringLiteral("select i.rdb$relation_name, i.rdb$index_name, i.rdb$unique_flag, i.rdb$index_type,"
-                        " i.rdb$foreign_key, s.rdb$field_name, c.rdb$constraint_name, c.rdb$constraint_type,"
-                        " rc.rdb$update_rule, rc.rdb$delete_rule, ") +
+  return QStringLiteral("select trim(i.rdb$relation_name), trim(i.rdb$index_name), i.rdb$unique_flag,"
+                        " i.rdb$index_type, trim(i.rdb$foreign_key), trim(s.rdb$field_name),"
+                        " trim(c.rdb$constraint_name), trim(c.rdb$constraint_type), trim(rc.rdb$update_rule),"
+                        " trim(rc.rdb$delete_rule), ") +
          InlineText("i.rdb$description") + QStringLiteral(
     " from rdb$indices i"
     " left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"
@@ -92,7 +104,8 @@ QString IndexesSql() {
 
 // Table checks: the server keeps each as triggers; the insert trigger holds its text.
 QString ChecksSql() {
-  return QStringLiteral("select c.rdb$relation_name, c.rdb$constraint_name, ") + InlineText("t.rdb$trigger_source") +
+  return QStringLiteral("select trim(c.rdb$relation_name), trim(c.rdb$constraint_name), ") +
+         InlineText("t.rdb$trigger_source") +
          QStringLiteral(" from rdb$relation_constraints c"
                         " join rdb$check_constraints cc on cc.rdb$constraint_name = c.rdb$constraint_name"
                         " join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name"
@@ -103,8 +116,8 @@ QString ChecksSql() {
 // The fields the server made for columns declared without a domain are
 // named "RDB$..." and are left out here, not after their texts were fetched.
 QString DomainsSql() {
-  return QStringLiteral("select f.rdb$field_name, f.rdb$field_type, f.rdb$field_sub_type, f.rdb$character_length,"
-                        " f.rdb$field_precision, f.rdb$field_scale, ") +
+  return QStringLiteral("select trim(f.rdb$field_name), f.rdb$field_type, f.rdb$field_sub_type,"
+                        " f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, ") +
          InlineText("f.rdb$default_source") + u", " + InlineText("f.rdb$validation_source") + u", " +
          InlineText("f.rdb$description") +
          QStringLiteral(", f.rdb$null_flag, f.rdb$field_length, f.rdb$segment_length"
@@ -118,15 +131,15 @@ enum DomainField {
 };
 
 QString GeneratorsSql() {
-  return QStringLiteral("select g.rdb$generator_name, g.rdb$initial_value, g.rdb$generator_increment, ") +
+  return QStringLiteral("select trim(g.rdb$generator_name), g.rdb$initial_value, g.rdb$generator_increment, ") +
          InlineText("g.rdb$description") +
          QStringLiteral(" from rdb$generators g where coalesce(g.rdb$system_flag, 0) = 0"
                         " order by g.rdb$generator_name");
 }
 
 QString TriggersSql() {
-  return QStringLiteral("select t.rdb$trigger_name, t.rdb$relation_name, ") + InlineText("t.rdb$trigger_source") +
-         u", " + InlineText("t.rdb$description") +
+  return QStringLiteral("select trim(t.rdb$trigger_name), trim(t.rdb$relation_name), ") +
+         InlineText("t.rdb$trigger_source", kCodeText) + u", " + InlineText("t.rdb$description") +
          QStringLiteral(", t.rdb$trigger_type, t.rdb$trigger_sequence, t.rdb$trigger_inactive"
                         " from rdb$triggers t"
                         " where coalesce(t.rdb$system_flag, 0) = 0"
@@ -138,22 +151,23 @@ enum TriggerField {
 };
 
 QString ProceduresSql() {
-  return QStringLiteral("select p.rdb$procedure_name, ") + InlineText("p.rdb$procedure_source") + u", " +
-         InlineText("p.rdb$description") +
+  return QStringLiteral("select trim(p.rdb$procedure_name), ") + InlineText("p.rdb$procedure_source", kCodeText) +
+         u", " + InlineText("p.rdb$description") +
          QStringLiteral(" from rdb$procedures p where coalesce(p.rdb$system_flag, 0) = 0"
                         " order by p.rdb$procedure_name");
 }
 
 const char kParametersSql[] =
-    "select p.rdb$procedure_name, p.rdb$parameter_name, p.rdb$parameter_type, f.rdb$field_type,"
-    " f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, p.rdb$field_source"
+    "select trim(p.rdb$procedure_name), trim(p.rdb$parameter_name), p.rdb$parameter_type, f.rdb$field_type,"
+    " f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale,"
+    " trim(p.rdb$field_source)"
     " from rdb$procedure_parameters p"
     " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source"
     " where coalesce(p.rdb$system_flag, 0) = 0"
     " order by p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$parameter_number";
 
 QString ViewsSql() {
-  return QStringLiteral("select r.rdb$relation_name, ") + InlineText("r.rdb$view_source") + u", " +
+  return QStringLiteral("select trim(r.rdb$relation_name), ") + InlineText("r.rdb$view_source", kCodeText) + u", " +
          InlineText("r.rdb$description") +
          QStringLiteral(" from rdb$relations r"
                         " where r.rdb$view_source is not null and coalesce(r.rdb$system_flag, 0) = 0"

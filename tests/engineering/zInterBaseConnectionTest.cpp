@@ -258,8 +258,10 @@ TEST_F(InterBaseImportTest, LongAndNonAsciiTextsArriveWhole) {
     const char* kind;
     QString text;
   };
-  // 9,000 bytes are more than a text brings with its row.
-  const Case cases[] = {{"short", word}, {"long", word + QString(4500, u'\u00E9')}};
+  // At 2,000 bytes a description comes as a blob and the code of a trigger,
+  // procedure or view still with its row; at 9,000 bytes both are blobs.
+  const Case cases[] = {
+      {"short", word}, {"middle", word + QString(1000, u'\u00E9')}, {"long", word + QString(4500, u'\u00E9')}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     if (&c != cases)
@@ -277,7 +279,8 @@ TEST_F(InterBaseImportTest, LongAndNonAsciiTextsArriveWhole) {
          "COMMENT ON TABLE T IS " + literal, "COMMENT ON COLUMN T.A IS " + literal,
          "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN NEW.A = " + literal + "; END",
          "COMMENT ON TRIGGER T_BI IS " + literal, "CREATE VIEW V AS SELECT A FROM T WHERE A <> " + literal,
-         "COMMENT ON VIEW V IS " + literal, "CREATE PROCEDURE P AS DECLARE X VARCHAR(5000) = " + literal + "; BEGIN END",
+         "COMMENT ON VIEW V IS " + literal,
+         "CREATE PROCEDURE P AS DECLARE X VARCHAR(5000) = " + literal + "; BEGIN END",
          "COMMENT ON PROCEDURE P IS " + literal});
     ASSERT_TRUE(TestSupport::ImportAll(*connection, dictionary, {QStringLiteral("T")}));
     const std::string log = TestSupport::LogText(*connection);
