@@ -115,6 +115,10 @@ QString ChecksSql() {
 
 // The fields the server made for columns declared without a domain are
 // named "RDB$..." and are left out here, not after their texts were fetched.
+// The ranges around that prefix say the same to the server's index of names,
+// which then passes over the made ones instead of visiting every field; the
+// STARTING WITH 'RDB%' catches names that the index orders after 'RDB%' and a
+// plain comparison, padding with blanks, before it ('RDB%' and a tab).
 QString DomainsSql() {
   return QStringLiteral("select trim(f.rdb$field_name), f.rdb$field_type, f.rdb$field_sub_type,"
                         " f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, ") +
@@ -123,6 +127,8 @@ QString DomainsSql() {
          QStringLiteral(", f.rdb$null_flag, f.rdb$field_length, f.rdb$segment_length"
                         " from rdb$fields f where coalesce(f.rdb$system_flag, 0) = 0"
                         " and f.rdb$field_name not starting with 'RDB$'"
+                        " and (f.rdb$field_name < 'RDB$' or f.rdb$field_name >= 'RDB%'"
+                        " or f.rdb$field_name starting with 'RDB%')"
                         " order by f.rdb$field_name");
 }
 enum DomainField {

@@ -250,6 +250,22 @@ TEST_F(InterBaseImportTest, ImportsADatabaseMadeBySomeoneElse) {
             QStringLiteral("CREATE VIEW %viewname%\r\nAS\r\nSELECT CUST_ID, ORDER_NO FROM ORDERS WHERE QTY > 10"));
 }
 
+// The server names the domains it makes for plain columns "RDB$..."; user
+// domains on either side of that prefix are imported, whatever follows it.
+TEST_F(InterBaseImportTest, DomainsNamedNearTheServersPrefixAreImported) {
+  std::unique_ptr<TDBConnection> connection = Connect();
+  const QStringList names = {"RDB", "RDB#", "RDB%", "RDB%\tX", "RDB%X", "RDBX", "RDA$", "A"};
+  QStringList statements;
+  for (const QString& name : names) statements.append("CREATE DOMAIN \"" + name + "\" AS INTEGER");
+  statements.append("CREATE TABLE T (A INTEGER, B VARCHAR(10))");
+  TestSupport::RunStatements(*connection, statements);
+  ASSERT_TRUE(TestSupport::ImportAll(*connection, m_dictionary));
+  for (const QString& name : names) EXPECT_TRUE(m_dictionary.FindDomain(name)) << name.toStdString();
+  QList<TKORDomain*> domains;
+  m_dictionary.GetDomains(domains);
+  EXPECT_EQ(domains.size(), names.size());
+}
+
 // Texts of every kind of object, short ones that come with their row and long
 // ones that come as blobs, keep their characters beyond ASCII.
 TEST_F(InterBaseImportTest, LongAndNonAsciiTextsArriveWhole) {
