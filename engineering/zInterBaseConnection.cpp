@@ -33,10 +33,19 @@ const QString kCRLF = QStringLiteral("\r\n");
 // blob the server sends costs the client three round trips of its own, which
 // for the defaults and descriptions of thousands of columns is most of the
 // import's time.
-QString InlineText(const char* blob) {
-  return QStringLiteral("case when char_length(%1) <= 2000 then cast(%1 as varchar(2000)) end,"
-                        " case when char_length(%1) > 2000 then %1 end")
-      .arg(QLatin1StringView(blob));
+// The short text goes as its bytes (OCTETS), as the blob would: a cast to a
+// character set has the server convert it, guarded by signal handlers that it
+// sets and resets for each value. The client asks for rows in batches sized
+// by the widest row the statement can return, so the VARCHAR is kept as
+// narrow as the texts at hand allow: descriptions, defaults and checks are
+// short, the code of triggers, procedures and views often is not.
+constexpr int kShortText = 500;
+constexpr int kCodeText = 8000;
+QString InlineText(const char* blob, int bytes = kShortText) {
+  return QStringLiteral("case when octet_length(%1) <= %2 then cast(%1 as varchar(%2) character set octets) end,"
+                        " case when octet_length(%1) > %2 then %1 end")
+      .arg(QLatin1StringView(blob))
+      .arg(bytes);
 }
 
 // The text of a column pair made by InlineText.
@@ -44,9 +53,14 @@ QString InlinedText(const TCatalogueRow& row, int column) {
   return row.IsNull(column) ? row.RawText(column + 1) : row.RawText(column);
 }
 
+// Names are selected trimmed. The server keeps them as CHAR, which travels
+// padded to its full width, four bytes a character in UTF8: trimmed they are
+// VARCHARs of their own length, a tenth of the bytes that both sides encrypt
+// and copy, row by row.
+
 // User relations that are tables: no views, no system tables.
 QString TablesSql() {
-  return QStringLiteral("select r.rdb$relation_name, ") + InlineText("r.rdb$description") +
+  return QStringLiteral("select trim(r.rdb$relation_name), ") + InlineText("r.rdb$description") +
          QStringLiteral(" from rdb$relations r where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
                         " order by r.rdb$relation_name");
 }
@@ -54,31 +68,31 @@ QString TablesSql() {
 // Every column of every user table. The dimensions of an array column are
 // not joined: one row per column, however many dimensions it has.
 QString ColumnsSql() {
-  return QStringLiteral("select f.rdb$relation_name, f.rdb$field_name, f.rdb$field_source, f.rdb$null_flag, ") +
+  return QStringLiteral("select trim(f.rdb$relation_name), trim(f.rdb$field_name), trim(f.rdb$field_source),"
+                        " f.rdb$null_flag, ") +
          InlineText("f.rdb$default_source") +
          QStringLiteral(", fs.rdb$field_type, fs.rdb$field_length, fs.rdb$field_scale, fs.rdb$field_sub_type,"
                         " fs.rdb$segment_length, ") +
          InlineText("fs.rdb$computed_source") +
          QStringLiteral(", fs.rdb$character_length, fs.rdb$field_precision, ") + InlineText("f.rdb$description") +
-         QStringLiteral(", cr.rdb$character_set_name"
-                        " from rdb$relation_fields f"
+         QStringLiteral(" from rdb$relation_fields f"
                         " join rdb$relations r on r.rdb$relation_name = f.rdb$relation_name"
                         " left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source"
-                        " left join rdb$character_sets cr on cr.rdb$character_set_id = fs.rdb$character_set_id"
                         " where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
                         " order by f.rdb$relation_name, f.rdb$field_position");
 }
 enum ColumnField {
   ColRelation, ColName, ColSource, ColNullFlag, ColDefault, ColDefaultLong, ColType, ColLength, ColScale, ColSubType,
-  ColSegment, ColComputed, ColComputedLong, ColCharLength, ColPrecision, ColDescription, ColDescriptionLong, ColCharSet
+  ColSegment, ColComputed, ColComputedLong, ColCharLength, ColPrecision, ColDescription, ColDescriptionLong
 };
 
 // Every user index with its segments, the constraint it serves and, for a
 // foreign key, its rules.
 QString IndexesSql() {
-  return QStringLiteral("select i.rdb$relation_name, i.rdb$index_name, i.rdb$unique_flag, i.rdb$index_type,"
-                        " i.rdb$foreign_key, s.rdb$field_name, c.rdb$constraint_name, c.rdb$constraint_type,"
-                        " rc.rdb$update_rule, rc.rdb$delete_rule, ") +
+  return QStringLiteral("select trim(i.rdb$relation_name), trim(i.rdb$index_name), i.rdb$unique_flag,"
+                        " i.rdb$index_type, trim(i.rdb$foreign_key), trim(s.rdb$field_name),"
+                        " trim(c.rdb$constraint_name), trim(c.rdb$constraint_type), trim(rc.rdb$update_rule),"
+                        " trim(rc.rdb$delete_rule), ") +
          InlineText("i.rdb$description") + QStringLiteral(
     " from rdb$indices i"
     " left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"
@@ -89,24 +103,32 @@ QString IndexesSql() {
 }
 
 // Table checks: the server keeps each as triggers; the insert trigger holds its text.
-const char kChecksSql[] =
-    "select c.rdb$relation_name, c.rdb$constraint_name, t.rdb$trigger_source"
-    " from rdb$relation_constraints c"
-    " join rdb$check_constraints cc on cc.rdb$constraint_name = c.rdb$constraint_name"
-    " join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name"
-    " where c.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"
-    " order by c.rdb$relation_name, c.rdb$constraint_name";
+QString ChecksSql() {
+  return QStringLiteral("select trim(c.rdb$relation_name), trim(c.rdb$constraint_name), ") +
+         InlineText("t.rdb$trigger_source") +
+         QStringLiteral(" from rdb$relation_constraints c"
+                        " join rdb$check_constraints cc on cc.rdb$constraint_name = c.rdb$constraint_name"
+                        " join rdb$triggers t on t.rdb$trigger_name = cc.rdb$trigger_name"
+                        " where c.rdb$constraint_type = 'CHECK' and t.rdb$trigger_type = 1"
+                        " order by c.rdb$relation_name, c.rdb$constraint_name");
+}
 
 // The fields the server made for columns declared without a domain are
 // named "RDB$..." and are left out here, not after their texts were fetched.
+// The ranges around that prefix say the same to the server's index of names,
+// which then passes over the made ones instead of visiting every field; the
+// STARTING WITH 'RDB%' catches names that the index orders after 'RDB%' and a
+// plain comparison, padding with blanks, before it ('RDB%' and a tab).
 QString DomainsSql() {
-  return QStringLiteral("select f.rdb$field_name, f.rdb$field_type, f.rdb$field_sub_type, f.rdb$character_length,"
-                        " f.rdb$field_precision, f.rdb$field_scale, ") +
+  return QStringLiteral("select trim(f.rdb$field_name), f.rdb$field_type, f.rdb$field_sub_type,"
+                        " f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, ") +
          InlineText("f.rdb$default_source") + u", " + InlineText("f.rdb$validation_source") + u", " +
          InlineText("f.rdb$description") +
          QStringLiteral(", f.rdb$null_flag, f.rdb$field_length, f.rdb$segment_length"
                         " from rdb$fields f where coalesce(f.rdb$system_flag, 0) = 0"
                         " and f.rdb$field_name not starting with 'RDB$'"
+                        " and (f.rdb$field_name < 'RDB$' or f.rdb$field_name >= 'RDB%'"
+                        " or f.rdb$field_name starting with 'RDB%')"
                         " order by f.rdb$field_name");
 }
 enum DomainField {
@@ -114,36 +136,49 @@ enum DomainField {
   DomCheckLong, DomDescription, DomDescriptionLong, DomNullFlag, DomLength, DomSegment
 };
 
-const char kGeneratorsSql[] =
-    "select g.rdb$generator_name, g.rdb$initial_value, g.rdb$generator_increment, g.rdb$description"
-    " from rdb$generators g where coalesce(g.rdb$system_flag, 0) = 0"
-    " order by g.rdb$generator_name";
+QString GeneratorsSql() {
+  return QStringLiteral("select trim(g.rdb$generator_name), g.rdb$initial_value, g.rdb$generator_increment, ") +
+         InlineText("g.rdb$description") +
+         QStringLiteral(" from rdb$generators g where coalesce(g.rdb$system_flag, 0) = 0"
+                        " order by g.rdb$generator_name");
+}
 
-const char kTriggersSql[] =
-    "select t.rdb$trigger_name, t.rdb$relation_name, t.rdb$trigger_source, t.rdb$description, t.rdb$trigger_type,"
-    " t.rdb$trigger_sequence, t.rdb$trigger_inactive"
-    " from rdb$triggers t"
-    " where coalesce(t.rdb$system_flag, 0) = 0"
-    " and t.rdb$trigger_name not in (select cc.rdb$trigger_name from rdb$check_constraints cc)"
-    " order by t.rdb$relation_name, t.rdb$trigger_sequence, t.rdb$trigger_name";
+QString TriggersSql() {
+  return QStringLiteral("select trim(t.rdb$trigger_name), trim(t.rdb$relation_name), ") +
+         InlineText("t.rdb$trigger_source", kCodeText) + u", " + InlineText("t.rdb$description") +
+         QStringLiteral(", t.rdb$trigger_type, t.rdb$trigger_sequence, t.rdb$trigger_inactive"
+                        " from rdb$triggers t"
+                        " where coalesce(t.rdb$system_flag, 0) = 0"
+                        " and t.rdb$trigger_name not in (select cc.rdb$trigger_name from rdb$check_constraints cc)"
+                        " order by t.rdb$relation_name, t.rdb$trigger_sequence, t.rdb$trigger_name");
+}
+enum TriggerField {
+  TrgName, TrgRelation, TrgSource, TrgSourceLong, TrgDescription, TrgDescriptionLong, TrgType, TrgSequence, TrgInactive
+};
 
-const char kProceduresSql[] =
-    "select p.rdb$procedure_name, p.rdb$procedure_source, p.rdb$description"
-    " from rdb$procedures p where coalesce(p.rdb$system_flag, 0) = 0"
-    " order by p.rdb$procedure_name";
+QString ProceduresSql() {
+  return QStringLiteral("select trim(p.rdb$procedure_name), ") + InlineText("p.rdb$procedure_source", kCodeText) +
+         u", " + InlineText("p.rdb$description") +
+         QStringLiteral(" from rdb$procedures p where coalesce(p.rdb$system_flag, 0) = 0"
+                        " order by p.rdb$procedure_name");
+}
 
 const char kParametersSql[] =
-    "select p.rdb$procedure_name, p.rdb$parameter_name, p.rdb$parameter_type, f.rdb$field_type,"
-    " f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale, p.rdb$field_source"
+    "select trim(p.rdb$procedure_name), trim(p.rdb$parameter_name), p.rdb$parameter_type, f.rdb$field_type,"
+    " f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision, f.rdb$field_scale,"
+    " trim(p.rdb$field_source)"
     " from rdb$procedure_parameters p"
     " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source"
     " where coalesce(p.rdb$system_flag, 0) = 0"
     " order by p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$parameter_number";
 
-const char kViewsSql[] =
-    "select r.rdb$relation_name, r.rdb$view_source, r.rdb$description from rdb$relations r"
-    " where r.rdb$view_source is not null and coalesce(r.rdb$system_flag, 0) = 0"
-    " order by r.rdb$relation_name";
+QString ViewsSql() {
+  return QStringLiteral("select trim(r.rdb$relation_name), ") + InlineText("r.rdb$view_source", kCodeText) + u", " +
+         InlineText("r.rdb$description") +
+         QStringLiteral(" from rdb$relations r"
+                        " where r.rdb$view_source is not null and coalesce(r.rdb$system_flag, 0) = 0"
+                        " order by r.rdb$relation_name");
+}
 
 bool IsExactNumeric(const QString& typeName) { return typeName == u"NUMERIC" || typeName == u"DECIMAL"; }
 
@@ -271,7 +306,7 @@ void TInterBaseConnection::GetTableNames(QStringList& names) {
 
 void TInterBaseConnection::ImportSequences(TKORDataDictionary& dictionary) {
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kGeneratorsSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), GeneratorsSql(), {}, [&](const TCatalogueRow& row) {
       auto* sequence = dictionary.AddNewObject<TKORSequence>(KORObjectType::Sequence);
       const QString name = row.Text(0);
       try {
@@ -281,7 +316,7 @@ void TInterBaseConnection::ImportSequences(TKORDataDictionary& dictionary) {
         sequence->SetIncrement(row.IsNull(2) ? 1 : static_cast<int>(row.Integer(2)));
         sequence->SetMin(QStringLiteral("0"));
         sequence->SetSeed(static_cast<int>(row.Integer(1)));
-        sequence->SetDescription(row.Text(3));
+        sequence->SetDescription(InlinedText(row, 3).trimmed());
       } catch (const EKORError& error) {
         dictionary.DeleteObject(sequence);
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving generator \"%1\".").arg(name) + error.Message());
@@ -491,13 +526,13 @@ void TInterBaseConnection::ImportIndexes(const QHash<QString, TKOREntity*>& enti
 
 void TInterBaseConnection::ImportChecks(const QHash<QString, TKOREntity*>& entities) {
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kChecksSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), ChecksSql(), {}, [&](const TCatalogueRow& row) {
       const QString table = row.Text(0);
       TKOREntity* entity = entities.value(table);
       if (!entity) return;
       const QString name = row.Text(1);
       AddImportedCheck(*this, *entity, table, name, IsServerConstraintName(name) ? QString() : name,
-                       StripCheckClause(row.RawText(2)));
+                       StripCheckClause(InlinedText(row, 2)));
     });
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr, Tr("Error while retrieving check constraints.") + error.Message());
@@ -506,11 +541,11 @@ void TInterBaseConnection::ImportChecks(const QHash<QString, TKOREntity*>& entit
 
 void TInterBaseConnection::ImportTriggers(TKORDataDictionary& dictionary) {
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kTriggersSql), {}, [&](const TCatalogueRow& row) {
-      const QString table = row.Text(1);
+    ForEachCatalogueRow(Database(), TriggersSql(), {}, [&](const TCatalogueRow& row) {
+      const QString table = row.Text(TrgRelation);
       TKOREntity* entity = table.isEmpty() ? nullptr : dictionary.FindEntity(table);
       if (!entity) return;
-      const QString name = row.Text(0);
+      const QString name = row.Text(TrgName);
       auto* trigger = entity->AddChild<TKORTrigger>();
       try {
         trigger->SetName(name);
@@ -518,11 +553,11 @@ void TInterBaseConnection::ImportTriggers(TKORDataDictionary& dictionary) {
         // The catalogue keeps only the body; the header is rebuilt from the
         // trigger's type, position and state so that the code creates it again.
         const QString header = QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%") % kCRLF %
-                               (row.Integer(6) == 1 ? QStringLiteral("INACTIVE ") : QStringLiteral("ACTIVE ")) %
-                               TriggerTypeText(row.Integer(4)) % QStringLiteral(" POSITION ") %
-                               QString::number(row.Integer(5));
-        trigger->SetCode(header + kCRLF + row.RawText(2).trimmed());
-        trigger->SetDescription(row.Text(3));
+                               (row.Integer(TrgInactive) == 1 ? QStringLiteral("INACTIVE ") : QStringLiteral("ACTIVE ")) %
+                               TriggerTypeText(row.Integer(TrgType)) % QStringLiteral(" POSITION ") %
+                               QString::number(row.Integer(TrgSequence));
+        trigger->SetCode(header + kCRLF + InlinedText(row, TrgSource).trimmed());
+        trigger->SetDescription(InlinedText(row, TrgDescription).trimmed());
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr,
             Tr("Error while retrieving trigger \"%1.%2\".").arg(table, name) + error.Message());
@@ -542,7 +577,7 @@ void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
       QPair<QStringList, QStringList>& lists = parameters[row.Text(0)];
       (row.Integer(2) == 0 ? lists.first : lists.second).append(row.Text(1) + u' ' + ParameterType(row));
     });
-    ForEachCatalogueRow(Database(), QLatin1StringView(kProceduresSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), ProceduresSql(), {}, [&](const TCatalogueRow& row) {
       const QString name = row.Text(0);
       auto* procedure = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
       try {
@@ -554,10 +589,10 @@ void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
         if (!lists.first.isEmpty()) header += QStringLiteral(" (") + lists.first.join(QStringLiteral(", ")) + u')';
         if (!lists.second.isEmpty())
           header += kCRLF + QStringLiteral("RETURNS (") + lists.second.join(QStringLiteral(", ")) + u')';
-        const QString source = row.RawText(1);
+        const QString source = InlinedText(row, 1);
         const bool separated = !source.isEmpty() && source.front().isSpace();
         procedure->SetCode(header % kCRLF % QStringLiteral("AS") % (separated ? QString() : kCRLF) % source);
-        procedure->SetDescription(row.Text(2));
+        procedure->SetDescription(InlinedText(row, 3).trimmed());
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedure \"%1\".").arg(name) + error.Message());
       }
@@ -569,18 +604,18 @@ void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
 
 void TInterBaseConnection::ImportViews(TKORDataDictionary& dictionary) {
   try {
-    ForEachCatalogueRow(Database(), QLatin1StringView(kViewsSql), {}, [&](const TCatalogueRow& row) {
+    ForEachCatalogueRow(Database(), ViewsSql(), {}, [&](const TCatalogueRow& row) {
       const QString name = row.Text(0);
       auto* view = dictionary.AddNewObject<TKORView>(KORObjectType::View);
       try {
         view->SetName(name);
         Log(MessageKind::Info, view, Tr("Adding view \"%1\".").arg(name));
         DoObjectAdded(view);
-        const QString source = row.RawText(1);
+        const QString source = InlinedText(row, 1);
         const bool separated = !source.isEmpty() && source.front().isSpace();
         view->SetCode(QStringLiteral("CREATE VIEW %viewname%") % kCRLF % QStringLiteral("AS") %
                       (separated ? QString() : kCRLF) % source);
-        view->SetDescription(row.Text(2));
+        view->SetDescription(InlinedText(row, 3).trimmed());
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving view \"%1\".").arg(name) + error.Message());
       }

@@ -99,7 +99,7 @@ const QStringList kSchema = {
     "COMMENT ON TABLE CUSTOMERS IS 'People who buy'",
     "COMMENT ON COLUMN CUSTOMERS.NAME IS 'Full name'",
     // Longer than a text the column queries bring with the row.
-    "COMMENT ON COLUMN CUSTOMERS.FLAG IS '" + QString(2500, u'x') + "'",
+    "COMMENT ON COLUMN CUSTOMERS.FLAG IS '" + QString(9000, u'x') + "'",
     "CREATE TABLE ORDERS (CUST_ID INTEGER NOT NULL, ORDER_NO INTEGER NOT NULL, AMOUNT D_MONEY,"
     " PRICE NUMERIC(9,2), QTY INTEGER DEFAULT 1, TOTAL COMPUTED BY (PRICE * QTY), NOTE VARCHAR(40),"
     " CREATED TIMESTAMP DEFAULT CURRENT_TIMESTAMP, PARENT_CUST INTEGER, PARENT_NO INTEGER,"
@@ -160,7 +160,7 @@ TEST_F(InterBaseImportTest, ImportsADatabaseMadeBySomeoneElse) {
   EXPECT_EQ(Column(*customers, "NAME")->GetDomainName(), QStringLiteral("D_NAME"));
   EXPECT_EQ(Column(*customers, "NAME")->Description(), QStringLiteral("Full name"));
   EXPECT_EQ(Column(*customers, "FLAG")->GetDataType().ListName(), QStringLiteral("BOOLEAN"));
-  EXPECT_EQ(Column(*customers, "FLAG")->Description(), QString(2500, u'x'));
+  EXPECT_EQ(Column(*customers, "FLAG")->Description(), QString(9000, u'x'));
   EXPECT_EQ(Column(*customers, "NOTES")->GetDataType().ListName(), QStringLiteral("BLOB"));
   QStringList names;
   orders->Attributes().GetNames(names);
@@ -248,6 +248,91 @@ TEST_F(InterBaseImportTest, ImportsADatabaseMadeBySomeoneElse) {
   ASSERT_TRUE(view);
   EXPECT_EQ(view->Code(),
             QStringLiteral("CREATE VIEW %viewname%\r\nAS\r\nSELECT CUST_ID, ORDER_NO FROM ORDERS WHERE QTY > 10"));
+}
+
+// The server names the domains it makes for plain columns "RDB$..."; user
+// domains on either side of that prefix are imported, whatever follows it.
+TEST_F(InterBaseImportTest, DomainsNamedNearTheServersPrefixAreImported) {
+  std::unique_ptr<TDBConnection> connection = Connect();
+  const QStringList names = {"RDB", "RDB#", "RDB%", "RDB%\tX", "RDB%X", "RDBX", "RDA$", "A"};
+  QStringList statements;
+  for (const QString& name : names) statements.append("CREATE DOMAIN \"" + name + "\" AS INTEGER");
+  statements.append("CREATE TABLE T (A INTEGER, B VARCHAR(10))");
+  TestSupport::RunStatements(*connection, statements);
+  ASSERT_TRUE(TestSupport::ImportAll(*connection, m_dictionary));
+  for (const QString& name : names) EXPECT_TRUE(m_dictionary.FindDomain(name)) << name.toStdString();
+  QList<TKORDomain*> domains;
+  m_dictionary.GetDomains(domains);
+  EXPECT_EQ(domains.size(), names.size());
+}
+
+// Texts of every kind of object, short ones that come with their row and long
+// ones that come as blobs, keep their characters beyond ASCII.
+TEST_F(InterBaseImportTest, LongAndNonAsciiTextsArriveWhole) {
+  const QString word = QStringLiteral("Gr\u00FC\u00DFe \u20AC");
+  struct Case {
+    const char* kind;
+    QString text;
+  };
+  // At 2,000 bytes a description comes as a blob and the code of a trigger,
+  // procedure or view still with its row; at 9,000 bytes both are blobs.
+  const Case cases[] = {
+      {"short", word}, {"middle", word + QString(1000, u'\u00E9')}, {"long", word + QString(4500, u'\u00E9')}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    if (&c != cases)
+      m_scratch = std::make_unique<TestSupport::TScratchDatabase>(TServerKind::Firebird, m_scratch->Access());
+    TKORDataDictionary dictionary;
+    dictionary.SetTargetDBMS(QLatin1StringView(TestSupport::TFixtureTarget::kId));
+    std::unique_ptr<TDBConnection> connection = Connect();
+    const QString literal = u'\'' + c.text + u'\'';
+    TestSupport::RunStatements(
+        *connection,
+        {"CREATE DOMAIN D_TEXT AS VARCHAR(5000) DEFAULT " + literal + " CHECK (VALUE <> " + literal + ")",
+         "COMMENT ON DOMAIN D_TEXT IS " + literal, "CREATE SEQUENCE G_TEXT", "COMMENT ON SEQUENCE G_TEXT IS " + literal,
+         "CREATE TABLE T (A VARCHAR(5000) DEFAULT " + literal + ", B D_TEXT, C COMPUTED BY (A || " + literal +
+             "), CONSTRAINT CK_T CHECK (A <> " + literal + "))",
+         "COMMENT ON TABLE T IS " + literal, "COMMENT ON COLUMN T.A IS " + literal,
+         "CREATE TRIGGER T_BI FOR T BEFORE INSERT AS BEGIN NEW.A = " + literal + "; END",
+         "COMMENT ON TRIGGER T_BI IS " + literal, "CREATE VIEW V AS SELECT A FROM T WHERE A <> " + literal,
+         "COMMENT ON VIEW V IS " + literal,
+         "CREATE PROCEDURE P AS DECLARE X VARCHAR(5000) = " + literal + "; BEGIN END",
+         "COMMENT ON PROCEDURE P IS " + literal});
+    ASSERT_TRUE(TestSupport::ImportAll(*connection, dictionary, {QStringLiteral("T")}));
+    const std::string log = TestSupport::LogText(*connection);
+    EXPECT_EQ(connection->ErrorCount(), 0) << log;
+
+    TKORDomain* domain = dictionary.FindDomain(QStringLiteral("D_TEXT"));
+    ASSERT_TRUE(domain) << log;
+    EXPECT_EQ(domain->GetDefaultValue(), c.text);
+    EXPECT_EQ(domain->GetCheckConstraint(), "VALUE <> " + literal);
+    EXPECT_EQ(domain->Description(), c.text);
+    TKORSequence* sequence = dictionary.FindSequence(QStringLiteral("G_TEXT"));
+    ASSERT_TRUE(sequence);
+    EXPECT_EQ(sequence->Description(), c.text);
+    TKOREntity* table = dictionary.FindEntity(QStringLiteral("T"));
+    ASSERT_TRUE(table) << log;
+    EXPECT_EQ(table->Description(), c.text);
+    EXPECT_EQ(Column(*table, "A")->GetDefaultValue(), c.text);
+    EXPECT_EQ(Column(*table, "A")->Description(), c.text);
+    EXPECT_EQ(Column(*table, "C")->GetDataType().Expression(), "A || " + literal);
+    QStringList checks;
+    for (TKORNamedObject* object : table->TableConstraints())
+      checks.append(dynamic_cast<TKORConstraint*>(object)->Value());
+    EXPECT_EQ(checks, QStringList{"A <> " + literal});
+    ASSERT_EQ(table->Triggers().Count(), 1);
+    const QString trigger = dynamic_cast<TKORTrigger*>(table->GetTrigger(0))->Code();
+    EXPECT_TRUE(trigger.endsWith("AS BEGIN NEW.A = " + literal + "; END")) << trigger.toStdString();
+    EXPECT_EQ(dynamic_cast<TKORTrigger*>(table->GetTrigger(0))->Description(), c.text);
+    TKORView* view = dictionary.FindView(QStringLiteral("V"));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->Code().endsWith("WHERE A <> " + literal)) << view->Code().toStdString();
+    EXPECT_EQ(view->Description(), c.text);
+    TKORProcedure* procedure = dictionary.FindProcedure(QStringLiteral("P"));
+    ASSERT_TRUE(procedure);
+    EXPECT_TRUE(procedure->Code().endsWith(literal + "; BEGIN END")) << procedure->Code().toStdString();
+    EXPECT_EQ(procedure->Description(), c.text);
+  }
 }
 
 }  // namespace
