@@ -6,7 +6,8 @@
 //
 // Each size's database is made on the test servers the first time it is
 // needed and kept there (quintor_bench_live_v2_<tables>): a later run finds it
-// complete and starts at once. Making one is not timed.
+// complete by the mark the making writes last and starts at once. Making one
+// is not timed.
 
 #include "BenchSupport.h"
 #include "engineering/liveimport.h"
@@ -36,19 +37,25 @@ QString LiveDatabaseName(int tables) { return QStringLiteral("quintor_bench_live
 // at half its number, and the first to itself.
 int ExpectedRelationships(int tables) { return tables + tables / 2; }
 
+// The database's comment that the making writes after every table: a
+// database without it was left unfinished, or made before there was a mark,
+// and is made again.
+QString CompleteMark(int tables) { return QStringLiteral("quintor bench live: %1 tables complete").arg(tables); }
+
 // The schema of `tables` tables of fourteen columns of eleven types: a
 // composite primary key, a unique code, an index on the name and on every
 // even table one on two columns, a check on every fourth table, and the
 // composite foreign keys of ExpectedRelationships, each declared with its
 // table (a parent always exists by then). Firebird commits every fifty tables
 // rather than after each statement, which makes the schema in minutes, not
-// in hours; MariaDB declares the indexes inside the table, so that a table
-// that exists is complete.
+// in hours. Both tools stop at the first failing statement, so the
+// CompleteMark at the end is written only when all before it were.
 QString SchemaScript(TServerKind kind, int tables) {
   const bool mysql = kind == TServerKind::MariaDB;
   QString script;
   script.reserve(tables * 1100);
-  script += mysql ? QStringLiteral("SET foreign_key_checks = 0;\n") : QStringLiteral("SET AUTODDL OFF;\n");
+  script +=
+      mysql ? QStringLiteral("SET foreign_key_checks = 0;\n") : QStringLiteral("SET BAIL ON;\nSET AUTODDL OFF;\n");
   auto table = [](int i) { return QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0')); };
   for (int i = 0; i < tables; ++i) {
     const QString name = table(i);
@@ -78,7 +85,8 @@ QString SchemaScript(TServerKind kind, int tables) {
         script += QStringLiteral("CREATE INDEX %1 ON %2 (%3);\n").arg(index, name, columns);
     if (!mysql && i % 50 == 49) script += QStringLiteral("COMMIT;\n");
   }
-  if (!mysql) script += QStringLiteral("COMMIT;\n");
+  script += mysql ? QStringLiteral("ALTER DATABASE COMMENT = '%1';\n").arg(CompleteMark(tables))
+                  : QStringLiteral("COMMIT;\nCOMMENT ON DATABASE IS '%1';\nCOMMIT;\n").arg(CompleteMark(tables));
   return script;
 }
 
@@ -121,24 +129,38 @@ QString FirebirdUrl(const TServerAccess& access) {
   return access.host + u'/' + access.port + u':' + access.database;
 }
 
-// The number of tables of the database; none when it cannot be asked (a
-// Firebird database that does not exist).
-std::optional<int> TableCount(TServerKind kind, const TServerAccess& access) {
+// The one value the query gives, as the tool prints it; none when it cannot
+// be asked (a Firebird database that does not exist).
+std::optional<QString> AskValue(TServerKind kind, const TServerAccess& access, const QString& query) {
   QString output;
   const std::optional<double> ran =
       kind == TServerKind::MariaDB
-          ? RunTool(QStringLiteral("mysql"), access, MySQLArguments(access) << QStringLiteral("-N"),
-                    QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1';\n")
-                        .arg(access.database),
+          ? RunTool(QStringLiteral("mysql"), access, MySQLArguments(access) << QStringLiteral("-N"), query + u'\n',
                     nullptr, &output)
           : RunTool(QStringLiteral("isql-fb"), access, {QStringLiteral("-q"), FirebirdUrl(access)},
-                    QStringLiteral("SET HEADING OFF;\nSELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL"
-                                   " AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0;\n"),
-                    nullptr, &output);
+                    QStringLiteral("SET HEADING OFF;\n") + query + u'\n', nullptr, &output);
   if (!ran) return std::nullopt;
-  bool number = false;
-  const int count = output.trimmed().toInt(&number);
-  return number ? std::optional<int>(count) : std::nullopt;
+  return output.trimmed();
+}
+
+// Whether the database holds the whole schema of that many tables: its
+// CompleteMark first, then the count of its tables.
+bool IsComplete(TServerKind kind, const TServerAccess& access, int tables) {
+  const bool mysql = kind == TServerKind::MariaDB;
+  const std::optional<QString> mark =
+      AskValue(kind, access,
+               mysql ? QStringLiteral("SELECT SCHEMA_COMMENT FROM information_schema.SCHEMATA"
+                                      " WHERE SCHEMA_NAME = '%1';")
+                           .arg(access.database)
+                     : QStringLiteral("SELECT CAST(RDB$DESCRIPTION AS VARCHAR(100)) FROM RDB$DATABASE;"));
+  if (mark != CompleteMark(tables)) return false;
+  const std::optional<QString> count =
+      AskValue(kind, access,
+               mysql ? QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '%1';")
+                           .arg(access.database)
+                     : QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$VIEW_BLR IS NULL"
+                                      " AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0;"));
+  return count == QString::number(tables);
 }
 
 // Drops what is left of an incomplete database (nothing when there is none)
@@ -162,8 +184,8 @@ bool RecreateDatabase(TServerKind kind, const TServerAccess& access, QString* er
 }
 
 // The database of that many tables, made unless the server holds it
-// complete already (every table is there). Returns its access data, or none
-// with the reason in `errors`.
+// complete already. Returns its access data, or none with the reason in
+// `errors`.
 std::optional<TServerAccess> LiveDatabase(TServerKind kind, const TServerAccess& server, int tables,
                                           QString* errors) {
   TServerAccess access = server;
@@ -174,7 +196,7 @@ std::optional<TServerAccess> LiveDatabase(TServerKind kind, const TServerAccess&
     const QString folder = server.database.left(server.database.lastIndexOf(u'/') + 1);
     access.database = folder + LiveDatabaseName(tables) + QStringLiteral(".fdb");
   }
-  if (TableCount(kind, access) == tables) return access;
+  if (IsComplete(kind, access, tables)) return access;
   std::fprintf(stderr, "Making %s with %d tables on %s (once; it is kept for later runs)...\n",
                qPrintable(access.database), tables, kind == TServerKind::MariaDB ? "MariaDB" : "Firebird");
   if (!RecreateDatabase(kind, access, errors)) return std::nullopt;
