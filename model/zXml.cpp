@@ -51,14 +51,9 @@ QStringView TagViewOf(const QString& name, bool upperCase, QString& storage) {
   return storage;
 }
 
-// One bit of 64 for a tag, from its length and end characters: a field an
-// object does not have is mostly known to be absent without a search. An ASCII
-// tag has the same bit in bytes (Latin-1) as in characters.
 template <class View>
 quint64 TagBit(View tag) {
-  if (tag.isEmpty()) return 1;
-  const unsigned key = unsigned(tag.size()) * 31u + tag.front().unicode() + tag.back().unicode() * 7u;
-  return quint64(1) << (key & 63u);
+  return XmlTagBit(tag);
 }
 
 // The tag as TagOf gives it, written in place: no text per element.
@@ -496,7 +491,10 @@ QStringView XmlOwnValueView(const QString& name, const QString& text, QString& s
 
 TXmlOwnElementIndex::TXmlOwnElementIndex(const QString& text)
     : m_text(text), m_data(text.constData()), m_size(text.size()), m_outer(nullptr) {
-  if (For(text)) return;
+  if (const TXmlOwnElementIndex* inScope = For(text)) {
+    m_active = inScope;
+    return;
+  }
   m_outer = t_innermostIndex;
   t_innermostIndex = this;
   m_inScope = true;
@@ -565,10 +563,16 @@ void TXmlOwnElementIndex::AddChildrenOf(const std::vector<TNode>& nodes, qsizety
                                         qsizetype shift) const {
   for (qsizetype i = first; i < end; i = nodes[i].subtreeEnd) {
     const TNode& node = nodes[i];
-    if (node.end < 0)
-      AddChild(node.tag, -1, -1);
-    else
-      AddChild(node.tag, node.start - shift, node.end - shift);
+    const qsizetype start = node.end < 0 ? -1 : node.start - shift;
+    const qsizetype stop = node.end < 0 ? -1 : node.end - shift;
+    // A tag not met yet, among few: added without a look for it.
+    const quint64 bit = TagBit(node.tag);
+    if (!(m_tagBits & bit) && qsizetype(m_children.size()) + 1 < kIndexHashFrom) {
+      m_children.push_back({node.tag, start, stop});
+      m_tagBits |= bit;
+    } else {
+      AddChild(node.tag, start, stop);
+    }
   }
 }
 
@@ -613,7 +617,9 @@ void TXmlOwnElementIndex::Walk() const {
   // The elements open at this point, innermost last.
   QVarLengthArray<qsizetype, 16> open;
   qsizetype lt = -1;
-  XmlForEachMark(text, [&](qsizetype at) {
+  // Inlined into the loop over the marks: a call per mark would cost more
+  // than the look at most marks.
+  XmlForEachMark(text, [&](qsizetype at) __attribute__((always_inline)) {
     if (data[at] == u'<') {
       if (lt >= 0) plain = false;
       lt = at;
@@ -739,47 +745,111 @@ bool TXmlOwnElementIndex::Find(QStringView tag, QStringView& value) const {
   return true;
 }
 
+bool TXmlOwnElementIndex::FindOwnBuilt(QStringView tag, QStringView& value) const {
+  if (m_size == 0) {
+    value = QStringView();
+    return false;
+  }
+  if (!m_built) {
+    try {
+      Build();
+    } catch (const EKORError& e) {
+      ThrowReadError(tag.toString(), e.Message());
+    } catch (const std::exception& e) {
+      ThrowReadError(tag.toString(), QString::fromLocal8Bit(e.what()));
+    }
+  }
+  // A field the object does not have is mostly known to be absent by its bit.
+  if (!(m_tagBits & TagBit(tag))) {
+    value = QStringView();
+    return false;
+  }
+  return Find(tag, value);
+}
+
+QStringView TXmlOwnElementIndex::OwnValueView(QStringView tag, QString& storage, QStringView defaultValue) const {
+  const QStringView value = OwnView(tag, defaultValue);
+  const char16_t* const data = value.utf16();
+  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value;
+  storage = XmlUnescape(value.toString());
+  return storage;
+}
+
+QString TXmlOwnElementIndex::OwnValue(QStringView tag) const {
+  QStringView value;
+  if (!FindOwn(tag, value)) return QString();
+  const char16_t* const data = value.utf16();
+  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value.toString();
+  return XmlUnescape(value.toString());
+}
+
+QString TXmlOwnElementIndex::SharedValue(QStringView tag) const {
+  QString storage;
+  return SharedText(OwnValueView(tag, storage));
+}
+
+QString TXmlOwnElementIndex::BorrowOwn(QStringView tag) const {
+  QStringView value;
+  FindOwn(tag, value);
+  return XmlBorrowedText(value);
+}
+
 // ---- TXmlElementFinder --------------------------------------------------------------------
 
 TXmlElementPlaces::TXmlElementPlaces(const QStringList& names) {
   for (const QString& name : names) m_tags.append(TagOf(name, true));
   m_places.resize(m_tags.size());
+  std::fill(std::begin(m_firstWithBit), std::end(m_firstWithBit), qint16(-1));
+  m_nextWithBit.assign(std::size_t(m_tags.size()), qint16(-1));
+  // Later duplicates are left out of the chains: the first of a tag answers.
+  qint16 lastWithBit[64];
   for (qsizetype i = 0; i < m_tags.size(); ++i) {
-    if (!m_byTag.contains(m_tags[i])) m_byTag.insert(m_tags[i], i);
-    m_tagBits |= TagBit(m_tags[i]);
+    if (m_byTag.contains(m_tags[i])) continue;
+    m_byTag.insert(m_tags[i], i);
+    const int bit = std::countr_zero(TagBit(QStringView(m_tags[i])));
+    if (m_firstWithBit[bit] < 0)
+      m_firstWithBit[bit] = qint16(i);
+    else
+      m_nextWithBit[std::size_t(lastWithBit[bit])] = qint16(i);
+    lastWithBit[bit] = qint16(i);
   }
 }
 
+template <class View>
+qsizetype TXmlElementPlaces::IndexOf(View tag) const {
+  for (qint16 i = m_firstWithBit[std::countr_zero(TagBit(tag))]; i >= 0; i = m_nextWithBit[std::size_t(i)]) {
+    const QString& noted = m_tags[i];
+    if (noted.size() != tag.size()) continue;
+    const char16_t* const chars = QStringView(noted).utf16();
+    qsizetype at = 0;
+    while (at < tag.size() && chars[at] == char16_t(tag[at].unicode())) ++at;
+    if (at == tag.size()) return i;
+  }
+  return -1;
+}
+
 bool TXmlElementPlaces::Note(QStringView tagName, qsizetype lt) {
-  // Most tags of a model are its fields' and fail the bit test without a hash.
   const bool closing = tagName.startsWith(u'/');
   const QStringView tag = closing ? tagName.sliced(1) : tagName;
-  if (!(m_tagBits & TagBit(tag))) return false;
-  const auto found = m_byTag.constFind(tag);
-  if (found == m_byTag.cend()) return false;
-  (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+  const qsizetype found = IndexOf(tag);
+  if (found < 0) return false;
+  (closing ? m_places[found].closing : m_places[found].opening).push_back(lt);
   return true;
 }
 
-bool TXmlElementPlaces::Notes(QStringView tag) const {
-  return (m_tagBits & TagBit(tag)) && m_byTag.contains(tag);
-}
+bool TXmlElementPlaces::Notes(QStringView tag) const { return IndexOf(tag) >= 0; }
 
 bool TXmlElementPlaces::Note(QByteArrayView tagName, qsizetype lt) {
   const bool closing = tagName.startsWith('/');
   const QByteArrayView tag = closing ? tagName.sliced(1) : tagName;
   // The tags looked for are ASCII, the same in bytes as in characters: a tag
-  // that fails the bit test or holds another byte is none of them.
-  if (tag.isEmpty() || !(m_tagBits & TagBit(QLatin1StringView(tag)))) return false;
-  QVarLengthArray<char16_t, 32> wide;
-  for (const char c : tag) {
+  // that holds another byte is none of them.
+  const QLatin1StringView latin(tag);
+  const qsizetype found = IndexOf(latin);
+  if (found < 0) return false;
+  for (const char c : tag)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
-    wide.append(char16_t(c));
-  }
-  const QStringView tagText(wide.constData(), wide.size());
-  const auto found = m_byTag.constFind(tagText);
-  if (found == m_byTag.cend()) return false;
-  (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+  (closing ? m_places[found].closing : m_places[found].opening).push_back(lt);
   return true;
 }
 
