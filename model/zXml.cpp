@@ -806,6 +806,7 @@ TXmlElementPlaces::TXmlElementPlaces(const QStringList& names) {
   for (qsizetype i = 0; i < m_tags.size(); ++i) {
     if (m_byTag.contains(m_tags[i])) continue;
     m_byTag.insert(m_tags[i], i);
+    m_tagBits |= TagBit(QStringView(m_tags[i]));
     const int bit = std::countr_zero(TagBit(QStringView(m_tags[i])));
     if (m_firstWithBit[bit] < 0)
       m_firstWithBit[bit] = qint16(i);
@@ -828,6 +829,9 @@ qsizetype TXmlElementPlaces::IndexOf(View tag) const {
   return -1;
 }
 
+// Notes asks for it from the header.
+template qsizetype TXmlElementPlaces::IndexOf(QStringView tag) const;
+
 bool TXmlElementPlaces::Note(QStringView tagName, qsizetype lt) {
   const bool closing = tagName.startsWith(u'/');
   const QStringView tag = closing ? tagName.sliced(1) : tagName;
@@ -836,8 +840,6 @@ bool TXmlElementPlaces::Note(QStringView tagName, qsizetype lt) {
   (closing ? m_places[found].closing : m_places[found].opening).push_back(lt);
   return true;
 }
-
-bool TXmlElementPlaces::Notes(QStringView tag) const { return IndexOf(tag) >= 0; }
 
 bool TXmlElementPlaces::Note(QByteArrayView tagName, qsizetype lt) {
   const bool closing = tagName.startsWith('/');

@@ -296,7 +296,7 @@ public:
   // The same for a tag of stored bytes (Windows-1252).
   bool Note(QByteArrayView tagName, qsizetype lt);
   // Whether the tag (no "/") is one of those noted.
-  bool Notes(QStringView tag) const;
+  bool Notes(QStringView tag) const { return (m_tagBits & XmlTagBit(tag)) && IndexOf(tag) >= 0; }
   // A check that passed over the contents of some of the elements noted (it
   // found each one's end tag by a search) counts them here, and the reader of
   // the elements confirms each one it has found whole (IsWholeWithout): the
@@ -323,6 +323,7 @@ private:
   // The tags by TagBit, each bit's first one and the next of each: every tag
   // of a file is looked up, and the few noted ones are told apart by a
   // comparison or two rather than a hash.
+  quint64 m_tagBits = 0;  // XmlTagBit of every tag noted
   qint16 m_firstWithBit[64];
   std::vector<qint16> m_nextWithBit;
   qsizetype m_passedOver = 0;
