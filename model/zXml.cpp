@@ -683,10 +683,9 @@ const TXmlOwnElementIndex::TNode* TXmlOwnElementIndex::NodeOf(QStringView part) 
   if (node.end < 0) return nullptr;
   // The element's content, raw or as a value reader gives it.
   const QStringView raw(m_data + node.start, node.end - node.start);
+  if (raw.data() == part.data() && raw.size() == part.size()) return &node;
   const QStringView cleaned = XmlCleanedValue(raw);
-  const bool same = (raw.data() == part.data() && raw.size() == part.size()) ||
-                    (cleaned.data() == part.data() && cleaned.size() == part.size());
-  return same ? &node : nullptr;
+  return cleaned.data() == part.data() && cleaned.size() == part.size() ? &node : nullptr;
 }
 
 const TXmlOwnElementIndex* TXmlOwnElementIndex::Walked(QStringView part, qsizetype& first, qsizetype& end) {
