@@ -129,13 +129,15 @@ std::optional<View> ValueBetweenTags(View text, View opening, View closing, qsiz
 std::optional<QStringView> FindElementValue(const QString& tag, qsizetype& position, QStringView text) {
   // Asked for once per element read: the tags are built without a heap block.
   // "<TAG></TAG>" in one buffer, shown as the two tags.
-  QVarLengthArray<char16_t, 64> tags;
+  const qsizetype size = tag.size();
+  QVarLengthArray<char16_t, 64> tags(2 * size + 5);
   const char16_t* const name = QStringView(tag).utf16();
-  tags.append(u'<');
-  tags.append(name, tag.size());
-  tags.append(u"></", 3);
-  tags.append(name, tag.size());
-  tags.append(u'>');
+  char16_t* const out = tags.data();
+  out[0] = u'<';
+  std::copy_n(name, size, out + 1);
+  std::copy_n(u"></", 3, out + size + 1);
+  std::copy_n(name, size, out + size + 4);
+  out[2 * size + 4] = u'>';
   const QStringView both(tags.constData(), tags.size());
   return ValueBetweenTags(text, both.first(tag.size() + 2), both.sliced(tag.size() + 2), position);
 }
