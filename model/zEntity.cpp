@@ -212,7 +212,10 @@ TKORDatabaseObject* TKOREntity::NewChild(TKORObjectType objectType, bool named) 
   TKORDatabaseObject* child = nullptr;
   switch (objectType) {
     case KORObjectType::Attribute: {
-      auto attribute = std::make_unique<TKORAttribute>(this);
+      // A column about to be read takes its whole type from its element, or
+      // from its domain (TKORAttribute::ApplyDomain): the type list's default
+      // would only be overwritten.
+      auto attribute = std::make_unique<TKORAttribute>(this, named ? DataTypeStart::ListDefault : DataTypeStart::Unset);
       attribute->SetID(m_attributes.NextID());
       if (named)
         attribute->SetName(m_attributes.MakeUniqueName(QStringLiteral("Attribute_"),
