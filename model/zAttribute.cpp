@@ -685,26 +685,24 @@ void ReadColumnConstraint(TKORConstraint& constraint, const QString& element, Co
 bool TKORAttribute::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
-  SetDomainID(ElementToInt(XmlOwnElementView(QStringLiteral("DOMAINID"), text), -1));
+  SetDomainID(ElementToInt(fields.OwnView(u"DOMAINID"_view), -1));
   if (GetDomainID() != -1 && !GetDomain()) SetDomainID(-1);
   // A linked domain supplies the type; its stored copy is not read.
-  if (GetDomainID() == -1) m_dataType.ReadContent(XmlBorrowOwnElement(QStringLiteral("DT"), text));
-  m_simulatedAutonumber = OneZeroToBool(XmlOwnElementView(QStringLiteral("AUTONUM"), text));
+  if (GetDomainID() == -1) m_dataType.ReadContent(fields.BorrowOwn(u"DT"_view));
+  m_simulatedAutonumber = OneZeroToBool(fields.OwnView(u"AUTONUM"_view));
   // The trigger itself is read with the entity's triggers.
-  m_autonumberTrigger = OneZeroToBool(XmlOwnElementView(QStringLiteral("AUTONUMBERTRIGGER"), text));
-  m_sequenceID = ElementToInt(XmlOwnElementView(QStringLiteral("SEQID"), text), -1);
-  m_autonumberTriggerID = ElementToInt(XmlOwnElementView(QStringLiteral("TRIGID"), text), -1);
-  SetPackageName(XmlReadOwnValue(QStringLiteral("PKGNAME"), text));
-  m_packageItem = ElementToInt(XmlOwnElementView(QStringLiteral("PKGITEM"), text), -1);
-  SetCollate(XmlReadOwnValue(QStringLiteral("COLLATE"), text));
+  m_autonumberTrigger = OneZeroToBool(fields.OwnView(u"AUTONUMBERTRIGGER"_view));
+  m_sequenceID = ElementToInt(fields.OwnView(u"SEQID"_view), -1);
+  m_autonumberTriggerID = ElementToInt(fields.OwnView(u"TRIGID"_view), -1);
+  SetPackageName(fields.OwnValue(u"PKGNAME"_view));
+  m_packageItem = ElementToInt(fields.OwnView(u"PKGITEM"_view), -1);
+  SetCollate(fields.OwnValue(u"COLLATE"_view));
   // An absent element leaves a constraint not made yet as it is: new.
-  if (const QString element = XmlBorrowOwnElement(QStringLiteral("NNCON"), text);
-      !element.isEmpty() || m_notNullConstraint)
+  if (const QString element = fields.BorrowOwn(u"NNCON"_view); !element.isEmpty() || m_notNullConstraint)
     ReadColumnConstraint(NotNullConstraint(), element, ConstraintType::NotNull);
-  if (const QString element = XmlBorrowOwnElement(QStringLiteral("CCON"), text); !element.isEmpty() || m_checkConstraint)
+  if (const QString element = fields.BorrowOwn(u"CCON"_view); !element.isEmpty() || m_checkConstraint)
     ReadColumnConstraint(CheckConstraint(), element, ConstraintType::Check);
-  if (const QString element = XmlBorrowOwnElement(QStringLiteral("DEFCON"), text);
-      !element.isEmpty() || m_defaultConstraint)
+  if (const QString element = fields.BorrowOwn(u"DEFCON"_view); !element.isEmpty() || m_defaultConstraint)
     ReadColumnConstraint(DefaultConstraint(), element, ConstraintType::Default);
   SetID(ID());
   const TKORDictionaryServices* services = GetDictionaryServices(this);

@@ -48,7 +48,7 @@ void TKORConnection::WriteContentTo(QString& out) const {
 bool TKORConnection::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
-  SetParentObjectID(StrToIntStrict(XmlOwnElementView(QStringLiteral("PARENTOBJECTID"), text, u"1")));
-  SetChildObjectID(StrToIntStrict(XmlOwnElementView(QStringLiteral("CHILDOBJECTID"), text, u"1")));
+  SetParentObjectID(StrToIntStrict(fields.OwnView(u"PARENTOBJECTID"_view, u"1"_view)));
+  SetChildObjectID(StrToIntStrict(fields.OwnView(u"CHILDOBJECTID"_view, u"1"_view)));
   return result;
 }

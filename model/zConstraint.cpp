@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 namespace {
 
@@ -255,6 +256,9 @@ TKORTable* TKORConstraint::GetOwnerTable() const {
   TKOROwner* owner = Owner();
   if (!owner) return nullptr;
   if (TKORTable* table = owner->AsTable()) return table;
+  // Most constraints are a column's own, asked for as each is read: its
+  // owner's class is looked at before a cast searches the class tree.
+  if (typeid(*owner) == typeid(TKORAttribute)) return static_cast<const TKORAttribute*>(owner)->GetEntity();
   if (const auto* attribute = dynamic_cast<const TKORAttribute*>(owner)) return attribute->GetEntity();
   if (const auto* connection = dynamic_cast<const TKORKeyConnection*>(owner)) return connection->GetChildEntity();
   return nullptr;
@@ -611,10 +615,10 @@ bool TKORConstraint::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
   // Mostly "1" of a not-null constraint or a few defaults and checks: shared.
-  m_value = XmlReadSharedValue(QStringLiteral("VALUE"), text);
-  m_level = ConstraintLevelFromInt(StrToIntSafe(XmlOwnElementView(QStringLiteral("CONLEVEL"), text).trimmed()));
-  m_type = ConstraintTypeFromInt(StrToIntSafe(XmlOwnElementView(QStringLiteral("CONTYPE"), text).trimmed()));
-  GetAttributeIDs().ReadFromXML(XmlBorrowOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));
+  m_value = fields.SharedValue(u"VALUE"_view);
+  m_level = ConstraintLevelFromInt(StrToIntSafe(fields.OwnView(u"CONLEVEL"_view).trimmed()));
+  m_type = ConstraintTypeFromInt(StrToIntSafe(fields.OwnView(u"CONTYPE"_view).trimmed()));
+  GetAttributeIDs().ReadFromXML(fields.BorrowOwn(u"ATTRIBUTEIDS"_view));
   return result;
 }
 

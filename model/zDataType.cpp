@@ -633,30 +633,27 @@ void TKORDataType::WriteContentTo(QString& out) const {
 
 bool TKORDataType::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
-  auto value = [&text](const QString& tag, const QString& defaultValue = QString()) {
-    return XmlReadOwnValue(tag, text, defaultValue);
-  };
   // Numbers and flags are only looked at: read without a copy.
   QString unescaped;
-  auto view = [&](const QString& tag, QStringView defaultValue = {}) {
-    return XmlOwnValueView(tag, text, unescaped, defaultValue);
+  auto view = [&](QStringView tag, QStringView defaultValue = {}) {
+    return fields.OwnValueView(tag, unescaped, defaultValue);
   };
   SettleExpansion();
   // Every column of a type holds the same few names and lengths: shared.
-  m_listName = XmlReadSharedValue(QStringLiteral("DTLISTNAME"), text);
-  m_length = NormalizedLength(XmlReadSharedValue(QStringLiteral("LE"), text));
-  m_precision = StrToIntSafe(view(QStringLiteral("PR"), u"0"));
-  m_seed = StrToIntSafe(view(QStringLiteral("SD"), u"0"));
-  m_increment = StrToIntSafe(view(QStringLiteral("INC"), u"1"));
-  m_unsigned = OneZeroToBool(view(QStringLiteral("UNS")));
-  m_zeroFill = OneZeroToBool(view(QStringLiteral("ZF")));
-  m_allowZeroLength = OneZeroToBool(view(QStringLiteral("AZL")));
-  SetRareValue(&TRareValues::items, value(QStringLiteral("ITMS")));
-  m_autoNumber = OneZeroToBool(view(QStringLiteral("AN")));
-  SetRareValue(&TRareValues::expression, value(QStringLiteral("EXPR")));
-  SetRareValue(&TRareValues::characterSet, value(QStringLiteral("CHARSET")));
-  SetRareValue(&TRareValues::subType, value(QStringLiteral("SUBTYPE")));
-  SetRareValue(&TRareValues::segmentSize, value(QStringLiteral("SGSIZE")));
+  m_listName = fields.SharedValue(u"DTLISTNAME"_view);
+  m_length = NormalizedLength(fields.SharedValue(u"LE"_view));
+  m_precision = StrToIntSafe(view(u"PR"_view, u"0"_view));
+  m_seed = StrToIntSafe(view(u"SD"_view, u"0"_view));
+  m_increment = StrToIntSafe(view(u"INC"_view, u"1"_view));
+  m_unsigned = OneZeroToBool(view(u"UNS"_view));
+  m_zeroFill = OneZeroToBool(view(u"ZF"_view));
+  m_allowZeroLength = OneZeroToBool(view(u"AZL"_view));
+  SetRareValue(&TRareValues::items, fields.OwnValue(u"ITMS"_view));
+  m_autoNumber = OneZeroToBool(view(u"AN"_view));
+  SetRareValue(&TRareValues::expression, fields.OwnValue(u"EXPR"_view));
+  SetRareValue(&TRareValues::characterSet, fields.OwnValue(u"CHARSET"_view));
+  SetRareValue(&TRareValues::subType, fields.OwnValue(u"SUBTYPE"_view));
+  SetRareValue(&TRareValues::segmentSize, fields.OwnValue(u"SGSIZE"_view));
   Changed();
   return true;
 }

@@ -65,8 +65,9 @@ QString DictionarySetting(const TKORDatabaseObject& object, const QString& name)
   return settings ? settings->GetValue(name) : QString();
 }
 
-int LastIDFromText(const QString& text, const QString& tag) {
-  return StrToIntStrict(XmlReadOwnValue(tag, text, QStringLiteral("-1")));
+int LastIDFromText(const TXmlOwnElementIndex& fields, QStringView tag) {
+  QString unescaped;
+  return StrToIntStrict(fields.OwnValueView(tag, unescaped, u"-1"_view));
 }
 
 // Generation marks taken before a statement is built and put back afterwards,
@@ -211,7 +212,10 @@ TKORDatabaseObject* TKOREntity::NewChild(TKORObjectType objectType, bool named) 
   TKORDatabaseObject* child = nullptr;
   switch (objectType) {
     case KORObjectType::Attribute: {
-      auto attribute = std::make_unique<TKORAttribute>(this);
+      // A column about to be read takes its whole type from its element, or
+      // from its domain (TKORAttribute::ApplyDomain): the type list's default
+      // would only be overwritten.
+      auto attribute = std::make_unique<TKORAttribute>(this, named ? DataTypeStart::ListDefault : DataTypeStart::Unset);
       attribute->SetID(m_attributes.NextID());
       if (named)
         attribute->SetName(m_attributes.MakeUniqueName(QStringLiteral("Attribute_"),
@@ -748,22 +752,22 @@ bool TKOREntity::ReadContent(const QString& text) {
   m_tableConstraints->FreeAll();
   m_pkConstraint->GetAttributeIDs().clear();
 
-  SetAbbreviation(XmlReadOwnValue(QStringLiteral("ABBR"), text));
-  SetBeginTableScript(XmlReadOwnValue(QStringLiteral("BEGINTABLESCR"), text));
-  SetEndTableScript(XmlReadOwnValue(QStringLiteral("ENDTABLESCR"), text));
-  SetTableOptions(XmlReadOwnValue(QStringLiteral("TABOPT"), text));
+  SetAbbreviation(fields.OwnValue(u"ABBR"_view));
+  SetBeginTableScript(fields.OwnValue(u"BEGINTABLESCR"_view));
+  SetEndTableScript(fields.OwnValue(u"ENDTABLESCR"_view));
+  SetTableOptions(fields.OwnValue(u"TABOPT"_view));
   // A table written without a key has no PKCON: its key keeps the name
   // template it was made with, ready for the first key column.
-  const QString keyText = XmlBorrowOwnElement(QStringLiteral("PKCON"), text);
+  const QString keyText = fields.BorrowOwn(u"PKCON"_view);
   if (!keyText.isEmpty()) m_pkConstraint->ReadContent(keyText);
   FixPKConstraintKind();
 
   ReadChildren(text, false);
 
-  m_attributes.SetLastID(LastIDFromText(text, QStringLiteral("ATTRLASTID")));
-  m_indexes.SetLastID(LastIDFromText(text, QStringLiteral("IDXLASTID")));
-  m_triggers.SetLastID(LastIDFromText(text, QStringLiteral("TRGLASTID")));
-  m_tableConstraints->SetLastID(LastIDFromText(text, QStringLiteral("CONLASTID")));
+  m_attributes.SetLastID(LastIDFromText(fields, u"ATTRLASTID"_view));
+  m_indexes.SetLastID(LastIDFromText(fields, u"IDXLASTID"_view));
+  m_triggers.SetLastID(LastIDFromText(fields, u"TRGLASTID"_view));
+  m_tableConstraints->SetLastID(LastIDFromText(fields, u"CONLASTID"_view));
   for (TKORNamedObjectsList* list :
        {static_cast<TKORNamedObjectsList*>(&m_attributes), static_cast<TKORNamedObjectsList*>(&m_indexes),
         static_cast<TKORNamedObjectsList*>(&m_triggers),

@@ -194,17 +194,17 @@ void TKORIndex::WriteContentTo(QString& out) const {
 bool TKORIndex::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
-  m_indexType = XmlReadOwnValue(QStringLiteral("INDEXTYPE"), text);
-  m_sortOption = XmlReadOwnValue(QStringLiteral("INDEXSORTOPTION"), text);
-  m_caseOption = XmlReadOwnValue(QStringLiteral("CASE"), text);
-  m_compression = XmlReadOwnValue(QStringLiteral("COMPRESSION"), text);
-  m_indexOptions = XmlReadOwnValue(QStringLiteral("IDXOPT"), text);
-  m_relationshipID = StrToIntStrict(XmlReadOwnValue(QStringLiteral("RELID"), text, QStringLiteral("0")));
-  m_autoIndexKind =
-      AutoIndexKindFromInt(StrToIntStrict(XmlReadOwnValue(QStringLiteral("AUTOIDXTYPE"), text, QStringLiteral("0"))));
-  m_attributeIDs->ReadFromXML(XmlBorrowOwnElement(QStringLiteral("ATTRIBUTEIDS"), text));
+  m_indexType = fields.OwnValue(u"INDEXTYPE"_view);
+  m_sortOption = fields.OwnValue(u"INDEXSORTOPTION"_view);
+  m_caseOption = fields.OwnValue(u"CASE"_view);
+  m_compression = fields.OwnValue(u"COMPRESSION"_view);
+  m_indexOptions = fields.OwnValue(u"IDXOPT"_view);
+  QString unescaped;
+  m_relationshipID = StrToIntStrict(fields.OwnValueView(u"RELID"_view, unescaped, u"0"_view));
+  m_autoIndexKind = AutoIndexKindFromInt(StrToIntStrict(fields.OwnValueView(u"AUTOIDXTYPE"_view, unescaped, u"0"_view)));
+  m_attributeIDs->ReadFromXML(fields.BorrowOwn(u"ATTRIBUTEIDS"_view));
   NormalizeCodes();
   // A file of an older version stored the name only: it becomes the template.
-  if (NameTemplate().isEmpty()) SetNameTemplate(XmlReadOwnValue(QStringLiteral("NAME"), text));
+  if (NameTemplate().isEmpty()) SetNameTemplate(fields.OwnValue(u"NAME"_view));
   return result;
 }

@@ -384,16 +384,16 @@ void TKORNamedObject::WriteContentTo(QString& out) const {
 bool TKORNamedObject::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   // Names and templates that many objects hold alike share their text.
-  SetName(XmlReadSharedValue(QStringLiteral("NAME"), text));
-  SetText(&TTexts::nameTemplate, XmlReadSharedValue(QStringLiteral("NAMETEMPLATE"), text));
+  SetName(fields.SharedValue(u"NAME"_view));
+  SetText(&TTexts::nameTemplate, fields.SharedValue(u"NAMETEMPLATE"_view));
   NameSourcesChanged();
-  const int id = ElementToInt(XmlOwnElementView(QStringLiteral("ID"), text), 1);
+  const int id = ElementToInt(fields.OwnView(u"ID"_view), 1);
   SetOldID(id);
   SetID(id);
-  SetToDo(XmlReadOwnValue(QStringLiteral("TODO"), text));
-  SetAOID(ElementToInt(XmlOwnElementView(QStringLiteral("AOID"), text), -1));
+  SetToDo(fields.OwnValue(u"TODO"_view));
+  SetAOID(ElementToInt(fields.OwnView(u"AOID"_view), -1));
   QString unescaped;
-  m_posNR = StrToIntStrict(XmlOwnValueView(QStringLiteral("POSNR"), text, unescaped, u"0"));
+  m_posNR = StrToIntStrict(fields.OwnValueView(u"POSNR"_view, unescaped, u"0"_view));
   // The template may be what the name is built from.
   if (m_list) m_list->NameChangedIn(this);
   return true;
@@ -553,8 +553,8 @@ void TKORDatabaseObject::WriteContentTo(QString& out) const {
 bool TKORDatabaseObject::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORNamedObject::ReadContent(text);
-  SetSchemaName(XmlReadOwnValue(QStringLiteral("SCHEMANAME"), text));
-  SetDescription(XmlReadOwnValue(QStringLiteral("DESC"), text));
+  SetSchemaName(fields.OwnValue(u"SCHEMANAME"_view));
+  SetDescription(fields.OwnValue(u"DESC"_view));
   return result;
 }
 
@@ -600,7 +600,7 @@ void TKORCodeObject::WriteContentTo(QString& out) const {
 bool TKORCodeObject::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
-  m_code = XmlReadOwnValue(QStringLiteral("CODE"), text);
+  m_code = fields.OwnValue(u"CODE"_view);
   // Every line break as CR LF, whatever the file was saved with.
   QString code = GetCode();
   code.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -272,9 +272,9 @@ void TKORPair::WriteContentTo(QString& out) const {
 bool TKORPair::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORDatabaseObject::ReadContent(text);
-  m_keyID = StrToIntStrict(XmlOwnElementView(QStringLiteral("KEYID"), text));
-  m_foreignKeyID = StrToIntStrict(XmlOwnElementView(QStringLiteral("FOREIGNKEYID"), text));
-  m_createdForeignKey = OneZeroToBool(XmlOwnElementView(QStringLiteral("CREATEDFK"), text).trimmed());
+  m_keyID = StrToIntStrict(fields.OwnView(u"KEYID"_view));
+  m_foreignKeyID = StrToIntStrict(fields.OwnView(u"FOREIGNKEYID"_view));
+  m_createdForeignKey = OneZeroToBool(fields.OwnView(u"CREATEDFK"_view).trimmed());
   return result;
 }
 
@@ -1044,26 +1044,21 @@ void TKORRelationship::WriteContentTo(QString& out) const {
 bool TKORRelationship::ReadContent(const QString& text) {
   const TXmlOwnElementIndex fields(text);
   const bool result = TKORConnection::ReadContent(text);
-  auto byte = [&text](const QString& name, int count) {
-    return ParseByte(XmlOwnElementView(name, text, u"0"), count);
-  };
-  m_cardinality = static_cast<TKORCardinality>(byte(QStringLiteral("CARDINALITY"), int(CardinalityNames.size())));
-  m_relationshipType =
-      static_cast<TKORRelationshipKind>(byte(QStringLiteral("RELTYPE"), int(RelationshipKindNames.size())));
-  m_mandatoryParent = OneZeroToBool(XmlOwnElementView(QStringLiteral("MANDATORYPARENT"), text));
-  m_updateRule =
-      static_cast<TKORReferentialAction>(byte(QStringLiteral("UPDATERULE"), int(ReferentialActionNames.size())));
-  m_deleteRule =
-      static_cast<TKORReferentialAction>(byte(QStringLiteral("DELETERULE"), int(ReferentialActionNames.size())));
-  m_parentPhrase = XmlReadOwnValue(QStringLiteral("PARENTPHRASE"), text);
-  m_childPhrase = XmlReadOwnValue(QStringLiteral("CHILDPHRASE"), text);
+  auto byte = [&fields](QStringView tag, int count) { return ParseByte(fields.OwnView(tag, u"0"_view), count); };
+  m_cardinality = static_cast<TKORCardinality>(byte(u"CARDINALITY"_view, int(CardinalityNames.size())));
+  m_relationshipType = static_cast<TKORRelationshipKind>(byte(u"RELTYPE"_view, int(RelationshipKindNames.size())));
+  m_mandatoryParent = OneZeroToBool(fields.OwnView(u"MANDATORYPARENT"_view));
+  m_updateRule = static_cast<TKORReferentialAction>(byte(u"UPDATERULE"_view, int(ReferentialActionNames.size())));
+  m_deleteRule = static_cast<TKORReferentialAction>(byte(u"DELETERULE"_view, int(ReferentialActionNames.size())));
+  m_parentPhrase = fields.OwnValue(u"PARENTPHRASE"_view);
+  m_childPhrase = fields.OwnValue(u"CHILDPHRASE"_view);
 
-  const QString constraint = XmlBorrowOwnElement(QStringLiteral("CONSTRAINT"), text);
+  const QString constraint = fields.BorrowOwn(u"CONSTRAINT"_view);
   if (!constraint.isEmpty()) m_fkConstraint->ReadContent(constraint);
   m_fkConstraint->SetType(ConstraintType::ForeignKey);
   m_fkConstraint->SetLevel(ConstraintLevel::TableConstraint);
 
-  ReadPairs(XmlBorrowOwnElement(QStringLiteral("PAIRS"), text));
+  ReadPairs(fields.BorrowOwn(u"PAIRS"_view));
 
   if (IsReadingOldFileFormat(this)) {
     const TKORSettingsList* settings = GetDictionarySettings();

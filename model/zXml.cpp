@@ -51,14 +51,9 @@ QStringView TagViewOf(const QString& name, bool upperCase, QString& storage) {
   return storage;
 }
 
-// One bit of 64 for a tag, from its length and end characters: a field an
-// object does not have is mostly known to be absent without a search. An ASCII
-// tag has the same bit in bytes (Latin-1) as in characters.
 template <class View>
 quint64 TagBit(View tag) {
-  if (tag.isEmpty()) return 1;
-  const unsigned key = unsigned(tag.size()) * 31u + tag.front().unicode() + tag.back().unicode() * 7u;
-  return quint64(1) << (key & 63u);
+  return XmlTagBit(tag);
 }
 
 // The tag as TagOf gives it, written in place: no text per element.
@@ -134,13 +129,15 @@ std::optional<View> ValueBetweenTags(View text, View opening, View closing, qsiz
 std::optional<QStringView> FindElementValue(const QString& tag, qsizetype& position, QStringView text) {
   // Asked for once per element read: the tags are built without a heap block.
   // "<TAG></TAG>" in one buffer, shown as the two tags.
-  QVarLengthArray<char16_t, 64> tags;
+  const qsizetype size = tag.size();
+  QVarLengthArray<char16_t, 64> tags(2 * size + 5);
   const char16_t* const name = QStringView(tag).utf16();
-  tags.append(u'<');
-  tags.append(name, tag.size());
-  tags.append(u"></", 3);
-  tags.append(name, tag.size());
-  tags.append(u'>');
+  char16_t* const out = tags.data();
+  out[0] = u'<';
+  std::copy_n(name, size, out + 1);
+  std::copy_n(u"></", 3, out + size + 1);
+  std::copy_n(name, size, out + size + 4);
+  out[2 * size + 4] = u'>';
   const QStringView both(tags.constData(), tags.size());
   return ValueBetweenTags(text, both.first(tag.size() + 2), both.sliced(tag.size() + 2), position);
 }
@@ -496,7 +493,10 @@ QStringView XmlOwnValueView(const QString& name, const QString& text, QString& s
 
 TXmlOwnElementIndex::TXmlOwnElementIndex(const QString& text)
     : m_text(text), m_data(text.constData()), m_size(text.size()), m_outer(nullptr) {
-  if (For(text)) return;
+  if (const TXmlOwnElementIndex* inScope = For(text)) {
+    m_active = inScope;
+    return;
+  }
   m_outer = t_innermostIndex;
   t_innermostIndex = this;
   m_inScope = true;
@@ -565,10 +565,16 @@ void TXmlOwnElementIndex::AddChildrenOf(const std::vector<TNode>& nodes, qsizety
                                         qsizetype shift) const {
   for (qsizetype i = first; i < end; i = nodes[i].subtreeEnd) {
     const TNode& node = nodes[i];
-    if (node.end < 0)
-      AddChild(node.tag, -1, -1);
-    else
-      AddChild(node.tag, node.start - shift, node.end - shift);
+    const qsizetype start = node.end < 0 ? -1 : node.start - shift;
+    const qsizetype stop = node.end < 0 ? -1 : node.end - shift;
+    // A tag not met yet, among few: added without a look for it.
+    const quint64 bit = TagBit(node.tag);
+    if (!(m_tagBits & bit) && qsizetype(m_children.size()) + 1 < kIndexHashFrom) {
+      m_children.push_back({node.tag, start, stop});
+      m_tagBits |= bit;
+    } else {
+      AddChild(node.tag, start, stop);
+    }
   }
 }
 
@@ -613,7 +619,9 @@ void TXmlOwnElementIndex::Walk() const {
   // The elements open at this point, innermost last.
   QVarLengthArray<qsizetype, 16> open;
   qsizetype lt = -1;
-  XmlForEachMark(text, [&](qsizetype at) {
+  // Inlined into the loop over the marks: a call per mark would cost more
+  // than the look at most marks.
+  XmlForEachMark(text, [&](qsizetype at) __attribute__((always_inline)) {
     if (data[at] == u'<') {
       if (lt >= 0) plain = false;
       lt = at;
@@ -677,10 +685,9 @@ const TXmlOwnElementIndex::TNode* TXmlOwnElementIndex::NodeOf(QStringView part) 
   if (node.end < 0) return nullptr;
   // The element's content, raw or as a value reader gives it.
   const QStringView raw(m_data + node.start, node.end - node.start);
+  if (raw.data() == part.data() && raw.size() == part.size()) return &node;
   const QStringView cleaned = XmlCleanedValue(raw);
-  const bool same = (raw.data() == part.data() && raw.size() == part.size()) ||
-                    (cleaned.data() == part.data() && cleaned.size() == part.size());
-  return same ? &node : nullptr;
+  return cleaned.data() == part.data() && cleaned.size() == part.size() ? &node : nullptr;
 }
 
 const TXmlOwnElementIndex* TXmlOwnElementIndex::Walked(QStringView part, qsizetype& first, qsizetype& end) {
@@ -739,47 +746,113 @@ bool TXmlOwnElementIndex::Find(QStringView tag, QStringView& value) const {
   return true;
 }
 
+bool TXmlOwnElementIndex::FindOwnBuilt(QStringView tag, QStringView& value) const {
+  if (m_size == 0) {
+    value = QStringView();
+    return false;
+  }
+  if (!m_built) {
+    try {
+      Build();
+    } catch (const EKORError& e) {
+      ThrowReadError(tag.toString(), e.Message());
+    } catch (const std::exception& e) {
+      ThrowReadError(tag.toString(), QString::fromLocal8Bit(e.what()));
+    }
+  }
+  // A field the object does not have is mostly known to be absent by its bit.
+  if (!(m_tagBits & TagBit(tag))) {
+    value = QStringView();
+    return false;
+  }
+  return Find(tag, value);
+}
+
+QStringView TXmlOwnElementIndex::OwnValueView(QStringView tag, QString& storage, QStringView defaultValue) const {
+  const QStringView value = OwnView(tag, defaultValue);
+  const char16_t* const data = value.utf16();
+  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value;
+  storage = XmlUnescape(value.toString());
+  return storage;
+}
+
+QString TXmlOwnElementIndex::OwnValue(QStringView tag) const {
+  QStringView value;
+  if (!FindOwn(tag, value)) return QString();
+  const char16_t* const data = value.utf16();
+  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value.toString();
+  return XmlUnescape(value.toString());
+}
+
+QString TXmlOwnElementIndex::SharedValue(QStringView tag) const {
+  QString storage;
+  return SharedText(OwnValueView(tag, storage));
+}
+
+QString TXmlOwnElementIndex::BorrowOwn(QStringView tag) const {
+  QStringView value;
+  FindOwn(tag, value);
+  return XmlBorrowedText(value);
+}
+
 // ---- TXmlElementFinder --------------------------------------------------------------------
 
 TXmlElementPlaces::TXmlElementPlaces(const QStringList& names) {
   for (const QString& name : names) m_tags.append(TagOf(name, true));
   m_places.resize(m_tags.size());
+  std::fill(std::begin(m_firstWithBit), std::end(m_firstWithBit), qint16(-1));
+  m_nextWithBit.assign(std::size_t(m_tags.size()), qint16(-1));
+  // Later duplicates are left out of the chains: the first of a tag answers.
+  qint16 lastWithBit[64];
   for (qsizetype i = 0; i < m_tags.size(); ++i) {
-    if (!m_byTag.contains(m_tags[i])) m_byTag.insert(m_tags[i], i);
-    m_tagBits |= TagBit(m_tags[i]);
+    if (m_byTag.contains(m_tags[i])) continue;
+    m_byTag.insert(m_tags[i], i);
+    m_tagBits |= TagBit(QStringView(m_tags[i]));
+    const int bit = std::countr_zero(TagBit(QStringView(m_tags[i])));
+    if (m_firstWithBit[bit] < 0)
+      m_firstWithBit[bit] = qint16(i);
+    else
+      m_nextWithBit[std::size_t(lastWithBit[bit])] = qint16(i);
+    lastWithBit[bit] = qint16(i);
   }
 }
 
-bool TXmlElementPlaces::Note(QStringView tagName, qsizetype lt) {
-  // Most tags of a model are its fields' and fail the bit test without a hash.
-  const bool closing = tagName.startsWith(u'/');
-  const QStringView tag = closing ? tagName.sliced(1) : tagName;
-  if (!(m_tagBits & TagBit(tag))) return false;
-  const auto found = m_byTag.constFind(tag);
-  if (found == m_byTag.cend()) return false;
-  (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
-  return true;
+template <class View>
+qsizetype TXmlElementPlaces::IndexOf(View tag) const {
+  for (qint16 i = m_firstWithBit[std::countr_zero(TagBit(tag))]; i >= 0; i = m_nextWithBit[std::size_t(i)]) {
+    const QString& noted = m_tags[i];
+    if (noted.size() != tag.size()) continue;
+    const char16_t* const chars = QStringView(noted).utf16();
+    qsizetype at = 0;
+    while (at < tag.size() && chars[at] == char16_t(tag[at].unicode())) ++at;
+    if (at == tag.size()) return i;
+  }
+  return -1;
 }
 
-bool TXmlElementPlaces::Notes(QStringView tag) const {
-  return (m_tagBits & TagBit(tag)) && m_byTag.contains(tag);
+// Notes asks for it from the header.
+template qsizetype TXmlElementPlaces::IndexOf(QStringView tag) const;
+
+bool TXmlElementPlaces::Note(QStringView tagName, qsizetype lt) {
+  const bool closing = tagName.startsWith(u'/');
+  const QStringView tag = closing ? tagName.sliced(1) : tagName;
+  const qsizetype found = IndexOf(tag);
+  if (found < 0) return false;
+  (closing ? m_places[found].closing : m_places[found].opening).push_back(lt);
+  return true;
 }
 
 bool TXmlElementPlaces::Note(QByteArrayView tagName, qsizetype lt) {
   const bool closing = tagName.startsWith('/');
   const QByteArrayView tag = closing ? tagName.sliced(1) : tagName;
   // The tags looked for are ASCII, the same in bytes as in characters: a tag
-  // that fails the bit test or holds another byte is none of them.
-  if (tag.isEmpty() || !(m_tagBits & TagBit(QLatin1StringView(tag)))) return false;
-  QVarLengthArray<char16_t, 32> wide;
-  for (const char c : tag) {
+  // that holds another byte is none of them.
+  const QLatin1StringView latin(tag);
+  const qsizetype found = IndexOf(latin);
+  if (found < 0) return false;
+  for (const char c : tag)
     if (static_cast<unsigned char>(c) >= 0x80) return false;
-    wide.append(char16_t(c));
-  }
-  const QStringView tagText(wide.constData(), wide.size());
-  const auto found = m_byTag.constFind(tagText);
-  if (found == m_byTag.cend()) return false;
-  (closing ? m_places[*found].closing : m_places[*found].opening).push_back(lt);
+  (closing ? m_places[found].closing : m_places[found].opening).push_back(lt);
   return true;
 }
 

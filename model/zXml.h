@@ -134,6 +134,34 @@ QString XmlBorrowOwnElement(const QString& name, const QString& text);
 // characters of an object are walked once, not once per level they nest in.
 class TXmlElementPlaces;
 
+// A literal as a view, measured when the program is compiled: a view made of
+// a plain literal measures it each time it runs, once per field read. For
+// the tags and defaults of the field readers: u"NAME"_view.
+consteval QStringView operator""_view(const char16_t* text, std::size_t size) {
+  return QStringView(text, qsizetype(size));
+}
+
+// One bit of 64 for a tag, from its length and end characters: a field an
+// object does not have is mostly known to be absent without a search. An ASCII
+// tag has the same bit in bytes (Latin-1) as in characters.
+template <class View>
+quint64 XmlTagBit(View tag) {
+  if (tag.isEmpty()) return 1;
+  const unsigned key = unsigned(tag.size()) * 31u + tag.front().unicode() + tag.back().unicode() * 7u;
+  return quint64(1) << (key & 63u);
+}
+
+// Whether two tag names are the same. Tags are a few characters long: they are
+// compared in place, not by a library call, in the walks over millions of them.
+inline bool XmlSameTag(QStringView a, QStringView b) {
+  if (a.size() != b.size()) return false;
+  const char16_t* const x = a.utf16();
+  const char16_t* const y = b.utf16();
+  for (qsizetype i = 0; i < a.size(); ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+
 class TXmlOwnElementIndex {
 public:
   explicit TXmlOwnElementIndex(const QString& text);
@@ -145,6 +173,45 @@ public:
   static const TXmlOwnElementIndex* For(const QString& text);
   // XmlFindOwnElement answered from the table; tag as it stands in the text.
   bool Find(QStringView tag, QStringView& value) const;
+
+  // The field readers of the same names for this index's text, answered by
+  // the index in scope for it (this one, or the outer one that was there
+  // first), with the tag as it stands in the text (upper-case): an object reads
+  // dozens of fields, each without a search for its index or a look at the
+  // case of its tag.
+  // XmlFindOwnElement.
+  bool FindOwn(QStringView tag, QStringView& value) const {
+    // Fields are mostly read in the order they are written: the child after
+    // the one found last answers without a call.
+    const TXmlOwnElementIndex& index = *m_active;
+    if (index.m_next < qsizetype(index.m_children.size())) {
+      const TChild& child = index.m_children[index.m_next];
+      if (XmlSameTag(child.tag, tag)) {
+        ++index.m_next;
+        value = child.valueStart < 0 ? QStringView() : CleanedValue(child);
+        return true;
+      }
+    }
+    // Nor a search for a field the object does not have, mostly.
+    if (index.m_built && !(index.m_tagBits & XmlTagBit(tag))) {
+      value = QStringView();
+      return false;
+    }
+    return index.FindOwnBuilt(tag, value);
+  }
+  // XmlOwnElementView.
+  QStringView OwnView(QStringView tag, QStringView defaultValue = {}) const {
+    QStringView value;
+    return FindOwn(tag, value) ? value : defaultValue;
+  }
+  // XmlOwnValueView.
+  QStringView OwnValueView(QStringView tag, QString& storage, QStringView defaultValue = {}) const;
+  // XmlReadOwnValue without a default.
+  QString OwnValue(QStringView tag) const;
+  // XmlReadSharedValue.
+  QString SharedValue(QStringView tag) const;
+  // XmlBorrowOwnElement.
+  QString BorrowOwn(QStringView tag) const;
   // XmlDirectChildElements answered from the walk of an index in scope, when
   // the part is the text of one or the content of an element in it; false
   // (elements unchanged) when it is not, or the text holds declarations or a
@@ -174,6 +241,15 @@ private:
   };
   static constexpr qsizetype kClosedByOther = -1;
   static constexpr qsizetype kLeftOpen = -2;
+  // The child's value as XmlCleanedValue gives it; most values have no line
+  // break at either end to drop.
+  QStringView CleanedValue(const TChild& child) const {
+    const QStringView raw(m_data + child.valueStart, child.valueEnd - child.valueStart);
+    if (raw.isEmpty() || (raw.front() != u'\r' && raw.front() != u'\n' && raw.back() != u'\n')) return raw;
+    return XmlCleanedValue(raw);
+  }
+  // FindOwn past the child after the one found last: builds the table first.
+  bool FindOwnBuilt(QStringView tag, QStringView& value) const;
   const TNode* NodeOf(QStringView part) const;
   static const TXmlOwnElementIndex* Walked(QStringView part, qsizetype& first, qsizetype& end);
   void Build() const;
@@ -187,6 +263,9 @@ private:
   const QChar* m_data;
   qsizetype m_size;
   const TXmlOwnElementIndex* m_outer;
+  // The index that answers for the text: this one, or the one in scope for it
+  // when this one was made.
+  const TXmlOwnElementIndex* m_active = this;
   bool m_inScope = false;
   mutable bool m_built = false;
   // Objects have a few dozen fields at most: kept without a heap block.
@@ -217,7 +296,7 @@ public:
   // The same for a tag of stored bytes (Windows-1252).
   bool Note(QByteArrayView tagName, qsizetype lt);
   // Whether the tag (no "/") is one of those noted.
-  bool Notes(QStringView tag) const;
+  bool Notes(QStringView tag) const { return (m_tagBits & XmlTagBit(tag)) && IndexOf(tag) >= 0; }
   // A check that passed over the contents of some of the elements noted (it
   // found each one's end tag by a search) counts them here, and the reader of
   // the elements confirms each one it has found whole (IsWholeWithout): the
@@ -234,10 +313,19 @@ private:
     std::vector<qsizetype> opening;  // offsets of "<"
     std::vector<qsizetype> closing;
   };
+  // The index of the tag among those noted, or -1.
+  template <class View>
+  qsizetype IndexOf(View tag) const;
+
   QStringList m_tags;
   std::vector<TPlaces> m_places;
   QHash<QStringView, qsizetype> m_byTag;
-  quint64 m_tagBits = 0;
+  // The tags by TagBit, each bit's first one and the next of each: every tag
+  // of a file is looked up, and the few noted ones are told apart by a
+  // comparison or two rather than a hash.
+  quint64 m_tagBits = 0;  // XmlTagBit of every tag noted
+  qint16 m_firstWithBit[64];
+  std::vector<qint16> m_nextWithBit;
   qsizetype m_passedOver = 0;
   mutable qsizetype m_confirmed = 0;
 };
@@ -281,17 +369,6 @@ private:
   std::vector<TPlaces> m_places;
   QHash<QStringView, qsizetype> m_byTag;
 };
-
-// Whether two tag names are the same. Tags are a few characters long: they are
-// compared in place, not by a library call, in the walks over millions of them.
-inline bool XmlSameTag(QStringView a, QStringView b) {
-  if (a.size() != b.size()) return false;
-  const char16_t* const x = a.utf16();
-  const char16_t* const y = b.utf16();
-  for (qsizetype i = 0; i < a.size(); ++i)
-    if (x[i] != y[i]) return false;
-  return true;
-}
 
 // Calls onMark(offset) for every "<" and ">" of the characters, in order,
 // until it returns false. Texts hold millions of tags a few characters apart:

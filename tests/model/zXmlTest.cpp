@@ -220,6 +220,19 @@ TEST(Xml, OwnElementIndexAnswersAsTheScan) {
         SCOPED_TRACE(QString("text %1, round %2, %3").arg(t).arg(round).arg(names[n]).toStdString());
         EXPECT_EQ(XmlReadOwnElement(names[n], text, "dflt"), scannedAll[n]);
         EXPECT_EQ(XmlReadOwnElement(names[n], text, "dflt"), scannedAll[n]);
+        // The index's own readers, given the tag as it stands, answer alike;
+        // so does one made while that index is in scope.
+        const QString tag = UpperText(names[n]);
+        const TXmlOwnElementIndex inScope(text);
+        for (const TXmlOwnElementIndex* reader : {&index, &inScope}) {
+          QString storage;
+          QString expectedStorage;
+          EXPECT_EQ(reader->OwnView(tag, u"dflt"), scannedAll[n]);
+          EXPECT_EQ(reader->OwnValueView(tag, storage, u"dflt"), XmlOwnValueView(tag, text, expectedStorage, u"dflt"));
+          EXPECT_EQ(reader->OwnValue(tag), XmlReadOwnValue(tag, text));
+          EXPECT_EQ(reader->SharedValue(tag), XmlReadSharedValue(tag, text));
+          EXPECT_EQ(reader->BorrowOwn(tag), XmlBorrowOwnElement(tag, text));
+        }
       }
     }
   }
@@ -294,6 +307,7 @@ TEST(Xml, NestedTextsAreAnsweredFromTheOuterWalk) {
       EXPECT_EQ(readAll(borrowed), alone[p]);
       const TXmlOwnElementIndex inner(borrowed);
       EXPECT_EQ(readAll(borrowed), alone[p]);
+      for (qsizetype n = 0; n < qsizetype(std::size(names)); ++n) EXPECT_EQ(inner.OwnView(names[n], u"dflt"), alone[p][n]);
     }
   }
 }
