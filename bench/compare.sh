@@ -66,15 +66,21 @@ sqlglot.parse(open(sys.argv[1], encoding="utf-8").read())
 
 # pgModeler's image and dictionary exports need its configuration files: they
 # are made in the scratch folder, so the user's own settings are not touched.
-export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen
-pgmodeler-cli --create-configs >/dev/null 2>&1
+pgmodeler() { XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=offscreen "$@"; }
+if ! pgmodeler pgmodeler-cli --create-configs >"$work/pgmodeler-configs.log" 2>&1; then
+  echo "pgModeler could not make its configuration files:" >&2
+  cat "$work/pgmodeler-configs.log" >&2
+  exit 1
+fi
 echo "pgModeler exporting the model to SQL..."
-read -r pgmodeler_s pgmodeler_mb < <(measure pgmodeler-cli --export-to-file \
+read -r pgmodeler_s pgmodeler_mb < <(pgmodeler measure pgmodeler-cli --export-to-file \
   --input "$work/model.dbm" --output "$work/pgmodeler.sql")
 echo "pgModeler exporting the model to PNG..."
-read -r png_s png_mb < <(measure pgmodeler-cli --export-to-png --input "$work/model.dbm" --output "$work/pgmodeler.png")
+read -r png_s png_mb < <(pgmodeler measure pgmodeler-cli --export-to-png \
+  --input "$work/model.dbm" --output "$work/pgmodeler.png")
 echo "pgModeler exporting the model to an HTML data dictionary..."
-read -r html_s html_mb < <(measure pgmodeler-cli --export-to-dict --input "$work/model.dbm" --output "$work/pgmodeler.html")
+read -r html_s html_mb < <(pgmodeler measure pgmodeler-cli --export-to-dict \
+  --input "$work/model.dbm" --output "$work/pgmodeler.html")
 
 "$python" - "$work/ours.json" "$tables" "$sqlglot_s" "$sqlglot_mb" "$pgmodeler_s" "$pgmodeler_mb" \
   "$png_s" "$png_mb" "$html_s" "$html_mb" <<'EOF'

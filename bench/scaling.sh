@@ -36,10 +36,11 @@ else
   echo "The test servers did not start: the live imports are skipped." >&2
 fi
 export QUINTOR_BENCH_LIVE_DUMPS=${QUINTOR_BENCH_LIVE_DUMPS:-0}
-repetitions=(--benchmark_repetitions=3 --benchmark_enable_random_interleaving=true)
+repetitions=(--benchmark_repetitions=3)
 for option in "$@"; do
   case "$option" in --benchmark_repetitions=*) repetitions=() ;; esac
 done
+repetitions+=(--benchmark_enable_random_interleaving=true)
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$build/bin/quintor_bench" --benchmark_filter='/(1000|4000|16000)/' --benchmark_out="$out" \

@@ -53,12 +53,12 @@ QString InlinedText(const TCatalogueRow& row, int column) {
   return row.IsNull(column) ? row.RawText(column + 1) : row.RawText(column);
 }
 
-// Names are selected trimmed. The server keeps them as CHAR, which travels
-// padded to its full width, four bytes a character in UTF8: trimmed they are
-// VARCHARs of their own length, a tenth of the bytes that both sides encrypt
-// and copy, row by row.
-
 // User relations that are tables: no views, no system tables.
+//
+// Here and in every query below, names are selected trimmed. The server keeps
+// them as CHAR, which travels padded to its full width, four bytes a character
+// in UTF8: trimmed they are VARCHARs of their own length, a tenth of the bytes
+// that both sides encrypt and copy, row by row.
 QString TablesSql() {
   return QStringLiteral("select trim(r.rdb$relation_name), ") + InlineText("r.rdb$description") +
          QStringLiteral(" from rdb$relations r where r.rdb$view_blr is null and coalesce(r.rdb$system_flag, 0) = 0"
