@@ -10,16 +10,16 @@
 #
 #   bench/scaling.sh [extra quintor_bench options]
 #
-# Each benchmark runs three times (--benchmark_repetitions=3 unless the
-# options say otherwise) and each figure is the median. At 16,000 tables a run
-# is a single iteration, and the first run of a process pays for the fresh
-# memory it touches: on a virtual machine that hands freed memory back to its
-# host, 1.5-2 ms a megabyte, in proportion to the model. At smaller sizes the
-# several iterations of a run share that cost out; the median compares the
-# sizes alike. The runs of every benchmark and size are interleaved in random
-# order (--benchmark_enable_random_interleaving), so that a host that slows
-# down for a minute or two weighs on all sizes alike instead of on the one
-# that ran then; the ratios are what is compared.
+# Each benchmark runs five times (--benchmark_repetitions=5 unless the
+# options say otherwise), the runs of all benchmarks and sizes interleaved in
+# random order (--benchmark_enable_random_interleaving), and each figure is
+# the fastest of its runs. On the virtual machines this was measured on, the
+# host's speed changes by half from one minute to the next: five runs of one
+# operation spread that far while the work they do is the same to the
+# instruction. Such noise only ever adds time, so the fastest run is the
+# closest measure of the operation's own cost, and interleaving lets every
+# benchmark and size meet the host's fast phases. The last column shows the
+# spread (slowest over fastest CPU time at 16,000 tables).
 #
 # The first run makes the live databases (see bench/LiveImportBench.cpp),
 # which takes up to half an hour; later runs reuse them. The servers' own dump
@@ -36,7 +36,7 @@ else
   echo "The test servers did not start: the live imports are skipped." >&2
 fi
 export QUINTOR_BENCH_LIVE_DUMPS=${QUINTOR_BENCH_LIVE_DUMPS:-0}
-repetitions=(--benchmark_repetitions=3)
+repetitions=(--benchmark_repetitions=5)
 for option in "$@"; do
   case "$option" in --benchmark_repetitions=*) repetitions=() ;; esac
 done
@@ -62,14 +62,17 @@ for run in json.load(open(sys.argv[1]))["benchmarks"]:
         continue
     runs.setdefault(name, {}).setdefault(int(parts[at]), []).append(
         (run["cpu_time"], run["real_time"], run.get("peak_MB", 0.0)))
-# With repetitions each figure is the median of the runs.
+# With repetitions each figure is the fastest of the runs; the spread of the
+# CPU times is kept beside it.
 for sizes in runs.values():
     for size, samples in sizes.items():
-        sizes[size] = tuple(sorted(column)[len(column) // 2] for column in zip(*samples))
+        cpu = [sample[0] for sample in samples]
+        sizes[size] = tuple(min(column) for column in zip(*samples)) + (max(cpu) / min(cpu) if min(cpu) else 1.0,)
 goals = {"BM_OpenProject", "BM_ModelCheck", "BM_CreationScript"}
 failed = False
-print("%-30s %9s %9s %9s %7s | %9s %9s %9s %7s | %8s" % ("benchmark (ms)", "CPU 1000", "4000", "16000", "16k/4k",
-                                                          "real 1000", "4000", "16000", "16k/4k", "peak MB"))
+print("%-30s %9s %9s %9s %7s | %9s %9s %9s %7s | %8s %7s" % ("benchmark (ms)", "CPU 1000", "4000", "16000", "16k/4k",
+                                                               "real 1000", "4000", "16000", "16k/4k", "peak MB",
+                                                               "spread"))
 for name, sizes in runs.items():
     if 4000 not in sizes or 16000 not in sizes:
         continue
@@ -81,10 +84,10 @@ for name, sizes in runs.items():
         failed = True
     if name in goals and sizes[16000][0] > 1000:
         note += "  over the 1 s goal"
-    small = sizes.get(1000, (0, 0, 0))
-    print("%-30s %9.1f %9.1f %9.1f %7.2f | %9.1f %9.1f %9.1f %7.2f | %8.1f%s" % (
+    small = sizes.get(1000, (0, 0, 0, 1))
+    print("%-30s %9.1f %9.1f %9.1f %7.2f | %9.1f %9.1f %9.1f %7.2f | %8.1f %7.2f%s" % (
         name, small[0], sizes[4000][0], sizes[16000][0], ratio,
-        small[1], sizes[4000][1], sizes[16000][1], real_ratio, sizes[16000][2], note))
+        small[1], sizes[4000][1], sizes[16000][1], real_ratio, sizes[16000][2], sizes[16000][3], note))
 for line in skipped:
     print("skipped " + line)
 sys.exit(1 if failed else 0)
