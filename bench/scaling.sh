@@ -18,8 +18,13 @@
 # operation spread that far while the work they do is the same to the
 # instruction. Such noise only ever adds time, so the fastest run is the
 # closest measure of the operation's own cost, and interleaving lets every
-# benchmark and size meet the host's fast phases. The last column shows the
-# spread (slowest over fastest CPU time at 16,000 tables).
+# benchmark and size meet the host's fast phases. Each run first repeats its
+# operation untimed for 0.2 s (--benchmark_min_warmup_time): at 16,000 tables
+# a run is a single iteration, which would otherwise be timed on memory the
+# process has just taken fresh from the host, where the smaller sizes time
+# several iterations on memory already in use; warmed, the sizes compare
+# alike. The last column shows the spread (slowest over fastest CPU time at
+# 16,000 tables).
 #
 # The first run makes the live databases (see bench/LiveImportBench.cpp),
 # which takes up to half an hour; later runs reuse them. The servers' own dump
@@ -40,7 +45,7 @@ repetitions=(--benchmark_repetitions=5)
 for option in "$@"; do
   case "$option" in --benchmark_repetitions=*) repetitions=() ;; esac
 done
-repetitions+=(--benchmark_enable_random_interleaving=true)
+repetitions+=(--benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=0.2)
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 "$build/bin/quintor_bench" --benchmark_filter='/(1000|4000|16000)/' --benchmark_out="$out" \
