@@ -410,6 +410,25 @@ std::optional<QByteArrayView> FindStoredElementValue(const QString& name, qsizet
   return ValueBetweenTags(storedText, QByteArrayView(opening), QByteArrayView(closing), position);
 }
 
+// Whether a value holds a character reference. Values are a few characters
+// long and mostly hold none: looked at in place, not by a library search.
+bool HoldsReference(QStringView value) {
+  const char16_t* const data = value.utf16();
+  return std::find(data, data + value.size(), u'&') != data + value.size();
+}
+
+// A value with its references resolved, copied once.
+QString UnescapedText(QStringView value) {
+  return HoldsReference(value) ? XmlUnescape(value.toString()) : value.toString();
+}
+
+// The same as a view: the value itself, or its resolved text in storage.
+QStringView UnescapedView(QStringView value, QString& storage) {
+  if (!HoldsReference(value)) return value;
+  storage = XmlUnescape(value.toString());
+  return storage;
+}
+
 }  // namespace
 
 QByteArrayView XmlReadElementView(const QString& name, qsizetype& position, QByteArrayView storedText) {
@@ -464,10 +483,7 @@ QString XmlReadOwnValue(const QString& name, const QString& text, const QString&
     return FindOwnElement(TagViewOf(name, upperCase, storage), text, value);
   });
   if (!found) return XmlUnescape(defaultValue);
-  // Most values hold no escape: copied once, not searched again.
-  const char16_t* const data = value.utf16();
-  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value.toString();
-  return XmlUnescape(value.toString());
+  return UnescapedText(value);
 }
 
 QString XmlReadSharedValue(const QString& name, const QString& text) {
@@ -481,12 +497,7 @@ QStringView XmlOwnElementView(const QString& name, const QString& text, QStringV
 }
 
 QStringView XmlOwnValueView(const QString& name, const QString& text, QString& storage, QStringView defaultValue) {
-  const QStringView value = XmlOwnElementView(name, text, defaultValue);
-  // Values are a few characters long: looked at in place, not by a library search.
-  const char16_t* const data = value.utf16();
-  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value;
-  storage = XmlUnescape(value.toString());
-  return storage;
+  return UnescapedView(XmlOwnElementView(name, text, defaultValue), storage);
 }
 
 // ---- TXmlOwnElementIndex ------------------------------------------------------------------
@@ -769,19 +780,13 @@ bool TXmlOwnElementIndex::FindOwnBuilt(QStringView tag, QStringView& value) cons
 }
 
 QStringView TXmlOwnElementIndex::OwnValueView(QStringView tag, QString& storage, QStringView defaultValue) const {
-  const QStringView value = OwnView(tag, defaultValue);
-  const char16_t* const data = value.utf16();
-  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value;
-  storage = XmlUnescape(value.toString());
-  return storage;
+  return UnescapedView(OwnView(tag, defaultValue), storage);
 }
 
 QString TXmlOwnElementIndex::OwnValue(QStringView tag) const {
   QStringView value;
   if (!FindOwn(tag, value)) return QString();
-  const char16_t* const data = value.utf16();
-  if (std::find(data, data + value.size(), u'&') == data + value.size()) return value.toString();
-  return XmlUnescape(value.toString());
+  return UnescapedText(value);
 }
 
 QString TXmlOwnElementIndex::SharedValue(QStringView tag) const {
