@@ -10,21 +10,21 @@
 #
 #   bench/scaling.sh [extra quintor_bench options]
 #
-# Each benchmark runs five times (--benchmark_repetitions=5 unless the
-# options say otherwise), the runs of all benchmarks and sizes interleaved in
-# random order (--benchmark_enable_random_interleaving), and each figure is
-# the fastest of its runs. On the virtual machines this was measured on, the
-# host's speed changes by half from one minute to the next: five runs of one
-# operation spread that far while the work they do is the same to the
-# instruction. Such noise only ever adds time, so the fastest run is the
-# closest measure of the operation's own cost, and interleaving lets every
-# benchmark and size meet the host's fast phases. Each run first repeats its
-# operation untimed for 0.2 s (--benchmark_min_warmup_time): at 16,000 tables
-# a run is a single iteration, which would otherwise be timed on memory the
-# process has just taken fresh from the host, where the smaller sizes time
-# several iterations on memory already in use; warmed, the sizes compare
-# alike. The last column shows the spread (slowest over fastest CPU time at
-# 16,000 tables).
+# Each benchmark runs in five rounds. In each round every benchmark runs once
+# at each size, in a process of its own, the sizes in random order
+# (--benchmark_enable_random_interleaving) and each first repeated untimed for
+# 0.2 s (--benchmark_min_warmup_time); the benchmarks take their turns in a new
+# random order each round. On the virtual machines this was measured on, the
+# host's speed changes by up to half in phases that last minutes: one
+# benchmark at 16,000 tables took 512-524 ms in five runs and, three minutes
+# later, 720-770 ms in ten, the same binary doing the same work to the
+# instruction. Figures taken minutes apart therefore compare the host's phases
+# as much as the sizes. Within a round the sizes of one benchmark run seconds
+# apart, in one phase: the check takes the 16k/4k ratio of each round and
+# judges their median. Each figure shown is the fastest of its rounds (noise
+# only adds time), with their spread (slowest over fastest CPU time at 16,000
+# tables). With the warm-up, a 16,000-table run (one iteration) is timed on
+# memory in use, as the smaller sizes' several iterations are.
 #
 # The first run makes the live databases (see bench/LiveImportBench.cpp),
 # which takes up to half an hour; later runs reuse them. The servers' own dump
@@ -41,59 +41,92 @@ else
   echo "The test servers did not start: the live imports are skipped." >&2
 fi
 export QUINTOR_BENCH_LIVE_DUMPS=${QUINTOR_BENCH_LIVE_DUMPS:-0}
-repetitions=(--benchmark_repetitions=5)
-for option in "$@"; do
-  case "$option" in --benchmark_repetitions=*) repetitions=() ;; esac
+rounds=${QUINTOR_BENCH_ROUNDS:-5}
+if ! [[ $rounds =~ ^[1-9][0-9]*$ ]]; then
+  echo "QUINTOR_BENCH_ROUNDS must be a number of rounds, at least 1." >&2
+  exit 2
+fi
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+# A benchmark is its name up to the size: NAME or NAME/CASE (BM_LiveImport/MariaDB).
+list=$("$build/bin/quintor_bench" --benchmark_list_tests "$@")
+benchmarks=$(sed -n -E 's#^(.*)/16000/.*#\1#p' <<<"$list" | sort -u)
+if [[ -z $benchmarks ]]; then
+  echo "No benchmark runs at 16,000 tables: nothing to compare." >&2
+  exit 2
+fi
+for ((round = 1; round <= rounds; ++round)); do
+  while read -r name; do
+    # The run's header goes to its log, shown only when the run fails.
+    if ! "$build/bin/quintor_bench" "$@" --benchmark_filter="^$name/(1000|4000|16000)/" \
+      --benchmark_repetitions=1 --benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=0.2 \
+      --benchmark_out="$out/${name//\//_}.$round.json" --benchmark_out_format=json </dev/null >"$out/run.log" 2>&1; then
+      cat "$out/run.log" >&2
+      echo "$name failed in round $round." >&2
+      exit 1
+    fi
+  done < <(shuf <<<"$benchmarks")
 done
-repetitions+=(--benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=0.2)
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
-"$build/bin/quintor_bench" --benchmark_filter='/(1000|4000|16000)/' --benchmark_out="$out" \
-  --benchmark_out_format=json "${repetitions[@]}" "$@" >/dev/null
 /usr/bin/python3 - "$out" <<'PY'
-import json, sys
+import glob, json, os, statistics, sys
+# runs[name][size] is a list of (round, cpu, real, peak MB).
 runs = {}
 skipped = []
-for run in json.load(open(sys.argv[1]))["benchmarks"]:
-    # A name is NAME/SIZE/... or NAME/CASE/SIZE/... (BM_LiveImport/MariaDB/16000):
-    # the size is its first part that is a number.
-    parts = run["name"].split("/")
-    at = next((i for i, part in enumerate(parts) if i > 0 and part.isdigit()), None)
-    if at is None or run.get("run_type") == "aggregate":
-        continue
-    name = "/".join(parts[:at])
-    if run.get("error_occurred"):
-        skipped.append("%s/%s: %s" % (name, parts[at], run.get("error_message", "")))
-        continue
-    runs.setdefault(name, {}).setdefault(int(parts[at]), []).append(
-        (run["cpu_time"], run["real_time"], run.get("peak_MB", 0.0)))
-# With repetitions each figure is the fastest of the runs; the spread of the
-# CPU times is kept beside it.
-for sizes in runs.values():
-    for size, samples in sizes.items():
-        cpu = [sample[0] for sample in samples]
-        sizes[size] = tuple(min(column) for column in zip(*samples)) + (max(cpu) / min(cpu) if min(cpu) else 1.0,)
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
+    round_ = int(path.rsplit(".", 2)[-2])
+    for run in json.load(open(path))["benchmarks"]:
+        # A name is NAME/SIZE/... or NAME/CASE/SIZE/... (BM_LiveImport/MariaDB/16000):
+        # the size is its first part that is a number.
+        parts = run["name"].split("/")
+        at = next((i for i, part in enumerate(parts) if i > 0 and part.isdigit()), None)
+        if at is None or run.get("run_type") == "aggregate":
+            continue
+        name = "/".join(parts[:at])
+        if run.get("error_occurred"):
+            skipped.append("%s/%s: %s" % (name, parts[at], run.get("error_message", "")))
+            continue
+        runs.setdefault(name, {}).setdefault(int(parts[at]), []).append(
+            (round_, run["cpu_time"], run["real_time"], run.get("peak_MB", 0.0)))
+
+
+def fastest(samples, column):
+    return min(sample[column] for sample in samples) if samples else 0.0
+
+
+def paired_ratio(sizes, column):
+    # The median over the rounds of each round's 16,000 over its 4,000.
+    small = {sample[0]: sample[column] for sample in sizes[4000]}
+    ratios = [sample[column] / small[sample[0]] for sample in sizes[16000] if small.get(sample[0])]
+    return statistics.median(ratios) if ratios else 0.0
+
+
 goals = {"BM_OpenProject", "BM_ModelCheck", "BM_CreationScript"}
 failed = False
 print("%-30s %9s %9s %9s %7s | %9s %9s %9s %7s | %8s %7s" % ("benchmark (ms)", "CPU 1000", "4000", "16000", "16k/4k",
                                                                "real 1000", "4000", "16000", "16k/4k", "peak MB",
                                                                "spread"))
-for name, sizes in runs.items():
+for name, sizes in sorted(runs.items()):
     if 4000 not in sizes or 16000 not in sizes:
         continue
-    ratio = sizes[16000][0] / sizes[4000][0] if sizes[4000][0] else 0.0
-    real_ratio = sizes[16000][1] / sizes[4000][1] if sizes[4000][1] else 0.0
+    ratio = paired_ratio(sizes, 1)
+    real_ratio = paired_ratio(sizes, 2)
+    large = [sample[1] for sample in sizes[16000]]
     note = ""
     if ratio > 5:
         note += "  NOT LINEAR"
         failed = True
-    if name in goals and sizes[16000][0] > 1000:
+    if name in goals and min(large) > 1000:
         note += "  over the 1 s goal"
-    small = sizes.get(1000, (0, 0, 0, 1))
+    small = sizes.get(1000, [])
     print("%-30s %9.1f %9.1f %9.1f %7.2f | %9.1f %9.1f %9.1f %7.2f | %8.1f %7.2f%s" % (
-        name, small[0], sizes[4000][0], sizes[16000][0], ratio,
-        small[1], sizes[4000][1], sizes[16000][1], real_ratio, sizes[16000][2], sizes[16000][3], note))
-for line in skipped:
+        name, fastest(small, 1), fastest(sizes[4000], 1), min(large), ratio,
+        fastest(small, 2), fastest(sizes[4000], 2), fastest(sizes[16000], 2), real_ratio,
+        fastest(sizes[16000], 3), max(large) / min(large) if min(large) else 1.0, note))
+print("16k/4k: the median over the rounds of each round's ratio; each figure: the fastest of its rounds.")
+for line in sorted(set(skipped)):
     print("skipped " + line)
+if not any(4000 in sizes and 16000 in sizes for sizes in runs.values()):
+    print("No benchmark ran at both 4,000 and 16,000 tables.")
+    failed = True
 sys.exit(1 if failed else 0)
 PY

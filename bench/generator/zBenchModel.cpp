@@ -234,7 +234,14 @@ TBenchModelCounts GenerateBenchModel(TKORDataDictionary& dictionary, int tables,
   for (int i = 3; i < tables; i += 151)
     Relate(dictionary, model[i], model[i], TKORRelationshipKind::NonIdentifying, random, counts);
   dictionary.PropagateKeys();
-  for (const TTable& table : std::as_const(model)) counts.columns += static_cast<int>(table.entity->Attributes().Count());
+  for (const TTable& table : std::as_const(model)) {
+    counts.columns += static_cast<int>(table.entity->Attributes().Count());
+    // Listing the table's constraints binds each to its columns (foreign
+    // keys included), as writing the table's statements does: the shared
+    // model of a benchmark run stays the same whichever benchmarks have run
+    // on it before.
+    (void)table.entity->GetConstraints();
+  }
 
   // One view per hundred tables, over a few columns of one table.
   for (int v = 0; v < std::max(1, tables / 100); ++v) {

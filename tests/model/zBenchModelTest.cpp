@@ -89,6 +89,13 @@ TEST_F(BenchModelTest, IsTheSameOnEveryRunAndReadsBack) {
   TKORDataDictionary loaded;
   loaded.LoadFromXML(DataDictContent(saved));
   EXPECT_EQ(loaded.SaveToXML(), saved);
+
+  // The benchmarks share one model: writing the tables' statements, which
+  // binds each constraint to its columns, leaves it as it was made.
+  QList<TKOREntity*> entities;
+  dictionary.GetEntities(entities);
+  for (TKOREntity* entity : std::as_const(entities)) entity->GetCreateScript();
+  EXPECT_EQ(dictionary.SaveToXML(), saved);
 }
 
 }  // namespace
