@@ -93,18 +93,22 @@ def fastest(samples, column):
     return min(sample[column] for sample in samples) if samples else 0.0
 
 
-def paired_ratio(sizes, column):
-    # The median over the rounds of each round's 16,000 over its 4,000.
+def round_ratios(sizes, column):
+    # Each round's 16,000 over its 4,000.
     small = {sample[0]: sample[column] for sample in sizes[4000]}
-    ratios = [sample[column] / small[sample[0]] for sample in sizes[16000] if small.get(sample[0])]
+    return [sample[column] / small[sample[0]] for sample in sizes[16000] if small.get(sample[0])]
+
+
+def paired_ratio(sizes, column):
+    ratios = round_ratios(sizes, column)
     return statistics.median(ratios) if ratios else 0.0
 
 
 goals = {"BM_OpenProject", "BM_ModelCheck", "BM_CreationScript"}
 failed = False
-print("%-30s %9s %9s %9s %7s | %9s %9s %9s %7s | %8s %7s" % ("benchmark (ms)", "CPU 1000", "4000", "16000", "16k/4k",
-                                                               "real 1000", "4000", "16000", "16k/4k", "peak MB",
-                                                               "spread"))
+print("%-30s %9s %9s %9s %7s %11s | %9s %9s %9s %7s | %8s %7s" % (
+    "benchmark (ms)", "CPU 1000", "4000", "16000", "16k/4k", "by round", "real 1000", "4000", "16000", "16k/4k",
+    "peak MB", "spread"))
 for name, sizes in sorted(runs.items()):
     if 4000 not in sizes or 16000 not in sizes:
         continue
@@ -118,11 +122,13 @@ for name, sizes in sorted(runs.items()):
     if name in goals and min(large) > 1000:
         note += "  over the 1 s goal"
     small = sizes.get(1000, [])
-    print("%-30s %9.1f %9.1f %9.1f %7.2f | %9.1f %9.1f %9.1f %7.2f | %8.1f %7.2f%s" % (
-        name, fastest(small, 1), fastest(sizes[4000], 1), min(large), ratio,
+    ratios = round_ratios(sizes, 1) or [0.0]
+    print("%-30s %9.1f %9.1f %9.1f %7.2f %5.2f-%5.2f | %9.1f %9.1f %9.1f %7.2f | %8.1f %7.2f%s" % (
+        name, fastest(small, 1), fastest(sizes[4000], 1), min(large), ratio, min(ratios), max(ratios),
         fastest(small, 2), fastest(sizes[4000], 2), fastest(sizes[16000], 2), real_ratio,
         fastest(sizes[16000], 3), max(large) / min(large) if min(large) else 1.0, note))
-print("16k/4k: the median over the rounds of each round's ratio; each figure: the fastest of its rounds.")
+print("16k/4k: the median over the rounds of each round's ratio (CPU: lowest and highest by round beside it);"
+      " each figure: the fastest of its rounds.")
 for line in sorted(set(skipped)):
     print("skipped " + line)
 if not any(4000 in sizes and 16000 in sizes for sizes in runs.values()):
