@@ -94,14 +94,9 @@ def fastest(samples, column):
 
 
 def round_ratios(sizes, column):
-    # Each round's 16,000 over its 4,000.
+    # Each round's 16,000 over its 4,000 (a round with an error has none).
     small = {sample[0]: sample[column] for sample in sizes[4000]}
-    return [sample[column] / small[sample[0]] for sample in sizes[16000] if small.get(sample[0])]
-
-
-def paired_ratio(sizes, column):
-    ratios = round_ratios(sizes, column)
-    return statistics.median(ratios) if ratios else 0.0
+    return [sample[column] / small[sample[0]] for sample in sizes[16000] if small.get(sample[0])] or [0.0]
 
 
 goals = {"BM_OpenProject", "BM_ModelCheck", "BM_CreationScript"}
@@ -112,8 +107,9 @@ print("%-30s %9s %9s %9s %7s %11s | %9s %9s %9s %7s | %8s %7s" % (
 for name, sizes in sorted(runs.items()):
     if 4000 not in sizes or 16000 not in sizes:
         continue
-    ratio = paired_ratio(sizes, 1)
-    real_ratio = paired_ratio(sizes, 2)
+    ratios = round_ratios(sizes, 1)
+    ratio = statistics.median(ratios)
+    real_ratio = statistics.median(round_ratios(sizes, 2))
     large = [sample[1] for sample in sizes[16000]]
     note = ""
     if ratio > 5:
@@ -122,7 +118,6 @@ for name, sizes in sorted(runs.items()):
     if name in goals and min(large) > 1000:
         note += "  over the 1 s goal"
     small = sizes.get(1000, [])
-    ratios = round_ratios(sizes, 1) or [0.0]
     print("%-30s %9.1f %9.1f %9.1f %7.2f %5.2f-%5.2f | %9.1f %9.1f %9.1f %7.2f | %8.1f %7.2f%s" % (
         name, fastest(small, 1), fastest(sizes[4000], 1), min(large), ratio, min(ratios), max(ratios),
         fastest(small, 2), fastest(sizes[4000], 2), fastest(sizes[16000], 2), real_ratio,
