@@ -51,11 +51,6 @@ QStringView TagViewOf(const QString& name, bool upperCase, QString& storage) {
   return storage;
 }
 
-template <class View>
-quint64 TagBit(View tag) {
-  return XmlTagBit(tag);
-}
-
 // The tag as TagOf gives it, written in place: no text per element.
 void AppendTag(QString& out, QStringView name, bool upperCase) {
   const qsizetype start = out.size();
@@ -543,7 +538,7 @@ const TXmlOwnElementIndex::TChild* TXmlOwnElementIndex::Child(QStringView tag) c
   // last one found is tried first.
   const qsizetype count = qsizetype(m_children.size());
   if (m_next < count && XmlSameTag(m_children[m_next].tag, tag)) return &m_children[m_next++];
-  if (!(m_tagBits & TagBit(tag))) return nullptr;
+  if (!(m_tagBits & XmlTagBit(tag))) return nullptr;
   if (!m_byTag.isEmpty()) {
     const auto found = m_byTag.constFind(tag);
     if (found == m_byTag.cend()) return nullptr;
@@ -561,7 +556,7 @@ const TXmlOwnElementIndex::TChild* TXmlOwnElementIndex::Child(QStringView tag) c
 void TXmlOwnElementIndex::AddChild(QStringView tag, qsizetype valueStart, qsizetype valueEnd) const {
   // The first direct child of each tag wins, as the scan takes it; a tag
   // whose bit is not set yet is new.
-  const quint64 bit = TagBit(tag);
+  const quint64 bit = XmlTagBit(tag);
   if ((m_tagBits & bit) && Child(tag)) return;
   m_children.push_back({tag, valueStart, valueEnd});
   m_tagBits |= bit;
@@ -579,7 +574,7 @@ void TXmlOwnElementIndex::AddChildrenOf(const std::vector<TNode>& nodes, qsizety
     const qsizetype start = node.end < 0 ? -1 : node.start - shift;
     const qsizetype stop = node.end < 0 ? -1 : node.end - shift;
     // A tag not met yet, among few: added without a look for it.
-    const quint64 bit = TagBit(node.tag);
+    const quint64 bit = XmlTagBit(node.tag);
     if (!(m_tagBits & bit) && qsizetype(m_children.size()) + 1 < kIndexHashFrom) {
       m_children.push_back({node.tag, start, stop});
       m_tagBits |= bit;
@@ -772,7 +767,7 @@ bool TXmlOwnElementIndex::FindOwnBuilt(QStringView tag, QStringView& value) cons
     }
   }
   // A field the object does not have is mostly known to be absent by its bit.
-  if (!(m_tagBits & TagBit(tag))) {
+  if (!(m_tagBits & XmlTagBit(tag))) {
     value = QStringView();
     return false;
   }
@@ -812,8 +807,9 @@ TXmlElementPlaces::TXmlElementPlaces(const QStringList& names) {
   for (qsizetype i = 0; i < m_tags.size(); ++i) {
     if (m_byTag.contains(m_tags[i])) continue;
     m_byTag.insert(m_tags[i], i);
-    m_tagBits |= TagBit(QStringView(m_tags[i]));
-    const int bit = std::countr_zero(TagBit(QStringView(m_tags[i])));
+    const quint64 tagBit = XmlTagBit(QStringView(m_tags[i]));
+    m_tagBits |= tagBit;
+    const int bit = std::countr_zero(tagBit);
     if (m_firstWithBit[bit] < 0)
       m_firstWithBit[bit] = qint16(i);
     else
@@ -824,7 +820,7 @@ TXmlElementPlaces::TXmlElementPlaces(const QStringList& names) {
 
 template <class View>
 qsizetype TXmlElementPlaces::IndexOf(View tag) const {
-  for (qint16 i = m_firstWithBit[std::countr_zero(TagBit(tag))]; i >= 0; i = m_nextWithBit[std::size_t(i)]) {
+  for (qint16 i = m_firstWithBit[std::countr_zero(XmlTagBit(tag))]; i >= 0; i = m_nextWithBit[std::size_t(i)]) {
     const QString& noted = m_tags[i];
     if (noted.size() != tag.size()) continue;
     const char16_t* const chars = QStringView(noted).utf16();
