@@ -22,7 +22,6 @@
 #include "zStrings.h"
 #include "zSubCategory.h"
 #include "zSubCategoryConnection.h"
-#include "zTemplateFiller.h"
 #include "zTextArea.h"
 #include "zTrigger.h"
 #include "zView.h"
@@ -1000,34 +999,4 @@ void TKORDataDictionary::BindForeignKeyColumns(TKORRelationshipBase& relationshi
   ids.reserve(columns.size());
   for (const TKORAttribute* column : std::as_const(columns)) ids.append(column->ID());
   relationship.FKConstraint().GetAttributeIDs().SetIDs(ids);
-}
-
-// Each statement comes from a filler bound to the dictionary's target; a
-// filler holds nothing between fills, so one per statement costs nothing.
-QString TKORDataDictionary::FillColumn(TKORAttribute& attribute, const QString& statementTemplate) const {
-  return TKORTemplateFiller(m_databaseSettings.get()).FillColumn(attribute, statementTemplate);
-}
-QString TKORDataDictionary::FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const {
-  return TKORTemplateFiller(m_databaseSettings.get()).FillConstraint(constraint, statementTemplate);
-}
-QString TKORDataDictionary::FillTable(TKOREntity& entity, const QString& statementTemplate) const {
-  return TKORTemplateFiller(m_databaseSettings.get()).FillTable(entity, statementTemplate);
-}
-QString TKORDataDictionary::FillConstraintAndMark(TKORConstraint& constraint, const QString& statementTemplate) const {
-  return TKORTemplateFiller(m_databaseSettings.get()).FillConstraintAndMark(constraint, statementTemplate);
-}
-QString TKORDataDictionary::FillIndex(TKORIndex& index, const QString& statementTemplate) const {
-  return TKORTemplateFiller(m_databaseSettings.get()).FillIndex(index, statementTemplate);
-}
-QString TKORDataDictionary::FillIndexAndMark(TKORIndex& index, const QString& statementTemplate) const {
-  return TKORTemplateFiller(m_databaseSettings.get()).FillIndexAndMark(index, statementTemplate);
-}
-QString TKORDataDictionary::FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const {
-  return TKORTemplateFiller(m_databaseSettings.get()).FillTrigger(trigger, statementTemplate);
-}
-QString TKORDataDictionary::FillDomain(TKORDomain& domain, const QString& statementTemplate) const {
-  return TKORTemplateFiller(m_databaseSettings.get()).FillDomain(domain, statementTemplate);
-}
-QString TKORDataDictionary::FillSequence(TKORSequence& sequence, const QString& statementTemplate) const {
-  return TKORTemplateFiller(m_databaseSettings.get()).FillSequence(sequence, statementTemplate);
 }

@@ -4,6 +4,7 @@
 #include "zAttributeIDs.h"
 #include "zConstraint.h"
 #include "zDataType.h"
+#include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zEntity.h"
@@ -730,4 +731,34 @@ QString TKORTemplateFiller::FillProcedure(const TKORCodeObject& procedure, const
                             {QStringLiteral("%terminator%"), Settings().TERMINATOR}};
   values.prepend({QStringLiteral("%proccode%"), FillCode(procedure.GetCode(), values)});
   return Fill(statementTemplate, values);
+}
+
+// Each statement comes from a filler bound to the dictionary's target; a
+// filler holds nothing between fills, so one per statement costs nothing.
+QString TKORDataDictionary::FillColumn(TKORAttribute& attribute, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillColumn(attribute, statementTemplate);
+}
+QString TKORDataDictionary::FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillConstraint(constraint, statementTemplate);
+}
+QString TKORDataDictionary::FillTable(TKOREntity& entity, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillTable(entity, statementTemplate);
+}
+QString TKORDataDictionary::FillConstraintAndMark(TKORConstraint& constraint, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillConstraintAndMark(constraint, statementTemplate);
+}
+QString TKORDataDictionary::FillIndex(TKORIndex& index, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillIndex(index, statementTemplate);
+}
+QString TKORDataDictionary::FillIndexAndMark(TKORIndex& index, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillIndexAndMark(index, statementTemplate);
+}
+QString TKORDataDictionary::FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillTrigger(trigger, statementTemplate);
+}
+QString TKORDataDictionary::FillDomain(TKORDomain& domain, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillDomain(domain, statementTemplate);
+}
+QString TKORDataDictionary::FillSequence(TKORSequence& sequence, const QString& statementTemplate) const {
+  return TKORTemplateFiller(m_databaseSettings.get()).FillSequence(sequence, statementTemplate);
 }
