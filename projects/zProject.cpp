@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <cmath>
 
@@ -36,6 +37,37 @@ QString ComparableVersion(const QString& versionContent) {
   QString text = XmlRemoveElements(QStringLiteral("MODIFIED"), versionContent);
   text = XmlRemoveElements(QStringLiteral("VERSIONDATE"), text);
   return DecodeWindows1252(EncodeLatin1WithCharRefs(text));
+}
+
+// Whether the text opens with an XML declaration whose encoding is UTF-8
+// (a file another tool wrote); this program declares ISO-8859-1.
+bool DeclaresUtf8(QByteArrayView text) {
+  if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
+  if (!text.startsWith("<?xml")) return false;
+  const qsizetype close = text.indexOf("?>");
+  if (close < 0) return false;
+  const QByteArray declaration = text.first(close).toByteArray().toLower();
+  const qsizetype encoding = declaration.indexOf("encoding");
+  if (encoding < 0) return false;
+  QByteArray value = declaration.mid(encoding + 8).trimmed();
+  if (!value.startsWith('=')) return false;
+  value = value.mid(1).trimmed();
+  if (value.isEmpty() || (value[0] != '"' && value[0] != '\'')) return false;
+  const qsizetype end = value.indexOf(value[0], 1);
+  const QByteArray name = value.mid(1, end < 0 ? -1 : end - 1).trimmed();
+  return name == "utf-8" || name == "utf8";
+}
+
+// A UTF-8 file's text in the form this program stores (ISO-8859-1 with
+// character references), which the reader takes. Throws EKORFormatError when
+// the bytes are not UTF-8: decoding them anyway would change the text unseen.
+QByteArray StoredFormOfUtf8(QByteArrayView text, const QString& fileName) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = decoder.decode(text);
+  if (decoder.hasError())
+    throw EKORFormatError(
+        Tr("The project file \"%1\" declares the UTF-8 encoding, but its text is not UTF-8.").arg(fileName));
+  return EncodeLatin1WithCharRefs(decoded);
 }
 
 }  // namespace
@@ -152,7 +184,10 @@ void TKORProject::OpenProject(const QString& fileName) {
   // decoded, object by object, and the model's text is never held whole.
   const TKORProjectFileBytes file(fileName);
   try {
-    ReadProjectFileBytes(fileName, file.Bytes());
+    if (DeclaresUtf8(file.Bytes()))
+      ReadProjectFileBytes(fileName, StoredFormOfUtf8(file.Bytes(), fileName));
+    else
+      ReadProjectFileBytes(fileName, file.Bytes());
   } catch (const EKORError&) {
     if (!file.CutShort()) throw;
   }
@@ -163,6 +198,10 @@ void TKORProject::OpenProject(const QString& fileName) {
 void TKORProject::ReadProjectFileBytes(const QString& fileName, QByteArrayView text) {
   const QString format = FileFormatOfText(text);
   if (format.isEmpty()) throw EKORFormatError(Tr("Unsupported file format."));
+  if (format.toInt() > 41)
+    throw EKORFormatError(Tr("The project file \"%1\" was written by a later version of the program (file format %2); "
+                             "this version reads file formats up to 41.")
+                              .arg(fileName, format));
   if (format != u"41" && format != u"40")
     throw EKORFormatError(Tr("The project file \"%1\" has the older format %2, which this version cannot convert.")
                               .arg(fileName, format));

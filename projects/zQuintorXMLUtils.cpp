@@ -195,8 +195,10 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
   auto damaged = [&what](const QString& reason) {
     return EKORFormatError(Tr("%1 is damaged: %2.").arg(what, reason));
   };
+  // As text: the messages take it beside file text in one arg(), so that a
+  // "%1" in a tag name is never read as a placeholder.
   auto lineAt = [&text](qsizetype offset) {
-    return std::count(text.begin(), text.begin() + offset, '\n') + 1;
+    return QString::number(std::count(text.begin(), text.begin() + offset, '\n') + 1);
   };
   struct TOpen {
     View name;
@@ -233,13 +235,11 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
     }
     const View closing = tag.sliced(1);
     if (open.empty())
-      throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(TextOf(closing)).arg(lineAt(lt)));
+      throw damaged(Tr("the end tag \"</%1>\" on line %2 has no start tag").arg(TextOf(closing), lineAt(lt)));
     if (!SameTag(open.back().name, closing))
       throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed before \"</%3>\" on line %4")
-                        .arg(TextOf(open.back().name))
-                        .arg(lineAt(open.back().offset))
-                        .arg(TextOf(closing))
-                        .arg(lineAt(lt)));
+                        .arg(TextOf(open.back().name), lineAt(open.back().offset), TextOf(closing),
+                             lineAt(lt)));
     for (std::size_t i = 0; i < names.size(); ++i) {
       TKORElementTags& tags = found[i];
       if (tags.start >= 0 && tags.firstEnd < 0 && SameTag(closing, names.begin()[i])) tags.firstEnd = lt;
@@ -252,8 +252,7 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
   if (cut >= 0) throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(lineAt(cut)));
   if (!open.empty())
     throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed; the text ends before it does")
-                      .arg(TextOf(open.back().name))
-                      .arg(lineAt(open.back().offset)));
+                      .arg(TextOf(open.back().name), lineAt(open.back().offset)));
   for (TKORElementTags& tags : found) {
     tags.lastDeclaration = lastDeclaration;
     tags.places = places;

@@ -581,8 +581,17 @@ QString ReadFirstVersion(const QString& fileName) {
 }
 
 QString FileFormatOfText(QByteArrayView storedText) {
-  if (storedText.contains("<FILEFORMATVERSION>41")) return QStringLiteral("41");
-  if (storedText.contains("<FILEFORMATVERSION>40")) return QStringLiteral("40");
+  // The whole value counts: "410" is a format of its own, not 41.
+  constexpr QByteArrayView kFormatTag = "<FILEFORMATVERSION>";
+  const qsizetype tag = storedText.indexOf(kFormatTag);
+  if (tag >= 0) {
+    const qsizetype from = tag + kFormatTag.size();
+    const qsizetype end = storedText.indexOf('<', from);
+    const QByteArrayView value = storedText.sliced(from, (end < 0 ? storedText.size() : end) - from).trimmed();
+    bool number = !value.isEmpty() && value.size() <= 9;
+    for (const char c : value) number = number && c >= '0' && c <= '9';
+    if (number) return QString::number(value.toInt());
+  }
   if (storedText.contains("<FILEFORMATVERSIONNUMBER>") || storedText.contains("<QUINTORVERSIONNUMBER>"))
     return QStringLiteral("30");
   const qsizetype marker = storedText.indexOf("***VERSION***");

@@ -178,7 +178,8 @@ std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QStringView tex
 // version); empty when there is none. Throws EKORFileError for a missing file.
 QString ReadFirstVersion(const QString& fileName);
 // The file-format version of a project file's text as the file stores it:
-// "41", "40", "30", "20", or empty for none of them.
+// "41", "40", "30", "20", or empty for none of them. A FILEFORMATVERSION of
+// any other whole number gives that number ("42" from a later program).
 QString FileFormatOfText(QByteArrayView storedText);
 // FileFormatOfText of the file.
 QString GetFileFormatVersion(const QString& fileName);

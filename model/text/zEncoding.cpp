@@ -105,9 +105,7 @@ QByteArray EncodeLatin1Strict(const QString& text, const QString& what) {
       throw EKORFormatError(
           QCoreApplication::translate("Encoding", "The character \"%1\" (U+%2) cannot be stored in %3: "
                                                   "the file holds ISO-8859-1 characters only.")
-              .arg(c)
-              .arg(c.unicode(), 4, 16, QLatin1Char('0'))
-              .arg(what));
+              .arg(QString(c), QStringLiteral("%1").arg(c.unicode(), 4, 16, QLatin1Char('0')), what));
     }
   }
   return text.toLatin1();

@@ -161,6 +161,8 @@ TEST(ElementTextTest, DamageIsFoundAndNamed) {
       {"not closed", QStringLiteral("<A>\r\n<B>x</B>"), "the element \"A\" that starts on line 1 is not closed"},
       {"closed by another", QStringLiteral("<A>\r\n<B>x</A>"), "\"B\" that starts on line 2 is not closed before \"</A>\""},
       {"end without start", QStringLiteral("<A></A></B>"), "the end tag \"</B>\" on line 1 has no start tag"},
+      {"end tag like a placeholder", QStringLiteral("<A></A>\r\n</%1>"),
+       "the end tag \"</%1>\" on line 2 has no start tag"},
       {"cut in a tag", QStringLiteral("<A>\r\n</"), "the text ends inside a tag on line 2"},
       {"broken tag", QStringLiteral("<A><<B></A>"), "there is a broken tag on line 1"},
   };

@@ -321,6 +321,11 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
       {"unknown format", QByteArray("<quintor></quintor>"), "Unsupported file format."},
       {"format 30", QByteArray("<quintor><FILEFORMATVERSIONNUMBER>3</FILEFORMATVERSIONNUMBER></quintor>"),
        "has the older format 30"},
+      {"later format", replaced("<FILEFORMATVERSION>41", "<FILEFORMATVERSION>42"),
+       "was written by a later version of the program (file format 42)"},
+      {"format 410", replaced("<FILEFORMATVERSION>41", "<FILEFORMATVERSION>410"), "(file format 410)"},
+      // Text of the file is never taken for a placeholder of the message.
+      {"end tag that looks like a placeholder", replaced("</ENT>", "</%1>"), "is not closed before \"</%1>\" on line"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,6 +342,41 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
     EXPECT_EQ(project.Diagrams().Count(), 0);
     EXPECT_EQ(project.Versions().Count(), 0);
   }
+}
+
+// A file another tool wrote in UTF-8, and says so in its declaration, is read
+// as UTF-8; one whose bytes are not UTF-8 after all is refused.
+TEST(ProjectFileTest, AFileDeclaredAsUtf8IsReadAsUtf8) {
+  TSavedProject saved;
+  QString description;
+  {
+    TKORProject project;
+    SaveSmallProject(project, saved.fileName);
+    description = project.GetDescription();
+  }
+  QString text = DecodeWindows1252(ReadBytes(saved.fileName));
+  ASSERT_TRUE(text.contains(QStringLiteral("encoding=\"iso-8859-1\"")));
+  text.replace(QStringLiteral("encoding=\"iso-8859-1\""), QStringLiteral("encoding='UTF-8'"));
+  // The euro sign as the file holds it, a reference, and as UTF-8 bytes.
+  text.replace(QStringLiteral("&#8364;"), QStringLiteral("\u20AC"));
+  WriteBytes(saved.fileName, "\xEF\xBB\xBF" + text.toUtf8());
+  {
+    TKORProject project;
+    project.OpenProject(saved.fileName);
+    EXPECT_EQ(project.GetDescription(), description);
+    ASSERT_NE(project.DataDictionary().FindEntity(QStringLiteral("CUSTOMER")), nullptr);
+  }
+
+  WriteBytes(saved.fileName, text.toUtf8().replace("\xC3\xA9", "\xE9"));
+  TKORProject project;
+  try {
+    project.OpenProject(saved.fileName);
+    ADD_FAILURE() << "opened";
+  } catch (const EKORFormatError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("declares the UTF-8 encoding, but its text is not UTF-8")))
+        << e.Message().toStdString();
+  }
+  EXPECT_EQ(project.DataDictionary().Count(), 0);
 }
 
 // A file another program cuts short while it is read: the bytes it lost read
@@ -545,6 +585,9 @@ TEST(ProjectFileTest, FormatsAreRecognisedByTheirMarks) {
   };
   const Case cases[] = {
       {"41", QStringLiteral("<quintor>\r\n<FILEFORMATVERSION>41</FILEFORMATVERSION>"), "41"},
+      {"410 is not 41", QStringLiteral("<quintor>\r\n<FILEFORMATVERSION>410</FILEFORMATVERSION>"), "410"},
+      {"later", QStringLiteral("<quintor>\r\n<FILEFORMATVERSION>42</FILEFORMATVERSION>"), "42"},
+      {"not a number", QStringLiteral("<quintor>\r\n<FILEFORMATVERSION>41b</FILEFORMATVERSION>"), ""},
       {"40", QStringLiteral("<quintor>\r\n<FILEFORMATVERSION>40</FILEFORMATVERSION>"), "40"},
       {"30 by number", QStringLiteral("<QUINTOR><FILEFORMATVERSIONNUMBER>3"), "30"},
       {"30 by program", QStringLiteral("<QUINTORVERSIONNUMBER>3.1"), "30"},
