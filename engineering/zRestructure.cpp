@@ -177,7 +177,7 @@ void TDBRestructure::WriteScriptHeader(const QString& scriptType) {
   AppendScript(rule);
   for (const auto& [label, value] : lines)
     AppendScript(begin % u' ' % PadRight(QString::fromLatin1(label), u' ', kHeaderLabelWidth) %
-                 PadRight(value, u' ', kHeaderValueWidth) % end);
+                 PadRight(CommentText(value, begin, end), u' ', kHeaderValueWidth) % end);
   AppendScript(rule);
   AppendScript(QString());
 }

@@ -504,17 +504,48 @@ void ParseColumnType(const QString& typeText, TKORDataType& dataType) {
 
 // ---- Script comments ----------------------------------------------------------------------
 
+namespace {
+
+// Breaks every occurrence of the mark by a blank after its first character. A
+// blank is neither part of a mark nor of the text around it, so the breaks
+// make no new mark.
+void BreakMark(QString& text, QStringView mark) {
+  const QStringView trimmed = mark.trimmed();
+  if (trimmed.isEmpty()) return;
+  if (trimmed.size() == 1) {
+    text.replace(trimmed.front(), u' ');
+    return;
+  }
+  for (qsizetype at = text.indexOf(trimmed); at >= 0; at = text.indexOf(trimmed, at + 2)) text.insert(at + 1, u' ');
+}
+
+}  // namespace
+
+QString CommentText(const QString& text, const QString& commentBegin, const QString& commentEnd) {
+  QString result = text;
+  for (QChar& c : result)
+    if (c == u'\r' || c == u'\n') c = u' ';
+  // Inside a line comment a mark is plain text. A block comment ends at its
+  // end mark, and on servers that nest comments a begin mark would swallow the
+  // statements after it.
+  if (commentEnd.trimmed().isEmpty()) return result;
+  BreakMark(result, commentBegin);
+  BreakMark(result, commentEnd);
+  return result;
+}
+
 QString CommentBlock(const QString& text, const QString& commentBegin, const QString& commentEnd) {
   if (text.isEmpty()) return {};
   constexpr qsizetype kWidth = 70;
   const QString rule = commentBegin % u' ' % QString(kWidth, u'-') % u' ' % commentEnd;
   QString block = kCrLf % rule % kCrLf;
   for (const QString& line : TextLines(text))
-    block += commentBegin % u' ' % PadRight(line, u' ', kWidth) % u' ' % commentEnd % kCrLf;
+    block += commentBegin % u' ' % PadRight(CommentText(line, commentBegin, commentEnd), u' ', kWidth) % u' ' %
+             commentEnd % kCrLf;
   block += rule;
   return block;
 }
 
 QString CommentLine(const QString& text, const QString& commentBegin, const QString& commentEnd) {
-  return kCrLf % commentBegin % u' ' % text % u' ' % commentEnd;
+  return kCrLf % commentBegin % u' ' % CommentText(text, commentBegin, commentEnd) % u' ' % commentEnd;
 }

@@ -195,9 +195,18 @@ bool ReadAutoNumber(TSQLTokenRange tokens, int from, int& seed, int& increment);
 // unsigned. An empty text leaves the data type unchanged.
 void ParseColumnType(const QString& typeText, TKORDataType& dataType);
 
+// The text made safe to stand between the comment marks on one line: every
+// line break (CR, LF) a blank, and every comment mark broken by a blank after
+// its first character ("*/" becomes "* /"), so that no text from a model, file
+// or server can end the comment early or open a nested one. With an empty end
+// mark the comment runs to the end of the line and only the breaks matter:
+// the marks stay as they are.
+QString CommentText(const QString& text, const QString& commentBegin, const QString& commentEnd);
 // A framed comment block for scripts: CR LF, a rule, each line of the text
-// padded to 70 characters, a rule; each line between the comment marks. Empty
-// for an empty text; no line break after the closing rule.
+// padded to 70 characters, a rule; each line between the comment marks, made
+// safe by CommentText. Empty for an empty text; no line break after the
+// closing rule.
 QString CommentBlock(const QString& text, const QString& commentBegin, const QString& commentEnd);
-// CR LF, then the text between the comment marks on one line.
+// CR LF, then the text, made safe by CommentText, between the comment marks on
+// one line.
 QString CommentLine(const QString& text, const QString& commentBegin, const QString& commentEnd);

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -322,6 +323,84 @@ TEST_P(ShippedTargetsLiveTest, NamesAndTextsAreQuotedOnTheWayToTheServer) {
                                  "table_schema = DATABASE() AND table_name = ?")
                 : QStringLiteral("SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?");
   EXPECT_EQ(catalogue.Values(columnComment, {name}), QStringList({description.trimmed()}));
+}
+
+// The script file run by the server's own command-line client, as a user
+// runs it: stops at the first error. The client's exit code and its errors.
+std::pair<int, QString> RunInClient(TServerKind kind, const TestSupport::TServerAccess& access,
+                                    const QString& scriptFile) {
+  QProcess client;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  if (kind == TServerKind::MariaDB) {
+    environment.insert(QStringLiteral("MYSQL_PWD"), access.password);
+    client.setProcessEnvironment(environment);
+    client.setStandardInputFile(scriptFile);
+    client.start(QStringLiteral("mysql"),
+                 {QStringLiteral("--protocol=TCP"), QStringLiteral("--host=") + access.host,
+                  QStringLiteral("--port=") + access.port, QStringLiteral("--user=") + access.user,
+                  QStringLiteral("--default-character-set=utf8mb4"), access.database});
+  } else {
+    environment.insert(QStringLiteral("ISC_USER"), access.user);
+    environment.insert(QStringLiteral("ISC_PASSWORD"), access.password);
+    client.setProcessEnvironment(environment);
+    client.start(QStringLiteral("isql-fb"),
+                 {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                  QStringLiteral("-i"), scriptFile, access.host + u'/' + access.port + u':' + access.database});
+  }
+  if (!client.waitForFinished(120000)) return {-1, QStringLiteral("the client did not finish")};
+  return {client.exitCode(), QString::fromUtf8(client.readAllStandardError())};
+}
+
+// Names that would end the comment heading their table, and texts that would
+// end their literal, stay inside their quotes when the creation and drop
+// scripts run in the servers' own clients: the canary table survives both.
+TEST_P(ShippedTargetsLiveTest, HostileNamesNeverLeaveTheirQuotesInScripts) {
+  const TKORDatabaseSettings& settings = m_model.DatabaseSettings();
+  const QString drop = QStringLiteral("DROP TABLE VICTIM;");
+  const QStringList names = {
+      QStringLiteral("x*/ ") + drop + QStringLiteral(" /*"),
+      QStringLiteral("*/") + drop + QStringLiteral("--") + settings.BRACKETEND,
+      QStringLiteral("*/ ") + drop + QStringLiteral(" #'\\"),
+      QStringLiteral("q\"*/") + drop + QStringLiteral("`/*"),
+  };
+  const QString hostileText = QStringLiteral("t*/ ") + drop + QStringLiteral(" /*\r\n-- ' \\'; ") + drop;
+  QStringList expected{QStringLiteral("T:VICTIM")};
+  for (const QString& name : names) {
+    auto* entity = m_model.AddNewObject<TKOREntity>(KORObjectType::Entity);
+    entity->SetName(name);
+    entity->SetDescription(hostileText);
+    TKORAttribute* column = entity->AddChild<TKORAttribute>();
+    column->SetName(QStringLiteral("c*/ ") + drop + QStringLiteral(" /*"));
+    column->GetDataType().SetTypeName(TypeOfConcept(m_model.DataTypes(), {Concept::Integer}));
+    column->GetDataType().ApplyTypeDefaults();
+    column->SetDescription(hostileText);
+    expected.append(QStringLiteral("T:") + name);
+  }
+  expected.sort();
+  TCatalogue(GetParam().server, Access()).Exec(QStringLiteral("CREATE TABLE VICTIM (X INTEGER)"));
+  // A connection of its own for each look, which sees what the client made.
+  const auto objects = [this] { return CatalogueObjects(TCatalogue(GetParam().server, Access())); };
+
+  QTemporaryDir folder;
+  const auto run = [&](bool create) {
+    std::unique_ptr<TDBConnection> connection = NewConnection();
+    TDBRestructure& restructure = *connection->Restructure();
+    restructure.SetProjectName(QStringLiteral("p*/ ") + drop + QStringLiteral(" /*"));
+    restructure.SetAuthor(QStringLiteral("a\n") + drop);
+    restructure.SetProjectFile(QStringLiteral("/tmp/f*/") + drop + QStringLiteral("/*.qtr"));
+    // The model as it stands: the generation copy would refuse such names.
+    const bool built = create ? restructure.BuildDatabase(&m_model, true) : restructure.GenerateDropScript(&m_model);
+    EXPECT_TRUE(built) << Errors(restructure);
+    const QString file = folder.filePath(create ? QStringLiteral("create.sql") : QStringLiteral("drop.sql"));
+    restructure.SaveScriptToFile(file);
+    const auto [exitCode, errors] = RunInClient(GetParam().server, Access(), file);
+    EXPECT_EQ(exitCode, 0) << errors.toStdString() << "\n" << restructure.ScriptText().toStdString();
+    EXPECT_TRUE(errors.trimmed().isEmpty()) << errors.toStdString();
+  };
+  run(true);
+  EXPECT_EQ(objects(), expected);
+  run(false);
+  EXPECT_EQ(objects(), QStringList{QStringLiteral("T:VICTIM")});
 }
 
 TEST_P(ShippedTargetsLiveTest, RefusedConnectionIsALoggedErrorWithoutThePassword) {

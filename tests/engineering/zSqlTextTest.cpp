@@ -388,4 +388,35 @@ TEST(SqlTextTest, ScriptComments) {
   EXPECT_EQ(CommentLine(QString(), QStringLiteral("/*"), QStringLiteral("*/")), QStringLiteral("\r\n/*  */"));
 }
 
+// Text never ends its comment early, opens a nested one or breaks the line of
+// a line comment.
+TEST(SqlTextTest, TextInScriptCommentsStaysInside) {
+  struct Case {
+    const char* name;
+    QString text, begin, end, out;
+  };
+  const QString block[] = {QStringLiteral("/*"), QStringLiteral("*/")};
+  const Case cases[] = {
+      {"end mark", QStringLiteral("x*/ DROP TABLE victim; /*"), block[0], block[1],
+       QStringLiteral("x* / DROP TABLE victim; / *")},
+      {"marks that share a star", QStringLiteral("*/*/"), block[0], block[1], QStringLiteral("* / * /")},
+      {"line breaks", QStringLiteral("a\r\nb\rc\nd"), block[0], block[1], QStringLiteral("a  b c d")},
+      {"line comment keeps its marks", QStringLiteral("a -- b\n*/ DROP"), QStringLiteral("--"), QString(),
+       QStringLiteral("a -- b */ DROP")},
+      {"plain", QStringLiteral("Add table \"T\""), block[0], block[1], QStringLiteral("Add table \"T\"")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CommentText(c.text, c.begin, c.end), c.out);
+  }
+  EXPECT_EQ(CommentLine(QStringLiteral("a*/b\nc"), block[0], block[1]), QStringLiteral("\r\n/* a* /b c */"));
+  const QString framed = CommentBlock(QStringLiteral("x*/ y\r\nz /* w"), block[0], block[1]);
+  for (const QString& line : framed.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+    SCOPED_TRACE(line.toStdString());
+    EXPECT_TRUE(line.startsWith(QStringLiteral("/* ")) && line.endsWith(QStringLiteral(" */")));
+    EXPECT_EQ(line.count(QStringLiteral("*/")), 1);
+    EXPECT_EQ(line.count(QStringLiteral("/*")), 1);
+  }
+}
+
 }  // namespace
