@@ -165,6 +165,45 @@ void RemoveElementsIgnoringCase(QString& text, qsizetype from, qsizetype searchF
   text.truncate(write);
 }
 
+// Whether the ";" at i ends a character reference ("&gt;", "&#8364;", or
+// "&amp;lt;" in a text escaped twice) rather than separating two parameters.
+bool EndsReference(QStringView text, qsizetype i) {
+  for (qsizetype j = i - 1; j >= 0 && j >= i - 10; --j) {
+    if (text[j] == u'&') return j < i - 1;
+    if (text[j] == u';') return j < i - 1 && j >= 4 && text.sliced(j - 4, 4) == u"&amp";
+    if (!text[j].isLetterOrNumber() && text[j] != u'#') return false;
+  }
+  return false;
+}
+
+// Removes every PASSWORD=value entry of a parameter text (KEY=value pairs
+// separated by ";", as a settings list writes them) from `from` on, with one
+// separator, so the other parameters stay a list. An entry starts a value
+// (after ">", or "&gt;" where the text is itself escaped) or follows a ";";
+// its value ends at the next ";" that is no reference's, at a tag or an
+// escaped end tag, or at the end of the line.
+void RemoveParameterPasswords(QString& text, qsizetype from) {
+  constexpr QStringView kKey = u"PASSWORD=";
+  QList<std::pair<qsizetype, qsizetype>> cuts;
+  for (qsizetype at = text.indexOf(kKey, from, Qt::CaseInsensitive); at >= 0;
+       at = text.indexOf(kKey, at + kKey.size(), Qt::CaseInsensitive)) {
+    if (at == 0 || (text[at - 1] != u'>' && text[at - 1] != u';')) continue;
+    const bool afterSeparator = text[at - 1] == u';' && !EndsReference(text, at - 1);
+    qsizetype end = at + kKey.size();
+    while (end < text.size() && text[end] != u'<' && text[end] != u'\r' && text[end] != u'\n' &&
+           !(text[end] == u';' && !EndsReference(text, end)) && QStringView(text).sliced(end).left(5) != u"&lt;/")
+      ++end;
+    qsizetype start = at;
+    if (end < text.size() && text[end] == u';')
+      ++end;
+    else if (afterSeparator)
+      --start;
+    if (!cuts.isEmpty() && start < cuts.last().second) continue;
+    cuts.append({start, end});
+  }
+  for (qsizetype i = cuts.size() - 1; i >= 0; --i) text.remove(cuts[i].first, cuts[i].second - cuts[i].first);
+}
+
 void WriteVersionParts(QString& out, const TKORVersionInfo* entry, const TKORSettingsList* settings,
                        const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams,
                        const std::function<void()>& between) {
@@ -337,6 +376,7 @@ void StripPasswords(QString& text, qsizetype from) {
   RemoveElementsIgnoringCase(text, from, std::max(from, word - 1), kPasswordOpen, kPasswordClose);
   // The cuts above may have joined an escaped tag: search again from the start.
   RemoveElementsIgnoringCase(text, from, from, kEscapedPasswordOpen, kEscapedPasswordClose);
+  RemoveParameterPasswords(text, from);
 }
 
 QList<TKORElementSpan> DirectChildElements(const QString& content) {

@@ -136,7 +136,9 @@ QByteArrayView CheckedElementView(const QString& name, QByteArrayView storedText
                                   qsizetype& position, bool* whole);
 
 // The text without any element named PASSWORD (raw, or escaped inside another
-// value), each with the CR LF before it: a password never reaches a file.
+// value), each with the CR LF before it, and without the PASSWORD=value entry
+// of any parameter text ("HOST=h;PASSWORD=pw;PORT=1" keeps "HOST=h;PORT=1"):
+// a password never reaches a file.
 QString StripPasswords(const QString& text);
 // The same, in place, on the text from the offset on; a text without any
 // PASSWORD is left untouched (not even detached).

@@ -466,9 +466,16 @@ QString TKORDatabaseSettings::SaveToFile() const {
       case KeyKind::PrefixSet:
         text = PrefixTargetsToText(this->*FieldOf<TKORObjectTypeSet>(key));
         break;
-      case KeyKind::Parameters:
-        text = (this->*FieldOf<TKORSettingsList>(key)).GetText();
+      case KeyKind::Parameters: {
+        // The parameters carry what a run was given; a password given there
+        // stays in memory. The key stays, so the parameter is still offered.
+        TKORSettingsList parameters;
+        parameters.Assign(this->*FieldOf<TKORSettingsList>(key));
+        if (parameters.IndexOf(QStringLiteral("PASSWORD")) >= 0)
+          parameters.StoreValue(QStringLiteral("PASSWORD"), QString());
+        text = parameters.GetText();
         break;
+      }
       case KeyKind::Codes:
         text = JoinStrings(this->*FieldOf<QStringList>(key), QStringLiteral(";"));
         break;

@@ -53,7 +53,8 @@ public:
   // Writes every field to "<ID>.def" in the user's definitions folder, keeping
   // the comments, order and unknown keys of the file it was loaded from; existing
   // keys are replaced, missing ones added, in the order of the file's sections
-  // and keys. Returns the path written. Throws EKORNameError for an ID that is
+  // and keys; a PASSWORD parameter is written with an empty value. Returns the
+  // path written. Throws EKORNameError for an ID that is
   // not a plain name, EKORFormatError for a text the file cannot hold (a
   // character outside ISO-8859-1, a line break in a value other than the
   // autonumber trigger template) and EKORFileError when the file cannot be

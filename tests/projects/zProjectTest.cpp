@@ -699,8 +699,9 @@ TEST(ProjectFileTest, PasswordsInOldFilesAreDroppedOnTheWayIn) {
   }
   // A file an older release wrote, with the password in each version.
   QByteArray bytes = ReadBytes(saved.fileName);
-  bytes.replace("</DDSETTINGS>", "\r\n<PASSWORD>old-secret</PASSWORD>\r\n<DBPARAMS>&lt;PASSWORD&gt;old-secret&lt;/PASSWORD&gt;</DBPARAMS>\r\n</DDSETTINGS>");
-  ASSERT_EQ(bytes.count("old-secret"), 4);
+  bytes.replace("</DDSETTINGS>", "\r\n<PASSWORD>old-secret</PASSWORD>\r\n<DBPARAMS>&lt;PASSWORD&gt;old-secret&lt;/PASSWORD&gt;</DBPARAMS>"
+                                 "\r\n<LASTPARAMS>HOST=h;PASSWORD=old-secret;PORT=1</LASTPARAMS>\r\n</DDSETTINGS>");
+  ASSERT_EQ(bytes.count("old-secret"), 6);
   WriteBytes(saved.fileName, bytes);
 
   TKORProject project;
@@ -708,6 +709,32 @@ TEST(ProjectFileTest, PasswordsInOldFilesAreDroppedOnTheWayIn) {
   EXPECT_FALSE(ReadBytes(project.Versions().StoreFileName()).contains("old-secret"));
   project.SaveProject();
   EXPECT_FALSE(ReadBytes(saved.fileName).contains("old-secret"));
+  TKORProject reopened;
+  reopened.OpenProject(saved.fileName);
+  EXPECT_EQ(reopened.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), QStringLiteral("HOST=h;PORT=1"));
+}
+
+// A parameter text's password never reaches the file, an archived version or
+// the version store, however it is escaped.
+TEST(ProjectFileTest, ParameterTextPasswordsNeverReachDisk) {
+  TSavedProject saved;
+  TKORProject project;
+  BuildSmallModel(project);
+  project.DataDictionary().DDSETTINGS().StoreValue(QStringLiteral("LASTPARAMS"),
+                                                   QStringLiteral("HOST=h;PASSWORD=kv-s3cr3t&<x>;PORT=1"));
+  project.ArchiveVersion(project.Versions().NewVersionInfo());
+  project.SetFileName(saved.fileName);
+  project.SaveProject();
+  for (const QString& file : {saved.fileName, project.Versions().StoreFileName()}) {
+    SCOPED_TRACE(file.toStdString());
+    const QByteArray bytes = ReadBytes(file);
+    EXPECT_FALSE(bytes.contains("kv-s3cr3t")) << bytes.toStdString();
+    EXPECT_FALSE(bytes.contains("&lt;x&gt;"));
+    EXPECT_TRUE(bytes.contains("HOST=h;PORT=1"));
+  }
+  EXPECT_EQ(project.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")),
+            QStringLiteral("HOST=h;PASSWORD=kv-s3cr3t&<x>;PORT=1"))
+      << "the session keeps it";
 }
 
 TEST(ProjectTest, OpeningFiresItsEventsInOrder) {

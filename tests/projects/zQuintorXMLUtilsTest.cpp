@@ -71,3 +71,31 @@ TEST(CheckedElementTest, KeepingAPartLeavesOtherCopiesAlone) {
   KeepTextPart(text, 1, 2);
   EXPECT_EQ(text, u"ar");
 }
+
+// A password given in a parameter text goes the way of a PASSWORD element:
+// the other parameters and every other text stay as they were.
+TEST(StripPasswordsTest, ParameterTextsLoseTheirPasswordEntry) {
+  struct Case {
+    const char* name;
+    QString in, out;
+  };
+  const Case cases[] = {
+      {"between", QStringLiteral("<P>HOST=h;PASSWORD=pw;PORT=1</P>"), QStringLiteral("<P>HOST=h;PORT=1</P>")},
+      {"first", QStringLiteral("<P>Password=pw;HOST=h</P>"), QStringLiteral("<P>HOST=h</P>")},
+      {"last", QStringLiteral("<P>HOST=h;password=pw</P>"), QStringLiteral("<P>HOST=h</P>")},
+      {"alone", QStringLiteral("<P>PASSWORD=pw</P>"), QStringLiteral("<P></P>")},
+      {"empty value", QStringLiteral("<P>HOST=h;PASSWORD=;PORT=1</P>"), QStringLiteral("<P>HOST=h;PORT=1</P>")},
+      {"escaped characters", QStringLiteral("<P>PASSWORD=a&amp;b&#8364;c;PORT=1</P>"), QStringLiteral("<P>PORT=1</P>")},
+      {"inside an escaped element", QStringLiteral("<D>&lt;X&gt;HOST=h;PASSWORD=a&amp;amp;b&lt;/X&gt;</D>"),
+       QStringLiteral("<D>&lt;X&gt;HOST=h&lt;/X&gt;</D>")},
+      {"two lists", QStringLiteral("<P>PASSWORD=a</P>\r\n<Q>U=u;PASSWORD=b</Q>"), QStringLiteral("<P></P>\r\n<Q>U=u</Q>")},
+      {"other words stay", QStringLiteral("<D>OLDPASSWORD=x; my PASSWORD=y</D>"),
+       QStringLiteral("<D>OLDPASSWORD=x; my PASSWORD=y</D>")},
+      {"a column named so", QStringLiteral("<NAME>PASSWORD</NAME><CHK>PASSWORD <> ''</CHK>"),
+       QStringLiteral("<NAME>PASSWORD</NAME><CHK>PASSWORD <> ''</CHK>")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(StripPasswords(c.in), c.out);
+  }
+}

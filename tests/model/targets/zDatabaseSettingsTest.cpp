@@ -201,6 +201,26 @@ TEST(DatabaseSettings, SaveLoadSaveKeepsEveryFieldAndGoesToTheUsersFolder) {
   EXPECT_EQ(TestSupport::ReadBytes(path), expected);
 }
 
+// A password entered for a run never reaches the definition file; the
+// parameter is still offered.
+TEST(DatabaseSettings, SavingNeverWritesAParameterPassword) {
+  TFixtureTarget fixture;
+  TKORDatabaseSettings settings;
+  Load(settings, "testsql");
+  settings.fedbparams.StoreValue("PASSWORD", "fe-secret");
+  settings.redbparams.StoreValue("Password", "re-secret");
+  settings.moddbparams.StoreValue("USERNAME", "admin");
+  const QString path = settings.SaveToFile();
+  const QByteArray bytes = TestSupport::ReadBytes(path);
+  EXPECT_FALSE(bytes.contains("secret")) << bytes.toStdString();
+  const TKORIniFile saved = ReadIni(path);
+  EXPECT_EQ(saved.ReadString("forwardengineering", "fedbparams"),
+            "SQLCREATEFILE=create.sql;SQLDROPFILE=drop.sql;DATABASEDIRECTORY=;PASSWORD=");
+  EXPECT_EQ(saved.ReadString("reverseengineering", "redbparams"), "DATABASEFILE=;USERNAME=SYSDBA;Password=");
+  EXPECT_EQ(saved.ReadString("modifydatabase", "moddbparams"), "SQLMODIFYFILE=modify.sql;USERNAME=admin");
+  EXPECT_EQ(settings.fedbparams.GetValue("PASSWORD"), "fe-secret") << "the session keeps it";
+}
+
 TEST(DatabaseSettings, SetsAreReadAndWrittenInTheirOwnForms) {
   TFixtureTarget fixture;
   fixture.WriteProgramFile("sets.def",
