@@ -6,6 +6,8 @@
 // works in a database another test uses: it creates a fresh one here and the
 // destructor drops it again.
 
+#include "zSettingsList.h"
+
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -43,6 +45,16 @@ inline std::optional<TServerAccess> ServerAccess(TServerKind kind) {
   TServerAccess access{value("HOST"), value("PORT"), value("USER"), value("PASSWORD"), value("DATABASE")};
   if (access.host.isEmpty() || access.user.isEmpty() || access.database.isEmpty()) return std::nullopt;
   return access;
+}
+
+// The connection parameters of an engineering run on the server, as the
+// generate and import dialogs store them.
+inline void StoreServerParams(TKORSettingsList& params, const TServerAccess& access) {
+  params.StoreValue(QStringLiteral("HOST"), access.host);
+  params.StoreValue(QStringLiteral("PORT"), access.port);
+  params.StoreValue(QStringLiteral("DATABASENAME"), access.database);
+  params.StoreValue(QStringLiteral("USERNAME"), access.user);
+  params.StoreValue(QStringLiteral("PASSWORD"), access.password);
 }
 
 inline std::string SkipHint(TServerKind kind) {

@@ -362,7 +362,9 @@ void TKORDataType::Update() { Changed(); }
 void TKORDataType::Changed() {
   const TSLDatatypes* types = GetDataTypes();
   if (!types) return;
-  const int index = types->IndexOfName(m_listName);
+  // A file may name the type by a synonym the list knows (INTEGER for INT):
+  // the type is that list type, whether or not a model check renamed it.
+  const int index = types->IndexOfTypeNameOrSynonym(m_listName);
   if (index < 0) {
     m_expandedPhysName.clear();
     m_expandedExtras.reset();

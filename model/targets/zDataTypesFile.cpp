@@ -607,7 +607,7 @@ bool TSLDatatypes::PrecisionRequired(const QString& name, const QString& length)
 }
 
 QString TSLDatatypes::BuildTypeText(bool autoNumber, const QString& listName, const TKORTypeValues& values) const {
-  const int index = IndexOfName(listName);
+  const int index = IndexOfTypeNameOrSynonym(listName);
   if (index < 0) return {};
   const TDefRec& record = m_types[static_cast<size_t>(index)];
   QString text = ExpandTypeTemplate(record.PhysName, values);

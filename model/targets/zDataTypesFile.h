@@ -170,7 +170,8 @@ public:
   TKORTypeCapabilities CapabilitiesAt(int index) const { return m_traits[static_cast<size_t>(index)].capabilities; }
   bool LengthRequiredAt(int index) const { return m_traits[static_cast<size_t>(index)].lengthRequired; }
   // The physical type text of a column: PhysName, then PhysExtra, then (for an
-  // autonumber column) PhysAutoNumber, each expanded; empty for an unknown name.
+  // autonumber column) PhysAutoNumber, each expanded, of the type with that
+  // list name or synonym; empty for an unknown name.
   QString BuildTypeText(bool autoNumber, const QString& listName, const TKORTypeValues& values) const;
 
   // The type of this target that stands for a type of another: by definition

@@ -64,13 +64,7 @@ protected:
   TDBConnection& NewConnection() {
     std::unique_ptr<TDBConnection> connection = CreateConnection(oldModel.DatabaseSettings().drivername);
     connection->SetDBID(oldModel.GetTargetDBMS());
-    const TestSupport::TServerAccess& access = m_scratch->Access();
-    TKORSettingsList& params = connection->Params();
-    params.StoreValue(QStringLiteral("HOST"), access.host);
-    params.StoreValue(QStringLiteral("PORT"), access.port);
-    params.StoreValue(QStringLiteral("DATABASENAME"), access.database);
-    params.StoreValue(QStringLiteral("USERNAME"), access.user);
-    params.StoreValue(QStringLiteral("PASSWORD"), access.password);
+    TestSupport::StoreServerParams(connection->Params(), m_scratch->Access());
     m_connections.push_back(std::move(connection));
     return *m_connections.back();
   }

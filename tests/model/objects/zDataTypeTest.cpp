@@ -86,6 +86,21 @@ TEST(DataType, NewTypeTakesTheTargetsDefault) {
   EXPECT_TRUE(loose.Check(false, nullptr));
 }
 
+// A file that names a type by its synonym generates the list type's text at
+// once, before any model check renames it; the name stays as read.
+TEST(DataType, ASynonymReadFromAFileGivesTheListTypesText) {
+  DataTypeFixture target(FullTarget);
+  std::unique_ptr<TKORDataType> type = target.NewType();
+  type->ReadContent(QStringLiteral("<DTLISTNAME>CHARACTER VARYING</DTLISTNAME><LE>9</LE>"));
+  EXPECT_EQ(type->ListName(), "CHARACTER VARYING");
+  EXPECT_EQ(type->ExpandedPhysName(), "VARCHAR(9)");
+  EXPECT_EQ(type->GetTypeText(), "VARCHAR(9)");
+  type->ReadContent(QStringLiteral("<DTLISTNAME>int</DTLISTNAME><AN>1</AN><SD>3</SD><INC>2</INC>"));
+  EXPECT_EQ(type->GetTypeText(), "INTEGER IDENTITY(3,2)");
+  type->ReadContent(QStringLiteral("<DTLISTNAME>GEOMETRY</DTLISTNAME>"));
+  EXPECT_EQ(type->GetTypeText(), "") << "a name the list does not know gives no text";
+}
+
 TEST(DataType, ChangingTheTypeResetsItsValues) {
   DataTypeFixture target(FullTarget);
   std::unique_ptr<TKORDataType> type = target.NewType(QStringLiteral("INT"));
