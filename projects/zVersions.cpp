@@ -71,6 +71,50 @@ QString StoredVersionNumber(QByteArrayView versionContent) {
   return XmlReadValue(QStringLiteral("VERSIONNUMBER"), position, DecodeWindows1252(info)).trimmed();
 }
 
+// Whether the bytes hold the word PASSWORD in any case, as StripPasswords
+// looks for it first.
+bool HoldsPasswordWord(QByteArrayView bytes) {
+  constexpr QByteArrayView kWord("password");
+  for (qsizetype at = 0; at + kWord.size() <= bytes.size(); ++at) {
+    if ((bytes[at] | 0x20) != 'p') continue;
+    if (qstrnicmp(bytes.data() + at, kWord.data(), kWord.size()) == 0) return true;
+  }
+  return false;
+}
+
+// The parts of a stored version's content that XmlRemoveElements of its
+// VERSIONINFO elements keeps, without the blanks and line breaks that
+// XmlTrimmedView drops from both ends of them together.
+std::vector<QByteArrayView> PartsWithoutEntries(QByteArrayView content) {
+  constexpr QByteArrayView kOpening("<VERSIONINFO>");
+  constexpr QByteArrayView kClosing("</VERSIONINFO>");
+  std::vector<QByteArrayView> parts;
+  qsizetype read = 0;
+  while (true) {
+    const qsizetype open = content.indexOf(kOpening, read);
+    const qsizetype close = open < 0 ? -1 : content.indexOf(kClosing, open + kOpening.size());
+    if (close < 0) break;
+    parts.push_back(content.sliced(read, open - read));
+    read = close + kClosing.size();
+    if (content.sliced(read).startsWith("\r\n")) read += 2;
+  }
+  parts.push_back(content.sliced(read));
+  const auto trimmed = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+  while (!parts.empty()) {
+    QByteArrayView& first = parts.front();
+    while (!first.isEmpty() && trimmed(first.front())) first = first.sliced(1);
+    if (!first.isEmpty()) break;
+    parts.erase(parts.begin());
+  }
+  while (!parts.empty()) {
+    QByteArrayView& last = parts.back();
+    while (!last.isEmpty() && trimmed(last.back())) last.chop(1);
+    if (!last.isEmpty()) break;
+    parts.pop_back();
+  }
+  return parts;
+}
+
 EKORFileError StoreWriteError(const QString& storeFileName, const QString& reason) {
   return EKORFileError(Tr("Cannot write the version store \"%1\": %2").arg(storeFileName, reason));
 }
@@ -344,24 +388,40 @@ bool TKOROldVersions::WriteArchivedVersions(QIODevice& device) const {
   if (store && store->CutShort())
     throw EKORFileError(Tr("Cannot read the version store \"%1\": it was cut short while it was read.").arg(m_storeFileName));
 
-  // One version at a time, in one buffer that each one reuses, written out in
-  // pieces: the memory a save takes is that of the largest version's text.
+  // One version at a time, written out in pieces. The store's versions had
+  // their passwords removed on the way in: one that holds none has only its
+  // entry taken out, in place, and is never held as text. Any other is
+  // decoded whole and has its passwords removed again.
+  constexpr qsizetype kPieceSize = qsizetype(1) << 18;
   QString text;
   QByteArray piece;
   bool ok = true;
   const auto write = [&](const QByteArray& out) { ok = ok && device.write(out) == out.size(); };
-  for (const auto& [content, entry] : versions) {
-    text.resize(content.size());
-    DecodeWindows1252Into(content, reinterpret_cast<char16_t*>(text.data()));
-    StripPasswords(text, 0);
-    text = XmlRemoveElements(QStringLiteral("VERSIONINFO"), std::move(text));
-    const QStringView body = XmlTrimmedView(text);
-    write(QByteArrayLiteral("<VERSION>") + EncodeLatin1WithCharRefs(entry->WriteXML()) + "\r\n");
-    constexpr qsizetype kPieceSize = qsizetype(1) << 18;
+  const auto writeText = [&](QStringView body) {
     for (qsizetype at = 0; at < body.size(); at += kPieceSize) {
       piece.resize(0);
       AppendLatin1WithCharRefs(piece, body.mid(at, kPieceSize));
       write(piece);
+    }
+  };
+  for (const auto& [content, entry] : versions) {
+    write(QByteArrayLiteral("<VERSION>") + EncodeLatin1WithCharRefs(entry->WriteXML()) + "\r\n");
+    if (!HoldsPasswordWord(content)) {
+      // The same bytes as below: decoding and encoding go character by character.
+      for (const QByteArrayView part : PartsWithoutEntries(content)) {
+        for (qsizetype at = 0; at < part.size(); at += kPieceSize) {
+          const QByteArrayView bytes = part.sliced(at, std::min(kPieceSize, part.size() - at));
+          text.resize(bytes.size());
+          DecodeWindows1252Into(bytes, reinterpret_cast<char16_t*>(text.data()));
+          writeText(text);
+        }
+      }
+    } else {
+      text.resize(content.size());
+      DecodeWindows1252Into(content, reinterpret_cast<char16_t*>(text.data()));
+      StripPasswords(text, 0);
+      text = XmlRemoveElements(QStringLiteral("VERSIONINFO"), std::move(text));
+      writeText(XmlTrimmedView(text));
     }
     write(QByteArrayLiteral("\r\n</VERSION>\r\n"));
     if (!ok) return false;

@@ -656,6 +656,35 @@ TEST(ProjectFileTest, AFormat40FileGetsTheIndexNameTemplateAndNoBackup) {
   EXPECT_TRUE(ReadBytes(saved.fileName).contains("<FILEFORMATVERSION>41</FILEFORMATVERSION>"));
 }
 
+// An archived version goes from the store into the file as the current
+// version went into the file when it was archived, its entry in front: the
+// same bytes, whether or not the version holds the word that passwords are
+// looked for by.
+TEST(ProjectFileTest, AnArchivedVersionIsWrittenAsTheCurrentOneWas) {
+  for (const char* word : {"", " Password rules"}) {
+    SCOPED_TRACE(word);
+    TSavedProject saved;
+    TKORProject project;
+    const TSmallModel model = BuildSmallModel(project);
+    model.orders->SetDescription(QStringLiteral("\r\n  Betr\u00E4ge in \u20AC \u0080 & <x>%1\r\n").arg(QString::fromLatin1(word)));
+    project.SetFileName(saved.fileName);
+    project.SaveProject();
+    project.ArchiveVersion(project.Versions().NewVersionInfo());
+    project.SaveProject();
+
+    const QByteArray bytes = ReadBytes(saved.fileName);
+    const qsizetype currentStart = bytes.indexOf("<VERSION>") + 9;
+    const qsizetype currentEnd = bytes.indexOf("</VERSION>", currentStart);
+    const qsizetype archivedStart = bytes.indexOf("<VERSION>", currentEnd);
+    const qsizetype archivedEnd = bytes.indexOf("</VERSION>", archivedStart);
+    ASSERT_GT(archivedStart, 0);
+    const QByteArray entry = EncodeLatin1WithCharRefs(project.Versions().Entry(0)->WriteXML());
+    EXPECT_EQ(bytes.mid(archivedStart, archivedEnd - archivedStart + 10),
+              "<VERSION>" + entry + "\r\n" + bytes.mid(currentStart, currentEnd - currentStart).trimmed() +
+                  "\r\n</VERSION>");
+  }
+}
+
 TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {
   TSavedProject saved;
   TKORProject project;
