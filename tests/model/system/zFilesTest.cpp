@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <exception>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,7 +92,7 @@ TEST_F(FilesTest, TempFolderIsPrivateAndStable) {
             QFile::Permissions());
 }
 
-// A run killed while it held its folder leaves it to the next start, which
+// A run killed or crashed while it held its folder leaves it to the next start, which
 // removes it; the folder of a run that lives, and whatever was not made as a
 // run makes its folder, stay.
 TEST_F(FilesTest, TempFoldersOfEndedRunsAreRemoved) {
@@ -104,19 +105,22 @@ TEST_F(FilesTest, TempFoldersOfEndedRunsAreRemoved) {
   TKORPrivateTempFolder live(parent);
   ASSERT_FALSE(live.Path().isEmpty());
   WriteBytes(live.Path() + "/qtrversions1.qvf", "live store");
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    TKORPrivateTempFolder killed(parent);
-    QFile store(killed.Path() + "/qtrversions1.qvf");
-    if (store.open(QIODevice::WriteOnly)) store.write("killed store");
-    store.close();
-    ::kill(::getpid(), SIGKILL);
-    _exit(1);
+  // A run killed, and one ended by an uncaught exception (std::terminate).
+  for (const int signal : {SIGKILL, SIGABRT}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TKORPrivateTempFolder ended(parent);
+      QFile store(ended.Path() + "/qtrversions1.qvf");
+      if (store.open(QIODevice::WriteOnly)) store.write("ended store");
+      store.close();
+      if (signal == SIGKILL) ::kill(::getpid(), SIGKILL);
+      std::terminate();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
 
   // Look-alikes that must stay: no lock file, open to others, a link, another name.
   const auto makeFolder = [&](const QString& name, QFile::Permissions permissions, bool withLock) {
@@ -130,13 +134,13 @@ TEST_F(FilesTest, TempFoldersOfEndedRunsAreRemoved) {
   makeFolder("other-folder", owner, true);
   ASSERT_TRUE(QFile::link(parent + "/other-folder", parent + "/quintor-link"));
   const QStringList before = folders();
-  ASSERT_EQ(before.size(), 6);
+  ASSERT_EQ(before.size(), 7);
 
   QStringList stay = {QFileInfo(live.Path()).fileName(), "quintor-nolock", "quintor-shared", "other-folder",
                       "quintor-link"};
   stay.sort();
   RemoveStaleTempFolders(parent);
-  EXPECT_EQ(folders(), stay) << "only the killed run's folder went";
+  EXPECT_EQ(folders(), stay) << "only the folders of the runs that ended went";
   EXPECT_EQ(ReadBytes(live.Path() + "/qtrversions1.qvf"), "live store");
   EXPECT_TRUE(QFileInfo::exists(parent + "/other-folder/.lock"));
 }
