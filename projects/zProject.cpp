@@ -151,20 +151,9 @@ void TKORProject::OpenProject(const QString& fileName) {
   // save must never write the model it kept over the file that was refused.
   const QString previousName = m_fileName;
   const QString previousSetting = m_settings->GetValue(QStringLiteral("PROJECTFILENAME"));
-  SetFileName(fileName);
   m_versionReplaced = false;
   try {
-    // The file is checked and read as it stores its text: only what is read is
-    // decoded, object by object, and the model's text is never held whole.
-    const TKORProjectFileBytes file(fileName);
-    try {
-      ReadProjectFileBytes(fileName, file.Bytes());
-    } catch (const EKORError&) {
-      if (!file.CutShort()) throw;
-    }
-    if (file.CutShort())
-      throw EKORFileError(
-          Tr("The project file \"%1\" was cut short by another program while it was read.").arg(fileName));
+    OpenProjectFile(fileName);
   } catch (...) {
     // Once the file's version is in place the project is the file's.
     if (!m_versionReplaced) {
@@ -175,6 +164,20 @@ void TKORProject::OpenProject(const QString& fileName) {
     }
     throw;
   }
+}
+
+void TKORProject::OpenProjectFile(const QString& fileName) {
+  SetFileName(fileName);
+  // The file is checked and read as it stores its text: only what is read is
+  // decoded, object by object, and the model's text is never held whole.
+  const TKORProjectFileBytes file(fileName);
+  try {
+    ReadProjectFileBytes(fileName, file.Bytes());
+  } catch (const EKORError&) {
+    if (!file.CutShort()) throw;
+  }
+  if (file.CutShort())
+    throw EKORFileError(Tr("The project file \"%1\" was cut short by another program while it was read.").arg(fileName));
 }
 
 void TKORProject::ReadProjectFileBytes(const QString& fileName, QByteArrayView text) {

@@ -199,6 +199,8 @@ private:
   // The current version as the file stores it, found whole already: `dictionaryTags`
   // tell where its DATADICT is (ReadVersionXML).
   void LoadStoredVersion(QByteArrayView storedText, const TKORElementTags& dictionaryTags);
+  // OpenProject without putting the project's name back when it fails.
+  void OpenProjectFile(const QString& fileName);
   // What OpenProject does with the bytes of the file.
   void ReadProjectFileBytes(const QString& fileName, QByteArrayView text);
   // Reads the stored text of a project file that CheckElementText or
