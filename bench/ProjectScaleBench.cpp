@@ -3,7 +3,10 @@
 
 #include "BenchSupport.h"
 #include "zProject.h"
+#include "zQuintorXMLUtils.h"
+#include "zVersions.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -22,6 +25,7 @@ public:
     project.SaveProject();
   }
   QString FileName() const { return m_dir.filePath(QStringLiteral("bench.qtr")); }
+  QString FilePath(const QString& name) const { return m_dir.filePath(name); }
 
 private:
   QTemporaryDir m_dir;
@@ -59,5 +63,38 @@ void BM_SaveProject(benchmark::State& state) {
   memory.Report(state);
 }
 BENCHMARK(BM_SaveProject)->Apply(BenchSupport::ModelSizes);
+
+// Archiving the current version of an opened project and saving it: the
+// version goes into the store and from there into the file. "text_MB" is the
+// size of the version's text as the program holds it, for peak_MB to be
+// compared with.
+void BM_ArchiveAndSaveProject(benchmark::State& state) {
+  const TBenchProjectFile file(static_cast<int>(state.range(0)));
+  const QString work = file.FilePath(QStringLiteral("work.qtr"));
+  double textMB = 0;
+  TPeakMemory memory;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(work);
+    QFile::copy(file.FileName(), work);
+    auto project = std::make_unique<TKORProject>();
+    project->OpenProject(work);
+    textMB = static_cast<double>(
+                 WriteVersionXML(nullptr, &project->ProjectSettings(), &project->DataDictionary(), &project->Diagrams())
+                     .size()) *
+             sizeof(QChar) / (1024.0 * 1024.0);
+    memory.Start();
+    state.ResumeTiming();
+    project->ArchiveVersion(project->Versions().NewVersionInfo());
+    project->SaveProject();
+    state.PauseTiming();
+    memory.Stop();
+    project.reset();
+    state.ResumeTiming();
+  }
+  memory.Report(state);
+  state.counters["text_MB"] = textMB;
+}
+BENCHMARK(BM_ArchiveAndSaveProject)->Apply(BenchSupport::ModelSizes);
 
 }  // namespace

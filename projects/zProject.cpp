@@ -179,6 +179,26 @@ void TKORProject::Close() {
 // ---- The project file ----------------------------------------------------------------------
 
 void TKORProject::OpenProject(const QString& fileName) {
+  // A file that is refused leaves the project under the name it had: a later
+  // save must never write the model it kept over the file that was refused.
+  const QString previousName = m_fileName;
+  const QString previousSetting = m_settings->GetValue(QStringLiteral("PROJECTFILENAME"));
+  m_versionReplaced = false;
+  try {
+    OpenProjectFile(fileName);
+  } catch (...) {
+    // Once the file's version is in place the project is the file's.
+    if (!m_versionReplaced) {
+      const bool renamed = m_fileName != previousName;
+      m_fileName = previousName;
+      m_settings->StoreValue(QStringLiteral("PROJECTFILENAME"), previousSetting);
+      if (renamed && m_events.OnFileNameChanged) m_events.OnFileNameChanged(*this);
+    }
+    throw;
+  }
+}
+
+void TKORProject::OpenProjectFile(const QString& fileName) {
   SetFileName(fileName);
   // The file is checked and read as it stores its text: only what is read is
   // decoded, object by object, and the model's text is never held whole.
@@ -271,10 +291,6 @@ bool TKORProject::SaveProject() {
   SetModified(today);
   if (GetCreated().isEmpty()) SetCreated(today);
 
-  // Read before the file is touched: a store that cannot give every archived
-  // version stops the save instead of dropping the history.
-  const QByteArray archived = m_versions->ArchivedVersionsBytes();
-
   // The current version goes into the file while it is written: a large model
   // is never held whole, neither as text nor as bytes. Until the commit the old
   // file stays as it was.
@@ -287,8 +303,11 @@ bool TKORProject::SaveProject() {
                         EncodeLatin1WithCharRefs(XmlElement(QStringLiteral("FILEFORMATVERSION"), QStringLiteral("41"))) +
                         "\r\n");
       writer.WriteVersion(nullptr, m_settings.get(), m_dictionary.get(), m_diagrams.get());
-      writer.WriteBytes(archived + "\r\n</quintor>");
-      written = writer.Ok() && file.commit();
+      // A store that cannot give every archived version stops the save
+      // instead of dropping the history; the old file stays as it was.
+      const bool archived = writer.Ok() && m_versions->WriteArchivedVersions(file);
+      writer.WriteBytes(QByteArrayLiteral("\r\n</quintor>"));
+      written = archived && writer.Ok() && file.commit();
     } catch (...) {
       file.cancelWriting();
       throw;

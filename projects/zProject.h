@@ -118,7 +118,8 @@ public:
   // anything is read from it: an unknown format throws "Unsupported file
   // format.", a damaged file (an element not closed, a cut-off end, a value
   // that must be a number and is not) throws EKORFormatError saying what is
-  // wrong, and the project keeps what it held. Files of the format "40" get
+  // wrong, and the project keeps what it held, its file name (and so its
+  // modified state) included. Files of the format "40" get
   // the index name template. The older formats "30" and "20" are refused.
   void OpenProject(const QString& fileName);
   // Writes the project file: settings, model and diagrams as the current
@@ -198,6 +199,8 @@ private:
   // The current version as the file stores it, found whole already: `dictionaryTags`
   // tell where its DATADICT is (ReadVersionXML).
   void LoadStoredVersion(QByteArrayView storedText, const TKORElementTags& dictionaryTags);
+  // OpenProject without putting the project's name back when it fails.
+  void OpenProjectFile(const QString& fileName);
   // What OpenProject does with the bytes of the file.
   void ReadProjectFileBytes(const QString& fileName, QByteArrayView text);
   // Reads the stored text of a project file that CheckElementText or

@@ -249,7 +249,18 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
   qsizetype lastDeclaration = -1;
   // The depth of the open element whose contents are passed over in, 0 for none.
   std::size_t passOverDepth = 0;
+  // Where the text after the last tag starts.
+  qsizetype textFrom = 0;
+  const auto tooLong = [&](qsizetype at) {
+    return damaged(Tr("the text on line %1 is longer than %2 MB, more than any value of a project may be")
+                       .arg(lineAt(at))
+                       .arg(kMaxProjectTextRun >> 20));
+  };
   const qsizetype cut = ForEachTag(text, [&](qsizetype lt, qsizetype gt, bool nameHasLt) -> qsizetype {
+    // A value is the text between two tags: one beyond the limit is refused
+    // here, before anything is decoded or copied.
+    if (lt - textFrom > kMaxProjectTextRun || gt - lt > kMaxProjectTextRun) throw tooLong(textFrom);
+    textFrom = gt + 1;
     const View tag = text.sliced(lt + 1, gt - lt - 1);
     if (!tag.isEmpty() && (UnitAt(tag, 0) == u'?' || UnitAt(tag, 0) == u'!')) {
       lastDeclaration = lt;
@@ -267,6 +278,10 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
           const qsizetype end = FindEndTag(text, gt + 1, tag);
           if (end < 0) throw damaged(Tr("the element \"%1\" is not closed").arg(TextOf(tag)));
           places->NotePassedOver();
+          // An object larger than any value may be is walked instead, so that
+          // a value too long within it is found before the object is read.
+          if (end - gt - 1 > kMaxProjectTextRun) return -1;
+          textFrom = end;
           return end;
         }
       }
@@ -289,6 +304,7 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
     return -1;
   });
   if (cut >= 0) throw damaged(Tr("the text ends inside a tag on line %1, so it has been cut off").arg(lineAt(cut)));
+  if (text.size() - textFrom > kMaxProjectTextRun) throw tooLong(textFrom);
   if (!open.empty())
     throw damaged(Tr("the element \"%1\" that starts on line %2 is not closed; the text ends before it does")
                       .arg(TextOf(open.back().name), lineAt(open.back().offset)));
@@ -395,15 +411,20 @@ QList<TKORElementSpan> DirectChildElements(const QString& content) {
     }
     const QString openTag = u'<' + name.toString() + u'>';
     const QString closeTag = QStringLiteral("</") + name.toString() + u'>';
-    // Nested elements of the same name are counted.
+    // Nested elements of the same name are counted. A start tag is looked for
+    // only up to the next end tag, so that every character is looked at once:
+    // a block of many elements, or of elements nested deep, reads in time
+    // linear in its size.
     qsizetype depth = 1;
     qsizetype scan = gt + 1;
     qsizetype end = -1;
+    qsizetype nextClose = -1;
     while (depth > 0) {
-      const qsizetype nextClose = view.indexOf(closeTag, scan);
+      if (nextClose < scan) nextClose = view.indexOf(closeTag, scan);
       if (nextClose < 0) break;
-      const qsizetype nextOpen = view.indexOf(openTag, scan);
-      if (nextOpen >= 0 && nextOpen < nextClose) {
+      const qsizetype openBefore = view.sliced(scan, nextClose - scan).indexOf(openTag);
+      const qsizetype nextOpen = openBefore < 0 ? -1 : scan + openBefore;
+      if (nextOpen >= 0) {
         ++depth;
         scan = nextOpen + openTag.size();
       } else {

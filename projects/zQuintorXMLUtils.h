@@ -94,10 +94,17 @@ void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, 
 // when the text is not shared.
 void KeepTextPart(QString& text, qsizetype start, qsizetype length);
 
+// The longest text between two tags (a value) and the longest tag that a
+// project file, a version or a pasted text may hold, in characters: 64 MB.
+// The checks below refuse a longer one before anything is decoded or copied,
+// which would take several times its size.
+inline constexpr qsizetype kMaxProjectTextRun = qsizetype(64) << 20;
+
 // Checks that the element text is whole: every start tag is closed by its own
-// end tag in the right nesting and no tag is cut off. Declarations ("<?...?>")
-// are skipped. Throws EKORFormatError "<what> is damaged: <reason>." where the
-// reason names the element and the line.
+// end tag in the right nesting and no tag is cut off, and no value or tag is
+// longer than kMaxProjectTextRun. Declarations ("<?...?>") are skipped. Throws
+// EKORFormatError "<what> is damaged: <reason>." where the reason names the
+// element and the line.
 void CheckElementText(const QString& text, const QString& what);
 
 // CheckElementText in the same one pass, noting the tags of the first element

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -38,15 +39,16 @@ std::function<QDateTime()>& Clock() {
 // The number as an integer; entries only ever hold numbers (ReadXML checks).
 qint64 NumberOf(const TKORVersionInfo* entry) { return entry->VersionNumber().toLongLong(); }
 
-// Every VERSION element of the text in order: its content, cleaned as the
-// element reader cleans values, as a view into the text (a version can be as
-// large as the whole model). Stops where the text holds no further whole one.
-template <class Visit>
-void ForEachVersion(QStringView text, Visit visit) {
+// Every VERSION element of the text (or of a store's bytes) in order: its
+// content, cleaned as the element reader cleans values, as a view into the
+// text (a version can be as large as the whole model). Stops where the text
+// holds no further whole one.
+template <class View, class Visit>
+void ForEachVersion(View text, Visit visit) {
   qsizetype position = 0;
   while (true) {
     const qsizetype before = position;
-    const QStringView content = XmlReadElementView(QStringLiteral("VERSION"), position, text);
+    const View content = XmlReadElementView(QStringLiteral("VERSION"), position, text);
     if (position == before) break;
     if (!visit(content)) break;
   }
@@ -58,6 +60,63 @@ QString VersionNumberIn(QStringView versionContent) {
   if (position == 0) return {};
   position = 0;
   return XmlReadValue(QStringLiteral("VERSIONNUMBER"), position, info).trimmed();
+}
+
+// VersionNumberIn on stored bytes: only the entry is decoded.
+QString StoredVersionNumber(QByteArrayView versionContent) {
+  qsizetype position = 0;
+  const QByteArrayView info = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, versionContent);
+  if (position == 0) return {};
+  position = 0;
+  return XmlReadValue(QStringLiteral("VERSIONNUMBER"), position, DecodeWindows1252(info)).trimmed();
+}
+
+// Whether the bytes hold the word PASSWORD in any case, as StripPasswords
+// looks for it first.
+bool HoldsPasswordWord(QByteArrayView bytes) {
+  constexpr QByteArrayView kWord("password");
+  for (qsizetype at = 0; at + kWord.size() <= bytes.size(); ++at) {
+    if ((bytes[at] | 0x20) != 'p') continue;
+    if (qstrnicmp(bytes.data() + at, kWord.data(), kWord.size()) == 0) return true;
+  }
+  return false;
+}
+
+// The parts of a stored version's content that XmlRemoveElements of its
+// VERSIONINFO elements keeps, without the blanks and line breaks that
+// XmlTrimmedView drops from both ends of them together.
+std::vector<QByteArrayView> PartsWithoutEntries(QByteArrayView content) {
+  constexpr QByteArrayView kOpening("<VERSIONINFO>");
+  constexpr QByteArrayView kClosing("</VERSIONINFO>");
+  std::vector<QByteArrayView> parts;
+  qsizetype read = 0;
+  while (true) {
+    const qsizetype open = content.indexOf(kOpening, read);
+    const qsizetype close = open < 0 ? -1 : content.indexOf(kClosing, open + kOpening.size());
+    if (close < 0) break;
+    parts.push_back(content.sliced(read, open - read));
+    read = close + kClosing.size();
+    if (content.sliced(read).startsWith("\r\n")) read += 2;
+  }
+  parts.push_back(content.sliced(read));
+  const auto trimmed = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+  while (!parts.empty()) {
+    QByteArrayView& first = parts.front();
+    while (!first.isEmpty() && trimmed(first.front())) first = first.sliced(1);
+    if (!first.isEmpty()) break;
+    parts.erase(parts.begin());
+  }
+  while (!parts.empty()) {
+    QByteArrayView& last = parts.back();
+    while (!last.isEmpty() && trimmed(last.back())) last.chop(1);
+    if (!last.isEmpty()) break;
+    parts.pop_back();
+  }
+  return parts;
+}
+
+EKORFileError StoreWriteError(const QString& storeFileName, const QString& reason) {
+  return EKORFileError(Tr("Cannot write the version store \"%1\": %2").arg(storeFileName, reason));
 }
 
 }  // namespace
@@ -217,20 +276,23 @@ TKOROldVersions::~TKOROldVersions() {
   if (!m_storeFileName.isEmpty()) QFile::remove(m_storeFileName);
 }
 
-void TKOROldVersions::WriteStore(const QByteArray& bytes, bool append) {
-  QFile file;
+void TKOROldVersions::OpenStore(QFile& file, bool append) {
   if (m_storeFileName.isEmpty() || !QFile::exists(m_storeFileName)) {
     m_storeFileName = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrversions"), QStringLiteral(".qvf"),
                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  } else {
-    file.setFileName(m_storeFileName);
-    // Truncate when replacing: older content left at the end of the store
-    // would come back as archived versions at the next save.
-    if (!file.open(append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
-      throw EKORFileError(Tr("Cannot write the version store \"%1\": %2").arg(m_storeFileName, file.errorString()));
+    return;
   }
-  if (file.write(bytes) != bytes.size() || !file.flush())
-    throw EKORFileError(Tr("Cannot write the version store \"%1\": %2").arg(m_storeFileName, file.errorString()));
+  file.setFileName(m_storeFileName);
+  // Truncate when replacing: older content left at the end of the store
+  // would come back as archived versions at the next save.
+  if (!file.open(append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
+    throw StoreWriteError(m_storeFileName, file.errorString());
+}
+
+void TKOROldVersions::WriteStore(const QByteArray& bytes, bool append) {
+  QFile file;
+  OpenStore(file, append);
+  if (file.write(bytes) != bytes.size() || !file.flush()) throw StoreWriteError(m_storeFileName, file.errorString());
 }
 
 QString TKOROldVersions::ReadStore() const {
@@ -275,23 +337,45 @@ void TKOROldVersions::LoadList() {
 
 void TKOROldVersions::AppendVersion(const TKORVersionInfo& entry, const TKORSettingsList* settings,
                                     const TKORDiagrams* diagrams, const TKORDataDictionary* dictionary) {
-  const QString text = XmlTrimText(WriteVersionXML(&entry, settings, dictionary, diagrams)) % QStringLiteral("\r\n");
-  WriteStore(EncodeLatin1WithCharRefs(text), true);
+  QFile file;
+  OpenStore(file, true);
+  const qint64 size = file.size();
+  // Written into the store as it is made, as a save writes it: a large model's
+  // version is never held whole, neither as text nor as bytes.
+  bool written = false;
+  try {
+    TKORVersionFileWriter writer(file);
+    writer.WriteVersion(&entry, settings, dictionary, diagrams);
+    writer.WriteBytes(QByteArrayLiteral("\r\n"));
+    written = writer.Ok() && file.flush();
+  } catch (...) {
+    file.resize(size);
+    throw;
+  }
+  if (!written) {
+    // A version cut off in the store would swallow the next one appended.
+    const QString reason = file.errorString();
+    file.resize(size);
+    throw StoreWriteError(m_storeFileName, reason);
+  }
   m_changed = true;
 }
 
-QByteArray TKOROldVersions::ArchivedVersionsBytes() const {
-  QString out;
+bool TKOROldVersions::WriteArchivedVersions(QIODevice& device) const {
+  // The store is mapped, not read: it may hold many versions of a large model.
+  std::optional<TKORProjectFileBytes> store;
+  if (!m_storeFileName.isEmpty() && QFile::exists(m_storeFileName)) store.emplace(m_storeFileName);
+  const QByteArrayView bytes = store ? store->Bytes() : QByteArrayView();
+
+  // Every version to write is found before anything is written.
+  std::vector<std::pair<QByteArrayView, const TKORVersionInfo*>> versions;
   QSet<QString> written;
-  const QString store = ReadStore();
-  ForEachVersion(store, [&](QStringView content) {
-    const QString number = VersionNumberIn(content);
+  ForEachVersion(bytes, [&](QByteArrayView content) {
+    const QString number = StoredVersionNumber(content);
     const TKORVersionInfo* entry = number.isEmpty() ? nullptr : FindByNumber(number);
     if (!entry || entry->Deleted() || written.contains(number)) return true;
     written.insert(number);
-    out += QStringLiteral("<VERSION>") % entry->WriteXML() % QStringLiteral("\r\n") %
-           XmlTrimText(XmlRemoveElements(QStringLiteral("VERSIONINFO"), StripPasswords(content.toString()))) %
-           QStringLiteral("\r\n</VERSION>\r\n");
+    versions.emplace_back(content, entry);
     return true;
   });
   for (const TKORNamedObject* object : *this) {
@@ -301,7 +385,48 @@ QByteArray TKOROldVersions::ArchivedVersionsBytes() const {
                              "not saved, so that its version history is not lost.")
                               .arg(entry->VersionLabel(), m_storeFileName));
   }
-  return EncodeLatin1WithCharRefs(out);
+  if (store && store->CutShort())
+    throw EKORFileError(Tr("Cannot read the version store \"%1\": it was cut short while it was read.").arg(m_storeFileName));
+
+  // One version at a time, written out in pieces. The store's versions had
+  // their passwords removed on the way in: one that holds none has only its
+  // entry taken out, in place, and is never held as text. Any other is
+  // decoded whole and has its passwords removed again.
+  constexpr qsizetype kPieceSize = qsizetype(1) << 18;
+  QString text;
+  QByteArray piece;
+  bool ok = true;
+  const auto write = [&](const QByteArray& out) { ok = ok && device.write(out) == out.size(); };
+  const auto writeText = [&](QStringView body) {
+    for (qsizetype at = 0; at < body.size(); at += kPieceSize) {
+      piece.resize(0);
+      AppendLatin1WithCharRefs(piece, body.mid(at, kPieceSize));
+      write(piece);
+    }
+  };
+  for (const auto& [content, entry] : versions) {
+    write(QByteArrayLiteral("<VERSION>") + EncodeLatin1WithCharRefs(entry->WriteXML()) + "\r\n");
+    if (!HoldsPasswordWord(content)) {
+      // The same bytes as below: decoding and encoding go character by character.
+      for (const QByteArrayView part : PartsWithoutEntries(content)) {
+        for (qsizetype at = 0; at < part.size(); at += kPieceSize) {
+          const QByteArrayView bytes = part.sliced(at, std::min(kPieceSize, part.size() - at));
+          text.resize(bytes.size());
+          DecodeWindows1252Into(bytes, reinterpret_cast<char16_t*>(text.data()));
+          writeText(text);
+        }
+      }
+    } else {
+      text.resize(content.size());
+      DecodeWindows1252Into(content, reinterpret_cast<char16_t*>(text.data()));
+      StripPasswords(text, 0);
+      text = XmlRemoveElements(QStringLiteral("VERSIONINFO"), std::move(text));
+      writeText(XmlTrimmedView(text));
+    }
+    write(QByteArrayLiteral("\r\n</VERSION>\r\n"));
+    if (!ok) return false;
+  }
+  return true;
 }
 
 QString TKOROldVersions::GetVersionText(const QString& number) const {
@@ -310,7 +435,7 @@ QString TKOROldVersions::GetVersionText(const QString& number) const {
   QString found;
   bool hit = false;
   const QString store = ReadStore();
-  ForEachVersion(store, [&](QStringView content) {
+  ForEachVersion(QStringView(store), [&](QStringView content) {
     if (VersionNumberIn(content) != number) return true;
     found = content.toString();
     hit = true;

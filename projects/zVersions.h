@@ -113,16 +113,19 @@ public:
   // store order. A damaged entry (no number, a number that is not a number
   // or one used twice) throws EKORFormatError and leaves no entry.
   void LoadList();
-  // Appends the version text of the parts given (WriteVersionXML) to the store.
-  // Throws EKORFileError when the store cannot be written.
+  // Appends the version text of the parts given (WriteVersionXML) to the store,
+  // written as it is made. Throws EKORFileError when the store cannot be
+  // written; the store is left as it was then.
   void AppendVersion(const TKORVersionInfo& entry, const TKORSettingsList* settings, const TKORDiagrams* diagrams,
                      const TKORDataDictionary* dictionary);
   // Writes every stored version whose entry is not deleted, in store order, as
   // "<VERSION>" + its content with the entry's current VERSIONINFO in front +
-  // "</VERSION>" CR LF. Throws EKORFileError when an entry's version cannot be
-  // read from the store (a missing store would otherwise drop the history
-  // silently); nothing is written then.
-  QByteArray ArchivedVersionsBytes() const;
+  // "</VERSION>" CR LF, to the device as it goes: one version's text at a time
+  // is held, never the whole store. Throws EKORFileError when an entry's
+  // version cannot be read from the store (a missing store would otherwise
+  // drop the history silently); nothing is written then. False when the
+  // device fails to take the bytes.
+  bool WriteArchivedVersions(QIODevice& device) const;
   // The content of the stored VERSION element of that number. Throws EKORError
   // "Cannot find version "<number>" in file "<store>"." when no entry has the
   // number or the store holds no such element.
@@ -162,6 +165,9 @@ public:
 
 private:
   QString ReadStore() const;
+  // Opens the store for writing, made anew when it is missing. Throws
+  // EKORFileError when it cannot be opened.
+  void OpenStore(QFile& file, bool append);
   void WriteStore(const QByteArray& bytes, bool append);
 
   QString m_storeFileName;

@@ -678,13 +678,31 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
     }
     if (checkObjects && places->Confirmed() != places->PassedOver())
       throw EKORFormatError(Tr("Not every object of the data dictionary was read."));
+    if (!importMode) {
+      SortByID();
+      CheckUniqueIDs();
+    }
   } catch (...) {
     for (qsizetype i = added.size() - 1; i >= 0; --i) Take(added[i]);
     added.clear();
     SetLastID(lastID);
     throw;
   }
-  if (!importMode) SortByID();
+}
+
+void TKORDataDictionary::CheckUniqueIDs() const {
+  // Objects refer to each other, and symbols to objects, by ID: of two objects
+  // with one ID, deleting one would take the other's symbols and
+  // relationships with it. Sorted by ID, such a pair stands side by side.
+  for (int i = 1; i < Count(); ++i) {
+    const TKORNamedObject* first = GetItem(i - 1);
+    const TKORNamedObject* second = GetItem(i);
+    if (first->ID() != second->ID()) continue;
+    throw EKORFormatError(Tr("The object ID %1 is given to both %2 \"%3\" and %4 \"%5\"; each object needs an ID "
+                             "of its own.")
+                              .arg(QString::number(first->ID()), ObjectTypeName(TypeOf(first)), first->GetName(),
+                                   ObjectTypeName(TypeOf(second)), second->GetName()));
+  }
 }
 
 void TKORDataDictionary::AnnounceObjects(QList<TKORNamedObject*> objects) {

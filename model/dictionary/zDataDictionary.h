@@ -230,7 +230,8 @@ public:
   // Reads the object elements of the text, in the fixed order of types. In
   // import mode each object gets a unique name and a new ID (the ID read stays
   // in OldID), and connections are read only with readConnections; otherwise
-  // the IDs read are kept and the list is sorted by ID. The IDs of the objects
+  // the IDs read are kept and the list is sorted by ID, and two objects that
+  // share an ID are refused with EKORFormatError naming both. The IDs of the objects
   // read are appended to `ids` when given. OnObjectAdded fires for the objects
   // read once all are read. An element that fails to read (also one left empty
   // or not closed) removes every object this call added and throws
@@ -350,6 +351,9 @@ private:
   void ReadObjectsInto(TXmlModelText& text, bool importMode, TIntegersList* ids, bool readConnections,
                        QList<TKORNamedObject*>& added, const TXmlElementPlaces* places = nullptr,
                        qsizetype placesFrom = 0);
+  // Throws EKORFormatError naming the first two objects that share an ID;
+  // expects the list sorted by ID.
+  void CheckUniqueIDs() const;
   // Hooks the objects to the events and fires OnObjectAdded for each, in list order.
   void AnnounceObjects(QList<TKORNamedObject*> objects);
   void HookObject(TKORNamedObject* object);

@@ -13,7 +13,10 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -193,13 +196,69 @@ QString CreateUniqueFile(const QString& folder, const QString& name, const QStri
 }
 
 QString GetTempFolder() {
-  // One private folder per run (mode 0700), removed when the program ends.
-  static const std::unique_ptr<QTemporaryDir> folder = [] {
-    auto dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String("/quintor-XXXXXX"));
-    return dir;
+  // One private folder per run, removed when the program ends; what runs that
+  // did not end that way left goes first.
+  static const std::unique_ptr<TKORPrivateTempFolder> folder = [] {
+    RemoveStaleTempFolders(QDir::tempPath());
+    return std::make_unique<TKORPrivateTempFolder>(QDir::tempPath());
   }();
-  if (!folder->isValid()) return {};
-  return IncludeTrailingSlash(folder->path());
+  const QString path = folder->Path();
+  return path.isEmpty() ? path : IncludeTrailingSlash(path);
+}
+
+namespace {
+
+constexpr QLatin1StringView kTempFolderPrefix("quintor-");
+constexpr char kLockName[] = "/.lock";
+
+}  // namespace
+
+TKORPrivateTempFolder::TKORPrivateTempFolder(const QString& parent)
+    : m_folder(IncludeTrailingSlash(parent) + kTempFolderPrefix + QLatin1StringView("XXXXXX")) {
+  if (!m_folder.isValid()) return;
+  // Locked under another name first and then renamed: a sweep that opens the
+  // lock file finds it locked from its first moment. A folder whose lock
+  // cannot be had is still used; sweeps leave it alone.
+  const QByteArray folder = QFile::encodeName(m_folder.path());
+  const QByteArray pending = folder + kLockName + "-new";
+  const QByteArray lockName = folder + kLockName;
+  const int lock = ::open(pending.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock < 0) return;
+  if (::flock(lock, LOCK_EX | LOCK_NB) != 0 || ::rename(pending.constData(), lockName.constData()) != 0) {
+    ::close(lock);
+    ::unlink(pending.constData());
+    return;
+  }
+  m_lock = lock;
+}
+
+TKORPrivateTempFolder::~TKORPrivateTempFolder() {
+  if (m_lock >= 0) ::close(m_lock);
+}
+
+QString TKORPrivateTempFolder::Path() const { return m_folder.isValid() ? m_folder.path() : QString(); }
+
+void RemoveStaleTempFolders(const QString& parent) {
+  const QDir dir(parent);
+  const QStringList names = dir.entryList(QStringList{QString(kTempFolderPrefix) + u'*'},
+                                          QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  for (const QString& name : names) {
+    if (!name.startsWith(kTempFolderPrefix)) continue;
+    const QString path = dir.filePath(name);
+    const QByteArray encoded = QFile::encodeName(path);
+    // Only this user's own folders, closed to everyone else, as runs make them.
+    struct stat status;
+    if (::lstat(encoded.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
+        (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+      continue;
+    const QByteArray lockName = encoded + kLockName;
+    const int lock = ::open(lockName.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (lock < 0) continue;
+    // The lock of a run that lives is held; the system dropped that of one
+    // that ended, however it ended.
+    if (::flock(lock, LOCK_EX | LOCK_NB) == 0) QDir(path).removeRecursively();
+    ::close(lock);
+  }
 }
 
 void ListFiles(const QString& folder, const QString& mask, QStringList& files) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Whole-file helpers. Failures of the file system raise EKORFileError with the
 // system's message; nothing is ever left half written: files are written to a
@@ -62,8 +63,36 @@ QString CreateUniqueFile(const QString& folder, const QString& name, const QStri
 
 // The program's private temporary folder (mode 0700, removed at exit) with a
 // trailing "/"; the empty text when none can be made. Temporary files belong
-// only here, created with CreateUniqueFile.
+// only here, created with CreateUniqueFile. The first call removes the folders
+// that ended runs left behind (RemoveStaleTempFolders of the system's
+// temporary folder) before it makes the folder of this run.
 QString GetTempFolder();
+
+// A private temporary folder of this run in `parent`: "quintor-" and six
+// random characters, mode 0700, removed with the object. The run holds a lock
+// on a file in it while it lives; the system lets go of the lock however the
+// run ends, killed or crashed, which is how RemoveStaleTempFolders tells a
+// folder whose run has ended.
+class TKORPrivateTempFolder {
+public:
+  explicit TKORPrivateTempFolder(const QString& parent);
+  ~TKORPrivateTempFolder();
+  TKORPrivateTempFolder(const TKORPrivateTempFolder&) = delete;
+  TKORPrivateTempFolder& operator=(const TKORPrivateTempFolder&) = delete;
+  // The empty text when the folder could not be made.
+  QString Path() const;
+
+private:
+  QTemporaryDir m_folder;
+  int m_lock = -1;
+};
+
+// Removes every private temporary folder in `parent` that a run of the program
+// left behind when it was killed or crashed: folders made as
+// TKORPrivateTempFolder makes them, of this user, closed to everyone else,
+// whose lock no run holds any more. A folder without the lock file is left
+// alone: whether its run still lives cannot be told.
+void RemoveStaleTempFolders(const QString& parent);
 
 // Appends folder + entry name for every entry of `folder` (files and folders,
 // hidden ones too; not "." and "..") whose name matches the wildcard `mask`

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 // ---- TKORSettingsList ----------------------------------------------------------
 
 void TKORSettingsList::Clear() {
@@ -117,13 +119,63 @@ void TKORSettingsList::SaveToXML(QString& out, const QString& tag) const {
 }
 
 void TKORSettingsList::LoadFromXML(const QString& elementText) {
-  QStringList names;
-  qsizetype position = 1;
-  for (QString name; !(name = XmlNextTagName(elementText, position)).isEmpty();)
-    if (!name.startsWith(u'/')) names.append(name);
-  for (const QString& name : names) {
-    qsizetype from = 0;
-    StoreValue(name, XmlReadValue(name, from, elementText, QString(), true));
+  // Every value is the text from the first start tag of its name (upper case)
+  // to the first end tag after it. All of them come from one walk over the
+  // tags, not from a search from the start for each name: a block of many
+  // thousand settings reads in time linear in its size.
+  struct TTag {
+    QStringView name;
+    qsizetype lt;
+    qsizetype gt;
+  };
+  std::vector<TTag> tags;
+  const QStringView text(elementText);
+  qsizetype lt = -1;
+  XmlForEachMark(text, [&](qsizetype at) {
+    // A "<" that another "<" follows before any ">" is text.
+    if (text[at] == u'<') {
+      lt = at;
+    } else if (lt >= 0) {
+      tags.push_back({text.sliced(lt + 1, at - lt - 1), lt, at});
+      lt = -1;
+    }
+    return true;
+  });
+  // For each tag: its first start tag, and the first end tag after that.
+  struct TElement {
+    qsizetype open;
+    qsizetype close = -1;
+  };
+  QHash<QStringView, TElement> elements;
+  for (qsizetype i = 0; i < qsizetype(tags.size()); ++i) {
+    const QStringView name = tags[std::size_t(i)].name;
+    if (!name.startsWith(u'/')) {
+      if (!elements.contains(name)) elements.insert(name, TElement{i});
+    } else if (const auto found = elements.find(name.sliced(1)); found != elements.end() && found->close < 0) {
+      found->close = i;
+    }
+  }
+  for (const TTag& tag : tags) {
+    // An empty tag ends the names.
+    if (tag.name.isEmpty()) break;
+    if (tag.name.startsWith(u'/')) continue;
+    const QString name = tag.name.toString();
+    const QString upper = UpperText(name);
+    QString value;
+    const auto found = elements.constFind(QStringView(upper));
+    if (found != elements.cend() && found->close >= 0) {
+      // Each setting holds text only. A value with elements in it would be
+      // read again as settings of their own, and elements nested a million
+      // deep would give a million values of the whole block's size.
+      if (found->close != found->open + 1)
+        throw EKORFormatError(
+            QCoreApplication::translate("Settings", "The setting \"%1\" holds an element; a setting holds text only.")
+                .arg(name));
+      const TTag& opening = tags[std::size_t(found->open)];
+      const TTag& closing = tags[std::size_t(found->close)];
+      value = XmlUnescape(XmlCleanedValue(text.sliced(opening.gt + 1, closing.lt - opening.gt - 1)).toString());
+    }
+    StoreValue(name, value);
   }
 }
 

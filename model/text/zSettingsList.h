@@ -62,7 +62,8 @@ public:
   void SaveToXML(QString& out, const QString& tag) const;
   // Reads the text between a block's tags: every element's tag becomes a name
   // (upper-case) and its unescaped value is stored. Settings the text does not
-  // mention are kept.
+  // mention are kept. Time linear in the text. A setting whose element holds
+  // another element throws EKORFormatError naming it.
   void LoadFromXML(const QString& elementText);
   // "NAME=value;NAME2=value2", no ";" after the last pair; "" for no settings.
   QString GetText() const;

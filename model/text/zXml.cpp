@@ -1047,19 +1047,29 @@ QString XmlNextTagName(const QString& text, qsizetype& position) {
   return QString();
 }
 
-QString XmlRemoveElements(const QString& name, const QString& text) {
+QString XmlRemoveElements(const QString& name, QString text) {
   const QString tag = UpperText(name);
   const QString opening = u'<' % tag % u'>';
   const QString closing = u"</" % tag % u'>';
-  QString result = text;
-  for (;;) {
-    const qsizetype open = result.indexOf(opening);
-    const qsizetype close = open < 0 ? -1 : result.indexOf(closing, open + opening.size());
+  // The kept runs move to the front in place, each once: a text of many
+  // elements is not copied once per element.
+  qsizetype read = 0;
+  qsizetype write = 0;
+  while (true) {
+    const qsizetype open = text.indexOf(opening, read);
+    const qsizetype close = open < 0 ? -1 : text.indexOf(closing, open + opening.size());
     if (close < 0) break;
-    result.remove(open, close + closing.size() - open);
-    if (QStringView(result).mid(open, 2) == u"\r\n") result.remove(open, 2);
+    QChar* const data = text.data();
+    std::copy(data + read, data + open, data + write);
+    write += open - read;
+    read = close + closing.size();
+    if (QStringView(text).mid(read, 2) == u"\r\n") read += 2;
   }
-  return result;
+  if (read == 0) return text;
+  QChar* const data = text.data();
+  std::copy(data + read, data + text.size(), data + write);
+  text.truncate(write + text.size() - read);
+  return text;
 }
 
 QString XmlTrimText(const QString& text) { return TrimBlanksAndLineBreaks(text); }

@@ -457,9 +457,10 @@ QList<QList<QStringView>> XmlDirectChildElements(QStringView text, const QString
 // complete tag remains. Feed the position back in for the tag after it.
 QString XmlNextTagName(const QString& text, qsizetype& position);
 
-// The text without any complete element of that name (tag upper-cased); a CR LF
-// left standing at a cut goes with it.
-QString XmlRemoveElements(const QString& name, const QString& text);
+// The text without any complete element of that name (tag upper-cased), each
+// from its start tag to the first end tag after it; a CR LF right after one goes
+// with it. One pass, in place for a text passed in by std::move.
+QString XmlRemoveElements(const QString& name, QString text);
 
 // Removes CR, LF and blanks from both ends.
 QString XmlTrimText(const QString& text);

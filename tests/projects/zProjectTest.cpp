@@ -286,11 +286,11 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
     SaveSmallProject(project, saved.fileName);
   }
   const QByteArray good = ReadBytes(saved.fileName);
-  auto replaced = [&good](const char* from, const char* to) {
+  auto replaced = [&good](const QByteArray& from, const QByteArray& to) {
     QByteArray bytes = good;
     const qsizetype at = bytes.indexOf(from);
-    if (at < 0) throw std::runtime_error(from);
-    return bytes.replace(at, qstrlen(from), to);
+    if (at < 0) throw std::runtime_error(from.toStdString());
+    return bytes.replace(at, from.size(), to);
   };
   // Whole as a file, but the current version's text ends at the inner end tag.
   QByteArray nestedVersion = good;
@@ -316,6 +316,12 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
       {"archived version number not a number", replaced("<VERSIONNUMBER>3", "<VERSIONNUMBER>three"),
        "the version number must be a whole number, not \"three\""},
       {"no target", replaced("<DBID>testsql</DBID>", ""), "names no target DBMS"},
+      {"setting holds an element", replaced("<AUTHOR>", "<AUTHOR><X>1</X>"),
+       "The setting \"AUTHOR\" holds an element; a setting holds text only."},
+      {"setting value too long", replaced("<AUTHOR>", QByteArray("<AUTHOR>") + QByteArray(kMaxProjectTextRun + 1, 'a')),
+       "is longer than 64 MB, more than any value of a project may be"},
+      {"object value too long", replaced("<DESC>Buyers", QByteArray("<DESC>") + QByteArray(kMaxProjectTextRun + 1, 'a')),
+       "is longer than 64 MB"},
       {"no version", QByteArray("<?xml version=\"1.0\"?><quintor>\r\n<FILEFORMATVERSION>41</FILEFORMATVERSION>\r\n</quintor>"),
        "it holds no project version"},
       {"unknown format", QByteArray("<quintor></quintor>"), "Unsupported file format."},
@@ -377,6 +383,74 @@ TEST(ProjectFileTest, AFileDeclaredAsUtf8IsReadAsUtf8) {
         << e.Message().toStdString();
   }
   EXPECT_EQ(project.DataDictionary().Count(), 0);
+}
+
+// A file that is refused leaves the project as it was: its model, its file
+// name and whether it is modified, so that a later save writes where the
+// project came from and never over the refused file.
+TEST(ProjectFileTest, ARefusedOpenLeavesTheProjectAsItWas) {
+  TSavedProject saved;
+  TKORProject project;
+  SaveSmallProject(project, saved.fileName);
+  const QString damaged = saved.dir.filePath(QStringLiteral("damaged.qtr"));
+  const QByteArray cut = ReadBytes(saved.fileName).first(ReadBytes(saved.fileName).size() / 2);
+  WriteBytes(damaged, cut);
+  QStringList names;
+  project.Events().OnFileNameChanged = [&](TKORProject& p) { names.append(QFileInfo(p.FileName()).fileName()); };
+  for (const bool modified : {false, true}) {
+    SCOPED_TRACE(modified ? "modified" : "as saved");
+    if (modified) AddObject<TKOREntity>(project.DataDictionary(), KORObjectType::Entity, QStringLiteral("EXTRA"));
+    const QString before = CurrentVersion(project);
+    ASSERT_EQ(project.IsModified(), modified);
+    EXPECT_THROW(project.OpenProject(damaged), EKORFormatError);
+    EXPECT_EQ(project.FileName(), saved.fileName);
+    EXPECT_EQ(project.ProjectSettings().GetValue(QStringLiteral("PROJECTFILENAME")), saved.fileName);
+    EXPECT_EQ(project.IsModified(), modified);
+    EXPECT_EQ(CurrentVersion(project), before);
+    EXPECT_EQ(project.Versions().Count(), 3);
+  }
+  EXPECT_THROW(project.OpenProject(saved.dir.filePath(QStringLiteral("missing.qtr"))), EKORFileError);
+  EXPECT_EQ(project.FileName(), saved.fileName);
+  EXPECT_EQ(names, QStringList({"damaged.qtr", "shop.qtr", "damaged.qtr", "shop.qtr", "missing.qtr", "shop.qtr"}));
+  project.SaveProject();
+  EXPECT_EQ(ReadBytes(damaged), cut) << "the refused file is never written";
+  TKORProject reopened;
+  reopened.OpenProject(saved.fileName);
+  EXPECT_NE(reopened.DataDictionary().FindByName(QStringLiteral("EXTRA")), nullptr);
+}
+
+// Objects refer to each other and symbols to objects by ID: a file in which two
+// objects share an ID is refused, naming them, and nothing of it is read.
+TEST(ProjectFileTest, ObjectsSharingAnIDAreRefused) {
+  TSavedProject saved;
+  QByteArray bytes;
+  QByteArray customerID;
+  QByteArray ordersID;
+  {
+    TKORProject project;
+    const TSmallModel model = BuildSmallModel(project);
+    customerID = QByteArray::number(model.customer->ID());
+    ordersID = QByteArray::number(model.orders->ID());
+    project.SetFileName(saved.fileName);
+    project.SaveProject();
+    bytes = ReadBytes(saved.fileName);
+  }
+  const QByteArray ordersTag = "<NAME>ORDERS</NAME>\r\n<ID>" + ordersID + "</ID>";
+  ASSERT_TRUE(bytes.contains(ordersTag));
+  bytes.replace(ordersTag, QByteArray("<NAME>ORDERS</NAME>\r\n<ID>" + customerID + "</ID>"));
+  WriteBytes(saved.fileName, bytes);
+  TKORProject project;
+  try {
+    project.OpenProject(saved.fileName);
+    ADD_FAILURE() << "opened";
+  } catch (const EKORFormatError& e) {
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("The object ID %1 is given to both Entity \"CUSTOMER\" and Entity "
+                                                     "\"ORDERS\"; each object needs an ID of its own.")
+                                         .arg(QString::fromLatin1(customerID))))
+        << e.Message().toStdString();
+  }
+  EXPECT_EQ(project.DataDictionary().Count(), 0);
+  EXPECT_EQ(project.Diagrams().Count(), 0);
 }
 
 // A file another program cuts short while it is read: the bytes it lost read
@@ -623,6 +697,35 @@ TEST(ProjectFileTest, AFormat40FileGetsTheIndexNameTemplateAndNoBackup) {
   project.SaveProject();
   EXPECT_EQ(project.FileFormat(), QStringLiteral("41"));
   EXPECT_TRUE(ReadBytes(saved.fileName).contains("<FILEFORMATVERSION>41</FILEFORMATVERSION>"));
+}
+
+// An archived version goes from the store into the file as the current
+// version went into the file when it was archived, its entry in front: the
+// same bytes, whether or not the version holds the word that passwords are
+// looked for by.
+TEST(ProjectFileTest, AnArchivedVersionIsWrittenAsTheCurrentOneWas) {
+  for (const char* word : {"", " Password rules"}) {
+    SCOPED_TRACE(word);
+    TSavedProject saved;
+    TKORProject project;
+    const TSmallModel model = BuildSmallModel(project);
+    model.orders->SetDescription(QStringLiteral("\r\n  Betr\u00E4ge in \u20AC \u0080 & <x>%1\r\n").arg(QString::fromLatin1(word)));
+    project.SetFileName(saved.fileName);
+    project.SaveProject();
+    project.ArchiveVersion(project.Versions().NewVersionInfo());
+    project.SaveProject();
+
+    const QByteArray bytes = ReadBytes(saved.fileName);
+    const qsizetype currentStart = bytes.indexOf("<VERSION>") + 9;
+    const qsizetype currentEnd = bytes.indexOf("</VERSION>", currentStart);
+    const qsizetype archivedStart = bytes.indexOf("<VERSION>", currentEnd);
+    const qsizetype archivedEnd = bytes.indexOf("</VERSION>", archivedStart);
+    ASSERT_GT(archivedStart, 0);
+    const QByteArray entry = EncodeLatin1WithCharRefs(project.Versions().Entry(0)->WriteXML());
+    EXPECT_EQ(bytes.mid(archivedStart, archivedEnd - archivedStart + 10),
+              "<VERSION>" + entry + "\r\n" + bytes.mid(currentStart, currentEnd - currentStart).trimmed() +
+                  "\r\n</VERSION>");
+  }
 }
 
 TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {

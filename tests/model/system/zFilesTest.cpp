@@ -10,6 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <exception>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 using TestSupport::ReadBytes;
 using TestSupport::WriteBytes;
 
@@ -84,6 +90,59 @@ TEST_F(FilesTest, TempFolderIsPrivateAndStable) {
   EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                                   QFile::WriteOther | QFile::ExeOther),
             QFile::Permissions());
+}
+
+// A run killed or crashed while it held its folder leaves it to the next start, which
+// removes it; the folder of a run that lives, and whatever was not made as a
+// run makes its folder, stay.
+TEST_F(FilesTest, TempFoldersOfEndedRunsAreRemoved) {
+  const QString parent = m_dir.path();
+  const auto folders = [&parent] {
+    QStringList names = QDir(parent).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+  };
+  TKORPrivateTempFolder live(parent);
+  ASSERT_FALSE(live.Path().isEmpty());
+  WriteBytes(live.Path() + "/qtrversions1.qvf", "live store");
+  // A run killed, and one ended by an uncaught exception (std::terminate).
+  for (const int signal : {SIGKILL, SIGABRT}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TKORPrivateTempFolder ended(parent);
+      QFile store(ended.Path() + "/qtrversions1.qvf");
+      if (store.open(QIODevice::WriteOnly)) store.write("ended store");
+      store.close();
+      if (signal == SIGKILL) ::kill(::getpid(), SIGKILL);
+      std::terminate();
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+  }
+
+  // Look-alikes that must stay: no lock file, open to others, a link, another name.
+  const auto makeFolder = [&](const QString& name, QFile::Permissions permissions, bool withLock) {
+    ASSERT_TRUE(QDir(parent).mkdir(name));
+    ASSERT_TRUE(QFile::setPermissions(parent + u'/' + name, permissions));
+    if (withLock) WriteBytes(parent + u'/' + name + "/.lock", "");
+  };
+  const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+  makeFolder("quintor-nolock", owner, false);
+  makeFolder("quintor-shared", owner | QFile::ReadOther | QFile::ExeOther, true);
+  makeFolder("other-folder", owner, true);
+  ASSERT_TRUE(QFile::link(parent + "/other-folder", parent + "/quintor-link"));
+  const QStringList before = folders();
+  ASSERT_EQ(before.size(), 7);
+
+  QStringList stay = {QFileInfo(live.Path()).fileName(), "quintor-nolock", "quintor-shared", "other-folder",
+                      "quintor-link"};
+  stay.sort();
+  RemoveStaleTempFolders(parent);
+  EXPECT_EQ(folders(), stay) << "only the folders of the runs that ended went";
+  EXPECT_EQ(ReadBytes(live.Path() + "/qtrversions1.qvf"), "live store");
+  EXPECT_TRUE(QFileInfo::exists(parent + "/other-folder/.lock"));
 }
 
 TEST_F(FilesTest, WriteAndReadTextFile) {

@@ -184,6 +184,46 @@ TEST(SettingsList, MalformedXmlGivesAClearErrorOrNothing) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+// The values of a block come from one walk over its tags: the first element
+// of a name gives its value, however many settings the block holds. An
+// element inside a setting's element is refused rather than read again as a
+// setting of its own.
+TEST(SettingsList, XmlBlockReadsInOnePass) {
+  QString block;
+  for (int i = 0; i < 50000; ++i) XmlAppendElement(block, QStringLiteral("S%1").arg(i), QString::number(i));
+  TKORSettingsList many;
+  many.LoadFromXML(block);
+  EXPECT_EQ(many.Count(), 50000);
+  EXPECT_EQ(many.GetName(49999), "S49999");
+  EXPECT_EQ(many.GetValue("s49999"), "49999");
+
+  TKORSettingsList twice;
+  twice.LoadFromXML("<A>1</A>\r\n<A>2</A>\r\n<a>3</a>\r\n<b>4</b>\r\n<C>\r\n5 &lt; 6\r\n</C>");
+  EXPECT_EQ(twice.GetText(), "A=1;b=;C=5 < 6");
+
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* setting;
+  };
+  const Case nested[] = {
+      {"child element", "<A>1</A><B><C>2</C></B>", "B"},
+      {"deep", "<D1><D2><D3>x</D3></D2></D1>", "D1"},
+      {"own name inside", "<E><E>x</E></E>", "E"},
+  };
+  for (const Case& c : nested) {
+    SCOPED_TRACE(c.name);
+    TKORSettingsList list;
+    try {
+      list.LoadFromXML(c.text);
+      ADD_FAILURE() << "read";
+    } catch (const EKORFormatError& e) {
+      EXPECT_EQ(e.Message(), QStringLiteral("The setting \"%1\" holds an element; a setting holds text only.")
+                                 .arg(QString::fromLatin1(c.setting)));
+    }
+  }
+}
+
 TEST(IntegersList, CommaText) {
   TIntegersList list;
   EXPECT_EQ(list.GetCommaText(), "");
