@@ -704,32 +704,60 @@ bool TInterBaseRestructure::NeedsRecreate(TKOREntity& newEntity, TKOREntity& old
   return quoted || newName.compare(oldName, Qt::CaseInsensitive) != 0;
 }
 
+QStringList TInterBaseRestructure::TableUsers(const QString& table) {
+  QStringList users;
+  auto* connection = dynamic_cast<TInterBaseConnection*>(Connection());
+  if (ScriptOnly() || !connection) return users;
+  // The table's own triggers, check constraints among them, go with it.
+  ForEachCatalogueRow(connection->Database(),
+                      QStringLiteral("SELECT DISTINCT D.RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES D WHERE "
+                                     "D.RDB$DEPENDED_ON_NAME = ? AND D.RDB$DEPENDED_ON_TYPE = 0 AND "
+                                     "D.RDB$DEPENDENT_NAME <> ? AND NOT EXISTS (SELECT 1 FROM RDB$TRIGGERS T WHERE "
+                                     "T.RDB$TRIGGER_NAME = D.RDB$DEPENDENT_NAME AND T.RDB$RELATION_NAME = ?) AND "
+                                     "NOT EXISTS (SELECT 1 FROM RDB$RELATION_FIELDS F WHERE F.RDB$FIELD_SOURCE = "
+                                     "D.RDB$DEPENDENT_NAME AND F.RDB$RELATION_NAME = ?) ORDER BY 1"),
+                      {table, table, table, table},
+                      [&users](const TCatalogueRow& row) { users.append(row.RawText(0).trimmed()); });
+  return users;
+}
+
 bool TInterBaseRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) {
   // Without the new table full of the old rows the old table must stay: it
   // still holds the only copy of the data.
-  if (!ExecuteStatement(TemplateFiller().FillTable(newEntity, Settings().SQLCreateTempTable)))
+  const int errorsBefore = ErrorCount();
+  const auto failed = [&] { return ErrorCount() != errorsBefore; };
+  if (!ExecuteStatement(TemplateFiller().FillTable(newEntity, Settings().SQLCreateTempTable)) || failed()) {
+    LogNotRecreated(oldEntity, QStringLiteral("the new table could not be created"));
     return false;
-  QStringList intoFields;
-  QStringList selectFields;
-  for (TKORNamedObject* attribute : newEntity.Attributes()) {
-    const auto* oldAttribute =
-        dynamic_cast<const TKORDatabaseObject*>(oldEntity.Attributes().FindCorresponding(attribute));
-    if (!oldAttribute) continue;
-    intoFields.append(static_cast<TKORDatabaseObject*>(attribute)->GetBracketedName());
-    selectFields.append(oldAttribute->GetBracketedName());
   }
-  if (!intoFields.isEmpty()) {
-    QString copy = TemplateFiller().FillTable(newEntity, Settings().SQLCopyData);
-    copy = ReplaceAll(copy, QStringLiteral("%intofields%"), intoFields.join(u','), false);
-    copy = ReplaceAll(copy, QStringLiteral("%selectfields%"), selectFields.join(u','), false);
-    if (!ExecuteStatement(copy)) return false;
+  if (!CopyRows(newEntity, oldEntity, newEntity.GetName()) || failed()) {
+    LogNotRecreated(oldEntity, QStringLiteral("copying its rows into the new table failed"));
+    DropTable(newEntity);
+    return false;
   }
-  // A column's own constraints go with the table; dropping a key column's
-  // NOT NULL first would only be refused by the server.
-  for (TKORConstraint* constraint : oldEntity.GetConstraints())
-    if (constraint->Level() != ConstraintLevel::ColumnConstraint) DropObject(constraint);
-  for (TKORNamedObject* index : oldEntity.Indexes()) DropObject(index);
+  // The server drops a table with its own constraints, indexes and triggers in
+  // one statement, and refuses it whole while anything else uses the table (a
+  // view, a procedure): dropped one by one first, they would be lost then.
+  const QStringList users = TableUsers(oldEntity.GetName());
+  if (!users.isEmpty()) {
+    QStringList quoted;
+    for (const QString& user : users) quoted.append(u'"' + user + u'"');
+    LogNotRecreated(oldEntity, QStringLiteral("the old table could not be dropped, as it is still used by %1")
+                                   .arg(quoted.join(QStringLiteral(", "))));
+    DropTable(newEntity);
+    return false;
+  }
   DropObject(&oldEntity);
+  if (oldEntity.GeneratedMark() != 1 || failed()) {
+    LogNotRecreated(oldEntity, QStringLiteral("the old table could not be dropped"));
+    DropTable(newEntity);
+    return false;
+  }
+  // Gone with the table: the triggers are created again by the repair step
+  // at the end of the run.
+  for (TKORConstraint* constraint : oldEntity.GetConstraints()) constraint->SetGeneratedMark(1);
+  for (const TKORDatabaseObjectsList* list : {&oldEntity.Indexes(), &oldEntity.Triggers()})
+    for (TKORNamedObject* object : *list) static_cast<TKORDatabaseObject*>(object)->SetGeneratedMark(1);
   for (TKORConstraint* constraint : newEntity.GetConstraints())
     if (constraint->Type() != ConstraintType::ForeignKey) AddObject(constraint);
   for (TKORNamedObject* index : newEntity.Indexes()) AddObject(index);

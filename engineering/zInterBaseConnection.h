@@ -38,11 +38,19 @@ public:
   bool NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) override;
   // Creates the new table (SQLCreateTempTable), copies the columns the two
   // tables share (SQLCopyData with %intofields% and %selectfields%), drops the
-  // old table's table constraints, indexes and the table, then adds the new table's
-  // constraints other than foreign keys and its indexes. When the new table
-  // cannot be created or filled the old one stays untouched and the answer is
-  // false; otherwise true.
+  // old table (the server takes its constraints, indexes and triggers with
+  // it), then adds the new table's constraints other than foreign keys and its
+  // indexes. When the new table cannot be created or filled, or the old one
+  // cannot be dropped (a view or procedure uses it), the new table goes, the
+  // old one stays untouched, and the answer is false, with an Error.
   bool RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) override;
+
+private:
+  // The views, procedures and triggers of other tables that use the table, by
+  // name; none in script mode. The server would refuse to drop the table, and
+  // a refused drop of a table is not rolled back through the driver: the
+  // connection would go on with its metadata half changed.
+  QStringList TableUsers(const QString& table);
 };
 
 // The query of the InterBase connection.

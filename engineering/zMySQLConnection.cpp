@@ -358,6 +358,7 @@ void TMySQLConnection::ImportRelationships(TKORDataDictionary& dictionary) {
         // which stay whatever happens to the pairs.
         const bool preparing = dictionary.Preparing();
         dictionary.SetPreparing(true);
+        for (int k = 0; k < relationship->Pairs().Count(); ++k) relationship->GetPair(k)->SetCreatedForeignKey(false);
         relationship->RemoveAllPairs();
         dictionary.SetPreparing(preparing);
         relationship->SetDeleteRule(ReadRule(key.deleteRule));

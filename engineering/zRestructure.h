@@ -169,7 +169,9 @@ public:
   // True when a changed table must be dropped and created again rather than
   // altered.
   virtual bool NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) { return false; }
-  // Rebuilds a table through a temporary copy.
+  // Rebuilds a table through a temporary copy. False, with an Error, when the
+  // table was not rebuilt: the old table then stands as it stood, with its
+  // rows, keys, indexes and triggers, and the copy is gone.
   virtual bool RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity);
 
   // ---- Steps ------------------------------------------------------------------------------
@@ -220,6 +222,16 @@ public:
   bool ModifyTable(TKOREntity& oldEntity);
   bool ModifyDomain(TKORDomain& oldDomain);
   void RecreateTableStep(TKOREntity& newEntity, TKOREntity& oldEntity);
+  // After a table was not rebuilt: its foreign keys as they were.
+  void KeepForeignKeysOf(TKOREntity& newEntity, TKOREntity& oldEntity);
+  // Creates again each object of the list this run dropped.
+  void RestoreDropped(const QList<TKORNamedObject*>& objects);
+  // Copies the rows of the old table into the new one, named copyName on the
+  // server, by the columns the two share; false, with an Error, when the copy
+  // failed or does not hold every row.
+  bool CopyRows(TKOREntity& newEntity, TKOREntity& oldEntity, const QString& copyName);
+  // The Error of a table that was not rebuilt, with the reason.
+  void LogNotRecreated(TKOREntity& oldEntity, const QString& reason);
   void RenameObjects(const QList<TKORNamedObject*>& list);
   void RenameObject(TKORNamedObject* object);
   void ModifyDataTypeStep(TKORAttribute& attribute);

@@ -10,6 +10,7 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zIndex.h"
+#include "zModelLinks.h"
 #include "zProcedure.h"
 #include "zSequence.h"
 #include "zStrings.h"
@@ -320,7 +321,18 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
     if (!oldEntity.Attributes().FindCorresponding(column)) addedColumns.append(column);
   AddObjectList(addedColumns);
 
-  RenameObjects(renamedColumns);
+  if (!renamedColumns.isEmpty() && IsBlankTemplate(Settings().SQLRenameColumn)) {
+    // The column would keep its old name, and every later statement would
+    // name one the database does not have.
+    for (TKORNamedObject* column : std::as_const(renamedColumns)) {
+      const TKORNamedObject* old = oldEntity.Attributes().FindCorresponding(column);
+      Log(MessageKind::Error, column,
+          QStringLiteral("Column ") + Quoted(old ? old->GetName() : QString()) + QStringLiteral(" cannot be renamed to ") +
+              Quoted(column->GetName()) + QStringLiteral(": the target has no statement to rename a column."));
+    }
+  } else {
+    RenameObjects(renamedColumns);
+  }
 
   for (const auto& [column, counterpart] : changedColumns) {
     if (column->GetName() != counterpart->GetName() &&
@@ -415,10 +427,10 @@ void TDBRestructure::RecreateTableStep(TKOREntity& newEntity, TKOREntity& oldEnt
   WriteHeading(QStringLiteral("Drop and recreate table ") + Quoted(oldEntity.GetName()));
   WriteSubHeading(QStringLiteral(
       "Table must be recreated because some of the changes can't be done with the regular commands available."));
-  // The server drops a table's triggers with it; dropped here, they are
-  // created again by the repair step at the end of the run.
-  for (TKORNamedObject* trigger : oldEntity.Triggers()) DropObject(trigger);
-  if (!RecreateTable(newEntity, oldEntity)) return;
+  if (!RecreateTable(newEntity, oldEntity)) {
+    KeepForeignKeysOf(newEntity, oldEntity);
+    return;
+  }
   // A new table has lost the comments of the old one.
   TKORDataDictionary* oldModel = OldDictionary();
   SetOldDictionary(nullptr);
@@ -431,52 +443,97 @@ void TDBRestructure::RecreateTableStep(TKOREntity& newEntity, TKOREntity& oldEnt
   SetOldDictionary(oldModel);
 }
 
-bool TDBRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) {
-  const QString name = newEntity.GetName();
-  const QString oldName = oldEntity.GetName();
-  const QString temporaryName = name + QStringLiteral("_TMP");
+namespace {
+
+bool LinksTable(const TKORConstraint& foreignKey, const TKOREntity& entity) {
+  const auto* link = dynamic_cast<const TKORKeyConnection*>(foreignKey.Owner());
+  return link && (link->GetParentEntity() == &entity || link->GetChildEntity() == &entity);
+}
+
+}  // namespace
+
+void TDBRestructure::KeepForeignKeysOf(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  // The database still has the old table, whose foreign keys went at the start
+  // of the run: they come back as they were, and those of the new model, which
+  // name a table the database does not have, are not tried. A later run finds
+  // the database as this one found it.
+  QList<TKORConstraint*> oldKeys;
+  OldDictionary()->GetAllFKConstraints(oldKeys);
+  for (TKORConstraint* key : std::as_const(oldKeys))
+    if (key->GeneratedMark() == 1 && LinksTable(*key, oldEntity)) {
+      key->SetGeneratedMark(0);
+      AddObject(key);
+    }
+  QList<TKORConstraint*> newKeys;
+  NewDictionary()->GetAllFKConstraints(newKeys);
+  for (TKORConstraint* key : std::as_const(newKeys))
+    if (LinksTable(*key, newEntity)) key->SetGeneratedMark(2);
+}
+
+void TDBRestructure::RestoreDropped(const QList<TKORNamedObject*>& objects) {
+  for (TKORNamedObject* object : objects) {
+    auto* item = dynamic_cast<TKORDatabaseObject*>(object);
+    if (!item || item->GeneratedMark() != 1) continue;
+    item->SetGeneratedMark(0);
+    AddObject(item);
+  }
+}
+
+bool TDBRestructure::CopyRows(TKOREntity& newEntity, TKOREntity& oldEntity, const QString& copyName) {
+  // Bracketed, so that names with blanks or reserved words survive the copy.
+  QStringList intoFields;
+  QStringList selectFields;
+  for (TKORNamedObject* object : newEntity.Attributes()) {
+    const auto* column = static_cast<TKORAttribute*>(object);
+    const auto* oldColumn = dynamic_cast<const TKORAttribute*>(oldEntity.Attributes().FindCorresponding(column));
+    if (!oldColumn) continue;
+    intoFields.append(TemplateFiller().BracketedName(*column));
+    selectFields.append(TemplateFiller().BracketedName(*oldColumn));
+  }
   const int errorsBefore = ErrorCount();
-  const auto failed = [&] { return ErrorCount() != errorsBefore; };
-
-  bool copied = false;
-  {
-    TTemporaryName temporary(newEntity, temporaryName);
-    const bool created =
-        ExecuteStatement(TemplateFiller().FillTable(newEntity, Settings().SQLCreateTempTable));
-    if (!created || failed()) {
-      Log(MessageKind::Error, &oldEntity,
-          QStringLiteral("Table ") + Quoted(oldName) +
-              QStringLiteral(" was not recreated: the new table could not be created. The table and its rows are "
-                             "left as they were."));
-      return false;
-    }
-
-    // Bracketed, so that names with blanks or reserved words survive the copy.
-    QStringList intoFields;
-    QStringList selectFields;
-    for (TKORNamedObject* object : newEntity.Attributes()) {
-      const auto* column = static_cast<TKORAttribute*>(object);
-      const auto* oldColumn = dynamic_cast<const TKORAttribute*>(oldEntity.Attributes().FindCorresponding(column));
-      if (!oldColumn) continue;
-      intoFields.append(TemplateFiller().BracketedName(*column));
-      selectFields.append(TemplateFiller().BracketedName(*oldColumn));
-    }
+  if (!intoFields.isEmpty()) {
     const QString copyStatement = ReplaceTemplateValues(
         TemplateFiller().FillTable(newEntity, Settings().SQLCopyData),
         {{QStringLiteral("%intofields%"), intoFields.join(u',')},
          {QStringLiteral("%selectfields%"), selectFields.join(u',')}},
         TTemplateSections::None);
-    copied = ExecuteStatement(copyStatement) && !failed() && CopyHoldsAllRows(temporaryName, oldName);
-    if (!copied) {
-      Log(MessageKind::Error, &oldEntity,
-          QStringLiteral("Table ") + Quoted(oldName) +
-              QStringLiteral(" was not recreated: copying its rows into the new table failed. The table and its "
-                             "rows are left as they were."));
+    if (!ExecuteStatement(copyStatement) || ErrorCount() != errorsBefore) return false;
+  }
+  return CopyHoldsAllRows(copyName, oldEntity.GetName());
+}
+
+void TDBRestructure::LogNotRecreated(TKOREntity& oldEntity, const QString& reason) {
+  Log(MessageKind::Error, &oldEntity,
+      QStringLiteral("Table ") + Quoted(oldEntity.GetName()) + QStringLiteral(" was not recreated: ") + reason +
+          QStringLiteral(". The table and its rows are left as they were."));
+}
+
+bool TDBRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  const QString name = newEntity.GetName();
+  const QString temporaryName = name + QStringLiteral("_TMP");
+  const int errorsBefore = ErrorCount();
+  const auto failed = [&] { return ErrorCount() != errorsBefore; };
+
+  {
+    TTemporaryName temporary(newEntity, temporaryName);
+    const bool created =
+        ExecuteStatement(TemplateFiller().FillTable(newEntity, Settings().SQLCreateTempTable));
+    if (!created || failed()) {
+      LogNotRecreated(oldEntity, QStringLiteral("the new table could not be created"));
+      return false;
+    }
+    if (!CopyRows(newEntity, oldEntity, temporaryName) || failed()) {
+      LogNotRecreated(oldEntity, QStringLiteral("copying its rows into the new table failed"));
       DropTable(newEntity);
       return false;
     }
   }
 
+  // The server drops a table's triggers with it; dropped here, they are
+  // created again by the repair step at the end of the run.
+  QList<TKORNamedObject*> dropped;
+  for (TKORNamedObject* trigger : oldEntity.Triggers()) dropped.append(trigger);
+  DropObjectList(dropped);
   QList<TKORNamedObject*> oldConstraints = AsObjects(oldEntity.GetConstraints());
   DropObjectList(oldConstraints);
   QList<TKORNamedObject*> oldIndexes;
@@ -484,9 +541,12 @@ bool TDBRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity)
   DropObjectList(oldIndexes);
   DropObject(&oldEntity);
   if (oldEntity.GeneratedMark() != 1 || failed()) {
-    Log(MessageKind::Error, &oldEntity,
-        QStringLiteral("Table ") + Quoted(oldName) + QStringLiteral(" could not be replaced; its rows are also in ") +
-            Quoted(temporaryName) + QStringLiteral("."));
+    // Something still uses the old table (a view): it stays whole, with what
+    // was dropped from it, and the copy goes.
+    LogNotRecreated(oldEntity, QStringLiteral("the old table could not be dropped"));
+    RestoreDropped(oldConstraints + oldIndexes + dropped);
+    TTemporaryName temporary(newEntity, temporaryName);
+    DropTable(newEntity);
     return false;
   }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QtGlobal>
 
 #include <ostream>
 
@@ -20,6 +22,32 @@ inline QByteArray ReadBytes(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return {};
   return file.readAll();
 }
+
+// Collects what Qt reports through qWarning and its kin while it lives (a
+// QString::arg with a missing argument, a bad connect), for tests that must
+// see none; the handler before it comes back when it goes.
+class TQtMessages {
+public:
+  TQtMessages() : m_previous(qInstallMessageHandler(&TQtMessages::Collect)) { Current() = this; }
+  ~TQtMessages() {
+    Current() = nullptr;
+    qInstallMessageHandler(m_previous);
+  }
+  TQtMessages(const TQtMessages&) = delete;
+  TQtMessages& operator=(const TQtMessages&) = delete;
+
+  QStringList lines;
+
+private:
+  static TQtMessages*& Current() {
+    static TQtMessages* current = nullptr;
+    return current;
+  }
+  static void Collect(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (Current()) Current()->lines.append(text);
+  }
+  QtMessageHandler m_previous;
+};
 
 }  // namespace TestSupport
 

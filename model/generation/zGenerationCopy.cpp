@@ -6,9 +6,11 @@
 #include "zDatabaseSettings.h"
 #include "zEntity.h"
 #include "zIndex.h"
+#include "zNameTemplate.h"
 #include "zRelationship.h"
 #include "zRelationshipBase.h"
 #include "zSettingsList.h"
+#include "zStrings.h"
 #include "zTrigger.h"
 
 #include <QSet>
@@ -30,6 +32,26 @@ void ForEachDatabaseObject(const TKORDataDictionary& dictionary, Visit visit) {
   dictionary.ForEachObject([&visit](TKORNamedObject* object) {
     if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) visit(*databaseObject);
   });
+}
+
+// A name for an index that has none (an import that found no name): every
+// target's index statement names the index. It comes from the model's index
+// name template, or the default one when the model has none, and takes a
+// number when another index of the table already has it.
+QString NameForUnnamedIndex(const TKORIndex& index, const TKORSettingsList& settings) {
+  QString nameTemplate = settings.GetValue(QStringLiteral("INDEXNAMETEMPLATE")).trimmed();
+  if (nameTemplate.isEmpty())
+    for (const auto& [key, value] : TKORDataDictionary::DefaultSettings())
+      if (key == u"INDEXNAMETEMPLATE") nameTemplate = value;
+  const QString base = ExpandNameTemplate(index, nameTemplate);
+  QSet<QString> taken;
+  if (const TKOREntity* entity = index.Entity())
+    for (const TKORNamedObject* other : entity->Indexes())
+      if (other != &index) taken.insert(FoldName(other->GetName()));
+  QString name = base;
+  for (int number = 2; name.trimmed().isEmpty() || taken.contains(FoldName(name)); ++number)
+    name = base + u'_' + QString::number(number);
+  return name;
 }
 
 // Old project files hold Windows paths.
@@ -129,7 +151,10 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
   for (TKORRelationshipBase* relationship : relationships) relationship->SetNameTemplate(relationship->GetName());
   QList<TKORIndex*> indexes;
   GetAllIndexes(indexes);
-  for (TKORIndex* index : std::as_const(indexes)) index->SetNameTemplate(index->GetName());
+  for (TKORIndex* index : std::as_const(indexes)) {
+    const QString name = index->GetName();
+    index->SetNameTemplate(name.trimmed().isEmpty() ? NameForUnnamedIndex(*index, settings) : name);
+  }
 
   // 4. The global prefix, for the kinds of object the target puts it before.
   QList<TKOREntity*> entities;

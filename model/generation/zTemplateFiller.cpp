@@ -397,6 +397,8 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
       if (constraintTemplate && !constraintTemplate->isEmpty())
         parts.append(FillConstraintAndMark(*constraint, *constraintTemplate));
     }
+    if (settings.autonumberalwaysindexed && !settings.SQLCreateTableIndex.isEmpty())
+      for (TKORIndex* index : AutoNumberKeyIndexes(entity)) parts.append(FillIndexAndMark(*index, settings.SQLCreateTableIndex));
     values.Add(QStringLiteral("%tableconstraints%"), parts.join(QStringLiteral(",")));
   }
   values.Add(QStringLiteral("%tableabbreviation%"), entity.Abbreviation());
@@ -405,6 +407,38 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
   values.Add(QStringLiteral("%endtablescript%"), [&] { return FillTableScript(entity, entity.EndTableScript()); });
   values.Add(QStringLiteral("%terminator%"), settings.TERMINATOR);
   return Fill(statementTemplate, values.Values());
+}
+
+// A target that keeps an autonumber column only as the first column of a key
+// refuses the table statement when that key comes later as an index of its
+// own: such an index goes inside the table statement. The key or a unique
+// constraint led by the column is key enough.
+QList<TKORIndex*> TKORTemplateFiller::AutoNumberKeyIndexes(TKOREntity& entity) const {
+  const auto leadsWith = [](const TKORAttributeIDs& ids, const TKORAttribute* attribute) {
+    return !ids.isEmpty() && ids.GetAttribute(0) == attribute;
+  };
+  QList<TKORIndex*> result;
+  for (TKORNamedObject* object : entity.Attributes()) {
+    const auto* attribute = static_cast<const TKORAttribute*>(object);
+    if (!attribute->GetDataType().AutoNumber()) continue;
+    const TKORConstraint& key = entity.PKConstraint();
+    if (key.IsInForce() && leadsWith(key.GetAttributeIDs(), attribute)) continue;
+    bool keyed = false;
+    for (const TKORNamedObject* other : entity.TableConstraints()) {
+      const auto* constraint = static_cast<const TKORConstraint*>(other);
+      if (constraint->Type() == ConstraintType::Unique && leadsWith(constraint->GetAttributeIDs(), attribute))
+        keyed = true;
+    }
+    if (keyed) continue;
+    for (TKORNamedObject* other : entity.Indexes()) {
+      auto* index = static_cast<TKORIndex*>(other);
+      if (index->GeneratedMark() != 2 && !result.contains(index) && leadsWith(index->AttributeIDs(), attribute)) {
+        result.append(index);
+        break;
+      }
+    }
+  }
+  return result;
 }
 
 void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& values) const {
@@ -701,6 +735,9 @@ QString FillCode(const QString& code, const TTemplateValues& values) {
 
 QString TKORTemplateFiller::FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
+  // Its code would name no sequence; the model check reports and removes such
+  // a trigger. Dropping it names the trigger alone.
+  if (trigger.LacksItsSequence() && statementTemplate.contains(u"%triggercode%", Qt::CaseInsensitive)) return {};
   const QString code = trigger.GetCode();
   const TKOREntity* entity = trigger.Entity();
   TFillValues values({statementTemplate, code});

@@ -140,6 +140,9 @@ private:
   static void AddDataTypeValues(const TKORDataType& dataType, TFillValues& values);
   void AddColumnValues(TKORAttribute& attribute, TFillValues& values) const;
   void AddSequenceValues(const TKORSequence& sequence, TFillValues& values) const;
+  // The indexes that must stand in the table statement as the key of its
+  // autonumber columns (SQLCreateTableIndex).
+  QList<TKORIndex*> AutoNumberKeyIndexes(TKOREntity& entity) const;
   // The "when present" steps of the old names (only with an old model) and of
   // descriptions (which mark the object).
   void AddOldName(TFillValues& values, const QString& placeholder, const TKORNamedObject& object) const;

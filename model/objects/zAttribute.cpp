@@ -1,4 +1,5 @@
 #include "zAttribute.h"
+#include "zTrigger.h"
 
 #include "zConstraint.h"
 #include "zDataType.h"
@@ -510,11 +511,14 @@ PropertyState TKORAttribute::GetPropertyState(const QString& propertyName) const
 
   if (IsPropertyName(propertyName, QLatin1StringView("Key"))) return PropertyState::ReadOnly;
   // A key column that the target keeps not null shows its not-null flag
-  // read-only. Asking never sets the flag: SetPrimaryKey and the model check
-  // enforce the rule.
+  // read-only once it is set. Asking never sets the flag: SetPrimaryKey and the
+  // model check enforce the rule, and a key column still nullable (read from a
+  // file, imported) stays editable, so that the user can mend what the check
+  // reports.
   if (IsPropertyName(propertyName, QLatin1StringView("NotNull")))
-    return settings && settings->pkalwaysnotnull && IsPrimaryKey() ? PropertyState::ReadOnly
-                                                                    : TKORDatabaseObject::GetPropertyState(propertyName);
+    return settings && settings->pkalwaysnotnull && IsPrimaryKey() && IsNotNull()
+               ? PropertyState::ReadOnly
+               : TKORDatabaseObject::GetPropertyState(propertyName);
   if (IsPropertyName(propertyName, QLatin1StringView("Collate")))
     return hiddenUnless(settings && settings->enablecolumncollate);
   if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) {
@@ -621,6 +625,15 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
       !entity->HasIndexOnColumns({this}))
     error(QStringLiteral("Autonumber/AUTO_INCREMENT attribute must be indexed (Primary key or user defined index)."));
   if (GetDomainID() == -1) m_dataType.Check(flag, onMessage);
+  if (HasAutonumberTrigger() && entity) {
+    const auto* trigger = dynamic_cast<const TKORTrigger*>(entity->Triggers().FindByID(GetAutonumberTriggerID()));
+    if (trigger && trigger->LacksItsSequence()) {
+      error(QStringLiteral("Autonumber trigger \"%1\" has no sequence/generator to read: the sequence was deleted or "
+                           "the data type is not numeric. Trigger removed.")
+                .arg(trigger->GetName()));
+      SetAutonumberTrigger(false);
+    }
+  }
   if (IsNotNull()) m_notNullConstraint->Check(flag, onMessage);
   if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->Check(flag, onMessage);
   if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->Check(flag, onMessage);

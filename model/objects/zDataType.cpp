@@ -498,7 +498,7 @@ void TKORDataType::CheckPropertyValue(const QString& propertyName, const QString
   } else if (IsPropertyName(propertyName, QLatin1StringView("Precision"))) {
     if (!(capabilities & KORTypeCapability::Precision)) return;
     const int precision = LeadingInt(value);
-    if (precision < 0) error(Tr("Precision may not be less than zero."));
+    if (precision < 0) AddMessage(MessageKind::Error, Tr("Precision may not be less than zero."), nullptr);
     if (precision == 0 && PrecisionRequired()) error(Tr("Precision is required for data type \"%1\"."));
   } else if (IsPropertyName(propertyName, QLatin1StringView("Items"))) {
     if ((capabilities & KORTypeCapability::Items) && known && record.TypeGroup == TypeGroupName(7) &&
@@ -572,7 +572,7 @@ bool TKORDataType::Check(bool, const TKORMessageEvent& onMessage) {
   if (IsDigitsOnly(m_length) && has(KORTypeCapability::Length) && maxLength > 0 && LengthExceeds(m_length, maxLength))
     error(Tr("Length for data type \"%1\" exceeds max length."));
   if (has(KORTypeCapability::Precision) && m_precision < 0)
-    error(Tr("Precision may not be less than zero."));
+    AddMessage(MessageKind::Error, Tr("Precision may not be less than zero."), onMessage);
   if (has(KORTypeCapability::Increment) && m_autoNumber && m_increment == 0)
     error(Tr("Increment can not be zero for data type \"%1\"."));
   if (!has(KORTypeCapability::Unsigned) && m_unsigned) {

@@ -371,14 +371,21 @@ QList<T*> TKORNamedObjectsList::InListOrder(QList<T*> objects) const {
 
 // ---- IDs --------------------------------------------------------------------------------
 
-int TKORNamedObjectsList::NextID() { return ++m_lastID; }
+int TKORNamedObjectsList::NextID() {
+  if (m_lastID >= kLastIDLimit) throw EKORError(Tr("The model has no object IDs left."));
+  return ++m_lastID;
+}
 
 void TKORNamedObjectsList::CheckLastID() {
   for (const auto& object : m_items)
     if (object->ID() > m_lastID) {
       RecalcLastID();
-      return;
+      break;
     }
+  if (m_lastID > kLastIDLimit)
+    throw EKORFormatError(Tr("The object IDs of the file reach %1, beyond the largest ID a model can use (%2).")
+                              .arg(m_lastID)
+                              .arg(kLastIDLimit));
 }
 
 void TKORNamedObjectsList::RecalcLastID() {

@@ -82,8 +82,14 @@ public:
   // IDs.
   int LastID() const { return m_lastID; }
   void SetLastID(int value) { m_lastID = value; }
+  // The largest ID a list hands out or reads: far below the integer limit, so
+  // that a model read from a file still has room for every object it may gain.
+  static constexpr int kLastIDLimit = 2147483647 - (1 << 24);
+  // Raises EKORError instead of passing kLastIDLimit.
   int NextID();
-  // Raises LastID when an object has a larger ID, so IDs read are never issued again.
+  // Raises LastID when an object has a larger ID, so IDs read are never issued
+  // again; raises EKORFormatError when LastID is then beyond kLastIDLimit (a
+  // damaged or forged file), as no further ID could be issued without overflow.
   void CheckLastID();
   // LastID := the largest ID in the list, at least 1.
   void RecalcLastID();

@@ -253,6 +253,7 @@ void TKORPair::AssignObject(const TKORNamedObject& source, bool copySymbols) {
     m_keyID = other->m_keyID;
     m_foreignKeyID = other->m_foreignKeyID;
     m_createdForeignKey = other->m_createdForeignKey;
+    m_createdForeignKeyKnown = other->m_createdForeignKeyKnown;
   }
 }
 
@@ -266,7 +267,8 @@ void TKORPair::WriteContentTo(QString& out) const {
   TKORDatabaseObject::WriteContentTo(out);
   XmlAppendElement(out, u"KEYID", m_keyID);
   XmlAppendElement(out, u"FOREIGNKEYID", m_foreignKeyID);
-  XmlAppendElement(out, u"CREATEDFK", BoolToOneZero(m_createdForeignKey));
+  // Not known is written as the older files have it: absent.
+  if (m_createdForeignKeyKnown) XmlAppendElement(out, u"CREATEDFK", BoolToOneZero(m_createdForeignKey));
 }
 
 bool TKORPair::ReadContent(const QString& text) {
@@ -274,7 +276,9 @@ bool TKORPair::ReadContent(const QString& text) {
   const bool result = TKORDatabaseObject::ReadContent(text);
   m_keyID = StrToIntStrict(fields.OwnView(u"KEYID"_view));
   m_foreignKeyID = StrToIntStrict(fields.OwnView(u"FOREIGNKEYID"_view));
-  m_createdForeignKey = OneZeroToBool(fields.OwnView(u"CREATEDFK"_view).trimmed());
+  QStringView created;
+  m_createdForeignKeyKnown = fields.FindOwn(u"CREATEDFK"_view, created);
+  m_createdForeignKey = m_createdForeignKeyKnown && OneZeroToBool(created.trimmed());
   return result;
 }
 
@@ -405,8 +409,17 @@ bool TKORRelationship::RemovePair(TKORPair* pair) {
   bool deleted = false;
   TKOREntity* child = GetChildEntity();
   TKORAttribute* foreignKey = child ? child->FindAttribute(pair->ForeignKeyID()) : nullptr;
-  if (foreignKey && pair->CreatedForeignKey() && CanDeleteForeignKey(*foreignKey)) {
+  if (foreignKey && MadeForeignKey(*pair, *foreignKey) && CanDeleteForeignKey(*foreignKey)) {
+    // An index of the relationship's own that only the column kept alive goes
+    // with it, rather than stay without columns.
+    QList<TKORNamedObject*> ownIndexes;
+    for (TKORNamedObject* object : child->Indexes()) {
+      const auto* index = static_cast<const TKORIndex*>(object);
+      if (IsOwnIndex(*index) && index->AttributeIDs().ContainsID(foreignKey->ID())) ownIndexes.append(object);
+    }
     child->Attributes().DeleteObject(foreignKey);
+    for (TKORNamedObject* object : std::as_const(ownIndexes))
+      if (static_cast<TKORIndex*>(object)->AttributeIDs().isEmpty()) child->Indexes().DeleteObject(object);
     deleted = true;
   }
   m_pairs.DeleteObject(pair);
@@ -414,8 +427,46 @@ bool TKORRelationship::RemovePair(TKORPair* pair) {
   return deleted;
 }
 
+bool TKORRelationship::IsOwnIndex(const TKORIndex& index) const {
+  if (index.RelationshipID() == ID() && index.AutoIndexKind() == KORAutoIndexKind::ForeignKeys) return true;
+  if (index.AttributeIDs().size() != m_pairs.Count()) return false;
+  for (TKORNamedObject* object : m_pairs)
+    if (!index.AttributeIDs().ContainsID(static_cast<const TKORPair*>(object)->ForeignKeyID())) return false;
+  return true;
+}
+
+bool TKORRelationship::MadeForeignKey(const TKORPair& pair, const TKORAttribute& column) const {
+  if (pair.CreatedForeignKeyKnown()) return pair.CreatedForeignKey();
+  const auto* child = dynamic_cast<const TKOREntity*>(column.GetEntity());
+  if (!child) return false;
+  if (column.GetDataType().AutoNumber() || column.GetSequenceID() != -1 || column.HasAutonumberTrigger())
+    return false;
+  for (const TKORNamedObject* object : child->TableConstraints())
+    if (static_cast<const TKORConstraint*>(object)->GetAttributeIDs().ContainsID(column.ID())) return false;
+  for (const TKORNamedObject* object : child->Indexes()) {
+    const auto* index = static_cast<const TKORIndex*>(object);
+    if (index->AttributeIDs().ContainsID(column.ID()) && !IsOwnIndex(*index)) return false;
+  }
+  return true;
+}
+
 void TKORRelationship::RemoveAllPairs() {
+  // Decided for every pair before any column goes: the columns judged by the
+  // model are judged as they stand together.
+  DecideUnknownPairs();
   for (int i = m_pairs.Count() - 1; i >= 0; --i) RemovePair(GetPair(i));
+}
+
+void TKORRelationship::DecideUnknownPairs() {
+  const TKOREntity* child = GetChildEntity();
+  QList<std::pair<TKORPair*, bool>> decided;
+  for (TKORNamedObject* object : m_pairs) {
+    auto* pair = static_cast<TKORPair*>(object);
+    if (pair->CreatedForeignKeyKnown()) continue;
+    const TKORAttribute* column = child ? child->FindAttribute(pair->ForeignKeyID()) : nullptr;
+    decided.append({pair, column && MadeForeignKey(*pair, *column)});
+  }
+  for (const auto& [pair, made] : std::as_const(decided)) pair->SetCreatedForeignKey(made);
 }
 
 int TKORRelationship::ForeignKeyUses(const TKORAttribute& attribute) const {
@@ -438,11 +489,12 @@ bool TKORRelationship::CanDeleteForeignKey(const TKORAttribute& attribute) const
 }
 
 bool TKORRelationship::RemovePairWithKey(TKORPair* pair) {
-  if (m_relationshipType != TKORRelationshipKind::NonIdentifying && pair->CreatedForeignKey()) {
+  if (m_relationshipType != TKORRelationshipKind::NonIdentifying) {
     TKOREntity* child = GetChildEntity();
     TKORAttribute* foreignKey = child ? child->FindAttribute(pair->ForeignKeyID()) : nullptr;
     // The column leaves the key only when no other pair still needs it there.
-    if (foreignKey && foreignKey->IsPrimaryKey() && ForeignKeyUses(*foreignKey) <= 1) {
+    if (foreignKey && MadeForeignKey(*pair, *foreignKey) && foreignKey->IsPrimaryKey() &&
+        ForeignKeyUses(*foreignKey) <= 1) {
       foreignKey->SetPrimaryKey(false);
       child->AppendChangedPKAttribute(*foreignKey);
     }
@@ -595,7 +647,12 @@ bool TKORRelationship::HasIdentifyingKeys(const TKOREntity* parent, const TKOREn
 void TKORRelationship::RemovePairsOutsideParentKey(const TKOREntity& parent) {
   for (int i = m_pairs.Count() - 1; i >= 0; --i) {
     TKORPair* pair = GetPair(i);
-    if (!parent.FindAttribute(pair->KeyID()) || !parent.IsInPrimaryKey(pair->KeyID())) RemovePairWithKey(pair);
+    if (!parent.FindAttribute(pair->KeyID()) || !parent.IsInPrimaryKey(pair->KeyID())) {
+      // A pair to a column outside the parent's key names an alternate key
+      // (an import); its child column is the user's, whatever the model says.
+      if (!pair->CreatedForeignKeyKnown()) pair->SetCreatedForeignKey(false);
+      RemovePairWithKey(pair);
+    }
   }
 }
 

@@ -45,10 +45,15 @@ public:
   void SetForeignKeyID(int value) { m_foreignKeyID = value; }
   // Set when the relationship made the child column itself. A column it only
   // adopted because it already bore the parent key column's name belongs to
-  // the user and is never deleted with the pair. Absent from older files,
-  // where it reads as not set.
+  // the user and is never deleted with the pair. Absent from older files and
+  // never set by an import: then it reads as not set and is not known
+  // (CreatedForeignKeyKnown), and the relationship decides from the model.
   bool CreatedForeignKey() const { return m_createdForeignKey; }
-  void SetCreatedForeignKey(bool value) { m_createdForeignKey = value; }
+  bool CreatedForeignKeyKnown() const { return m_createdForeignKeyKnown; }
+  void SetCreatedForeignKey(bool value) {
+    m_createdForeignKey = value;
+    m_createdForeignKeyKnown = true;
+  }
 
   void AssignObject(const TKORNamedObject& source, bool copySymbols) override;
   // Always the tag "PAIR".
@@ -61,6 +66,7 @@ private:
   int m_keyID = 0;
   int m_foreignKeyID = 0;
   bool m_createdForeignKey = false;
+  bool m_createdForeignKeyKnown = false;
 };
 
 // A relationship between a parent and a child entity (or a subcategory, which
@@ -237,6 +243,17 @@ private:
   // (recorded as changed), so that the change travels on to the child's own
   // children; then RemovePair.
   bool RemovePairWithKey(TKORPair* pair);
+  // Whether the pair's child column is one the relationship made: the pair's
+  // flag where it is known; otherwise (an older file, an import) when the
+  // column serves nothing else: no autonumber, no unique or check constraint
+  // of its table, no index but the relationship's own (its automatic index,
+  // or one on exactly its foreign key columns).
+  bool MadeForeignKey(const TKORPair& pair, const TKORAttribute& column) const;
+  // Of the indexes of the child, those that are this relationship's own.
+  bool IsOwnIndex(const TKORIndex& index) const;
+  // Records MadeForeignKey for every pair that does not know, all judged on
+  // the model as it stands before any of them goes.
+  void DecideUnknownPairs();
   bool HasIdentifyingKeys(const TKOREntity* parent, const TKOREntity* child) const;
   // The pairs whose parent column is missing or outside the parent's key, last first.
   void RemovePairsOutsideParentKey(const TKOREntity& parent);

@@ -46,6 +46,10 @@ const TKORSequence* TKORTrigger::GetSequence() const {
   return attribute ? dynamic_cast<const TKORSequence*>(attribute->GetSequence()) : nullptr;
 }
 
+bool TKORTrigger::LacksItsSequence() const {
+  return GetAutonumberAttribute() && !GetSequence() && GetCode().contains(u"%seqname%", Qt::CaseInsensitive);
+}
+
 void TKORTrigger::CheckPropertyValue(const QString& propertyName, const QString& value) {
   if (!SameText(propertyName, QStringLiteral("ObjectName"))) return;
   const TKOREntity* entity = Entity();

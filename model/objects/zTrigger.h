@@ -26,6 +26,10 @@ public:
   // The sequence of that column; none without one, and none when the column's
   // sequence link names an object that is not a sequence.
   const TKORSequence* GetSequence() const;
+  // An autonumber trigger whose code reads the column's sequence while the
+  // column has none (the sequence was deleted, or the column's type is no
+  // longer numeric): its statement would name no sequence.
+  bool LacksItsSequence() const;
 
   // "ObjectName": a valid name unique among the table's triggers, or EKORError.
   void CheckPropertyValue(const QString& propertyName, const QString& value) override;

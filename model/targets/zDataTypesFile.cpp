@@ -161,7 +161,10 @@ QString Replacement(Placeholder placeholder, const TKORTypeValues& values, const
     case Placeholder::Increment: return QString::number(values.increment);
     case Placeholder::Unsigned: return QStringLiteral("UNSIGNED");
     case Placeholder::ZeroFill: return QStringLiteral("ZEROFILL");
-    case Placeholder::AllowZeroLength: return QStringLiteral("True");
+    // Allowing empty strings is a property the engine keeps beside the column;
+    // no DDL has a word for it, so the type text stays a type. The placeholder
+    // still gives the type the capability that lets a user set the flag.
+    case Placeholder::AllowZeroLength: return QString();
     case Placeholder::Expression: return values.expression;
     case Placeholder::CharacterSet: return QStringLiteral("CHARACTER SET ") + values.characterSet;
     case Placeholder::SubType: return QStringLiteral("SUB_TYPE ") + values.subType;

@@ -22,6 +22,7 @@ using S = TKORDatabaseSettings;
 // How a key's text maps to its field.
 enum class KeyKind {
   Text,
+  OptionalText,        // text that a save adds to a file only when it is not empty
   Bool,
   NameLength,          // an integer of at least 1
   CaseMode,            // a CaseModeNames entry
@@ -158,6 +159,7 @@ const Key kKeys[] = {
     {"sqlcommands", "SQLCreateDefaultConstraint", KeyKind::Text, &S::SQLCreateDefaultConstraint, ""},
     {"sqlcommands", "SQLCreateNotNullConstraint", KeyKind::Text, &S::SQLCreateNotNullConstraint, ""},
     {"sqlcommands", "SQLIndexColumn", KeyKind::Text, &S::SQLIndexColumn, ""},
+    {"sqlcommands", "SQLCreateTableIndex", KeyKind::OptionalText, &S::SQLCreateTableIndex, ""},
     {"sqlcommands", "SQLCreateDomain", KeyKind::Text, &S::SQLCreateDomain, ""},
     {"sqlcommands", "SQLCreateTrigger", KeyKind::Text, &S::SQLCreateTrigger, ""},
     {"sqlcommands", "SQLCreateSequence", KeyKind::Text, &S::SQLCreateSequence, ""},
@@ -300,6 +302,7 @@ void TKORDatabaseSettings::LoadFromFile() {
     bool bad = false;
     switch (key.kind) {
       case KeyKind::Text:
+      case KeyKind::OptionalText:
         this->*FieldOf<QString>(key) = text;
         break;
       case KeyKind::Bool:
@@ -453,6 +456,12 @@ QString TKORDatabaseSettings::SaveToFile() const {
       case KeyKind::Text:
       case KeyKind::TargetType:
         text = this->*FieldOf<QString>(key);
+        break;
+      case KeyKind::OptionalText:
+        // A key later than the definitions of other programs and older
+        // versions: their files stay as they were without it.
+        text = this->*FieldOf<QString>(key);
+        if (text.isEmpty() && !ini.ValueExists(QLatin1String(key.section), QLatin1String(key.name))) continue;
         break;
       case KeyKind::Bool:
         text = BoolToOneZero(this->*FieldOf<bool>(key));

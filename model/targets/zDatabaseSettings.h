@@ -241,6 +241,9 @@ public:
   QString SQLCreateDefaultConstraint;
   QString SQLCreateNotNullConstraint;
   QString SQLIndexColumn;
+  // An index written inside the table statement, for an autonumber column
+  // whose only key is an index (autonumberalwaysindexed); empty: none.
+  QString SQLCreateTableIndex;
   QString SQLCreateDomain;
   QString SQLCreateTrigger;
   QString SQLCreateSequence;

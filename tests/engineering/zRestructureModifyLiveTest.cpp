@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <typeinfo>
 
 using namespace ModifyModel;
 using TestSupport::TServerKind;
@@ -111,40 +110,73 @@ protected:
     return values;
   }
 
+  // The first column of the rows of this server's query, the table (or
+  // other name) standing for %1.
+  QStringList ValuesOf(const char* mysql, const char* firebird, const QString& name = {}) {
+    const QString query = QLatin1String(IsMySQL() ? mysql : firebird);
+    return Values(name.isNull() ? query : query.arg(name));
+  }
+
   QStringList Columns(const QString& table) {
-    return Values(IsMySQL() ? QStringLiteral("SELECT UPPER(column_name) FROM information_schema.columns WHERE "
-                                             "table_schema = DATABASE() AND table_name = '%1' ORDER BY ordinal_position")
-                                  .arg(table)
-                            : QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
-                                             "RDB$RELATION_NAME = '%1' ORDER BY RDB$FIELD_POSITION")
-                                  .arg(table));
+    return ValuesOf("SELECT UPPER(column_name) FROM information_schema.columns WHERE table_schema = DATABASE() AND "
+                    "table_name = '%1' ORDER BY ordinal_position",
+                    "SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = '%1' ORDER BY "
+                    "RDB$FIELD_POSITION",
+                    table);
   }
 
   QStringList Tables() {
-    return Values(IsMySQL() ? QStringLiteral("SELECT UPPER(table_name) FROM information_schema.tables WHERE "
-                                             "table_schema = DATABASE() ORDER BY 1")
-                            : QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
-                                             "ORDER BY 1"));
+    return ValuesOf("SELECT UPPER(table_name) FROM information_schema.tables WHERE table_schema = DATABASE() ORDER BY 1",
+                    "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 ORDER BY 1");
   }
 
   QStringList Indexes(const QString& table) {
-    return Values(IsMySQL() ? QStringLiteral("SELECT DISTINCT UPPER(index_name) FROM information_schema.statistics "
-                                             "WHERE table_schema = DATABASE() AND table_name = '%1' AND "
-                                             "index_name LIKE 'IDX%' ORDER BY 1")
-                                  .arg(table)
-                            : QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = '%1' "
-                                             "AND RDB$INDEX_NAME STARTING WITH 'IDX' ORDER BY 1")
-                                  .arg(table));
+    return ValuesOf("SELECT DISTINCT UPPER(index_name) FROM information_schema.statistics WHERE table_schema = "
+                    "DATABASE() AND table_name = '%1' AND index_name LIKE 'IDX%' ORDER BY 1",
+                    "SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = '%1' AND RDB$INDEX_NAME "
+                    "STARTING WITH 'IDX' ORDER BY 1",
+                    table);
+  }
+
+  QStringList Triggers(const QString& table) {
+    return ValuesOf("SELECT UPPER(trigger_name) FROM information_schema.triggers WHERE trigger_schema = DATABASE() "
+                    "AND event_object_table = '%1' ORDER BY 1",
+                    "SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$RELATION_NAME = '%1' AND RDB$TRIGGER_NAME "
+                    "STARTING WITH 'TRG' ORDER BY 1",
+                    table);
+  }
+
+  // A trigger on ORDERS in the old model, so that a rebuild has one to keep.
+  void AddOrdersTrigger() {
+    TKORTrigger* trigger = Table(oldModel, QStringLiteral("ORDERS"))->AddChild<TKORTrigger>();
+    trigger->SetName(QStringLiteral("TRG_ORDERS_NOTE"));
+    trigger->SetCode(IsMySQL() ? QStringLiteral("CREATE TRIGGER %triggername% BEFORE INSERT ON %tablename% FOR EACH ROW "
+                                                "SET NEW.NOTE = COALESCE(NEW.NOTE, 'none')")
+                               : QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename% ACTIVE BEFORE INSERT "
+                                                "POSITION 0 AS\r\nBEGIN\r\n  IF (NEW.NOTE IS NULL) THEN NEW.NOTE = "
+                                                "'none';\r\nEND"));
+  }
+
+  // The name ORDERS has after a rebuild: MariaDB's engine is told to rebuild
+  // it in place, Firebird's rebuilds a table when it is renamed.
+  QString RebuiltName() const { return IsMySQL() ? QStringLiteral("ORDERS") : QStringLiteral("SALES"); }
+
+  bool AlterRebuildingOrders() {
+    if (!IsMySQL()) {
+      if (TKOREntity* orders = Table(newModel, QStringLiteral("ORDERS"))) orders->SetName(RebuiltName());
+      return Alter();
+    }
+    TDBConnection& connection = NewConnection();
+    TRecreatingRestructure engine(&connection);
+    return Alter(&engine);
   }
 
   QStringList Constraints(const QString& kind) {
-    return Values(IsMySQL() ? QStringLiteral("SELECT UPPER(constraint_name) FROM information_schema.table_constraints "
-                                             "WHERE table_schema = DATABASE() AND constraint_type = '%1' ORDER BY 1")
-                                  .arg(kind)
-                            : QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE "
-                                             "RDB$CONSTRAINT_TYPE = '%1' AND RDB$CONSTRAINT_NAME NOT STARTING "
-                                             "WITH 'RDB$' ORDER BY 1")
-                                  .arg(kind));
+    return ValuesOf("SELECT UPPER(constraint_name) FROM information_schema.table_constraints WHERE table_schema = "
+                    "DATABASE() AND constraint_type = '%1' ORDER BY 1",
+                    "SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_TYPE = '%1' AND "
+                    "RDB$CONSTRAINT_NAME NOT STARTING WITH 'RDB$' ORDER BY 1",
+                    kind);
   }
 
   TKORDataDictionary newModel;
@@ -240,9 +272,6 @@ TEST_P(RestructureModifyLiveTest, AddedAndRenamedTables) {
   Table(newModel, QStringLiteral("CUSTOMER"))->SetName(QStringLiteral("CLIENT"));
 
   // Firebird renames no table: its own engine builds the table anew.
-  TDBRestructure* engine = NewConnection().Restructure();
-  if (!IsMySQL() && (!engine || typeid(*engine) == typeid(TDBRestructure)))
-    GTEST_SKIP() << "this connection has no engine that can rename a table";
   ASSERT_TRUE(Alter()) << m_log.toStdString();
 
   EXPECT_EQ(Tables(), QStringList({"CLIENT", "ORDERS", "PRODUCT"}));
@@ -253,41 +282,45 @@ TEST_P(RestructureModifyLiveTest, AddedAndRenamedTables) {
   EXPECT_EQ(Values(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList({"3"}));
 }
 
-TEST_P(RestructureModifyLiveTest, RecreatedTableKeepsItsRowsIndexesAndConstraints) {
-  if (!IsMySQL()) GTEST_SKIP() << "the target rebuilds only renamed tables";
+TEST_P(RestructureModifyLiveTest, RecreatedTableKeepsItsRowsIndexesConstraintsAndTriggers) {
+  AddOrdersTrigger();
   CreateOldDatabase();
   if (HasFatalFailure()) return;
   Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("NOTE"))->SetName(QStringLiteral("REMARK"));
   NewColumn(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("SHIPPED"), QStringLiteral("INTEGER"));
   Table(newModel, QStringLiteral("ORDERS"))->SetDescription(QStringLiteral("Orders of customers"));
+  auto* trigger = static_cast<TKORTrigger*>(Table(newModel, QStringLiteral("ORDERS"))->Triggers().GetItem(0));
+  trigger->SetCode(trigger->GetCode().replace(QStringLiteral("NOTE"), QStringLiteral("REMARK")));
 
-  TDBConnection& connection = NewConnection();
-  TRecreatingRestructure engine(&connection);
-  ASSERT_TRUE(Alter(&engine)) << m_log.toStdString();
+  ASSERT_TRUE(AlterRebuildingOrders()) << m_log.toStdString();
 
-  EXPECT_EQ(Tables(), QStringList({"CUSTOMER", "ORDERS"}));
-  EXPECT_EQ(Columns(QStringLiteral("ORDERS")), QStringList({"ORDER_ID", "QTY", "REMARK", "CUST_ID", "SHIPPED"}));
-  EXPECT_EQ(Values(QStringLiteral("SELECT REMARK FROM ORDERS ORDER BY ORDER_ID")),
+  const QString table = RebuiltName();
+  EXPECT_EQ(Tables(), QStringList({"CUSTOMER", table}));
+  EXPECT_EQ(Columns(table), QStringList({"ORDER_ID", "QTY", "REMARK", "CUST_ID", "SHIPPED"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT REMARK FROM %1 ORDER BY ORDER_ID").arg(table)),
             QStringList({"note 1", "note 2", "note 3"}));
-  EXPECT_EQ(Indexes(QStringLiteral("ORDERS")), QStringList({"IDX_ORDERS_QTY"}));
+  EXPECT_EQ(Indexes(table), QStringList({"IDX_ORDERS_QTY"}));
+  EXPECT_EQ(Triggers(table), QStringList({"TRG_ORDERS_NOTE"}));
   EXPECT_EQ(Constraints(QStringLiteral("FOREIGN KEY")), QStringList({"FK_ORDERS_CUSTOMER"}));
   EXPECT_EQ(Constraints(QStringLiteral("PRIMARY KEY")).size(), 2);
-  EXPECT_EQ(Values(QStringLiteral("SELECT UPPER(table_comment) FROM information_schema.tables WHERE "
-                                  "table_schema = DATABASE() AND table_name = 'ORDERS'")),
+  EXPECT_EQ(ValuesOf("SELECT UPPER(table_comment) FROM information_schema.tables WHERE table_schema = DATABASE() AND "
+                     "table_name = '%1'",
+                     "SELECT UPPER(CAST(RDB$DESCRIPTION AS VARCHAR(100))) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                     "'%1'",
+                     table),
             QStringList({"ORDERS OF CUSTOMERS"}));
 }
 
-TEST_P(RestructureModifyLiveTest, FailedCopyLeavesTheOldTableAndItsRows) {
-  if (!IsMySQL()) GTEST_SKIP() << "the target rebuilds only renamed tables";
+TEST_P(RestructureModifyLiveTest, FailedCopyLeavesTheOldTableWholeAndALaterRunRebuildsIt) {
+  AddOrdersTrigger();
   CreateOldDatabase();
   if (HasFatalFailure()) return;
   // A new required column without a default: the old rows cannot be copied.
-  NewColumn(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("SHIPPED"), QStringLiteral("INTEGER"))
-      ->SetNotNull(true);
+  TKORAttribute* shipped =
+      NewColumn(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("SHIPPED"), QStringLiteral("INTEGER"));
+  shipped->SetNotNull(true);
 
-  TDBConnection& connection = NewConnection();
-  TRecreatingRestructure engine(&connection);
-  EXPECT_FALSE(Alter(&engine));
+  EXPECT_FALSE(AlterRebuildingOrders());
   EXPECT_TRUE(m_log.contains(QStringLiteral("Table \"ORDERS\" was not recreated: copying its rows into the new "
                                             "table failed. The table and its rows are left as they were.")))
       << m_log.toStdString();
@@ -297,6 +330,57 @@ TEST_P(RestructureModifyLiveTest, FailedCopyLeavesTheOldTableAndItsRows) {
   EXPECT_EQ(Values(QStringLiteral("SELECT NOTE FROM ORDERS ORDER BY ORDER_ID")),
             QStringList({"note 1", "note 2", "note 3"}));
   EXPECT_EQ(Indexes(QStringLiteral("ORDERS")), QStringList({"IDX_ORDERS_QTY"}));
+  EXPECT_EQ(Triggers(QStringLiteral("ORDERS")), QStringList({"TRG_ORDERS_NOTE"}));
+  EXPECT_EQ(Constraints(QStringLiteral("FOREIGN KEY")), QStringList({"FK_ORDERS_CUSTOMER"}));
+
+  // With the column optional the same alteration goes through.
+  shipped->SetNotNull(false);
+  ASSERT_TRUE(AlterRebuildingOrders()) << m_log.toStdString();
+  const QString table = RebuiltName();
+  EXPECT_EQ(Tables(), QStringList({"CUSTOMER", table}));
+  EXPECT_EQ(Columns(table), QStringList({"ORDER_ID", "QTY", "NOTE", "CUST_ID", "SHIPPED"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), QStringList({"3"}));
+  EXPECT_EQ(Triggers(table), QStringList({"TRG_ORDERS_NOTE"}));
+  EXPECT_EQ(Constraints(QStringLiteral("FOREIGN KEY")), QStringList({"FK_ORDERS_CUSTOMER"}));
+}
+
+TEST_P(RestructureModifyLiveTest, OldTableThatCannotBeDroppedStaysAsItWas) {
+  AddOrdersTrigger();
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  // Something the model does not know holds on to the old table: on Firebird a
+  // view, which the server checks; on MariaDB, which drops a table under its
+  // views, a foreign key of another table.
+  {
+    TDBConnection& connection = NewConnection();
+    connection.Connect();
+    connection.ExecSQL(IsMySQL() ? QStringLiteral("CREATE TABLE SHIPMENT (ORDER_ID INTEGER, FOREIGN KEY (ORDER_ID) "
+                                                  "REFERENCES ORDERS (ORDER_ID))")
+                                 : QStringLiteral("CREATE VIEW V_ORDERS AS SELECT ORDER_ID, NOTE FROM ORDERS"));
+    connection.Disconnect();
+  }
+  NewColumn(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("SHIPPED"), QStringLiteral("INTEGER"));
+
+  EXPECT_FALSE(AlterRebuildingOrders());
+  EXPECT_TRUE(m_log.contains(IsMySQL() ? QStringLiteral("Table \"ORDERS\" was not recreated: the old table could not "
+                                                        "be dropped. The table and its rows are left as they were.")
+                                       : QStringLiteral("Table \"ORDERS\" was not recreated: the old table could not "
+                                                        "be dropped, as it is still used by \"V_ORDERS\". The table "
+                                                        "and its rows are left as they were.")))
+      << m_log.toStdString();
+
+  const QStringList tables = IsMySQL() ? QStringList({"CUSTOMER", "ORDERS", "SHIPMENT"})
+                                       : QStringList({"CUSTOMER", "ORDERS", "V_ORDERS"});
+  EXPECT_EQ(Tables(), tables);
+  EXPECT_EQ(Columns(QStringLiteral("ORDERS")), QStringList({"ORDER_ID", "QTY", "NOTE", "CUST_ID"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT NOTE FROM ORDERS ORDER BY ORDER_ID")),
+            QStringList({"note 1", "note 2", "note 3"}));
+  EXPECT_EQ(Indexes(QStringLiteral("ORDERS")), QStringList({"IDX_ORDERS_QTY"}));
+  EXPECT_EQ(Triggers(QStringLiteral("ORDERS")), QStringList({"TRG_ORDERS_NOTE"}));
+  EXPECT_EQ(Constraints(QStringLiteral("CHECK")).size(), 1);
+  const QStringList foreignKeys = Constraints(QStringLiteral("FOREIGN KEY"));
+  EXPECT_TRUE(foreignKeys.contains(QStringLiteral("FK_ORDERS_CUSTOMER"))) << foreignKeys.join(u',').toStdString();
+  EXPECT_EQ(Constraints(QStringLiteral("PRIMARY KEY")).size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RestructureModifyLiveTest, ::testing::ValuesIn(kLiveTargets));

@@ -279,6 +279,15 @@ TEST_F(RestructureModifyTest, TableRenameWithoutTemplateIsAnError) {
       QStringLiteral("Table \"CUSTOMER\" cannot be renamed to \"CLIENT\": the target has no statement to rename a table.")));
 }
 
+TEST_F(RestructureModifyTest, ColumnRenameWithoutTemplateIsAnError) {
+  connection.DatabaseSettings().SQLRenameColumn.clear();
+  Alter([](TKORDataDictionary& m) { Column(m, "CUSTOMER", "CITY")->SetName(QStringLiteral("TOWN")); });
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(restructure.Lines().join(u'\n').contains(
+      QStringLiteral("Column \"CITY\" cannot be renamed to \"TOWN\": the target has no statement to rename a column.")))
+      << restructure.Lines().join(u'\n').toStdString();
+}
+
 TEST_F(RestructureModifyTest, UnnamedConstraintThatCannotBeDroppedIsAWarning) {
   for (TKORDataDictionary* model : {&newModel, &oldModel}) {
     TKOREntity* orders = Table(*model, QStringLiteral("ORDERS"));
@@ -324,10 +333,11 @@ TEST_F(RestructureModifyTest, RecreatedTableCopiesCommonColumnsAndComesBackWhole
       },
       &engine);
   EXPECT_TRUE(result) << engine.Lines().join(u'\n').toStdString();
+  // The old table keeps its trigger until its rows are safe in the copy.
   ExpectInOrder(script, {QStringLiteral("Drop and recreate table \"ORDERS\""),
-                         QStringLiteral("DROP TRIGGER \"TR_ORDERS\";"),
                          QStringLiteral("CREATE TEMPORARY TABLE TMP_COPY (\"ORDER_ID\" INTEGER,"),
                          QStringLiteral("INSERT INTO \"ORDERS_TMP\" SELECT * FROM TMP_COPY;"),
+                         QStringLiteral("DROP TRIGGER \"TR_ORDERS\";"),
                          QStringLiteral("DROP INDEX \"IDX_ORDERS_QTY\";"), QStringLiteral("DROP TABLE \"ORDERS\";"),
                          QStringLiteral("ALTER TABLE \"ORDERS_TMP\" RENAME TO \"ORDERS\";"),
                          QStringLiteral("ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"PK_ORDERS\" PRIMARY KEY"),
@@ -346,6 +356,7 @@ TEST_F(RestructureModifyTest, RecreateWithoutTemporaryTableKeepsTheOldTable) {
       Alter([](TKORDataDictionary& m) { NewColumn(*Table(m, "ORDERS"), "SHIPPED", "INTEGER"); }, &engine);
   EXPECT_FALSE(result);
   EXPECT_FALSE(script.contains(QStringLiteral("DROP TABLE \"ORDERS\""))) << script.toStdString();
+  EXPECT_FALSE(script.contains(QStringLiteral("DROP TRIGGER"))) << script.toStdString();
   EXPECT_TRUE(engine.Lines().join(u'\n').contains(
       QStringLiteral("Table \"ORDERS\" was not recreated: the new table could not be created. The table and its "
                      "rows are left as they were.")));

@@ -403,6 +403,47 @@ TEST_P(ShippedTargetsLiveTest, HostileNamesNeverLeaveTheirQuotesInScripts) {
   EXPECT_EQ(objects(), QStringList{QStringLiteral("T:VICTIM")});
 }
 
+// An index without a name, as an import may leave it, is created under a
+// name from the template. MariaDB refuses a table whose AUTO_INCREMENT column
+// is no key's first column: when that key is such an index, coming after
+// CREATE TABLE is too late.
+TEST_P(ShippedTargetsLiveTest, AnUnnamedIndexKeyingAnAutonumberColumnIsCreated) {
+  auto* entity = m_model.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  entity->SetName(QStringLiteral("TICKET"));
+  const auto column = [&](const char* name, int conceptID) {
+    TKORAttribute* attribute = entity->AddChild<TKORAttribute>();
+    attribute->SetName(QLatin1String(name));
+    attribute->GetDataType().SetTypeName(TypeOfConcept(m_model.DataTypes(), {conceptID, Concept::Integer}));
+    attribute->GetDataType().ApplyTypeDefaults();
+    return attribute;
+  };
+  column("CODE", Concept::Integer)->SetPrimaryKey(true);
+  TKORAttribute* number = column("NUMBER", Concept::AutoNumber);
+  if (MariaDB()) number->GetDataType().SetAutoNumber(true);
+  number->SetNotNull(true);
+  TKORIndex* index = entity->AddChild<TKORIndex>();
+  index->SetNameTemplate(QString());
+  index->AttributeIDs().AddAttribute(*number);
+
+  const std::unique_ptr<TKORDataDictionary> model = m_model.PrepareForGeneration(false);
+  std::unique_ptr<TDBConnection> connection = NewConnection();
+  TDBRestructure& restructure = *connection->Restructure();
+  ASSERT_TRUE(restructure.BuildDatabase(model.get(), false)) << Errors(restructure);
+  TCatalogue catalogue(GetParam().server, Access());
+  EXPECT_EQ(catalogue.Values(MariaDB() ? QStringLiteral("SELECT CONCAT(index_name, ':', column_name) FROM "
+                                                        "information_schema.statistics WHERE table_schema = DATABASE() "
+                                                        "AND table_name = 'TICKET' AND index_name <> 'PRIMARY'")
+                                       : QStringLiteral("SELECT TRIM(I.RDB$INDEX_NAME) || ':' || TRIM(S.RDB$FIELD_NAME) "
+                                                        "FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S ON "
+                                                        "S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = "
+                                                        "'TICKET' AND I.RDB$INDEX_NAME STARTING WITH 'IDX'")),
+            QStringList({QStringLiteral("IDX_TICKET_1:NUMBER")}));
+  if (MariaDB()) {
+    catalogue.Exec(QStringLiteral("INSERT INTO TICKET (CODE) VALUES (7)"));
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT NUMBER FROM TICKET")), QStringList({QStringLiteral("1")}));
+  }
+}
+
 TEST_P(ShippedTargetsLiveTest, RefusedConnectionIsALoggedErrorWithoutThePassword) {
   TSampleModel sample(m_model);
   const QString wrongPassword = QStringLiteral("wrong-%1").arg(QUuid::createUuid().toString(QUuid::Id128));

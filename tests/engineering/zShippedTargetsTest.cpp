@@ -9,12 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -70,8 +72,12 @@ QString ParseFailures(const QString& dialect, const QStringList& userTypes, cons
                             {QStringLiteral("user_types"), QJsonArray::fromStringList(userTypes)},
                             {QStringLiteral("statements"), list}};
   QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("scripts/parse_statements.py"))});
+  // Built through ccache with a base folder, this file's name is relative to
+  // the build folder, the parent of the programs' folder.
+  QFileInfo source(QStringLiteral(__FILE__));
+  if (source.isRelative())
+    source.setFile(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(source.filePath()));
+  python.start(QStringLiteral("/usr/bin/python3"), {source.dir().filePath(QStringLiteral("scripts/parse_statements.py"))});
   if (!python.waitForStarted(10000)) return QStringLiteral("/usr/bin/python3 did not start");
   python.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
   python.closeWriteChannel();
@@ -163,6 +169,13 @@ TEST_P(ShippedTargetsTest, AModelConvertsByConceptAndItsStatementsParse) {
   TSampleModel model(dictionary, &target);
   dictionary.SetTargetDBMS(id);
   dictionary.ConvertDataTypes(&sourceTypes);
+  // Flags a type takes come out as the target's words, or as none.
+  for (TKOREntity* entity : {model.customer, model.orders})
+    for (TKORNamedObject* object : entity->Attributes()) {
+      TKORDataType& type = static_cast<TKORAttribute*>(object)->GetDataType();
+      if (dictionary.DataTypes().GetCapabilities(type.ListName()) & KORTypeCapability::AllowZeroLength)
+        type.SetAllowZeroLength(true);
+    }
 
   // Types follow their concept where the target has it.
   const TSLDatatypes& types = dictionary.DataTypes();
@@ -202,6 +215,12 @@ TEST_P(ShippedTargetsTest, AModelConvertsByConceptAndItsStatementsParse) {
     SCOPED_TRACE(statement.object.toStdString());
     EXPECT_FALSE(statement.text.contains(u'%')) << "a placeholder left unfilled: " << statement.text.toStdString();
     EXPECT_FALSE(statement.text.contains(u'{') || statement.text.contains(u'}')) << statement.text.toStdString();
+    // A word glued to a closing parenthesis, as "TEXT(50)True", is what a
+    // template writes when a piece of it stands outside its optional section.
+    static const QRegularExpression literals(QStringLiteral("'(?:[^']|'')*'"));
+    static const QRegularExpression glued(QStringLiteral("\\)\\w"));
+    const QString withoutLiterals = QString(statement.text).replace(literals, QStringLiteral("''"));
+    EXPECT_FALSE(withoutLiterals.contains(glued)) << "a glued word: " << statement.text.toStdString();
   }
   if (GetParam().dialect) {
     QStringList userTypes;

@@ -26,11 +26,13 @@
 #include "zXml.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using TestSupport::TFixtureTarget;
 
@@ -519,6 +521,17 @@ TEST(DataDictionaryTest, FailedReadLeavesTheModelAsItWas) {
   badPosition.insert(orders, QStringLiteral("<POSNR>x</POSNR>"));
   QString badLastID = good;
   badLastID.replace(QStringLiteral("<LASTID>"), QStringLiteral("<LASTID>1O"));
+  // IDs at the integer limit: the next new object would overflow.
+  const QString limitText = QString::number(std::numeric_limits<int>::max());
+  QString lastIDAtLimit = good;
+  lastIDAtLimit.replace(QRegularExpression(QStringLiteral("<LASTID>\\d+</LASTID>")),
+                        QStringLiteral("<LASTID>") + limitText + QStringLiteral("</LASTID>"));
+  QString columnIDsAtLimit = good;
+  columnIDsAtLimit.replace(QRegularExpression(QStringLiteral("<ATTRLASTID>\\d+</ATTRLASTID>")),
+                           QStringLiteral("<ATTRLASTID>") + limitText + QStringLiteral("</ATTRLASTID>"));
+  const QString beyondLimit = QStringLiteral("The object IDs of the file reach ") + limitText +
+                              QStringLiteral(", beyond the largest ID a model can use (") +
+                              QString::number(TKORNamedObjectsList::kLastIDLimit) + QStringLiteral(").");
   QString outside = good;
   outside.replace(QStringLiteral("<DBID>testsql<"), QStringLiteral("<DBID>../testsql<"));
   QString missing = good;
@@ -538,6 +551,9 @@ TEST(DataDictionaryTest, FailedReadLeavesTheModelAsItWas) {
       {"last ID", badLastID,
        QStringLiteral("Error reading element \"LASTID\": '1O") + QString::number(source.LastID()) +
            QStringLiteral("' is not a valid integer value.")},
+      {"last ID at the integer limit", lastIDAtLimit, beyondLimit},
+      {"column IDs at the integer limit", columnIDsAtLimit,
+       QStringLiteral("Error reading element \"ENT\" (Entity \"CUSTOMER\"): ") + beyondLimit},
       {"target outside the definitions", outside, {}},
       {"missing target", missing,
        QStringLiteral("Database definition file \"nosuch.def\" not found. Project is based on a non existing target "

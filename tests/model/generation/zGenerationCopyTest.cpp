@@ -110,6 +110,29 @@ TEST_F(GenerationCopyTest, NamesAreFixedBeforeThePrefixAndTheCase) {
   EXPECT_NE(second->FindView(QStringLiteral("V_CUST")), nullptr);
 }
 
+// An index read without a name (an import found none) still needs one in
+// every index statement.
+TEST_F(GenerationCopyTest, UnnamedIndexesTakeANameFromTheTemplate) {
+  model.orders->Indexes().GetItem(0)->SetNameTemplate(QStringLiteral("IDX_ORDERS_2"));
+  for (int i = 0; i < 2; ++i) {
+    TKORIndex* index = model.orders->AddChild<TKORIndex>();
+    index->SetNameTemplate(QString());
+    index->AttributeIDs().AddAttribute(*static_cast<TKORAttribute*>(model.orders->Attributes().GetItem(0)));
+  }
+  std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false);
+  // The second takes a number: its own name is the first index's.
+  EXPECT_EQ(Names(Entity(*copy, QStringLiteral("ORDERS")).Indexes()),
+            (QStringList{"IDX_ORDERS_2", "IDX_ORDERS_2_2", "IDX_ORDERS_3"}));
+  for (TKORNamedObject* index : Entity(*copy, QStringLiteral("ORDERS")).Indexes())
+    EXPECT_FALSE(static_cast<TKORIndex*>(index)->GetCreateScript().contains(QStringLiteral("INDEX  ON")));
+
+  // A model without an index name template takes the default one.
+  Set("INDEXNAMETEMPLATE", QString());
+  copy = dictionary.PrepareForGeneration(false);
+  EXPECT_EQ(Names(Entity(*copy, QStringLiteral("ORDERS")).Indexes()),
+            (QStringList{"IDX_ORDERS_2", "IDX_ORDERS_2_2", "IDX_ORDERS_3"}));
+}
+
 TEST_F(GenerationCopyTest, ASelectionLeavesOutWhatTouchesUnselectedEntities) {
   const TIntegersList selection = Selection({model.customer, model.orders});
   const std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false, &selection);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using TestSupport::TFixtureTarget;
 using TestSupport::TGenerationModel;
 
@@ -79,6 +81,47 @@ TEST_F(ModelCheckTest, TargetWithoutSequencesViewsAndProceduresLosesThemWithAnEr
   }
   EXPECT_NE(dictionary.FindEntity(QStringLiteral("ORDERS")), nullptr);
   EXPECT_NE(dictionary.FindDomain(QStringLiteral("D_CODE")), nullptr);
+}
+
+// The target feeds autonumber columns from a sequence through a trigger:
+// without the sequence the trigger's statement would name none.
+TEST_F(ModelCheckTest, AutonumberTriggerWithoutItsSequenceIsReportedAndRemoved) {
+  struct Case {
+    const char* name;
+    std::function<void(TKORDataDictionary&, TGenerationModel&)> breakIt;
+  };
+  const Case cases[] = {
+      {"sequence deleted", [](TKORDataDictionary& d, TGenerationModel& m) { d.DeleteObject(m.sequence); }},
+      {"column no longer numeric",
+       [](TKORDataDictionary&, TGenerationModel& m) {
+         m.qty->GetDataType().SetPrecision(0);
+         m.qty->GetDataType().SetTypeName(QStringLiteral("VARCHAR"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKORDataDictionary fresh;
+    TGenerationModel m{fresh};
+    m.qty->SetSequenceID(m.sequence->ID());
+    ASSERT_TRUE(m.qty->HasAutonumberTrigger());
+    auto* trigger = static_cast<TKORTrigger*>(m.orders->Triggers().FindByID(m.qty->GetAutonumberTriggerID()));
+    const auto script = [&] { return fresh.FillTrigger(*trigger, fresh.DatabaseSettings().SQLCreateTrigger); };
+    ASSERT_TRUE(script().contains(QStringLiteral("GEN_ORDERS"))) << script().toStdString();
+    c.breakIt(fresh, m);
+    // Not even without a check does a statement name no sequence.
+    EXPECT_FALSE(script().contains(u'%')) << script().toStdString();
+    const QString triggerName = trigger->GetName();
+
+    TCheckLog log;
+    log.Attach(fresh);
+    fresh.ModelCheck();
+    EXPECT_TRUE(log.lines.contains(QStringLiteral("Error|QTY|QTY|Autonumber trigger \"") + triggerName +
+                                   QStringLiteral("\" has no sequence/generator to read: the sequence was deleted or the "
+                                                  "data type is not numeric. Trigger removed.")))
+        << log.lines.join(u'\n').toStdString();
+    EXPECT_FALSE(m.qty->HasAutonumberTrigger());
+    EXPECT_EQ(m.orders->Triggers().FindByName(triggerName), nullptr);
+  }
 }
 
 TEST_F(ModelCheckTest, ObjectsReportThroughTheDictionaryAsThemselves) {

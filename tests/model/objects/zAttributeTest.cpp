@@ -414,12 +414,19 @@ TEST_F(AttributeTest, KeyColumnStateNeverChangesTheModel) {
   // Put into the key by the table itself, so the column is still nullable.
   table->AddToPrimaryKey(*qty);
   const QString before = qty->WriteContent();
-  EXPECT_EQ(qty->GetPropertyState(QStringLiteral("NotNull")), PropertyState::ReadOnly);
+  EXPECT_EQ(qty->GetPropertyState(QStringLiteral("NotNull")), PropertyState::Editable);
   EXPECT_FALSE(qty->IsNotNull());
   EXPECT_EQ(qty->WriteContent(), before);
   TColumnMessages messages;
   qty->Check(false, messages.Event());
   EXPECT_EQ(messages.lines, QStringList{"Error:Primary key attribute must be not null (required)."});
+  // What the check reports is mended from the properties, and then stays.
+  qty->SetPropertyValue(QStringLiteral("NotNull"), QStringLiteral("Yes"));
+  EXPECT_TRUE(qty->IsNotNull());
+  EXPECT_EQ(qty->GetPropertyState(QStringLiteral("NotNull")), PropertyState::ReadOnly);
+  messages.lines.clear();
+  qty->Check(false, messages.Event());
+  EXPECT_TRUE(messages.lines.isEmpty()) << messages.lines.join(u'\n').toStdString();
 
   // The public way into the key enforces the rule.
   TKORAttribute* id = table->AddAttribute(QStringLiteral("ID"));

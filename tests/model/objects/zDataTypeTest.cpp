@@ -282,6 +282,7 @@ TEST(DataType, ChecksAValueBeforeAGridStoresIt) {
       {"known type", "INTEGER", "DataType", "date", ""},
   };
   DataTypeFixture target(FullTarget);
+  const TestSupport::TQtMessages qtMessages;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<TKORDataType> type = target.NewType(c.listName);
@@ -292,6 +293,7 @@ TEST(DataType, ChecksAValueBeforeAGridStoresIt) {
       EXPECT_EQ(e.Message(), c.error);
     }
   }
+  EXPECT_TRUE(qtMessages.lines.isEmpty()) << qtMessages.lines.join(u'\n').toStdString();
 }
 
 TEST(DataType, CheckReportsAndCorrectsWhatTheTargetCannotTake) {
@@ -353,6 +355,7 @@ TEST(DataType, CheckReportsAndCorrectsWhatTheTargetCannotTake) {
        [](const TKORDataType& t) { return t.ListName() == u"VARCHAR"; }},
   };
   DataTypeFixture target(FullTarget);
+  const TestSupport::TQtMessages qtMessages;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::unique_ptr<TKORDataType> type = target.NewType();
@@ -365,6 +368,7 @@ TEST(DataType, CheckReportsAndCorrectsWhatTheTargetCannotTake) {
     for (TKORNamedObject* about : log.objects) EXPECT_EQ(about, &target.column);
     EXPECT_TRUE(c.corrected(*type));
   }
+  EXPECT_TRUE(qtMessages.lines.isEmpty()) << qtMessages.lines.join(u'\n').toStdString();
 
   // Without a callback the first Error raises.
   std::unique_ptr<TKORDataType> type = target.NewType(QStringLiteral("DATE"));

@@ -1,6 +1,8 @@
 #include "zRelationshipFixture.h"
 
+#include "zConstraint.h"
 #include "zExceptions.h"
+#include "zIndex.h"
 #include "zXml.h"
 
 using namespace RelationshipFixture;
@@ -346,6 +348,55 @@ TEST_F(RelationshipTest, DeletingARelationshipDeletesOnlyTheColumnsItMade) {
   relationship = Relate(*customer, *orders, Kind::NonIdentifying);
   root->DeleteObject(relationship);
   EXPECT_EQ(Names(*orders), (QStringList{"Region", "CustomerID"}));
+}
+
+// Imports and files written before pairs recorded whether the relationship
+// made its column: the model decides, and a column that serves anything else
+// stays with the user.
+TEST_F(RelationshipTest, ColumnsOfImportedAndOlderRelationshipsGoUnlessTheyServeSomethingElse) {
+  TKOREntity* customer = Entity(QStringLiteral("Customer"));
+  TKORAttribute* id = Key(*customer, QStringLiteral("CustomerID"));
+  TKORAttribute* region = Key(*customer, QStringLiteral("Region"));
+  // As an import relates existing columns, with the index the server keeps
+  // on a foreign key.
+  const auto imported = [&](const QString& table) {
+    TKOREntity* orders = Entity(table);
+    Key(*orders, QStringLiteral("OrderID"));
+    TKORAttribute* customerId = Column(*orders, QStringLiteral("CustomerID"));
+    TKORAttribute* customerRegion = Column(*orders, QStringLiteral("Region"));
+    TKORIndex* index = orders->AddChild<TKORIndex>();
+    index->AttributeIDs().AddAttribute(*customerId);
+    index->AttributeIDs().AddAttribute(*customerRegion);
+    TKORRelationship* relationship = Relationship(*customer, *orders, Kind::NonIdentifying);
+    relationship->AddPair(id->ID(), customerId->ID());
+    relationship->AddPair(region->ID(), customerRegion->ID());
+    EXPECT_FALSE(relationship->GetPair(0)->CreatedForeignKeyKnown());
+    return std::make_pair(orders, relationship);
+  };
+
+  auto [orders, relationship] = imported(QStringLiteral("Orders"));
+  root->DeleteObject(relationship);
+  EXPECT_EQ(Names(*orders), QStringList{"OrderID"});
+  EXPECT_EQ(orders->Indexes().Count(), 0);
+
+  // A column in a unique constraint or an index of its own serves something else.
+  auto [lines, lineRelationship] = imported(QStringLiteral("Lines"));
+  TKORConstraint* unique = lines->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint);
+  unique->GetAttributeIDs().AddAttribute(*Find(*lines, QStringLiteral("Region")));
+  root->DeleteObject(lineRelationship);
+  EXPECT_EQ(Names(*lines), (QStringList{"OrderID", "Region"}));
+
+  // Removing a column from the parent's key takes its foreign key along.
+  auto [invoices, invoiceRelationship] = imported(QStringLiteral("Invoices"));
+  // The pairs of a file of the older layout read as not known, and are written so.
+  const QString text = invoiceRelationship->WriteElement(QString());
+  EXPECT_FALSE(text.contains(QStringLiteral("CREATEDFK"))) << text.toStdString();
+  customer->SetTrackPKChanges(true);
+  region->SetPrimaryKey(false);
+  customer->SetTrackPKChanges(false);
+  root->PropagateKeys();
+  EXPECT_EQ(Names(*invoices), (QStringList{"OrderID", "CustomerID"}));
+  ASSERT_EQ(invoiceRelationship->Pairs().Count(), 1);
 }
 
 TEST_F(RelationshipTest, AColumnSharedByTwoRelationshipsStaysWhileOneNeedsIt) {
