@@ -38,6 +38,7 @@ const TShippedTarget kShippedTargets[] = {
     {"msaccess2000", "MS Access 2000", nullptr},
     {"msaccess2003", "MS Access 2003", nullptr},
     {"interbase6", "InterBase 6", nullptr},
+    {"firebird3", "Firebird 3", nullptr},
     {"mysql5", "MySQL 5", "mysql"},
     {"paradox7", "Paradox 7", nullptr},
     {"dbaseiv", "dBase IV", nullptr},
@@ -97,7 +98,7 @@ TEST(ShippedTargets, TheCatalogueListsEveryTargetAndANewModelsTarget) {
   }
   // A new model's target is named by the options; it must be shipped.
   EXPECT_EQ(targets.FindByName(Options().lastTargetDbms).ID, "oracle9");
-  EXPECT_EQ(targets.GetFamilies().size(), 12);
+  EXPECT_EQ(targets.GetFamilies().size(), 13);
 }
 
 TEST_P(ShippedTargetsTest, DefinitionDataTypesAndReservedWordsLoadCleanly) {
