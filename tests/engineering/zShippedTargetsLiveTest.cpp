@@ -34,7 +34,8 @@ struct TLiveTarget {
 
 void PrintTo(const TLiveTarget& target, std::ostream* os) { *os << target.id; }
 
-const TLiveTarget kLiveTargets[] = {{"mysql5", TServerKind::MariaDB}, {"interbase6", TServerKind::Firebird}};
+const TLiveTarget kLiveTargets[] = {
+    {"mysql5", TServerKind::MariaDB}, {"interbase6", TServerKind::Firebird}, {"firebird3", TServerKind::Firebird}};
 
 // A plain Qt connection to the scratch database, for reading the catalogue.
 class TCatalogue {
