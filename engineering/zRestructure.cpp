@@ -21,6 +21,7 @@
 #include "zView.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -407,7 +408,16 @@ bool TDBRestructure::DropSequence(TKORSequence& sequence) {
 }
 
 bool TDBRestructure::DropProcedure(TKORProcedure& procedure) {
-  return ExecuteStatement(m_templateFiller.FillProcedure(procedure, Settings().SQLDropProcedure));
+  QString statement = m_templateFiller.FillProcedure(procedure, Settings().SQLDropProcedure);
+  // A stored function is a procedure of the model whose code creates a
+  // function; the server drops it as one.
+  static const QRegularExpression function(QStringLiteral("^\\s*CREATE\\s+(OR\\s+REPLACE\\s+)?FUNCTION\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression dropProcedure(QStringLiteral("^(\\s*DROP\\s+)PROCEDURE\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+  if (function.match(procedure.Code()).hasMatch())
+    statement.replace(dropProcedure, QStringLiteral("\\1FUNCTION"));
+  return ExecuteStatement(statement);
 }
 
 bool TDBRestructure::ModifyColumn(TKORAttribute& attribute) {

@@ -322,6 +322,11 @@ TEST_P(LiveClientRoundTripTest, AHandWrittenSchemaComesBackTheSameThroughTheClie
   const QStringList expected = Catalogue(GetParam(), source.Access());
   const QStringList actual = Catalogue(GetParam(), copy.Access());
   EXPECT_EQ(actual.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+
+  // The drop script, run the same way, leaves nothing behind: a stored
+  // function goes as a function.
+  EXPECT_EQ(RunClient(GetParam(), copy.Access(), scripts.drop).toStdString(), "") << scripts.drop.toStdString();
+  EXPECT_EQ(Catalogue(GetParam(), copy.Access()).join(u'\n').toStdString(), "");
 }
 
 struct TWarnedCase {
