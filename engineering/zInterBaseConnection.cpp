@@ -228,13 +228,13 @@ QString ParameterType(const TCatalogueRow& row) {
   return typeName;
 }
 
-// A blob's sub type and segment size as the type's text takes them
-// ("BLOB[ %SUBTYPE][ %SEGMENTSIZE]" writes "SUB_TYPE 0 SEGMENT SIZE 100"); a text blob is the target's text blob
-// type when it has one. The server's default segment size is left out, as a
-// declaration without one gets it.
+// A blob's sub type and segment size as the type's text takes them: the
+// numbers alone, as "BLOB[ %SUBTYPE][ %SEGMENTSIZE]" writes the keywords
+// itself. A text blob is the target's text blob type when it has one. The
+// server's default segment size is left out, as a declaration without one
+// gets it.
 void SetBlobType(TKORDataType& type, const TSLDatatypes& types, int subType, qint64 segmentSize) {
   const QString textBlob = QStringLiteral("BLOB TEXT");
-  // The type's text writes the keywords: the values are the numbers alone.
   if (subType == 1 && types.IndexOfName(textBlob) >= 0)
     type.SetTypeName(textBlob);
   else

@@ -81,7 +81,8 @@ const char kProceduresSql[] =
     " FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ? AND ROUTINE_TYPE IN ('PROCEDURE', 'FUNCTION')"
     " ORDER BY ROUTINE_NAME";
 
-// A function's parameters have no mode.
+// The parameters of procedures and functions; a function's result, which has
+// no name, is none of them.
 const char kParametersSql[] =
     "SELECT SPECIFIC_NAME, ROUTINE_TYPE, PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER"
     " FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = ? AND PARAMETER_NAME IS NOT NULL"
@@ -273,7 +274,8 @@ void TMySQLConnection::ImportColumns(const QHash<QString, TKOREntity*>& entities
         const qsizetype onUpdate = extra.indexOf(u"on update ", 0, Qt::CaseInsensitive);
         if (onUpdate >= 0)
           Log(MessageKind::Warning, attribute,
-              Tr("ON UPDATE of column \"%1.%2\" not kept: %3").arg(table, name, extra.mid(onUpdate + 10).trimmed()));
+              Tr("ON UPDATE of column \"%1.%2\" not kept: %3")
+                  .arg(table, name, extra.mid(onUpdate + 10).trimmed()));
         // A character set other than the table's is the column's own.
         const QString characterSet = row.Text(7);
         if (!characterSet.isEmpty() && characterSet != characterSets.value(table)) type.SetCharacterSet(characterSet);
@@ -349,8 +351,8 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
       });
       if (needsPrefix) {
         Log(MessageKind::Warning, nullptr,
-            Tr("Index \"%1.%2\" not kept: it indexes text by prefix: %3").arg(rows.table, rows.name,
-                                                                     rows.prefixes.join(QStringLiteral(", "))));
+            Tr("Index \"%1.%2\" not kept: it indexes text by prefix: %3")
+                .arg(rows.table, rows.name, rows.prefixes.join(QStringLiteral(", "))));
         continue;
       }
       const bool descending = rows.sorts.contains(QStringLiteral("D"));

@@ -370,11 +370,13 @@ TEST_P(LiveClientWarnedTest, WhatTheModelCannotHoldIsWarnedAndTheScriptStillRuns
   const QString chosen = c.server == TServerKind::MariaDB ? QStringLiteral("mysql5") : QStringLiteral("interbase6");
   const QStringList log = ImportLive(c.server, source.Access(), imported, chosen);
   const QString text = log.join(u'\n');
-  for (const char* warning : c.warnings) EXPECT_TRUE(text.contains(QString::fromUtf8(warning))) << warning << "\n" << text.toStdString();
+  for (const char* warning : c.warnings)
+    EXPECT_TRUE(text.contains(QString::fromUtf8(warning))) << warning << "\n" << text.toStdString();
 
   const ShippedTargets::TScripts scripts = ShippedTargets::GenerateScripts(imported);
   TestSupport::TScratchDatabase copy(c.server, *access);
-  EXPECT_EQ(RunClient(c.server, copy.Access(), scripts.creation).toStdString(), "") << scripts.creation.toStdString();
+  EXPECT_EQ(RunClient(c.server, copy.Access(), scripts.creation).toStdString(), "")
+      << scripts.creation.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, LiveClientRoundTripTest,
