@@ -237,6 +237,10 @@ public:
   virtual void Disconnect() {}
   // Fills the list with the database's table names.
   virtual void GetTableNames(QStringList& names) {}
+  // The target an import from the connected server should use, given the one
+  // the user chose: the chosen one, unless the server is of a later version of
+  // the family that has a definition of its own.
+  virtual QString ServerTargetID(const QString& chosen) { return chosen; }
   // "SELECT COUNT(*) FROM <table>": the first field of the first row.
   virtual qint64 RecordCount(const QString& tableName);
   // "DELETE FROM <table>".

@@ -91,6 +91,14 @@ void TKORImporter::Import(TKORDataDictionary& dictionary) {
     connection->Params().Assign(*m_params);
     connection->SelectedTables() = m_selectedTables;
     connection->Connect();
+    // A server of a later version than the chosen target describes gets its
+    // own target, so that the types it has are not mapped down.
+    const QString target = connection->ServerTargetID(m_dbid);
+    if (target != m_dbid) {
+      m_dbid = target;
+      dictionary.SetTargetDBMS(m_dbid);
+      connection->SetDBID(m_dbid);
+    }
     connection->ReverseEngineer(&dictionary, m_options.get());
   } catch (...) {
     m_log = connection->Lines();

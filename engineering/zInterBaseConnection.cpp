@@ -67,7 +67,9 @@ QString TablesSql() {
 
 // Every column of every user table. The dimensions of an array column are
 // not joined: one row per column, however many dimensions it has.
-QString ColumnsSql() {
+// Identity columns came with Firebird 3: on an older server the column's
+// place holds NULL.
+QString ColumnsSql(bool identity) {
   return QStringLiteral("select trim(f.rdb$relation_name), trim(f.rdb$field_name), trim(f.rdb$field_source),"
                         " f.rdb$null_flag, ") +
          InlineText("f.rdb$default_source") +
@@ -75,6 +77,8 @@ QString ColumnsSql() {
                         " fs.rdb$segment_length, ") +
          InlineText("fs.rdb$computed_source") +
          QStringLiteral(", fs.rdb$character_length, fs.rdb$field_precision, ") + InlineText("f.rdb$description") +
+         (identity ? QStringLiteral(", f.rdb$identity_type") : QStringLiteral(", cast(null as integer)")) +
+         QStringLiteral(", fs.rdb$dimensions") +
          QStringLiteral(" from rdb$relation_fields f"
                         " join rdb$relations r on r.rdb$relation_name = f.rdb$relation_name"
                         " left join rdb$fields fs on fs.rdb$field_name = f.rdb$field_source"
@@ -83,8 +87,21 @@ QString ColumnsSql() {
 }
 enum ColumnField {
   ColRelation, ColName, ColSource, ColNullFlag, ColDefault, ColDefaultLong, ColType, ColLength, ColScale, ColSubType,
-  ColSegment, ColComputed, ColComputedLong, ColCharLength, ColPrecision, ColDescription, ColDescriptionLong
+  ColSegment, ColComputed, ColComputedLong, ColCharLength, ColPrecision, ColDescription, ColDescriptionLong,
+  ColIdentity, ColDimensions
 };
+
+// The bounds of every dimension of the array columns of user tables.
+const char kDimensionsSql[] =
+    "select trim(f.rdb$relation_name), trim(f.rdb$field_name), d.rdb$lower_bound, d.rdb$upper_bound"
+    " from rdb$relation_fields f join rdb$field_dimensions d on d.rdb$field_name = f.rdb$field_source"
+    " order by f.rdb$relation_name, f.rdb$field_name, d.rdb$dimension";
+
+const char kExceptionsSql[] =
+    "select trim(e.rdb$exception_name), e.rdb$message from rdb$exceptions e"
+    " where coalesce(e.rdb$system_flag, 0) = 0 order by e.rdb$exception_name";
+
+const char kVersionSql[] = "select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database";
 
 // Every user index with its segments, the constraint it serves and, for a
 // foreign key, its rules.
@@ -211,17 +228,18 @@ QString ParameterType(const TCatalogueRow& row) {
   return typeName;
 }
 
-// A blob's sub type and segment size as the type's text takes them
-// ("BLOB[ %SUBTYPE][ %SEGMENTSIZE]"); a text blob is the target's text blob
-// type when it has one. The server's default segment size is left out, as a
-// declaration without one gets it.
+// A blob's sub type and segment size as the type's text takes them: the
+// numbers alone, as "BLOB[ %SUBTYPE][ %SEGMENTSIZE]" writes the keywords
+// itself. A text blob is the target's text blob type when it has one. The
+// server's default segment size is left out, as a declaration without one
+// gets it.
 void SetBlobType(TKORDataType& type, const TSLDatatypes& types, int subType, qint64 segmentSize) {
   const QString textBlob = QStringLiteral("BLOB TEXT");
   if (subType == 1 && types.IndexOfName(textBlob) >= 0)
     type.SetTypeName(textBlob);
   else
-    type.SetSubType(QStringLiteral("SUB_TYPE ") + QString::number(subType));
-  if (segmentSize > 0 && segmentSize != 80) type.SetSegmentSize(QStringLiteral("SEGMENT SIZE ") + QString::number(segmentSize));
+    type.SetSubType(QString::number(subType));
+  if (segmentSize > 0 && segmentSize != 80) type.SetSegmentSize(QString::number(segmentSize));
 }
 
 // "BEFORE INSERT OR UPDATE" from RDB$TRIGGER_TYPE: the type plus one holds
@@ -298,6 +316,28 @@ std::unique_ptr<TDBQuery> TInterBaseConnection::CreateQuery() {
   return std::make_unique<TInterBaseQuery>(this, Database());
 }
 
+int TInterBaseConnection::FirebirdVersion() {
+  if (m_firebirdVersion >= 0) return m_firebirdVersion;
+  m_firebirdVersion = 0;
+  try {
+    ForEachCatalogueRow(Database(), QLatin1StringView(kVersionSql), {}, [this](const TCatalogueRow& row) {
+      m_firebirdVersion = row.Text(0).section(u'.', 0, 0).toInt();
+    });
+  } catch (const EDatabaseError&) {
+    // InterBase and Firebird before 2.1 know no such context: no Firebird 3.
+  }
+  return m_firebirdVersion;
+}
+
+QString TInterBaseConnection::ServerTargetID(const QString& chosen) {
+  if (chosen.compare(u"interbase6", Qt::CaseInsensitive) == 0 && FirebirdVersion() >= 3) {
+    Log(MessageKind::Info, nullptr,
+        Tr("The server is Firebird %1: the model's target is Firebird 3.").arg(FirebirdVersion()));
+    return QStringLiteral("firebird3");
+  }
+  return chosen;
+}
+
 void TInterBaseConnection::GetTableNames(QStringList& names) {
   names.clear();
   ForEachCatalogueRow(Database(), TablesSql(), {},
@@ -352,6 +392,12 @@ void TInterBaseConnection::ImportDomains(TKORDataDictionary& dictionary) {
         domain->SetDefaultValue(ImportedDefaultValue(StripDefaultKeyword(InlinedText(row, DomDefault))));
         domain->SetCheckConstraint(StripCheckClause(InlinedText(row, DomCheck)));
         domain->SetDescription(InlinedText(row, DomDescription).trimmed());
+        // The model's domains have no NOT NULL: their columns take it.
+        if (row.Integer(DomNullFlag) == 1) {
+          m_notNullDomains.insert(name);
+          Log(MessageKind::Warning, domain,
+              Tr("NOT NULL of domain \"%1\" not kept: its columns are NOT NULL themselves.").arg(name));
+        }
       } catch (const EKORError& error) {
         Log(MessageKind::Error, domain, Tr("Error while retrieving domain \"%1\".").arg(name) + error.Message());
       }
@@ -393,7 +439,12 @@ void TInterBaseConnection::ImportTables(TKORDataDictionary& dictionary) {
 void TInterBaseConnection::ImportColumns(TKORDataDictionary& dictionary, const QHash<QString, TKOREntity*>& entities) {
   QString failedTable;
   try {
-    ForEachCatalogueRow(Database(), ColumnsSql(), {}, [&](const TCatalogueRow& row) {
+    QHash<QString, QStringList> dimensions;  // table + "\n" + column -> "1:3"
+    ForEachCatalogueRow(Database(), QLatin1StringView(kDimensionsSql), {}, [&dimensions](const TCatalogueRow& row) {
+      dimensions[row.Text(0) % u'\n' % row.Text(1)].append(QString::number(row.Integer(2)) % u':' %
+                                                          QString::number(row.Integer(3)));
+    });
+    ForEachCatalogueRow(Database(), ColumnsSql(FirebirdVersion() >= 3), {}, [&](const TCatalogueRow& row) {
       const QString table = row.Text(ColRelation);
       TKOREntity* entity = entities.value(table);
       if (!entity) return;
@@ -422,7 +473,13 @@ void TInterBaseConnection::ImportColumns(TKORDataDictionary& dictionary, const Q
         const QString source = row.Text(ColSource);
         if (!IsSystemName(source))
           if (const TKORDomain* domain = dictionary.FindDomain(source)) attribute->SetDomainID(domain->ID());
-        attribute->SetNotNull(row.Integer(ColNullFlag) == 1);
+        attribute->SetNotNull(row.Integer(ColNullFlag) == 1 || m_notNullDomains.contains(source));
+        // Firebird 3's identity column: the target's autonumber.
+        if (!row.IsNull(ColIdentity)) type.SetAutoNumber(true);
+        if (row.Integer(ColDimensions) > 0)
+          Log(MessageKind::Warning, attribute,
+              Tr("Array dimensions of column \"%1.%2\" not kept: [%3]")
+                  .arg(table, name, dimensions.value(table % u'\n' % name).join(u',')));
         const QString defaultValue = ImportedDefaultValue(StripDefaultKeyword(InlinedText(row, ColDefault)));
         if (!defaultValue.isEmpty() || attribute->GetDomainID() < 0) attribute->SetDefaultValue(defaultValue);
         const QString computed = InlinedText(row, ColComputed);
@@ -569,6 +626,16 @@ void TInterBaseConnection::ImportTriggers(TKORDataDictionary& dictionary) {
 }
 
 void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
+  try {
+    // The model has no exceptions; procedures and triggers that raise one
+    // need it.
+    ForEachCatalogueRow(Database(), QLatin1StringView(kExceptionsSql), {}, [this](const TCatalogueRow& row) {
+      Log(MessageKind::Warning, nullptr,
+          Tr("Exception \"%1\" not kept: %2").arg(row.Text(0), row.RawText(1)));
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving exceptions.") + error.Message());
+  }
   try {
     // The parameters of all procedures first: "(A INTEGER, B VARCHAR(10))"
     // and "RETURNS (X INTEGER)" per procedure name.

@@ -5,6 +5,7 @@
 #include "zSqlConnection.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +89,13 @@ public:
   void ImportProcedures(TKORDataDictionary& dictionary) override;
   void ImportViews(TKORDataDictionary& dictionary) override;
   void ImportRelationships(TKORDataDictionary& dictionary) override;
+  // "firebird3" for a Firebird server of version 3 or later when the chosen
+  // target is the InterBase 6 one, whose types lack BOOLEAN, BIGINT and
+  // identity columns; otherwise the chosen target.
+  QString ServerTargetID(const QString& chosen) override;
+  // The major version of a Firebird server; 0 for a server that does not say
+  // (InterBase, Firebird before 2.1). Asked once.
+  int FirebirdVersion();
 
 private:
   // One index of the catalogue with its columns in order and the constraint
@@ -116,6 +124,8 @@ private:
   void ReadKeyPairs(TKORDataDictionary& dictionary, TKORRelationship& relationship, const TIndexInfo& foreignKey,
                     TKOREntity& child);
 
+  int m_firebirdVersion = -1;
+  QSet<QString> m_notNullDomains;        // exact names of domains declared NOT NULL
   bool m_indexesRead = false;
   QList<TIndexInfo> m_indexes;           // catalogue order: by table, index name
   QHash<QString, int> m_indexByName;     // exact index name -> position in m_indexes

@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("MySQLConnection", text); }
@@ -25,12 +27,16 @@ QString Tr(const char* text) { return QCoreApplication::translate("MySQLConnecti
 const QString kCRLF = QStringLiteral("\r\n");
 
 const char kTablesSql[] =
-    "SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COMMENT FROM information_schema.TABLES"
+    "SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COMMENT, TABLE_COLLATION FROM information_schema.TABLES"
     " WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME";
 
+const char kDatabaseCharacterSetSql[] =
+    "SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?";
+
 const char kColumnsSql[] =
-    "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_COMMENT"
-    " FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME, ORDINAL_POSITION";
+    "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, COLUMN_DEFAULT, EXTRA, COLUMN_COMMENT,"
+    " CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ?"
+    " ORDER BY TABLE_NAME, ORDINAL_POSITION";
 
 // The view opens every table, and MariaDB then also reads each table's
 // statistics from its own statistics tables, for the cardinality, which is
@@ -39,7 +45,8 @@ const char kColumnsSql[] =
 // before 10.1.2.
 const char kIndexesSql[] =
     "/*M!100102 SET STATEMENT use_stat_tables = 'NEVER' FOR */"
-    " SELECT TABLE_NAME, NON_UNIQUE, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, COLLATION, INDEX_TYPE, INDEX_COMMENT"
+    " SELECT TABLE_NAME, NON_UNIQUE, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME, COLLATION, INDEX_TYPE, INDEX_COMMENT,"
+    " SUB_PART"
     " FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX";
 
 // LEVEL tells a column's check from a table's (MariaDB 10.5.10 and later).
@@ -68,14 +75,18 @@ const char kTriggersSql[] =
     " FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = ? AND EVENT_OBJECT_SCHEMA = ?"
     " ORDER BY EVENT_OBJECT_TABLE, ACTION_ORDER";
 
+// Stored functions are procedures of the model too: their code says which.
 const char kProceduresSql[] =
-    "SELECT ROUTINE_NAME, ROUTINE_DEFINITION, ROUTINE_COMMENT FROM information_schema.ROUTINES"
-    " WHERE ROUTINE_SCHEMA = ? AND ROUTINE_TYPE = 'PROCEDURE' ORDER BY ROUTINE_NAME";
+    "SELECT ROUTINE_NAME, ROUTINE_TYPE, ROUTINE_DEFINITION, ROUTINE_COMMENT, DTD_IDENTIFIER, IS_DETERMINISTIC"
+    " FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = ? AND ROUTINE_TYPE IN ('PROCEDURE', 'FUNCTION')"
+    " ORDER BY ROUTINE_NAME";
 
+// The parameters of procedures and functions; a function's result, which has
+// no name, is none of them.
 const char kParametersSql[] =
-    "SELECT SPECIFIC_NAME, PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER FROM information_schema.PARAMETERS"
-    " WHERE SPECIFIC_SCHEMA = ? AND ROUTINE_TYPE = 'PROCEDURE' AND PARAMETER_NAME IS NOT NULL"
-    " ORDER BY SPECIFIC_NAME, ORDINAL_POSITION";
+    "SELECT SPECIFIC_NAME, ROUTINE_TYPE, PARAMETER_MODE, PARAMETER_NAME, DTD_IDENTIFIER"
+    " FROM information_schema.PARAMETERS WHERE SPECIFIC_SCHEMA = ? AND PARAMETER_NAME IS NOT NULL"
+    " ORDER BY SPECIFIC_NAME, ROUTINE_TYPE, ORDINAL_POSITION";
 
 const char kViewsSql[] =
     "SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = ? ORDER BY TABLE_NAME";
@@ -152,11 +163,21 @@ QString TMySQLConnection::CurrentDatabase() {
   return m_database;
 }
 
+QString TMySQLConnection::DatabaseCharacterSet() {
+  if (m_databaseCharacterSet.isEmpty())
+    ForEachCatalogueRow(Database(), QLatin1StringView(kDatabaseCharacterSetSql), {CurrentDatabase()},
+                        [this](const TCatalogueRow& row) { m_databaseCharacterSet = row.Text(0); });
+  return m_databaseCharacterSet;
+}
+
 const QList<TMySQLConnection::TTableInfo>& TMySQLConnection::Tables() {
   if (m_tablesRead) return m_tables;
   m_tables.clear();
   ForEachCatalogueRow(Database(), QLatin1StringView(kTablesSql), {CurrentDatabase()}, [this](const TCatalogueRow& row) {
-    m_tables.append(TTableInfo{row.Text(0), row.Text(2), row.RawText(3), row.Text(1).toUpper() == u"VIEW"});
+    // A collation's name starts with its character set's: utf8mb4_general_ci.
+    const QString collation = row.Text(4);
+    m_tables.append(TTableInfo{row.Text(0), row.Text(2), row.RawText(3), collation.section(u'_', 0, 0),
+                               row.Text(1).toUpper() == u"VIEW"});
   });
   m_tablesRead = true;
   return m_tables;
@@ -206,7 +227,12 @@ void TMySQLConnection::ImportTables(TKORDataDictionary& dictionary) {
         Log(MessageKind::Info, entity, Tr("Adding table \"%1\".").arg(table.name));
         DoObjectAdded(entity);
         // MySQL 5.5 dropped the TYPE table option; ENGINE is what servers take.
-        if (!table.engine.isEmpty()) entity->SetTableOptions(QStringLiteral("ENGINE = ") + table.engine.toUpper());
+        // A character set other than the database's is the table's own.
+        QStringList options;
+        if (!table.engine.isEmpty()) options.append(QStringLiteral("ENGINE = ") + table.engine.toUpper());
+        if (!table.characterSet.isEmpty() && table.characterSet != DatabaseCharacterSet())
+          options.append(QStringLiteral("DEFAULT CHARSET = ") + table.characterSet);
+        entity->SetTableOptions(options.join(u' '));
         entity->SetDescription(table.comment);
         entities.insert(table.name, entity);
       } catch (const EKORError& error) {
@@ -218,12 +244,15 @@ void TMySQLConnection::ImportTables(TKORDataDictionary& dictionary) {
     return;
   }
   if (entities.isEmpty()) return;
-  ImportColumns(entities);
+  QHash<QString, QString> characterSets;  // table -> its default character set
+  for (const TTableInfo& table : Tables()) characterSets.insert(table.name, table.characterSet);
+  ImportColumns(entities, characterSets);
   ImportIndexes(entities);
   ImportChecks(entities);
 }
 
-void TMySQLConnection::ImportColumns(const QHash<QString, TKOREntity*>& entities) {
+void TMySQLConnection::ImportColumns(const QHash<QString, TKOREntity*>& entities,
+                                     const QHash<QString, QString>& characterSets) {
   QString failedTable;
   try {
     ForEachCatalogueRow(Database(), QLatin1StringView(kColumnsSql), {CurrentDatabase()}, [&](const TCatalogueRow& row) {
@@ -239,7 +268,17 @@ void TMySQLConnection::ImportColumns(const QHash<QString, TKOREntity*>& entities
         attribute->SetNotNull(row.Text(3).toUpper() != u"YES");
         TKORDataType& type = attribute->GetDataType();
         ParseColumnType(row.RawText(2), type);
-        if (row.Text(5).toUpper().contains(u"AUTO_INCREMENT")) type.SetAutoNumber(true);
+        const QString extra = row.Text(5);
+        if (extra.toUpper().contains(u"AUTO_INCREMENT")) type.SetAutoNumber(true);
+        // The model has no place for a column's ON UPDATE.
+        const qsizetype onUpdate = extra.indexOf(u"on update ", 0, Qt::CaseInsensitive);
+        if (onUpdate >= 0)
+          Log(MessageKind::Warning, attribute,
+              Tr("ON UPDATE of column \"%1.%2\" not kept: %3")
+                  .arg(table, name, extra.mid(onUpdate + 10).trimmed()));
+        // A character set other than the table's is the column's own.
+        const QString characterSet = row.Text(7);
+        if (!characterSet.isEmpty() && characterSet != characterSets.value(table)) type.SetCharacterSet(characterSet);
         // MariaDB shows a literal default quoted and an expression as it is.
         if (!row.IsNull(4)) attribute->SetDefaultValue(ImportedDefaultValue(row.RawText(4)));
         attribute->SetDescription(row.RawText(6));
@@ -266,6 +305,8 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
       QString table, name, type, sort, comment;
       bool unique = false;
       QStringList columns;
+      QStringList prefixes;  // "d(10)" for a column indexed by its first characters
+      QStringList sorts;     // per column: "A", "D" or empty
     };
     QList<TIndexRows> indexes;
     ForEachCatalogueRow(Database(), QLatin1StringView(kIndexesSql), {CurrentDatabase()}, [&](const TCatalogueRow& row) {
@@ -278,10 +319,12 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
                                   row.Integer(1) == 0 ? QStringLiteral("UNIQUE")
                                   : kind == u"FULLTEXT" || kind == u"SPATIAL" ? kind
                                                                               : QString(),
-                                  row.Text(5).toUpper() == u"D" ? QStringLiteral("DESC") : QString(),
-                                  row.RawText(7), row.Integer(1) == 0, {}});
+                                  QString(), row.RawText(7), row.Integer(1) == 0, {}, {}, {}});
       }
-      indexes.last().columns.append(row.Text(4));
+      TIndexRows& index = indexes.last();
+      index.columns.append(row.Text(4));
+      index.sorts.append(row.Text(5).toUpper());
+      if (!row.IsNull(8)) index.prefixes.append(row.Text(4) % u'(' % row.Text(8) % u')');
     });
 
     for (const TIndexRows& rows : std::as_const(indexes)) {
@@ -297,7 +340,38 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
       }
       if (!rows.unique && foreignKeyIndexes.contains(rows.table % u'\n' % rows.name % u'\n' % rows.columns.join(u'\n')))
         continue;
-      AddImportedIndex(*this, *entity, {rows.table, rows.name, rows.type, rows.sort, rows.comment, rows.columns});
+      // The model keeps one direction for the whole index and no prefix
+      // lengths: what it cannot hold is named. A text or blob column is
+      // indexed only by a prefix: without one the index cannot be made again.
+      const bool needsPrefix = std::any_of(rows.prefixes.cbegin(), rows.prefixes.cend(), [&](const QString& prefix) {
+        const auto* column = dynamic_cast<const TKORAttribute*>(
+            entity->Attributes().FindByName(prefix.left(prefix.lastIndexOf(u'('))));
+        const QString type = column ? column->GetDataType().ListName() : QString();
+        return type.contains(u"TEXT") || type.contains(u"BLOB");
+      });
+      if (needsPrefix) {
+        Log(MessageKind::Warning, nullptr,
+            Tr("Index \"%1.%2\" not kept: it indexes text by prefix: %3")
+                .arg(rows.table, rows.name, rows.prefixes.join(QStringLiteral(", "))));
+        continue;
+      }
+      const bool descending = rows.sorts.contains(QStringLiteral("D"));
+      const bool mixed = descending && rows.sorts.count(QStringLiteral("D")) != rows.sorts.size();
+      AddImportedIndex(*this, *entity,
+                       {rows.table, rows.name, rows.type, descending && !mixed ? QStringLiteral("DESC") : QString(),
+                        rows.comment, rows.columns});
+      if (mixed) {
+        QStringList directions;
+        for (int k = 0; k < rows.columns.size(); ++k)
+          directions.append(rows.columns.at(k) % (rows.sorts.value(k) == u"D" ? QStringLiteral(" DESC") : QString()));
+        Log(MessageKind::Warning, nullptr,
+            Tr("Column directions of index \"%1.%2\" not kept: %3")
+                .arg(rows.table, rows.name, directions.join(QStringLiteral(", "))));
+      }
+      if (!rows.prefixes.isEmpty())
+        Log(MessageKind::Warning, nullptr,
+            Tr("Prefix lengths of index \"%1.%2\" not kept: %3")
+                .arg(rows.table, rows.name, rows.prefixes.join(QStringLiteral(", "))));
     }
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr,
@@ -409,19 +483,26 @@ void TMySQLConnection::ImportTriggers(TKORDataDictionary& dictionary) {
 void TMySQLConnection::ImportProcedures(TKORDataDictionary& dictionary) {
   try {
     struct TProcedureRow {
-      QString name, body, comment;
+      QString name, kind, body, comment, returns;
+      bool deterministic = false;
     };
     QList<TProcedureRow> procedures;
     ForEachCatalogueRow(Database(), QLatin1StringView(kProceduresSql), {CurrentDatabase()},
                         [&procedures](const TCatalogueRow& row) {
-                          procedures.append(TProcedureRow{row.Text(0), row.RawText(1), row.RawText(2)});
+                          procedures.append(TProcedureRow{row.Text(0), row.Text(1).toUpper(), row.RawText(2),
+                                                          row.RawText(3), row.Text(4),
+                                                          row.Text(5).toUpper() == u"YES"});
                         });
     if (procedures.isEmpty()) return;
-    QHash<QString, QStringList> parameters;
+    QHash<QString, QStringList> parameters;  // kind + "\n" + name -> declarations
     ForEachCatalogueRow(Database(), QLatin1StringView(kParametersSql), {CurrentDatabase()},
                         [&parameters](const TCatalogueRow& row) {
-                          parameters[row.Text(0)].append(row.Text(1) % u' ' % QuoteName(row.Text(2)) % u' ' %
-                                                         row.Text(3));
+                          // MySQL refuses a mode on a function's parameter.
+                          const QString kind = row.Text(1).toUpper();
+                          const QString mode = kind == u"FUNCTION" ? QString() : row.Text(2);
+                          parameters[kind % u'\n' % row.Text(0)].append(
+                              (mode.isEmpty() ? QString() : mode % u' ') % QuoteName(row.Text(3)) % u' ' %
+                              row.Text(4));
                         });
     for (const TProcedureRow& row : std::as_const(procedures)) {
       auto* procedure = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
@@ -431,8 +512,14 @@ void TMySQLConnection::ImportProcedures(TKORDataDictionary& dictionary) {
         DoObjectAdded(procedure);
         // The parameters belong to the code: a body that uses them does not
         // compile without.
-        procedure->SetCode(QStringLiteral("CREATE PROCEDURE %procname%(") %
-                           parameters.value(row.name).join(QStringLiteral(", ")) % u')' % kCRLF % row.body);
+        const QString declarations = parameters.value(row.kind % u'\n' % row.name).join(QStringLiteral(", "));
+        const bool function = row.kind == u"FUNCTION";
+        const QString header =
+            function ? QString(QStringLiteral("CREATE FUNCTION %procname%(") % declarations %
+                               QStringLiteral(") RETURNS ") % row.returns %
+                               (row.deterministic ? QStringLiteral(" DETERMINISTIC") : QString()))
+                     : QString(QStringLiteral("CREATE PROCEDURE %procname%(") % declarations % u')');
+        procedure->SetCode(header % kCRLF % row.body);
         procedure->SetDescription(row.comment);
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedure \"%1\".").arg(row.name) + error.Message());

@@ -52,6 +52,7 @@ private:
     QString name;
     QString engine;
     QString comment;
+    QString characterSet;  // the table's default, from its collation
     bool view = false;
   };
   // One foreign key: its columns in order and those of the parent they refer to.
@@ -73,11 +74,16 @@ private:
   // The foreign keys of the database, read once per run.
   const QList<TForeignKeyInfo>& ForeignKeys();
 
-  void ImportColumns(const QHash<QString, TKOREntity*>& entities);
+  // The database's default character set, asked once.
+  QString DatabaseCharacterSet();
+
+  // characterSets: each table's default character set.
+  void ImportColumns(const QHash<QString, TKOREntity*>& entities, const QHash<QString, QString>& characterSets);
   void ImportIndexes(const QHash<QString, TKOREntity*>& entities);
   void ImportChecks(const QHash<QString, TKOREntity*>& entities);
 
   QString m_database;
+  QString m_databaseCharacterSet;
   bool m_tablesRead = false;
   QList<TTableInfo> m_tables;
   bool m_foreignKeysRead = false;

@@ -21,9 +21,11 @@
 #include "zView.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -70,6 +72,60 @@ QList<TKORNamedObject*> AsObjects(const QList<T*>& list) {
   QList<TKORNamedObject*> result;
   result.reserve(list.size());
   for (T* object : list) result.append(object);
+  return result;
+}
+
+// The names a code or check text uses, folded, in the order they stand:
+// words, and names in quotes, backticks or brackets; string literals are
+// passed over.
+QStringList NamesUsedIn(const QString& text) {
+  QStringList names;
+  const qsizetype size = text.size();
+  for (qsizetype i = 0; i < size;) {
+    const QChar c = text.at(i);
+    if (c == u'\'') {
+      qsizetype end = i + 1;
+      while (end < size && (text.at(end) != u'\'' || (end + 1 < size && text.at(end + 1) == u'\'')))
+        end += text.at(end) == u'\'' ? 2 : 1;
+      i = end + 1;
+    } else if (c == u'"' || c == u'`' || c == u'[') {
+      const QChar close = c == u'[' ? QChar(u']') : c;
+      qsizetype end = text.indexOf(close, i + 1);
+      if (end < 0) end = size;
+      names.append(FoldName(text.mid(i + 1, end - i - 1)));
+      i = end + 1;
+    } else if (c.isLetterOrNumber() || c == u'_' || c == u'$') {
+      qsizetype end = i + 1;
+      while (end < size && (text.at(end).isLetterOrNumber() || text.at(end) == u'_' || text.at(end) == u'$')) ++end;
+      names.append(FoldName(text.mid(i, end - i)));
+      i = end;
+    } else {
+      ++i;
+    }
+  }
+  return names;
+}
+
+// The code objects in an order in which each comes after those its code
+// names (a procedure after the procedures it calls), otherwise in the order
+// given; a cycle is broken where it closes.
+QList<TKORNamedObject*> DependencyOrder(const QList<TKORNamedObject*>& objects) {
+  QHash<QString, TKORNamedObject*> byName;
+  for (TKORNamedObject* object : objects) byName.insert(FoldName(object->GetName()), object);
+  enum class TState : quint8 { Visiting, Done };
+  QHash<const TKORNamedObject*, TState> states;
+  QList<TKORNamedObject*> result;
+  result.reserve(objects.size());
+  std::function<void(TKORNamedObject*)> visit = [&](TKORNamedObject* object) {
+    if (states.contains(object)) return;
+    states.insert(object, TState::Visiting);
+    if (const auto* code = dynamic_cast<const TKORCodeObject*>(object))
+      for (const QString& name : NamesUsedIn(code->Code()))
+        if (TKORNamedObject* used = byName.value(name); used && used != object) visit(used);
+    states.insert(object, TState::Done);
+    result.append(object);
+  };
+  for (TKORNamedObject* object : objects) visit(object);
   return result;
 }
 
@@ -234,8 +290,24 @@ bool TDBRestructure::CreateDomain(TKORDomain& domain) {
   return ExecuteStatement(m_templateFiller.FillDomain(domain, Settings().SQLCreateDomain));
 }
 
+bool TDBRestructure::ExecuteCodeStatement(const QString& statement) {
+  const TKORDatabaseSettings& settings = Settings();
+  if (!m_scriptOnly || settings.BLOCKTERMINATORBEGIN.isEmpty() || settings.TERMINATOR.isEmpty())
+    return ExecuteStatement(statement);
+  const QString body = StripTerminator(statement, settings.TERMINATOR);
+  if (IsBlankStatement(body)) return false;
+  QString terminator = settings.TERMINATOR;
+  terminator.remove(QStringLiteral("#13#10"), Qt::CaseInsensitive);
+  if (!body.contains(TrimBlanksAndLineBreaks(terminator))) return ExecuteStatement(statement);
+  AppendScript(QString());
+  AppendScript(settings.BLOCKTERMINATORBEGIN);
+  AppendScript(body % settings.BLOCKTERMINATOR);
+  AppendScript(settings.BLOCKTERMINATOREND);
+  return true;
+}
+
 bool TDBRestructure::CreateTrigger(TKORTrigger& trigger) {
-  return ExecuteStatement(m_templateFiller.FillTrigger(trigger, Settings().SQLCreateTrigger));
+  return ExecuteCodeStatement(m_templateFiller.FillTrigger(trigger, Settings().SQLCreateTrigger));
 }
 
 bool TDBRestructure::CreateView(TKORView& view) {
@@ -247,7 +319,7 @@ bool TDBRestructure::CreateSequence(TKORSequence& sequence) {
 }
 
 bool TDBRestructure::CreateProcedure(TKORProcedure& procedure) {
-  return ExecuteStatement(m_templateFiller.FillProcedure(procedure, Settings().SQLCreateProcedure));
+  return ExecuteCodeStatement(m_templateFiller.FillProcedure(procedure, Settings().SQLCreateProcedure));
 }
 
 bool TDBRestructure::AddPKConstraint(TKORConstraint& constraint) {
@@ -336,7 +408,16 @@ bool TDBRestructure::DropSequence(TKORSequence& sequence) {
 }
 
 bool TDBRestructure::DropProcedure(TKORProcedure& procedure) {
-  return ExecuteStatement(m_templateFiller.FillProcedure(procedure, Settings().SQLDropProcedure));
+  QString statement = m_templateFiller.FillProcedure(procedure, Settings().SQLDropProcedure);
+  // A stored function is a procedure of the model whose code creates a
+  // function; the server drops it as one.
+  static const QRegularExpression function(QStringLiteral("^\\s*CREATE\\s+(OR\\s+REPLACE\\s+)?FUNCTION\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression dropProcedure(QStringLiteral("^(\\s*DROP\\s+)PROCEDURE\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+  if (function.match(procedure.Code()).hasMatch())
+    statement.replace(dropProcedure, QStringLiteral("\\1FUNCTION"));
+  return ExecuteStatement(statement);
 }
 
 bool TDBRestructure::ModifyColumn(TKORAttribute& attribute) {
@@ -534,8 +615,10 @@ bool TDBRestructure::AddTable(TKOREntity& entity, QList<TKORConstraint*>* foreig
   WriteHeading(Tr("Add table ") % Quoted(entity.GetName()));
   AddObject(&entity);
   for (TKORNamedObject* index : entity.Indexes()) AddObject(index);
-  // Foreign keys wait until every table exists.
+  // Foreign keys wait until every table exists, and so do checks that read
+  // another table.
   for (TKORConstraint* constraint : entity.GetConstraints()) {
+    if (m_deferredChecks.contains(constraint)) continue;
     if (constraint->Type() != ConstraintType::ForeignKey)
       AddObject(constraint);
     else if (foreignKeys)
@@ -663,6 +746,27 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
   // doubling copies it again and again into memory the process never touched.
   // Once a share of the tables is written the whole is foreseen from it and
   // reserved at once; capacity that is never written costs no memory.
+  // A check that reads another table is compiled against it: it is added
+  // once every table exists.
+  QHash<QString, const TKOREntity*> entityByName;
+  for (const TKOREntity* entity : std::as_const(entities)) entityByName.insert(FoldName(entity->GetName()), entity);
+  QList<TKORNamedObject*> lateChecks;
+  m_deferredChecks.clear();
+  for (const TKOREntity* entity : std::as_const(entities)) {
+    for (TKORNamedObject* object : entity->TableConstraints()) {
+      auto* check = static_cast<TKORConstraint*>(object);
+      if (check->Type() != ConstraintType::Check) continue;
+      const QStringList names = NamesUsedIn(check->Value());
+      if (std::any_of(names.cbegin(), names.cend(), [&](const QString& name) {
+            const TKOREntity* other = entityByName.value(name);
+            return other && other != entity;
+          })) {
+        m_deferredChecks.insert(check);
+        lateChecks.append(check);
+      }
+    }
+  }
+  m_templateFiller.SetDeferredConstraints(&m_deferredChecks);
   const qsizetype tablesStart = m_script.size();
   const qsizetype sample = std::max<qsizetype>(1, entities.size() / 16);
   for (qsizetype i = 0; i < entities.size(); ++i) {
@@ -674,8 +778,15 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
     }
   }
   AddObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true, Tr("Foreign key constraints"));
+  m_templateFiller.SetDeferredConstraints(nullptr);
+  m_deferredChecks.clear();
+  AddObjects(lateChecks, KORObjectType::Constraint, true, Tr("Check constraints"));
   AddObjects(topLevel, KORObjectType::View, true, Tr("Views"));
-  AddObjects(topLevel, KORObjectType::Procedure, true, Tr("Procedures"));
+  const QList<TKORNamedObject*> procedures = DependencyOrder(OfType(topLevel, KORObjectType::Procedure));
+  if (!procedures.isEmpty()) {
+    WriteHeading(Tr("Procedures"));
+    AddObjectList(procedures);
+  }
   QList<TKORTrigger*> triggers;
   dictionary->GetAllTriggers(triggers);
   AddObjects(AsObjects(triggers), KORObjectType::Trigger, true, Tr("Triggers"));

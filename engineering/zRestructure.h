@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -180,6 +181,12 @@ public:
   // blank (nothing happens) and when it failed on the server (an Error with
   // the statement is logged).
   bool ExecuteStatement(const QString& statement);
+  // ExecuteStatement for a trigger's or procedure's code. In a script, code
+  // whose body holds the terminator goes between the target's
+  // BLOCKTERMINATORBEGIN and BLOCKTERMINATOREND lines, closed by the block
+  // terminator, so that the target's command-line client runs the script as
+  // it stands.
+  bool ExecuteCodeStatement(const QString& statement);
   // Dispatches by object type to the create or drop operation, honouring and
   // setting GeneratedMark; logs the outcome; an ordinary exception becomes an
   // Error and does not escape.
@@ -284,4 +291,6 @@ private:
   // Set by ExecuteStatement when the server refused a statement, so that the
   // object operation that made it is not reported as done.
   bool m_statementFailed = false;
+  // BuildDatabase's checks that wait for every table; AddTable passes them over.
+  QSet<const TKORConstraint*> m_deferredChecks;
 };

@@ -22,13 +22,38 @@ namespace {
 QString Tr(const char* text) { return QCoreApplication::translate("DBConnection", text); }
 
 // A default read from a catalogue loses one pair of enclosing quotes; the
-// quote doubled inside becomes single again, so that quoting it for a script
-// later gives back the server's text and not a doubled-again one.
-QString UnquoteDefault(const QString& value) {
+// quote doubled inside becomes single again (and, where a backslash escapes,
+// an escaped backslash or quote), so that quoting it for a script later gives
+// back the server's text and not a doubled-again one. The literal stays as the
+// server wrote it wherever generation would not quote the bare text back into
+// the same value: an empty text (which means no default), a text in brackets
+// (which means an expression), a type whose values go in unquoted (binary
+// strings), and an escape other than a doubled backslash or quote (\0).
+QString UnquoteDefault(const QString& value, TKORTypeGroup group, bool escapeBackslash) {
   for (const QChar quote : {QChar(u'"'), QChar(u'\'')}) {
     if (value.isEmpty() || value.front() != quote || value.back() != quote) continue;
-    QString inner = value.size() < 2 ? QString() : value.mid(1, value.size() - 2);
-    inner.replace(QString(2, quote), QString(quote));
+    if (value.size() < 2) return {};
+    const bool quoted = group == TKORTypeGroup::String || group == TKORTypeGroup::DateAndTime ||
+                        group == TKORTypeGroup::Set;
+    if (!quoted) return value;
+    QString inner;
+    const QStringView text = QStringView(value).mid(1, value.size() - 2);
+    inner.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const QChar c = text.at(i);
+      if (c == quote && i + 1 < text.size() && text.at(i + 1) == quote) {
+        inner.append(c);
+        ++i;
+      } else if (escapeBackslash && c == u'\\') {
+        if (i + 1 >= text.size()) return value;
+        const QChar next = text.at(++i);
+        if (next != u'\\' && next != u'\'' && next != u'"') return value;
+        inner.append(next);
+      } else {
+        inner.append(c);
+      }
+    }
+    if (inner.isEmpty() || (inner.startsWith(u'[') && inner.endsWith(u']'))) return value;
     return inner;
   }
   return value;
@@ -86,12 +111,15 @@ bool TDBConnection::ReverseEngineer(TKORDataDictionary* dictionary, const TKORSe
 
   ConvertDataTypes(*dictionary);
   const TSLDatatypes& types = dictionary->DataTypes();
+  const bool escapeBackslash = dictionary->DatabaseSettings().ESCAPEBACKSLASH;
   QList<TKORDomain*> domains;
   dictionary->GetDomains(domains);
   for (TKORDomain* domain : std::as_const(domains)) {
     TidyImportedType(domain->DataType(), types);
     const QString value = domain->GetDefaultValue();
-    if (!value.isEmpty()) domain->SetDefaultValue(UnquoteDefault(value));
+    if (!value.isEmpty())
+      domain->SetDefaultValue(
+          UnquoteDefault(value, types.GetTypeGroup(domain->DataType().ListName()), escapeBackslash));
   }
   QList<TKOREntity*> entities;
   dictionary->GetEntities(entities);
@@ -101,7 +129,9 @@ bool TDBConnection::ReverseEngineer(TKORDataDictionary* dictionary, const TKORSe
       if (!attribute) continue;
       TidyImportedType(attribute->GetDataType(), types);
       const QString value = attribute->GetDefaultValue();
-      if (!value.isEmpty()) attribute->SetDefaultValue(UnquoteDefault(value));
+      if (!value.isEmpty())
+        attribute->SetDefaultValue(UnquoteDefault(
+            value, types.GetTypeGroup(attribute->GetDataType().ListName()), escapeBackslash));
     }
   }
   return true;

@@ -63,6 +63,39 @@ inline std::string SkipHint(TServerKind kind) {
          "eval \"$(bash scripts/test-servers.sh)\" (scripts/test.sh does)";
 }
 
+// A plain Qt connection of its own to a database of the server, for reading
+// its catalogue beside the program's connections; closed and removed with the
+// object. Throws std::runtime_error when the server refuses it.
+class TPlainConnection {
+public:
+  TPlainConnection(TServerKind kind, const TServerAccess& access)
+      : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        kind == TServerKind::MariaDB ? QStringLiteral("QMYSQL") : QStringLiteral("QIBASE"), m_name);
+    db.setHostName(access.host);
+    db.setPort(access.port.toInt());
+    db.setDatabaseName(access.database);
+    db.setUserName(access.user);
+    db.setPassword(access.password);
+    if (!db.open()) {
+      db = QSqlDatabase();
+      QSqlDatabase::removeDatabase(m_name);
+      throw std::runtime_error("catalogue: cannot open the scratch database");
+    }
+  }
+  ~TPlainConnection() {
+    QSqlDatabase::database(m_name).close();
+    QSqlDatabase::removeDatabase(m_name);
+  }
+  TPlainConnection(const TPlainConnection&) = delete;
+  TPlainConnection& operator=(const TPlainConnection&) = delete;
+
+  QSqlDatabase Database() const { return QSqlDatabase::database(m_name); }
+
+private:
+  QString m_name;
+};
+
 class TScratchDatabase {
 public:
   // Creates the database; throws std::runtime_error when the server refuses.

@@ -390,6 +390,7 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
     QStringList parts;
     for (TKORNamedObject* object : entity.TableConstraints()) {
       auto* constraint = static_cast<TKORConstraint*>(object);
+      if (m_deferredConstraints && m_deferredConstraints->contains(constraint)) continue;
       const QString* constraintTemplate =
           constraint->Type() == ConstraintType::Check    ? &settings.SQLCreateCheckConstraint
           : constraint->Type() == ConstraintType::Unique ? &settings.SQLCreateUniqueConstraint
@@ -478,8 +479,10 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& 
   TKORConstraint* defaultConstraint = attribute.DefaultConstraintIfAny();
   TKORConstraint* checkConstraint = attribute.CheckConstraintIfAny();
   TKORConstraint* notNullConstraint = attribute.NotNullConstraintIfAny();
+  // A column that follows a domain with a default or check of its own leaves
+  // them to the domain: the constraint is then not in force.
   const auto scriptValue = [](const TKORConstraint* constraint) {
-    return constraint ? constraint->GetScriptValue() : QString();
+    return constraint && constraint->IsInForce() ? constraint->GetScriptValue() : QString();
   };
   values.Add(QStringLiteral("%defaultvalue%"), [&] { return scriptValue(defaultConstraint); });
   if (defaultConstraint && values.HoldsExactly(QStringLiteral("%defaultvalue%"))) defaultConstraint->SetGeneratedMark(2);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 class TKORAttribute;
@@ -70,6 +71,10 @@ public:
   // placeholders stay in the text. Not owned.
   const TKORDatabaseObjectsList* OldDictionary() const { return m_oldDictionary; }
   void SetOldDictionary(const TKORDatabaseObjectsList* dictionary) { m_oldDictionary = dictionary; }
+  // Table constraints that %tableconstraints% leaves out, because the caller
+  // adds them later on their own (a check that reads a table not made yet).
+  // Not owned; none when null.
+  void SetDeferredConstraints(const QSet<const TKORConstraint*>* constraints) { m_deferredConstraints = constraints; }
   // While set, an empty description fills its placeholder with the empty
   // literal instead of nothing: a comment statement that removes a
   // description must still be a whole statement (COMMENT ... IS '').
@@ -149,6 +154,7 @@ private:
   void AddDescription(TFillValues& values, const QString& placeholder, TKORDatabaseObject& object) const;
 
   const TKORDatabaseSettings* m_databaseSettings = nullptr;
+  const QSet<const TKORConstraint*>* m_deferredConstraints = nullptr;
   const TKORDatabaseObjectsList* m_oldDictionary = nullptr;
   bool m_emptyDescriptionAsLiteral = false;
 };

@@ -63,6 +63,8 @@ const Key kKeys[] = {
     {"scriptelements", "BRACKETEND", KeyKind::Text, &S::BRACKETEND, ""},
     {"scriptelements", "TERMINATOR", KeyKind::Text, &S::TERMINATOR, ";"},
     {"scriptelements", "BLOCKTERMINATOR", KeyKind::Text, &S::BLOCKTERMINATOR, ";"},
+    {"scriptelements", "BLOCKTERMINATORBEGIN", KeyKind::Text, &S::BLOCKTERMINATORBEGIN, ""},
+    {"scriptelements", "BLOCKTERMINATOREND", KeyKind::Text, &S::BLOCKTERMINATOREND, ""},
     {"scriptelements", "commit", KeyKind::Text, &S::commit, ""},
     {"scriptelements", "InternalTextFormat", KeyKind::CaseMode, &S::internaltextformat, "Mixed case"},
 

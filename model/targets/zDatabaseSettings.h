@@ -136,6 +136,12 @@ public:
   QString LINECOMMENT;
   QString TERMINATOR;
   QString BLOCKTERMINATOR;
+  // The lines a script runs through the target's command-line client writes
+  // before and after a statement whose body holds the terminator (a trigger's
+  // or procedure's code), so that the client sends it whole, closed by
+  // BLOCKTERMINATOR; empty where the client needs none.
+  QString BLOCKTERMINATORBEGIN;
+  QString BLOCKTERMINATOREND;
   QString commit;
   TCaseMode internaltextformat = TCaseMode::Mixed;
 

@@ -143,7 +143,7 @@ protected:
     m_scratch = std::make_unique<TestSupport::TScratchDatabase>(GetParam(), *access);
   }
   bool IsMySQL() const { return GetParam() == TServerKind::MariaDB; }
-  QString TargetID() const { return IsMySQL() ? QStringLiteral("mysql5") : QStringLiteral("interbase6"); }
+  QString TargetID() const { return IsMySQL() ? QStringLiteral("mysql5") : QStringLiteral("firebird3"); }
 
   std::unique_ptr<TestSupport::TScratchDatabase> m_scratch;
 };

@@ -159,7 +159,10 @@ TEST_F(ReverseEngineerTest, QuotedDefaultsLoseOnePairOfQuotes) {
       {"one pair only", "''abc''", "'abc'"},
       {"lone double quote", "\"", ""},
       {"lone single quote", "'", ""},
-      {"empty literal", "''", ""},
+      // An empty string is a default of its own, not the lack of one, and a
+      // string in brackets is no expression: both stay literals.
+      {"empty literal", "''", "''"},
+      {"bracketed literal", "'[none]'", "'[none]'"},
       {"no closing quote", "'abc", "'abc"},
       {"mixed quotes", "\"abc'", "\"abc'"},
       {"doubled quote inside", "'it''s'", "it's"},

@@ -103,6 +103,6 @@ TEST_P(SQLRoundTripTest, TheTargetsOwnScriptReadsBackIntoTheModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ShippedTargets, SQLRoundTripTest, ::testing::Values("mysql5", "interbase6"));
+INSTANTIATE_TEST_SUITE_P(ShippedTargets, SQLRoundTripTest, ::testing::Values("mysql5", "interbase6", "firebird3"));
 
 }  // namespace

@@ -269,6 +269,17 @@ inline QList<TStatement> ScriptStatements(const QString& script, const TKORDatab
   QList<TStatement> result;
   QStringList lines;
   const auto flush = [&]() {
+    // Code that a script sends to the client between terminator switches is
+    // the statement it would be without them.
+    if (!settings.BLOCKTERMINATORBEGIN.isEmpty() && lines.size() >= 3 &&
+        lines.first().trimmed() == settings.BLOCKTERMINATORBEGIN &&
+        lines.last().trimmed() == settings.BLOCKTERMINATOREND) {
+      lines.removeFirst();
+      lines.removeLast();
+      QString last = lines.last().trimmed();
+      if (last.endsWith(settings.BLOCKTERMINATOR)) last.chop(settings.BLOCKTERMINATOR.size());
+      lines.last() = last + settings.TERMINATOR;
+    }
     const QString text = lines.join(QStringLiteral("\r\n")).trimmed();
     if (!text.isEmpty()) result.append({text.section(u'\n', 0, 0).trimmed(), text});
     lines.clear();

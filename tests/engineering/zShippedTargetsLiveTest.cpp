@@ -35,29 +35,16 @@ struct TLiveTarget {
 
 void PrintTo(const TLiveTarget& target, std::ostream* os) { *os << target.id; }
 
-const TLiveTarget kLiveTargets[] = {{"mysql5", TServerKind::MariaDB}, {"interbase6", TServerKind::Firebird}};
+const TLiveTarget kLiveTargets[] = {
+    {"mysql5", TServerKind::MariaDB}, {"interbase6", TServerKind::Firebird}, {"firebird3", TServerKind::Firebird}};
 
 // A plain Qt connection to the scratch database, for reading the catalogue.
 class TCatalogue {
 public:
-  TCatalogue(TServerKind kind, const TestSupport::TServerAccess& access)
-      : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        kind == TServerKind::MariaDB ? QStringLiteral("QMYSQL") : QStringLiteral("QIBASE"), m_name);
-    db.setHostName(access.host);
-    db.setPort(access.port.toInt());
-    db.setDatabaseName(access.database);
-    db.setUserName(access.user);
-    db.setPassword(access.password);
-    if (!db.open()) throw std::runtime_error("catalogue: cannot open the scratch database");
-  }
-  ~TCatalogue() {
-    QSqlDatabase::database(m_name).close();
-    QSqlDatabase::removeDatabase(m_name);
-  }
+  TCatalogue(TServerKind kind, const TestSupport::TServerAccess& access) : m_connection(kind, access) {}
   // The first column of every row, trimmed; the values bound in order.
   QStringList Values(const QString& sql, const QVariantList& values = {}) const {
-    QSqlQuery query(QSqlDatabase::database(m_name));
+    QSqlQuery query(m_connection.Database());
     QStringList result;
     query.prepare(sql);
     for (const QVariant& value : values) query.addBindValue(value);
@@ -66,12 +53,12 @@ public:
     return result;
   }
   void Exec(const QString& sql) const {
-    QSqlQuery query(QSqlDatabase::database(m_name));
+    QSqlQuery query(m_connection.Database());
     if (!query.exec(sql)) throw std::runtime_error("catalogue: " + sql.toStdString());
   }
 
 private:
-  QString m_name;
+  TestSupport::TPlainConnection m_connection;
 };
 
 QStringList Sorted(QStringList list) {

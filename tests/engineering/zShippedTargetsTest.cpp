@@ -40,6 +40,7 @@ const TShippedTarget kShippedTargets[] = {
     {"msaccess2000", "MS Access 2000", nullptr},
     {"msaccess2003", "MS Access 2003", nullptr},
     {"interbase6", "InterBase 6", nullptr},
+    {"firebird3", "Firebird 3", nullptr},
     {"mysql5", "MySQL 5", "mysql"},
     {"paradox7", "Paradox 7", nullptr},
     {"dbaseiv", "dBase IV", nullptr},
@@ -103,7 +104,52 @@ TEST(ShippedTargets, TheCatalogueListsEveryTargetAndANewModelsTarget) {
   }
   // A new model's target is named by the options; it must be shipped.
   EXPECT_EQ(targets.FindByName(Options().lastTargetDbms).ID, "oracle9");
-  EXPECT_EQ(targets.GetFamilies().size(), 12);
+  EXPECT_EQ(targets.GetFamilies().size(), 13);
+}
+
+// What a script needs to run through the server's client in the order it is
+// written: code between terminator switches, a check that reads another table
+// after that table, a procedure after the one it calls.
+TEST(ShippedTargets, AScriptCreatesWhatAnObjectNeedsBeforeIt) {
+  TKORDataDictionary dictionary;
+  dictionary.SetTargetDBMS(QStringLiteral("firebird3"));
+  auto* archive = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  archive->SetName(QStringLiteral("ARCHIVE"));
+  auto* column = archive->AddChild<TKORAttribute>();
+  column->SetName(QStringLiteral("CUSTOMER_ID"));
+  column->GetDataType().SetTypeName(QStringLiteral("INTEGER"));
+  auto* check = archive->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
+  check->SetNameTemplate(QStringLiteral("CK_ARCHIVE"));
+  check->SetValue(QStringLiteral("CUSTOMER_ID IN (SELECT ID FROM \"CUSTOMER\")"));
+  auto* own = archive->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
+  own->SetNameTemplate(QStringLiteral("CK_ARCHIVE_OWN"));
+  own->SetValue(QStringLiteral("CUSTOMER_ID > 0"));
+  auto* customer = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  customer->SetName(QStringLiteral("CUSTOMER"));
+  auto* id = customer->AddChild<TKORAttribute>();
+  id->SetName(QStringLiteral("ID"));
+  id->GetDataType().SetTypeName(QStringLiteral("INTEGER"));
+  const auto procedure = [&dictionary](const char* name, const char* body) {
+    auto* object = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
+    object->SetName(QLatin1String(name));
+    object->SetCode(QStringLiteral("CREATE PROCEDURE %procname%\r\nRETURNS (N INTEGER)\r\nAS\r\nBEGIN\r\n") +
+                    QLatin1String(body) + QStringLiteral("\r\n  SUSPEND;\r\nEND"));
+  };
+  procedure("A_TOTAL", "  SELECT N FROM B_COUNT INTO :N;");
+  procedure("B_COUNT", "  SELECT COUNT(*) FROM CUSTOMER INTO :N;");
+
+  const TScripts scripts = GenerateScripts(dictionary);
+  ASSERT_TRUE(scripts.errors.isEmpty()) << scripts.errors.join(u'\n').toStdString();
+  const QString& script = scripts.creation;
+  SCOPED_TRACE(script.toStdString());
+  const auto at = [&script](const char* text) { return script.indexOf(QLatin1String(text)); };
+  // The table's own check stays in its CREATE TABLE.
+  EXPECT_LT(at("CONSTRAINT \"CK_ARCHIVE_OWN\" CHECK"), at("CREATE TABLE \"CUSTOMER\""));
+  EXPECT_GT(at("ALTER TABLE \"ARCHIVE\" ADD CONSTRAINT \"CK_ARCHIVE\" CHECK"), at("CREATE TABLE \"CUSTOMER\""));
+  EXPECT_GE(at("CREATE PROCEDURE \"B_COUNT\""), 0);
+  EXPECT_LT(at("CREATE PROCEDURE \"B_COUNT\""), at("CREATE PROCEDURE \"A_TOTAL\""));
+  EXPECT_TRUE(script.contains(QStringLiteral("SET TERM ^ ;\r\nCREATE PROCEDURE \"A_TOTAL\"")));
+  EXPECT_TRUE(script.contains(QStringLiteral("SUSPEND;\r\nEND^\r\nSET TERM ; ^")));
 }
 
 TEST_P(ShippedTargetsTest, DefinitionDataTypesAndReservedWordsLoadCleanly) {
