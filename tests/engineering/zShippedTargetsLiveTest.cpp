@@ -5,6 +5,7 @@
 // and the run goes on; a refused connection or a server gone mid-run is a
 // clear Error, never a crash.
 
+#include "catalogue.h"
 #include "scratchdatabase.h"
 #include "testsupport.h"
 #include "zConnectionClasses.h"
@@ -36,42 +37,7 @@ void PrintTo(const TLiveTarget& target, std::ostream* os) { *os << target.id; }
 
 const TLiveTarget kLiveTargets[] = {{"mysql5", TServerKind::MariaDB}, {"interbase6", TServerKind::Firebird}};
 
-// A plain Qt connection to the scratch database, for reading the catalogue.
-class TCatalogue {
-public:
-  TCatalogue(TServerKind kind, const TestSupport::TServerAccess& access)
-      : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        kind == TServerKind::MariaDB ? QStringLiteral("QMYSQL") : QStringLiteral("QIBASE"), m_name);
-    db.setHostName(access.host);
-    db.setPort(access.port.toInt());
-    db.setDatabaseName(access.database);
-    db.setUserName(access.user);
-    db.setPassword(access.password);
-    if (!db.open()) throw std::runtime_error("catalogue: cannot open the scratch database");
-  }
-  ~TCatalogue() {
-    QSqlDatabase::database(m_name).close();
-    QSqlDatabase::removeDatabase(m_name);
-  }
-  // The first column of every row, trimmed; the values bound in order.
-  QStringList Values(const QString& sql, const QVariantList& values = {}) const {
-    QSqlQuery query(QSqlDatabase::database(m_name));
-    QStringList result;
-    query.prepare(sql);
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw std::runtime_error("catalogue: " + sql.toStdString());
-    while (query.next()) result.append(query.value(0).toString().trimmed());
-    return result;
-  }
-  void Exec(const QString& sql) const {
-    QSqlQuery query(QSqlDatabase::database(m_name));
-    if (!query.exec(sql)) throw std::runtime_error("catalogue: " + sql.toStdString());
-  }
-
-private:
-  QString m_name;
-};
+using TestSupport::TCatalogue;
 
 QStringList Sorted(QStringList list) {
   list.sort();
