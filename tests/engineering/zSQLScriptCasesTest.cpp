@@ -77,6 +77,29 @@ TEST(SQLScriptCasesTest, ScriptsOfOtherToolsImportWhole) {
       {"GO on SQL-92", "sql92", kGoScript, CheckGoScript},
       {"GO on InterBase", "interbase6", kGoScript, CheckGoScript},
 
+      {"script as SQL Server's tools write it", "mssqlserver2000",
+       "SET ANSI_NULLS ON\nGO\nSET QUOTED_IDENTIFIER ON\nGO\n"
+       "CREATE TABLE [dbo].[orders](\n"
+       "\t[id] [int] IDENTITY(1,1) NOT NULL,\n"
+       "\t[customer_id] [int] NOT NULL,\n"
+       "\t[note] [nvarchar](200) NULL,\n"
+       " CONSTRAINT [PK_orders] PRIMARY KEY CLUSTERED \n(\n\t[customer_id] ASC,\n\t[id] ASC\n)"
+       "WITH (PAD_INDEX = OFF, IGNORE_DUP_KEY = OFF) ON [PRIMARY]\n) ON [PRIMARY]\nGO\n"
+       "ALTER TABLE [dbo].[orders] ADD  CONSTRAINT [DF_orders_note]  DEFAULT (N'none') FOR [note]\nGO\n"
+       "CREATE NONCLUSTERED INDEX [ix_note] ON [dbo].[orders]\n(\n\t[note] ASC\n)\nGO\n",
+       [](const TScriptImport& in) {
+         ASSERT_TRUE(in.Table(QStringLiteral("orders"))) << in.Log();
+         const TKOREntity& orders = *in.Table(QStringLiteral("orders"));
+         EXPECT_EQ(ColumnNames(orders), QStringList({"id", "customer_id", "note"}));
+         EXPECT_EQ(KeyColumns(orders), QStringList({"customer_id", "id"}));
+         EXPECT_EQ(orders.PKConstraint().NameTemplate(), u"PK_orders");
+         EXPECT_TRUE(in.Column(QStringLiteral("orders"), QStringLiteral("id"))->GetDataType().AutoNumber());
+         // Written back as it stands: an expression of the model.
+         EXPECT_EQ(in.Column(QStringLiteral("orders"), QStringLiteral("note"))->GetDefaultValue(), u"[N'none']");
+         ASSERT_EQ(orders.Indexes().Count(), 1) << in.Log();
+         EXPECT_EQ(orders.GetIndex(0)->NameTemplate(), u"ix_note");
+       }},
+
       {"ALTER TABLE adds columns and names what it does not read", "mysql5",
        "CREATE TABLE t (a INT NOT NULL);\n"
        "ALTER TABLE t ADD COLUMN d VARCHAR(10) DEFAULT NULL;\n"

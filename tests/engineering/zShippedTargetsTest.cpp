@@ -70,8 +70,10 @@ QString ParseFailures(const QString& dialect, const QStringList& userTypes, cons
                             {QStringLiteral("user_types"), QJsonArray::fromStringList(userTypes)},
                             {QStringLiteral("statements"), list}};
   QProcess python;
+  // Found from the test data folder, an absolute path: __FILE__ is relative
+  // to the build folder where ccache rewrites paths under its base folder.
   python.start(QStringLiteral("/usr/bin/python3"),
-               {QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("scripts/parse_statements.py"))});
+               {QStringLiteral(QUINTOR_TEST_DATA "/../scripts/parse_statements.py")});
   if (!python.waitForStarted(10000)) return QStringLiteral("/usr/bin/python3 did not start");
   python.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
   python.closeWriteChannel();
