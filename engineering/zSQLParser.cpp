@@ -1824,37 +1824,17 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
 }
 
 void TKORSQLParser::SettleTargetType(const TSLDatatypes& types, TKORDataType& dataType, TKORNamedObject* object) {
-  int index = types.IndexOfName(dataType.ListName());
-  if (index < 0) {
-    // A type the target does not know would be generated as no type at all:
-    // the column gets the nearest type the target has, and the log says so.
-    const QString written = dataType.ListName();
-    TDefRec record;
-    QString message;
-    if (!types.FindMatchingType(0, written, record, message)) return;
-    dataType.SetTypeName(record.ListName);
-    index = types.IndexOfName(record.ListName);
-    if (index < 0) return;
-    // SERIAL and its kin are autonumber integers: the group that holds them
-    // begins with COUNTER.
-    QStringList group;
-    if (DataTypeSynonymGroup(written, group) && group.first() == u"COUNTER" && record.EnableAutoNumber)
-      dataType.SetAutoNumber(true);
-    FillRequiredLength(types, index, dataType);
+  const QString written = dataType.TakeNearestType(types);
+  if (!written.isEmpty()) {
     Log(MessageKind::Warning, object,
         Tr("Data type \"%1\" not kept: the target has no such type; \"%2\" is used.")
             .arg(written, dataType.GetTypeText()));
     return;
   }
-  FillRequiredLength(types, index, dataType);
-}
-
-void TKORSQLParser::FillRequiredLength(const TSLDatatypes& types, int index, TKORDataType& dataType) {
-  // A type written without the length its target requires takes the
-  // length SQL gives it (CHAR is CHAR(1)), the type's own default.
-  if (dataType.Length() != u"0" || !types.LengthRequiredAt(index)) return;
-  const qint32 length = types.GetDefinition(index).DefLength;
-  if (length > 0) dataType.SetLength(QString::number(length));
+  // A type written without the length its target requires takes the length
+  // SQL gives it (CHAR is CHAR(1)).
+  const int index = types.IndexOfName(dataType.ListName());
+  if (index >= 0) dataType.FillRequiredLength(types, index);
 }
 
 QString TKORSQLParser::InnerText(TSQLTokenRange tokens, int open) const {

@@ -227,7 +227,6 @@ private:
   // Warning, and gives a type that requires a length and has none its
   // default length.
   void SettleTargetType(const TSLDatatypes& types, TKORDataType& dataType, TKORNamedObject* object);
-  static void FillRequiredLength(const TSLDatatypes& types, int index, TKORDataType& dataType);
   // The text inside the parentheses that open at `open`, resolved, line
   // breaks as blanks, trimmed.
   QString InnerText(TSQLTokenRange tokens, int open) const;

@@ -253,6 +253,21 @@ TEST(SQLScriptCasesTest, ForeignTypesAreGeneratedWithTheTargetsTypes) {
   for (const char* column : {"\"ID\" INTEGER NOT NULL,", "\"A\" VARCHAR(50),", "\"C\" VARCHAR(50),",
                              "\"D\" INTEGER NOT NULL,", "\"E\" VARCHAR(50),", "\"F\" CHAR(1),"})
     EXPECT_TRUE(script.contains(QLatin1StringView(column))) << column << "\n" << script.toStdString();
+
+  // A model whose types were set by hand, or kept from another target, the
+  // same: the generation copy writes the nearest type.
+  TKORDataDictionary model;
+  model.SetTargetDBMS(QStringLiteral("sql92"));
+  auto* table = model.AddNewObject<TKOREntity>(KORObjectType::Entity, QStringLiteral("T"));
+  for (const char* type : {"INET", "SERIAL"}) {
+    auto* column = table->AddChild<TKORAttribute>();
+    column->SetName(QLatin1StringView(type) + QStringLiteral("_C"));
+    column->GetDataType().SetTypeName(QLatin1StringView(type));
+  }
+  const QString generated = ShippedTargets::GenerateScripts(model).creation;
+  EXPECT_TRUE(generated.contains(QStringLiteral("\"INET_C\" VARCHAR(50),"))) << generated.toStdString();
+  EXPECT_TRUE(generated.contains(QStringLiteral("\"SERIAL_C\" INTEGER"))) << generated.toStdString();
+  EXPECT_EQ(table->GetAttribute(0)->GetDataType().ListName(), u"INET") << "the model itself is left alone";
 }
 
 }  // namespace
