@@ -239,13 +239,21 @@ private:
     return true;
   }
 
-  // A dollar-quoted body: $$ ... $$ or $tag$ ... $tag$.
+  // A dollar-quoted body: $$ ... $$ or $tag$ ... $tag$. Not a word that
+  // ends in "$" (END$$), nor what a MySQL script sets as its delimiter
+  // (DELIMITER $$), nor that delimiter wherever it stands after.
   bool TryDollarQuoted() {
+    if (m_i > 0 && IsIdentifierChar(m_text.at(m_i - 1))) return false;
     qsizetype j = m_i + 1;
     while (j < m_n && (m_text.at(j).isLetterOrNumber() || m_text.at(j) == u'_')) ++j;
     if (At(j) != u'$') return false;
     if (j > m_i + 1 && m_text.at(m_i + 1).isDigit()) return false;  // $1 parameters
     const QString tag = m_text.mid(m_i, j - m_i + 1);
+    if (tag == m_delimiterTag) return false;
+    if (AfterDelimiterCommand()) {
+      m_delimiterTag = tag;
+      return false;
+    }
     if (m_failedTags.contains(tag) || m_failedTags.size() > 32) return false;
     const qsizetype close = FindAhead(tag, j + 1);
     if (close < 0) {
@@ -254,6 +262,19 @@ private:
     }
     EmitLiteral(m_i, close + tag.size());
     return true;
+  }
+
+  // True when the line before m_i holds only the word DELIMITER; the line is
+  // whole in the window (DropRead keeps it).
+  bool AfterDelimiterCommand() const {
+    qsizetype j = m_i;
+    while (j > 0 && IsBlankChar(m_text.at(j - 1))) --j;
+    const qsizetype end = j;
+    while (j > 0 && !IsLineBreak(m_text.at(j - 1)) && !IsBlankChar(m_text.at(j - 1))) --j;
+    if (QStringView(m_text).mid(j, end - j).compare(QLatin1StringView("DELIMITER"), Qt::CaseInsensitive) != 0)
+      return false;
+    while (j > 0 && IsBlankChar(m_text.at(j - 1))) --j;
+    return j == 0 || IsLineBreak(m_text.at(j - 1));
   }
 
   // Characters that may start a comment, a literal or a quoted name, or that
@@ -397,6 +418,8 @@ private:
   qsizetype m_nextClose = -1;
   qsizetype m_nextBreak = -1;
   QSet<QString> m_failedTags;
+  // The "$$" of DELIMITER $$, which is no quote in the script that sets it.
+  QString m_delimiterTag;
   TSQLWordCache m_repeated;
 };
 
@@ -606,15 +629,17 @@ void TKORSQLParser::AddLine(MessageKind kind, TKORNamedObject* object, const QSt
                             const QString& after) {
   QString fullName;
   if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) fullName = databaseObject->GetFullName();
-  const bool error = kind == MessageKind::Error;
+  // Errors and Warnings say what they are; other lines are the text alone.
+  const QLatin1StringView prefix = kind == MessageKind::Error     ? QLatin1StringView("Error : ")
+                                   : kind == MessageKind::Warning ? QLatin1StringView("Warning : ")
+                                                                  : QLatin1StringView();
   // Most lines are the text itself, shared; the others are joined in one.
   QString line;
-  if (!error && fullName.isEmpty() && value.isEmpty() && after.isEmpty()) {
+  if (prefix.isEmpty() && fullName.isEmpty() && value.isEmpty() && after.isEmpty()) {
     line = text;
   } else {
-    const QLatin1StringView errorPrefix = error ? QLatin1StringView("Error : ") : QLatin1StringView();
     const QLatin1StringView separator = fullName.isEmpty() ? QLatin1StringView() : QLatin1StringView(" : ");
-    line = errorPrefix % fullName % separator % text % value % after;
+    line = prefix % fullName % separator % text % value % after;
   }
   // A line break is rare in a message: looked for by its CR alone first.
   bool multiLine = false;
@@ -835,6 +860,23 @@ void TKORSQLParser::LinkSequences() {
 
 namespace {
 
+// True when the token at k stands alone on its line, a ";" after it allowed.
+bool IsWordAloneOnLine(TSQLTokenStream& tokens, qsizetype k) {
+  qsizetype b = k - 1;
+  while (tokens.Has(b) && tokens.At(b) == u' ') --b;
+  if (tokens.Has(b) && !tokens.At(b).isEmpty()) return false;
+  qsizetype a = k + 1;
+  while (tokens.Has(a) && tokens.At(a) == u' ') ++a;
+  return !tokens.Has(a) || tokens.At(a).isEmpty() || tokens.At(a) == u';';
+}
+
+// A line holding only GO: SQL Server's client ends a batch there, and scripts
+// written for it put one after each statement, with or without ";".
+bool IsGoLine(TSQLTokenStream& tokens, qsizetype k) {
+  const QString& token = tokens.At(k);
+  return token.size() == 2 && SameWord(token, QLatin1StringView("GO")) && IsWordAloneOnLine(tokens, k);
+}
+
 // The terminator in force while statements are cut.
 class TTerminator {
 public:
@@ -864,7 +906,7 @@ public:
         if (tokens.At(k + j) != u';') return 0;
       return m_semicolons;
     }
-    if (m_go) return SameWord(token, m_text) && AloneOnLine(tokens, k) ? 1 : 0;
+    if (m_go) return SameWord(token, m_text) && IsWordAloneOnLine(tokens, k) ? 1 : 0;
     if (token == m_text) return 1;
     if (token.size() > m_text.size() && token.endsWith(m_text)) {
       glued = true;
@@ -874,15 +916,6 @@ public:
   }
 
 private:
-  static bool AloneOnLine(TSQLTokenStream& tokens, qsizetype k) {
-    qsizetype b = k - 1;
-    while (tokens.Has(b) && tokens.At(b) == u' ') --b;
-    if (tokens.Has(b) && !tokens.At(b).isEmpty()) return false;
-    qsizetype a = k + 1;
-    while (tokens.Has(a) && tokens.At(a) == u' ') ++a;
-    return !tokens.Has(a) || tokens.At(a).isEmpty() || tokens.At(a) == u';';
-  }
-
   QString m_text;
   int m_semicolons = 0;
   bool m_go = false;
@@ -1070,6 +1103,8 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
 
     QString gluedWord;
     int blockDepth = 0;
+    // A statement that is no code object opened a BEGIN block.
+    bool block = false;
     int parenDepth = 0;
     bool skipCase = false;
     qsizetype k = i;
@@ -1077,8 +1112,11 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
     if (terminator.IsPlainSemicolon() && !statement.code) {
       // Most statements: only ";", a line starting with DELIMITER and the
       // parentheses count. The tokens made so far are read where they stand.
+      // A word GO is left to the loop below, which may look past the tokens
+      // made so far to tell whether it stands alone on its line.
       bool cut = false;
-      while (!cut && tokens.Has(k)) {
+      bool go = false;
+      while (!cut && !go && tokens.Has(k)) {
         const QString* token = &tokens.At(k);
         for (const QString* const end = token + tokens.Available(k); token < end; ++token, ++k) {
           if (token->size() == 1) {
@@ -1097,6 +1135,9 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
             after = k;
             cut = true;
             break;
+          } else if (token->size() == 2 && SameWord(*token, QLatin1StringView("GO"))) {
+            go = true;
+            break;
           }
         }
       }
@@ -1104,14 +1145,21 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
     for (; after < 0 && tokens.Has(k); ++k) {
       bool glued = false;
       const int length = terminator.Match(tokens, k, glued);
-      // Taken after Match, which may make further tokens and so move the
-      // stream's list; nothing below uses it after making more.
+      const bool goLine = !goScript && length == 0 && IsGoLine(tokens, k);
+      // Taken after Match and IsGoLine, which may make further tokens and so
+      // move the stream's list; nothing below uses it after making more.
       const QString& token = tokens.At(k);
       bool ends = false;
       if (length > 0) {
         if (!statement.code || !terminator.IsPlainSemicolon() || blockDepth <= 0) ends = true;
-      } else if (goScript && !statement.code && token == u';') {
-        ends = true;  // in a GO script plain statements may still end with ";"
+      } else if (!terminator.IsPlainSemicolon() && !statement.code && token == u';' && (goScript || !block)) {
+        // In a GO script plain statements may still end with ";", and so may
+        // they between DELIMITER $$ or SET TERM ^ and the next code object
+        // (DROP PROCEDURE IF EXISTS p; CREATE PROCEDURE p ... END$$); a
+        // block of code (EXECUTE BLOCK ... BEGIN ... END^) runs on.
+        ends = true;
+      } else if (goLine) {
+        ends = true;
       }
       if (ends) {
         gluedWord = glued ? token.chopped(terminator.Text().size()) : QString();
@@ -1131,6 +1179,8 @@ void TKORSQLParser::SplitTokens(TSQLTokenStream& tokens, const std::function<voi
         ++parenDepth;
       else if (IsDelimiter(token, u')'))
         --parenDepth;
+      else if (!statement.code && !block && token.size() == 5 && SameWord(token, QLatin1StringView("BEGIN")))
+        block = true;
       else if (statement.code && !token.isEmpty() && !IsDelimiter(token, u' ')) {
         if (SameWord(token, QLatin1StringView("BEGIN"))) {
           ++blockDepth;
@@ -1645,11 +1695,67 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
     }
   }
 
+  // Firebird's computed column: [type] COMPUTED [BY] (expression). The
+  // expression is kept where the target has a computed type; elsewhere the
+  // column keeps the type written, or the nearest the target has.
+  const bool computedFirst = SameWord(tokens.at(i), QLatin1StringView("COMPUTED"));
+  const int computed = computedFirst ? i : FindTokenAtDepth0(QStringLiteral("COMPUTED"), e + 1, tokens);
+  QString expression;
+  if (computed >= 0) {
+    int open = NextNonBlankAfter(computed, tokens);
+    if (open >= 0 && SameWord(tokens.at(open), QLatin1StringView("BY"))) open = NextNonBlankAfter(open, tokens);
+    if (open >= 0 && tokens.at(open) == u'(') expression = InnerText(tokens, open);
+    const QString computedType = m_physicalNames.value(QStringLiteral("COMPUTED BY"));
+    if (!computedType.isEmpty()) {
+      if (!computedFirst)
+        Log(MessageKind::Warning, attribute ? static_cast<TKORNamedObject*>(attribute) : domain,
+            Tr("Data type \"%1\" of a computed column not kept: the server derives it from the expression.")
+                .arg(typeName));
+      typeName = computedType;
+    } else {
+      Log(MessageKind::Warning, attribute ? static_cast<TKORNamedObject*>(attribute) : domain,
+          Tr("COMPUTED BY (%1) not kept: the target has no computed columns.").arg(expression));
+      expression.clear();
+      if (computedFirst) typeName = QStringLiteral("COMPUTED BY");
+    }
+  }
+
   QString length = QStringLiteral("0");
   int precision = 0;
   QStringList items;
-  const int k = NextNonBlankAfter(e, tokens);
-  if (k >= 0 && tokens.at(k) == u'(') {
+  const int typeIndex = types ? types->IndexOfTypeNameOrSynonym(typeName) : -1;
+  const TKORTypeCapabilities capabilities = typeIndex >= 0 ? types->CapabilitiesAt(typeIndex) : 0;
+  // Firebird's blob: BLOB(segment size[, sub type]), SUB_TYPE n|name and
+  // SEGMENT SIZE n; a text blob is the target's text blob type.
+  QString subType;
+  QString segmentSize;
+  const bool blobOptions = capabilities & (KORTypeCapability::SubType | KORTypeCapability::SegmentSize);
+  const int k = computedFirst ? -1 : NextNonBlankAfter(e, tokens);
+  if (blobOptions && !(capabilities & KORTypeCapability::Length)) {
+    if (k >= 0 && tokens.at(k) == u'(') {
+      const int size = NextNonBlankAfter(k, tokens);
+      if (size >= 0 && tokens.at(size) != u')') {
+        segmentSize = tokens.at(size);
+        if (NextTokenText(size, tokens) == u',') {
+          const int sub = NextNonBlankAfter(NextNonBlankAfter(size, tokens), tokens);
+          if (sub >= 0 && tokens.at(sub) != u')') subType = tokens.at(sub);
+        }
+      }
+    }
+    if (const int sub = FindTokenAtDepth0(QStringLiteral("SUB_TYPE"), e, tokens); sub >= 0)
+      subType = NextTokenText(sub, tokens);
+    if (const int segment = FindTokenAtDepth0(QStringLiteral("SEGMENT"), e, tokens); segment >= 0) {
+      const int size = NextNonBlankAfter(segment, tokens);
+      if (size >= 0 && SameWord(tokens.at(size), QLatin1StringView("SIZE"))) segmentSize = NextTokenText(size, tokens);
+    }
+    if (subType == u"1" || SameWord(subType, QLatin1StringView("TEXT"))) {
+      const QString textBlob = m_physicalNames.value(name1 + QStringLiteral(" SUB_TYPE TEXT"));
+      if (!textBlob.isEmpty()) {
+        typeName = textBlob;
+        subType.clear();
+      }
+    }
+  } else if (k >= 0 && tokens.at(k) == u'(') {
     if (typeName == u"ENUM" || typeName == u"SET") {
       for (qsizetype t = k + 1; t < tokens.size() && tokens.at(t) != u')'; ++t)
         if (!IsBlankToken(tokens.at(t)) && tokens.at(t) != u',') items.append(ResolveStrings(tokens.at(t)));
@@ -1673,6 +1779,14 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
   const bool autoNumber = ReadAutoNumber(tokens, e, seed, increment);
   const bool zeroFill = FindToken(QStringLiteral("ZEROFILL"), e, tokens) >= 0;
   const bool isUnsigned = FindToken(QStringLiteral("UNSIGNED"), e, tokens) >= 0;
+
+  QString characterSet;
+  if (capabilities & KORTypeCapability::CharacterSet) {
+    int set = FindTokenAtDepth0(QStringLiteral("CHARACTER"), e + 1, tokens);
+    if (set >= 0 && SameWord(NextTokenText(set, tokens), QLatin1StringView("SET"))) set = NextNonBlankAfter(set, tokens);
+    else set = FindTokenAtDepth0(QStringLiteral("CHARSET"), e + 1, tokens);
+    if (set >= 0) characterSet = TokenName(NextTokenText(set, tokens));
+  }
 
   TKORDataType* dataType = nullptr;
   if (attribute) {
@@ -1701,7 +1815,41 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
     dataType->SetSeed(seed);
     dataType->SetIncrement(increment);
   }
+  if (!expression.isEmpty()) dataType->SetExpression(expression);
+  if (!subType.isEmpty()) dataType->SetSubType(subType);
+  if (!segmentSize.isEmpty()) dataType->SetSegmentSize(segmentSize);
+  if (!characterSet.isEmpty()) dataType->SetCharacterSet(characterSet);
+  if (types) SettleTargetType(*types, *dataType, attribute ? static_cast<TKORNamedObject*>(attribute) : domain);
   return true;
+}
+
+void TKORSQLParser::SettleTargetType(const TSLDatatypes& types, TKORDataType& dataType, TKORNamedObject* object) {
+  const QString written = dataType.TakeNearestType(types);
+  if (!written.isEmpty()) {
+    Log(MessageKind::Warning, object,
+        Tr("Data type \"%1\" not kept: the target has no such type; \"%2\" is used.")
+            .arg(written, dataType.GetTypeText()));
+    return;
+  }
+  // A type written without the length its target requires takes the length
+  // SQL gives it (CHAR is CHAR(1)).
+  const int index = types.IndexOfName(dataType.ListName());
+  if (index >= 0) dataType.FillRequiredLength(types, index);
+}
+
+QString TKORSQLParser::InnerText(TSQLTokenRange tokens, int open) const {
+  QString text;
+  int depth = 0;
+  for (qsizetype t = open + 1; t < tokens.size(); ++t) {
+    const QString& token = tokens.at(t);
+    if (token == u'(') {
+      ++depth;
+    } else if (token == u')' && depth-- == 0) {
+      break;
+    }
+    text += token.isEmpty() ? QStringLiteral(" ") : ResolveStrings(token);
+  }
+  return text.trimmed();
 }
 
 const TKORSQLParser::TTypeWord& TKORSQLParser::TypeWord(const QString& token) {

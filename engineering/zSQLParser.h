@@ -21,6 +21,7 @@ class TKORDomain;
 class TKOREntity;
 class TKORSQLParser;
 class TKORView;
+class TSLDatatypes;
 class TSQLTokenStream;
 
 // Told about every message before its line is built: (the parser, kind, the
@@ -57,8 +58,8 @@ public:
   TKORSQLParser(const TKORSQLParser&) = delete;
   TKORSQLParser& operator=(const TKORSQLParser&) = delete;
 
-  // Log lines; an Error line starts with "Error : ", a line about an object
-  // with its full name and " : ".
+  // Log lines; an Error line starts with "Error : ", a Warning line with
+  // "Warning : ", a line about an object with its full name and " : ".
   QStringList& Lines() { return m_lines; }
   const QStringList& Lines() const { return m_lines; }
   // The string literals and quoted names Prepare took out of the script, in
@@ -160,6 +161,8 @@ public:
   // `entity` for an element of a table body or an ALTER TABLE ... ADD INDEX;
   // none for CREATE [UNIQUE] INDEX ... ON.
   void ParseIndex(TKOREntity* entity, TSQLTokenRange tokens);
+  // Reads what ALTER TABLE adds: columns, keys, constraints, indexes and
+  // DEFAULT ... FOR; any other alteration gets an Info line.
   void ParseAlterTable(TSQLTokenRange statement);
   void ParseDefaultFor(TKOREntity* entity, TSQLTokenRange tokens);
 
@@ -215,6 +218,18 @@ private:
     int deleteRule = 0;
   };
 
+  // One clause after ALTER TABLE ... ADD; false when it adds nothing read.
+  bool ReadAddClause(TKOREntity* entity, TSQLTokenRange clause);
+  // A column that ALTER TABLE adds; a second column of the same name is an
+  // Error. False when the element is no column.
+  bool AddColumn(TKOREntity* entity, TSQLTokenRange element);
+  // Maps a type the target does not know to the nearest it has, with a
+  // Warning, and gives a type that requires a length and has none its
+  // default length.
+  void SettleTargetType(const TSLDatatypes& types, TKORDataType& dataType, TKORNamedObject* object);
+  // The text inside the parentheses that open at `open`, resolved, line
+  // breaks as blanks, trimmed.
+  QString InnerText(TSQLTokenRange tokens, int open) const;
   // SplitStatements over tokens made as they are read.
   void SplitTokens(TSQLTokenStream& tokens, const std::function<void(TKORSQLStatement&&)>& each);
   void ParseStatement(TSQLTokenRange statement);

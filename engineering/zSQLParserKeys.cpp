@@ -5,6 +5,7 @@
 #include "zSQLParser.h"
 
 #include "zAttribute.h"
+#include "zAttributeIDs.h"
 #include "zConstraint.h"
 #include "zDataDictionary.h"
 #include "zDomain.h"
@@ -75,8 +76,22 @@ void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute
     Log(MessageKind::Error, nullptr, Tr("Primary Key columns not found for Primary Key constraint \"%1\".").arg(name));
     return;
   }
-  for (const QString& column : names)
-    if (auto* member = FindColumn(*entity, column)) member->SetPrimaryKey(true);
+  // The key's columns in the order written: PRIMARY KEY (b, a) is another key
+  // than (a, b), whatever order the columns stand in.
+  QList<int> order;
+  for (const QString& column : names) {
+    if (auto* member = FindColumn(*entity, column)) {
+      member->SetPrimaryKey(true);
+      if (!order.contains(member->ID())) order.append(member->ID());
+    }
+  }
+  if (!order.isEmpty()) {
+    TKORAttributeIDs& key = entity->PKConstraint().GetAttributeIDs();
+    // Columns already in the key by an earlier clause stay, after these.
+    for (const QString& id : std::as_const(key))
+      if (!order.contains(id.toInt())) order.append(id.toInt());
+    key.SetIDs(order);
+  }
   entity->PKConstraint().SetNameTemplate(name);
 }
 
@@ -352,44 +367,96 @@ void TKORSQLParser::ParseAlterTable(TSQLTokenRange statement) {
             .arg(table));
     return;
   }
-  const int a = FindToken(QStringLiteral("ADD"), b, statement);
-  if (a < 0) return;
-  const int s = NextNonBlankAfter(a, statement);
+  const int s = NextNonBlankAfter(b, statement);
   if (s < 0) return;
 
+  // The alterations are split at the commas outside parentheses; each is
+  // read when it adds something the model holds, and named in the log when
+  // it is not read, so that nothing is passed over without a word.
   auto readPart = [&](TSQLTokenRange part) {
     if (NextNonBlank(0, part) < 0) return;
-    const unsigned words = ClauseWordsIn(part);
-    if (words & kWordPrimary) ParsePrimaryKey(entity, nullptr, part);
-    if (words & kWordUnique) ParseUnique(entity, nullptr, part);
-    if (words & kWordCheck) ParseCheck(entity, nullptr, part, nullptr);
-    if (words & kWordReferences) ParseForeignKey(entity, nullptr, part);
-    if (words & kWordDefault) ParseDefaultFor(entity, part);
-    // ADD INDEX, ADD [UNIQUE] KEY, ADD FULLTEXT: an index of this table.
-    int first = NextNonBlank(0, part);
-    if (first >= 0 && SameWord(part.at(first), QLatin1StringView("ADD"))) first = NextNonBlankAfter(first, part);
-    const QString word = UpperWord(part, first);
-    if (word == u"INDEX" || word == u"KEY" || word == u"FULLTEXT" || word == u"SPATIAL" ||
-        (word == u"UNIQUE" && (FindToken(QStringLiteral("INDEX"), first, part) >= 0 ||
-                               FindToken(QStringLiteral("KEY"), first, part) >= 0)))
-      ParseIndex(entity, part);
+    // ADD may follow other words (SQL Server's WITH CHECK ADD CONSTRAINT).
+    const int add = FindTokenAtDepth0(QStringLiteral("ADD"), 0, part);
+    if (add < 0 || !ReadAddClause(entity, part.Mid(add + 1, part.size() - add - 1)))
+      Log(MessageKind::Info, entity, Tr("ALTER TABLE clause not read: %1").arg(NameForMessage(part)));
   };
-  QStringList part;
   int depth = 0;
+  qsizetype partStart = s;
   for (qsizetype i = s; i < statement.size(); ++i) {
     const QString& token = statement.at(i);
     if (depth == 0 && token == u',') {
-      readPart(part);
-      part.clear();
-      continue;
-    }
-    if (token == u'(')
+      readPart(statement.Mid(partStart, i - partStart));
+      partStart = i + 1;
+    } else if (token == u'(') {
       ++depth;
-    else if (token == u')')
+    } else if (token == u')') {
       --depth;
-    part.append(token);
+    }
   }
-  readPart(part);
+  readPart(statement.Mid(partStart, statement.size() - partStart));
+}
+
+bool TKORSQLParser::ReadAddClause(TKOREntity* entity, TSQLTokenRange clause) {
+  int first = NextNonBlank(0, clause);
+  if (first < 0) return false;
+  if (SameWord(clause.at(first), QLatin1StringView("COLUMN"))) {
+    first = NextNonBlankAfter(first, clause);
+    if (first < 0) return false;
+    return AddColumn(entity, clause.Mid(first, clause.size() - first));
+  }
+  if (clause.at(first) == u'(') {
+    // ADD (c1 type, c2 type, CONSTRAINT ...): the elements of a table body.
+    int depth = 0;
+    qsizetype elementStart = first + 1;
+    bool read = true;
+    for (qsizetype i = first + 1; i < clause.size(); ++i) {
+      const QString& token = clause.at(i);
+      const bool closing = token == u')' && depth == 0;
+      if ((depth == 0 && token == u',') || closing) {
+        read = ReadAddClause(entity, clause.Mid(elementStart, i - elementStart)) && read;
+        elementStart = i + 1;
+        if (closing) break;
+      } else if (token == u'(') {
+        ++depth;
+      } else if (token == u')') {
+        --depth;
+      }
+    }
+    return read;
+  }
+  static constexpr QLatin1StringView kClauseStarts[] = {
+      "CONSTRAINT"_L1, "PRIMARY"_L1, "UNIQUE"_L1,  "CHECK"_L1,   "FOREIGN"_L1,
+      "KEY"_L1,        "INDEX"_L1,   "FULLTEXT"_L1, "SPATIAL"_L1, "DEFAULT"_L1,
+  };
+  bool clauseWord = false;
+  for (const QLatin1StringView word : kClauseStarts) clauseWord = clauseWord || SameWord(clause.at(first), word);
+  if (!clauseWord) return AddColumn(entity, clause.Mid(first, clause.size() - first));
+
+  const unsigned words = ClauseWordsIn(clause);
+  if (words & kWordPrimary) ParsePrimaryKey(entity, nullptr, clause);
+  if (words & kWordUnique) ParseUnique(entity, nullptr, clause);
+  if (words & kWordCheck) ParseCheck(entity, nullptr, clause, nullptr);
+  if (words & kWordReferences) ParseForeignKey(entity, nullptr, clause);
+  if (words & kWordDefault) ParseDefaultFor(entity, clause);
+  // ADD INDEX, ADD [UNIQUE] KEY, ADD FULLTEXT: an index of this table.
+  const QString word = UpperWord(clause, first);
+  if (word == u"INDEX" || word == u"KEY" || word == u"FULLTEXT" || word == u"SPATIAL" ||
+      (word == u"UNIQUE" && (FindToken(QStringLiteral("INDEX"), first, clause) >= 0 ||
+                             FindToken(QStringLiteral("KEY"), first, clause) >= 0)))
+    ParseIndex(entity, clause);
+  return true;
+}
+
+bool TKORSQLParser::AddColumn(TKOREntity* entity, TSQLTokenRange element) {
+  const int n = NextNonBlank(0, element);
+  if (n < 0) return false;
+  const QString name = TokenName(element.at(n));
+  if (FindColumn(*entity, name)) {
+    Log(MessageKind::Error, entity,
+        Tr("Column \"%1\" is added a second time; the second definition is passed over.").arg(name));
+    return true;
+  }
+  return ParseColumn(entity, element);
 }
 
 void TKORSQLParser::ParseDefaultFor(TKOREntity* entity, TSQLTokenRange tokens) {

@@ -234,6 +234,17 @@ bool TKORSQLParser::ParseTrigger(TSQLTokenRange code) {
     word = NextNonBlankAfter(qMin(on, forWord), code);
   else if (on >= 0 || forWord >= 0)
     word = NextNonBlankAfter(qMax(on, forWord), code);
+  // The first of two positions that are found; -1 when neither is.
+  const auto firstOf = [](int a, int b) { return a < 0 ? b : b < 0 ? a : qMin(a, b); };
+  const int header = firstOf(FindToken(QStringLiteral("AS"), n, code), FindToken(QStringLiteral("BEGIN"), n, code));
+  const int tableWord = firstOf(on, forWord);
+  if (SameWord(code.at(c), QLatin1StringView("ALTER")) && (tableWord < 0 || (header >= 0 && tableWord > header))) {
+    // ALTER TRIGGER x INACTIVE, POSITION n, or a new body: the trigger's
+    // state and a body without its table have no place in the model.
+    Log(MessageKind::Warning, nullptr,
+        Tr("ALTER TRIGGER \"%1\" not kept: %2").arg(name, NameForMessage(code.Mid(n + 1, code.size() - n - 1))));
+    return true;
+  }
   const QString table = word >= 0 ? TokenName(code.at(word)) : QString();
   TKOREntity* entity = table.isEmpty() ? nullptr : FindTable(table);
   if (!entity && word >= 0) entity = FindTable(ObjectName(code.at(word)));

@@ -3,7 +3,9 @@
 #include "zAttribute.h"
 #include "zConstraint.h"
 #include "zDataType.h"
+#include "zDataTypesFile.h"
 #include "zDatabaseSettings.h"
+#include "zDomain.h"
 #include "zEntity.h"
 #include "zIndex.h"
 #include "zNameTemplate.h"
@@ -13,9 +15,12 @@
 #include "zStrings.h"
 #include "zTrigger.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("GenerationCopy", text); }
 
 TKORObjectType TypeOf(const TKORNamedObject* object) {
   const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
@@ -186,6 +191,23 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
       attribute->ApplyDomain();
       attribute->SetDomainID(-1);
     }
+  }
+
+  // A column is never written without a type: one the target does not know
+  // (a model read from another dialect, or a target changed by hand) is
+  // written as the nearest type the target has.
+  if (m_dataTypes && m_dataTypes->Count() > 0) {
+    const auto settle = [this](TKORNamedObject* owner, TKORDataType& dataType) {
+      const QString written = dataType.TakeNearestType(*m_dataTypes);
+      if (!written.isEmpty())
+        DoMessage(nullptr, MessageKind::Warning, owner,
+                  Tr("Data type \"%1\" is not a type of the target; \"%2\" is written in its place.")
+                      .arg(written, dataType.GetTypeText()));
+    };
+    for (TKORAttribute* attribute : std::as_const(attributes)) settle(attribute, attribute->GetDataType());
+    QList<TKORDomain*> domains;
+    GetDomains(domains);
+    for (TKORDomain* domain : std::as_const(domains)) settle(domain, domain->DataType());
   }
 
   // 6. Descriptions stay in modify mode: the alter road compares them.

@@ -184,6 +184,29 @@ void TKORDataType::InitTypeAndSize(const QString& name, const QString& length, i
   Changed();
 }
 
+QString TKORDataType::TakeNearestType(const TSLDatatypes& types) {
+  if (types.IndexOfName(m_listName) >= 0) return {};
+  const QString written = m_listName;
+  TDefRec record;
+  QString message;
+  if (!types.FindMatchingType(0, written, record, message)) return {};
+  const int index = types.IndexOfName(record.ListName);
+  if (index < 0) return {};
+  SetTypeName(record.ListName);
+  // The group of SERIAL and its kin begins with COUNTER.
+  QStringList group;
+  if (DataTypeSynonymGroup(written, group) && group.first() == u"COUNTER" && record.EnableAutoNumber)
+    SetAutoNumber(true);
+  FillRequiredLength(types, index);
+  return written;
+}
+
+void TKORDataType::FillRequiredLength(const TSLDatatypes& types, int index) {
+  if (m_length != u"0" || !types.LengthRequiredAt(index)) return;
+  const qint32 length = types.GetDefinition(index).DefLength;
+  if (length > 0) SetLength(QString::number(length));
+}
+
 void TKORDataType::SetLength(const QString& value) {
   StoreValue(m_length, NormalizedLength(value));
 }

@@ -101,6 +101,15 @@ public:
   bool GetDefinitionRecord(TDefRec& record) const;
   bool LengthRequired() const;
   bool PrecisionRequired() const;
+  // A type the list does not know would be written as no type at all: it
+  // becomes the nearest type the list has (FindMatchingType; SERIAL and its
+  // kin an autonumber integer where the type allows it), with the default
+  // length of a type that requires one. Returns the name replaced, empty
+  // when the list knows the type or has no type to give.
+  QString TakeNearestType(const TSLDatatypes& types);
+  // A type that requires a length and has none takes the type's default
+  // length (CHAR is CHAR(1)); `index` is the type's IndexOfName.
+  void FillRequiredLength(const TSLDatatypes& types, int index);
   // Recomputes the expanded texts after a bulk change of target.
   void Update();
 

@@ -5,6 +5,7 @@
 
 #include "fixturetarget.h"
 #include "scratchdatabase.h"
+#include "serverclients.h"
 #include "testsupport.h"
 #include "zAttribute.h"
 #include "zConstraint.h"
@@ -32,22 +33,6 @@ using namespace TestSupport;
 namespace {
 
 std::string Joined(const QStringList& lines) { return lines.join(u'\n').toStdString(); }
-
-// Runs the program; the password goes through the environment, never the
-// command line. Throws with the program's error output when it fails.
-QByteArray RunProgram(const QString& program, const QStringList& arguments, const QByteArray& input,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-  QProcess process;
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  if (!process.waitForStarted(10000)) throw std::runtime_error(program.toStdString() + " did not start");
-  process.write(input);
-  process.closeWriteChannel();
-  if (!process.waitForFinished(60000)) throw std::runtime_error(program.toStdString() + " did not finish");
-  const QByteArray errors = process.readAllStandardError();
-  if (process.exitCode() != 0) throw std::runtime_error(program.toStdString() + ": " + errors.toStdString());
-  return process.readAllStandardOutput();
-}
 
 struct TImport {
   TKORDataDictionary dictionary;
@@ -82,10 +67,8 @@ TEST(SQLDumpTest, MariaDBDumpImportsWhole) {
   TFixtureTarget target;
   TScratchDatabase scratch(TServerKind::MariaDB, *server);
   const TServerAccess& access = scratch.Access();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("MYSQL_PWD"), access.password);
-  const QStringList connection{QStringLiteral("-h"), access.host, QStringLiteral("-P"), access.port,
-                               QStringLiteral("-u"), access.user};
+  const QProcessEnvironment environment = ClientEnvironment(TServerKind::MariaDB, access);
+  const QStringList connection = MariaDBArguments(access);
 
   // The child comes first in the dump (tables in name order): its foreign key
   // names a table defined later.
@@ -160,10 +143,8 @@ TEST(SQLDumpTest, FirebirdExtractImportsWhole) {
   TFixtureTarget target;
   TScratchDatabase scratch(TServerKind::Firebird, *server);
   const TServerAccess& access = scratch.Access();
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("ISC_USER"), access.user);
-  environment.insert(QStringLiteral("ISC_PASSWORD"), access.password);
-  const QString url = access.host + u'/' + access.port + u':' + access.database;
+  const QProcessEnvironment environment = ClientEnvironment(TServerKind::Firebird, access);
+  const QString url = FirebirdUrl(access);
 
   RunProgram(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-q"), url},
       "CREATE DOMAIN D_AMOUNT AS NUMERIC(12,2) DEFAULT 0 CHECK (VALUE >= 0);\n"

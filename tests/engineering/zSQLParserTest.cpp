@@ -131,7 +131,7 @@ TEST_F(SQLParserTest, ColumnEdgeCases) {
       {"NOT NULL after DEFAULT NULL", "c INTEGER DEFAULT NULL NOT NULL", "INTEGER", "0", 0, true, ""},
       {"two blanks in NOT  NULL", "c INTEGER NOT  NULL", "INTEGER", "0", 0, true, ""},
       {"IS NOT NULL in a check is no column rule", "c INTEGER CHECK (c IS NOT NULL)", "INTEGER", "0", 0, false, ""},
-      {"unknown type stays as read", "c GEOMETRY", "GEOMETRY", "0", 0, false, ""},
+      {"unknown type takes the target's nearest", "c GEOMETRY", "VARCHAR", "50", 0, false, ""},
       {"backquoted name and type", "`c` int", "INTEGER", "0", 0, false, ""},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 // and the run goes on; a refused connection or a server gone mid-run is a
 // clear Error, never a crash.
 
+#include "catalogue.h"
 #include "scratchdatabase.h"
 #include "testsupport.h"
 #include "zConnectionClasses.h"
@@ -38,28 +39,7 @@ void PrintTo(const TLiveTarget& target, std::ostream* os) { *os << target.id; }
 const TLiveTarget kLiveTargets[] = {
     {"mysql5", TServerKind::MariaDB}, {"interbase6", TServerKind::Firebird}, {"firebird3", TServerKind::Firebird}};
 
-// A plain Qt connection to the scratch database, for reading the catalogue.
-class TCatalogue {
-public:
-  TCatalogue(TServerKind kind, const TestSupport::TServerAccess& access) : m_connection(kind, access) {}
-  // The first column of every row, trimmed; the values bound in order.
-  QStringList Values(const QString& sql, const QVariantList& values = {}) const {
-    QSqlQuery query(m_connection.Database());
-    QStringList result;
-    query.prepare(sql);
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw std::runtime_error("catalogue: " + sql.toStdString());
-    while (query.next()) result.append(query.value(0).toString().trimmed());
-    return result;
-  }
-  void Exec(const QString& sql) const {
-    QSqlQuery query(m_connection.Database());
-    if (!query.exec(sql)) throw std::runtime_error("catalogue: " + sql.toStdString());
-  }
-
-private:
-  TestSupport::TPlainConnection m_connection;
-};
+using TestSupport::TCatalogue;
 
 QStringList Sorted(QStringList list) {
   list.sort();

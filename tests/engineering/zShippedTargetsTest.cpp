@@ -73,12 +73,10 @@ QString ParseFailures(const QString& dialect, const QStringList& userTypes, cons
                             {QStringLiteral("user_types"), QJsonArray::fromStringList(userTypes)},
                             {QStringLiteral("statements"), list}};
   QProcess python;
-  // Built through ccache with a base folder, this file's name is relative to
-  // the build folder, the parent of the programs' folder.
-  QFileInfo source(QStringLiteral(__FILE__));
-  if (source.isRelative())
-    source.setFile(QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/..")).filePath(source.filePath()));
-  python.start(QStringLiteral("/usr/bin/python3"), {source.dir().filePath(QStringLiteral("scripts/parse_statements.py"))});
+  // Found from the test data folder, an absolute path: __FILE__ is relative
+  // to the build folder where ccache rewrites paths under its base folder.
+  python.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(QUINTOR_TEST_DATA "/../scripts/parse_statements.py")});
   if (!python.waitForStarted(10000)) return QStringLiteral("/usr/bin/python3 did not start");
   python.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
   python.closeWriteChannel();
