@@ -15,7 +15,7 @@
 size_t qHash(const TKORObjectStep& step, size_t seed) { return qHashMulti(seed, step.type, step.id); }
 
 size_t qHash(const TKORObjectLink& link, size_t seed) {
-  return qHashRange(link.path.cbegin(), link.path.cend(), qHash(link.root, seed));
+  return qHashRange(link.path.cbegin(), link.path.cbegin() + link.depth, qHash(link.root, seed));
 }
 
 namespace {
@@ -74,8 +74,15 @@ TKORNamedObject* FindChild(TKORNamedObject* parent, const TKORObjectStep& step) 
 TKORObjectLink LinkToObject(const TKORNamedObject* object) {
   TKORObjectLink link;
   if (object == nullptr) return link;
-  for (const TKORNamedObject* step = object; step != nullptr; step = OwnerObject(step))
-    link.path.prepend({TypeOf(step), step->ID()});
+  std::array<TKORObjectStep, TKORObjectLink::MaxDepth> upwards{};
+  int depth = 0;
+  for (const TKORNamedObject* step = object; step != nullptr; step = OwnerObject(step)) {
+    // Deeper than any model object: such a message leads nowhere.
+    if (depth == TKORObjectLink::MaxDepth) return {};
+    upwards[static_cast<size_t>(depth++)] = {TypeOf(step), step->ID()};
+  }
+  for (int i = 0; i < depth; ++i) link.path[static_cast<size_t>(i)] = upwards[static_cast<size_t>(depth - 1 - i)];
+  link.depth = depth;
   link.root = reinterpret_cast<quintptr>(GetRootDictionary(object));
   return link;
 }
@@ -83,8 +90,8 @@ TKORObjectLink LinkToObject(const TKORNamedObject* object) {
 TKORNamedObject* ResolveObjectLink(TKORModelRoot* root, const TKORObjectLink& link) {
   if (root == nullptr || link.IsEmpty()) return nullptr;
   if (link.root != reinterpret_cast<quintptr>(static_cast<TKOROwner*>(root))) return nullptr;
-  TKORNamedObject* object = FindStep(*root, link.path.first());
-  for (qsizetype i = 1; object != nullptr && i < link.path.size(); ++i) object = FindChild(object, link.path.at(i));
+  TKORNamedObject* object = FindStep(*root, link.path[0]);
+  for (int i = 1; object != nullptr && i < link.depth; ++i) object = FindChild(object, link.path[static_cast<size_t>(i)]);
   return object;
 }
 

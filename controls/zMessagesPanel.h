@@ -7,6 +7,7 @@
 #include <QMultiHash>
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 class TKORMessagesBox;
@@ -24,9 +25,14 @@ struct TKORObjectStep {
 // the top-level object down to it. A message keeps this and not the object, so
 // an object freed since, by whatever path, is simply not found again.
 struct TKORObjectLink {
+  // A column constraint, the deepest object a message is about, is three
+  // steps down; the steps are kept inline, as a model check links thousands
+  // of messages.
+  static constexpr int MaxDepth = 4;
   quintptr root = 0;
-  QList<TKORObjectStep> path;
-  bool IsEmpty() const { return path.isEmpty(); }
+  std::array<TKORObjectStep, MaxDepth> path{};
+  int depth = 0;
+  bool IsEmpty() const { return depth == 0; }
   bool operator==(const TKORObjectLink& other) const = default;
 };
 size_t qHash(const TKORObjectStep& step, size_t seed = 0);
