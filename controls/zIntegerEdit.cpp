@@ -20,6 +20,16 @@ void TKORIntegerEdit::SetReadOnlyEx(bool value) {
 }
 
 void TKORIntegerEdit::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    // Keys the dialog acts on (default and cancel buttons, focus moves) pass
+    // on: they change no text.
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: QLineEdit::keyPressEvent(event); return;
+    default: break;
+  }
   const QString typed = event->text();
   if (!typed.isEmpty()) {
     const QChar c = typed.front();

@@ -153,6 +153,10 @@ TEST(IntegerEditTest, TypingRules) {
   EXPECT_EQ(edit->text(), "-4") << "a pasted non-number gives way to the text before the last typed key";
   QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(edit->text(), "-4");
+
+  QSignalSpy returnPressed(edit, &QLineEdit::returnPressed);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(returnPressed.count(), 1) << "Enter still reaches the dialog's default button";
 }
 
 TEST(LayoutGroupBoxTest, HiddenControlsLeaveNoGap) {
