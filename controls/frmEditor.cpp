@@ -36,6 +36,7 @@ TFormEditor::TFormEditor(QWidget* parent) : QDialog(parent) {
   findLabel->setBuddy(m_findText);
   auto* replaceLabel = new QLabel(QStringLiteral("&Replace with:"), m_findBar);
   replaceLabel->setBuddy(m_replaceText);
+  m_replaceLabel = replaceLabel;
   auto* findNext = new QPushButton(QStringLiteral("Find &Next"), m_findBar);
   m_replace = new QPushButton(QStringLiteral("Re&place"), m_findBar);
   m_replaceAll = new QPushButton(QStringLiteral("Replace &All"), m_findBar);
@@ -84,10 +85,9 @@ void TFormEditor::AttachHighlighter() { m_memo->setLexer(m_highlighter); }
 
 void TFormEditor::SetViewOnly() {
   m_memo->setReadOnly(true);
-  m_replace->hide();
-  m_replaceAll->hide();
-  m_replaceText->hide();
-  if (QWidget* label = m_findBar->findChildren<QLabel*>().value(1)) label->hide();
+  for (QWidget* replacing : {m_replaceLabel, static_cast<QWidget*>(m_replaceText), static_cast<QWidget*>(m_replace),
+                             static_cast<QWidget*>(m_replaceAll)})
+    replacing->hide();
 }
 
 void TFormEditor::showEvent(QShowEvent* event) {

@@ -53,6 +53,7 @@ private:
   QWidget* m_findBar;
   QLineEdit* m_findText;
   QLineEdit* m_replaceText;
+  QWidget* m_replaceLabel;
   QPushButton* m_replace;
   QPushButton* m_replaceAll;
 };
