@@ -75,7 +75,7 @@ TKORBoundLabel* TKORSiblings::CreateLabel() {
     m_label->installEventFilter(this);
     PlaceLabel();
   }
-  return m_label;
+  return Label();
 }
 
 TKORBoundButton* TKORSiblings::CreateButton() {
@@ -84,7 +84,7 @@ TKORBoundButton* TKORSiblings::CreateButton() {
     m_button->setEnabled(m_control->isEnabled());
     PlaceButton();
   }
-  return m_button;
+  return Button();
 }
 
 void TKORSiblings::PlaceLabel() { PlaceBoundLabel(m_control, m_label, spacing, position, captionWidth); }

@@ -65,8 +65,8 @@ public:
   explicit TKORSiblings(QWidget* control);
   ~TKORSiblings() override;
 
-  TKORBoundLabel* Label() const { return m_label; }
-  TKORBoundButton* Button() const { return m_button; }
+  TKORBoundLabel* Label() const { return static_cast<TKORBoundLabel*>(m_label.data()); }
+  TKORBoundButton* Button() const { return static_cast<TKORBoundButton*>(m_button.data()); }
   // Each is made once; later calls return the same one.
   TKORBoundLabel* CreateLabel();
   TKORBoundButton* CreateButton();
@@ -86,8 +86,10 @@ private:
   void Adopt(QWidget* sibling);
 
   QWidget* m_control;
-  QPointer<TKORBoundLabel> m_label;
-  QPointer<TKORBoundButton> m_button;
+  // Held as widgets: the filter still hears of them while they are being
+  // destroyed, when they are no longer a label or button.
+  QPointer<QWidget> m_label;
+  QPointer<QWidget> m_button;
 };
 
 // The label behaviour every labelled control shares.
