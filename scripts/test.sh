@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds with the sanitizers and runs every test, then
 # runs them again in an optimized build without sanitizers: only there do model
-# objects take their memory from the object pool.
+# objects take their memory from the object pool. Last, the fuzz targets are
+# built with clang and run a while each on their kept corpora (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -18,3 +19,4 @@ export QT_QPA_PLATFORM=offscreen
 eval "$(bash scripts/test-servers.sh)"
 ctest --test-dir "$BUILD" --output-on-failure --parallel "$(nproc)"
 ctest --test-dir "$PLAIN" --output-on-failure --parallel "$(nproc)"
+bash scripts/fuzz.sh

@@ -354,7 +354,13 @@ void TKORDatabaseSettings::LoadFromFile() {
         this->*FieldOf<QStringList>(key) = SplitString(text, QStringLiteral(";"));
         break;
       case KeyKind::TriggerTemplate:
-        this->*FieldOf<QString>(key) = QString(text).replace(kLineBreakCode, kLineBreak);
+        // A bare CR that an editor left inside the line is a line break too, as
+        // a save writes it: what is read and saved reads back the same.
+        this->*FieldOf<QString>(key) = QString(text)
+                                           .replace(kLineBreakCode, kLineBreak)
+                                           .replace(kLineBreak, QStringLiteral("\n"))
+                                           .replace(QLatin1Char('\r'), QLatin1Char('\n'))
+                                           .replace(QLatin1Char('\n'), kLineBreak);
         break;
       case KeyKind::SimulateAutoNumber: {
         int value = ini.ReadInteger(section, name, 0, &bad);

@@ -226,7 +226,7 @@ TEST(DatabaseSettings, SetsAreReadAndWrittenInTheirOwnForms) {
   fixture.WriteProgramFile("sets.def",
                            "[prefixes]\r\napplyprefixto=view;ENTITY;Index;Table\r\n"
                            "[refint]\r\nrefintondelete=xRq\r\nrefintonupdate=DC\r\n"
-                           "[triggers]\r\nautonumbertriggertemplate=line 1#13#10line 2\r\n");
+                           "[triggers]\r\nautonumbertriggertemplate=line 1#13#10line 2\rline 2b\r\n");
   TKORDatabaseSettings settings;
   Load(settings, "sets");
   EXPECT_EQ(settings.applyprefixto, ObjectTypeBit(KORObjectType::Entity) | ObjectTypeBit(KORObjectType::Index) |
@@ -234,7 +234,8 @@ TEST(DatabaseSettings, SetsAreReadAndWrittenInTheirOwnForms) {
   EXPECT_EQ(settings.refintondelete, Actions({TKORReferentialAction::None, TKORReferentialAction::Restrict}));
   EXPECT_EQ(settings.refintonupdate, Actions({TKORReferentialAction::None, TKORReferentialAction::Cascade,
                                               TKORReferentialAction::SetDefault}));
-  EXPECT_EQ(settings.autonumbertriggertemplate, "line 1\r\nline 2");
+  // A bare CR inside the line breaks it as the code does.
+  EXPECT_EQ(settings.autonumbertriggertemplate, "line 1\r\nline 2\r\nline 2b");
 
   // An editor may leave bare line ends; they are written as the file's code too.
   settings.autonumbertriggertemplate += "\nline 3";
@@ -242,7 +243,7 @@ TEST(DatabaseSettings, SetsAreReadAndWrittenInTheirOwnForms) {
   EXPECT_EQ(saved.ReadString("prefixes", "applyprefixto"), "Entity;Index;View");
   EXPECT_EQ(saved.ReadString("refint", "refintondelete"), "R");
   EXPECT_EQ(saved.ReadString("refint", "refintonupdate"), "CD");
-  EXPECT_EQ(saved.ReadString("triggers", "autonumbertriggertemplate"), "line 1#13#10line 2#13#10line 3");
+  EXPECT_EQ(saved.ReadString("triggers", "autonumbertriggertemplate"), "line 1#13#10line 2#13#10line 2b#13#10line 3");
 
   struct Case {
     const char* text;

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a while on its kept
+# corpus, all at once: a fuzz build that breaks, or an input that crashes, hangs,
+# leaks or fails its target's check (a kept one or one found now), fails the
+# run. New inputs go to a scratch folder, never into the kept corpora; an input
+# that failed is kept in <build>/artifacts.
+#   QUINTOR_FUZZ_SECONDS  seconds each target runs (default 45)
+#   FUZZ_BUILD_DIR        the build folder (default build-fuzz)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+FUZZ=${FUZZ_BUILD_DIR:-build-fuzz}
+RUN_SECONDS=${QUINTOR_FUZZ_SECONDS:-45}
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUINTOR_FUZZ=ON -DQUINTOR_TESTS=OFF >/dev/null
+
+# target and kept corpus
+TARGETS=(
+  "sqlparser_fuzz tests/engineering/data/fuzzcorpus"
+  "projectfile_fuzz tests/projects/data/fuzzcorpus"
+  "definitionfile_fuzz tests/model/data/fuzzcorpus-definitions"
+  "datatypesfile_fuzz tests/model/data/fuzzcorpus-datatypes"
+)
+names=()
+for entry in "${TARGETS[@]}"; do names+=("${entry%% *}"); done
+cmake --build "$FUZZ" --parallel "$(nproc)" --target "${names[@]}"
+# Saves sync their files to disk: in a folder in memory a run tries several
+# times the inputs.
+work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/tmp"
+export TMPDIR="$work/tmp"
+mkdir -p "$FUZZ/artifacts"
+pids=()
+for entry in "${TARGETS[@]}"; do
+  read -r name corpus <<<"$entry"
+  mkdir -p "$work/$name"
+  "$FUZZ/bin/$name" -max_total_time="$RUN_SECONDS" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+    -artifact_prefix="$FUZZ/artifacts/$name-" "$work/$name" "$corpus" >"$work/$name.log" 2>&1 &
+  pids+=("$!")
+done
+failed=0
+for i in "${!TARGETS[@]}"; do
+  read -r name corpus <<<"${TARGETS[$i]}"
+  if wait "${pids[$i]}"; then
+    echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$') runs, no failure"
+  else
+    failed=1
+    echo "$name FAILED; its log ends:"
+    tail -n 60 "$work/$name.log"
+  fi
+done
+exit "$failed"
