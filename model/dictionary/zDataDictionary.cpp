@@ -697,11 +697,7 @@ void TKORDataDictionary::CheckUniqueIDs() const {
   for (int i = 1; i < Count(); ++i) {
     const TKORNamedObject* first = GetItem(i - 1);
     const TKORNamedObject* second = GetItem(i);
-    if (first->ID() != second->ID()) continue;
-    throw EKORFormatError(Tr("The object ID %1 is given to both %2 \"%3\" and %4 \"%5\"; each object needs an ID "
-                             "of its own.")
-                              .arg(QString::number(first->ID()), ObjectTypeName(TypeOf(first)), first->GetName(),
-                                   ObjectTypeName(TypeOf(second)), second->GetName()));
+    if (first->ID() == second->ID()) ThrowSharedID(*first, *second);
   }
 }
 

@@ -428,6 +428,20 @@ void TKOREntity::SortPrimaryKey() {
     if (keyIDs.contains(attribute->ID())) key.append(QString::number(attribute->ID()));
 }
 
+void TKOREntity::DropUnknownKeyColumns() {
+  TKORAttributeIDs& key = m_pkConstraint->GetAttributeIDs();
+  QStringList known;
+  known.reserve(key.size());
+  for (const QString& idText : std::as_const(key)) {
+    bool isNumber = false;
+    const int id = idText.toInt(&isNumber);
+    if (isNumber && m_attributes.FindByID(id) && !known.contains(idText)) known.append(idText);
+  }
+  if (known.size() == key.size()) return;
+  key.clear();
+  for (const QString& idText : std::as_const(known)) key.append(idText);
+}
+
 void TKOREntity::GetPrimaryKeyAttributes(QList<TKORAttribute*>& attributes) const {
   m_pkConstraint->GetAttributeIDs().GetAttributes(attributes);
 }
@@ -819,12 +833,29 @@ void TKOREntity::ReadChildren(const QString& text, bool keepNewIDs) {
       if (IsBlankElement(element)) continue;
       TKORDatabaseObject* child = NewChild(kind.type, false);
       const int newID = child->ID();
-      child->ReadContent(XmlBorrowedText(element));
-      if (keepNewIDs) child->SetID(newID);
+      const QString borrowed = XmlBorrowedText(element);
+      child->ReadContent(borrowed);
+      // A damaged element without an ID keeps the one it was made with, not
+      // the reader's default that every such sibling would share.
+      QStringView ownID;
+      if (keepNewIDs || (child->ID() == 1 && !XmlFindOwnElement(QStringLiteral("ID"), borrowed, ownID)))
+        child->SetID(newID);
     }
   }
-  if (IsReadingOldFileFormat(this)) ReadOldLayoutChildren(text);
-  SortPrimaryKey();
+  // A key read from a file keeps the order it was written in: an imported key
+  // follows its index, not the column order. Older files wrote no key order.
+  if (IsReadingOldFileFormat(this)) {
+    ReadOldLayoutChildren(text);
+    SortPrimaryKey();
+  } else {
+    DropUnknownKeyColumns();
+  }
+  if (!keepNewIDs) {
+    m_attributes.CheckUniqueIDs();
+    m_indexes.CheckUniqueIDs();
+    m_triggers.CheckUniqueIDs();
+    m_tableConstraints->CheckUniqueIDs();
+  }
   Changed();
 }
 

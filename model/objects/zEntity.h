@@ -101,6 +101,8 @@ public:
   void RemoveFromPrimaryKey(TKORAttribute& attribute) override;
   // Puts the key in column order; IDs that name no column are dropped.
   void SortPrimaryKey();
+  // Drops the key's IDs that name no column, or a column twice; the order stays.
+  void DropUnknownKeyColumns();
   // Empties the list, then appends the key's columns in key order.
   void GetPrimaryKeyAttributes(QList<TKORAttribute*>& attributes) const;
   // True when the key's columns stand first, in key order (an empty key is on top).

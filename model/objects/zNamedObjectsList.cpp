@@ -771,3 +771,23 @@ TKORNamedObject* TKORDatabaseObjectsList::FindCorresponding(const TKORNamedObjec
     if (typeid(*candidate) == typeid(*object)) return candidate;
   return nullptr;
 }
+
+void TKORDatabaseObjectsList::CheckUniqueIDs() const {
+  QHash<int, const TKORNamedObject*> byID;
+  byID.reserve(Count());
+  for (int i = 0; i < Count(); ++i) {
+    const TKORNamedObject* object = GetItem(i);
+    if (const auto place = byID.constFind(object->ID()); place != byID.cend()) ThrowSharedID(*place.value(), *object);
+    byID.insert(object->ID(), object);
+  }
+}
+
+void ThrowSharedID(const TKORNamedObject& first, const TKORNamedObject& second) {
+  const auto typeName = [](const TKORNamedObject& object) {
+    const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(&object);
+    return ObjectTypeName(databaseObject ? databaseObject->ObjectType() : KORObjectType::None);
+  };
+  throw EKORFormatError(
+      Tr("The object ID %1 is given to both %2 \"%3\" and %4 \"%5\"; each object needs an ID of its own.")
+          .arg(QString::number(first.ID()), typeName(first), first.GetName(), typeName(second), second.GetName()));
+}

@@ -312,7 +312,14 @@ public:
   void GetNamesOfType(TKORObjectType objectType, QStringList& names) const;
   // The first object with the same ID and exactly the same class.
   virtual TKORNamedObject* FindCorresponding(const TKORNamedObject* object) const;
+  // Refuses a list read from a file in which two objects share an ID: objects
+  // refer to each other by ID, so deleting one would take the other's links
+  // with it. Throws EKORFormatError naming both.
+  void CheckUniqueIDs() const;
 };
+
+// The refusal of two objects that share an ID, naming both.
+[[noreturn]] void ThrowSharedID(const TKORNamedObject& first, const TKORNamedObject& second);
 
 // What a model object needs of the data dictionary at the root of its owner
 // chain: the target's definition and data types and the dictionary settings.

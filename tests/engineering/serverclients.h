@@ -53,14 +53,29 @@ inline QString FirebirdUrl(const TServerAccess& access) {
 }
 
 // Runs a script through the server's client as it stands (DELIMITER, SET
-// TERM); throws at the first statement the server refuses.
-inline void RunClientScript(TServerKind kind, const TServerAccess& access, const QByteArray& script) {
+// TERM), as a user runs it: the client stops at the first statement the
+// server refuses. Returns the client's error text, empty when it ran through.
+inline QString ClientScriptErrors(TServerKind kind, const TServerAccess& access, const QByteArray& script) {
+  QProcess client;
+  client.setProcessEnvironment(ClientEnvironment(kind, access));
   if (kind == TServerKind::MariaDB)
-    RunProgram(QStringLiteral("mariadb"), MariaDBArguments(access) + QStringList{access.database}, script,
-               ClientEnvironment(kind, access));
+    client.start(QStringLiteral("mariadb"), MariaDBArguments(access) + QStringList{QStringLiteral("--default-character-set=utf8mb4"), access.database});
   else
-    RunProgram(QStringLiteral("isql-fb"), QStringList{QStringLiteral("-b"), QStringLiteral("-q"), FirebirdUrl(access)},
-               script, ClientEnvironment(kind, access));
+    client.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+                                             QStringLiteral("UTF8"), FirebirdUrl(access)});
+  if (!client.waitForStarted(10000)) return client.program() + QStringLiteral(" did not start");
+  client.write(script);
+  client.closeWriteChannel();
+  if (!client.waitForFinished(120000)) return client.program() + QStringLiteral(" did not finish");
+  const QString errors = QString::fromUtf8(client.readAllStandardError()).trimmed();
+  if (client.exitCode() != 0 && errors.isEmpty()) return client.program() + QStringLiteral(" failed");
+  return errors;
+}
+
+// The same, throwing the client's error text.
+inline void RunClientScript(TServerKind kind, const TServerAccess& access, const QByteArray& script) {
+  const QString errors = ClientScriptErrors(kind, access, script);
+  if (!errors.isEmpty()) throw std::runtime_error(errors.toStdString());
 }
 
 }  // namespace TestSupport

@@ -8,6 +8,7 @@
 // the model cannot hold is named in a Warning of the import log instead.
 
 #include "liveimport.h"
+#include "serverclients.h"
 #include "zImporter.h"
 #include "zShippedTargetsFixture.h"
 
@@ -27,36 +28,8 @@ namespace {
 using TestSupport::TServerKind;
 using TestSupport::TServerAccess;
 
-// Runs the script through the server's command-line client; the client's
-// error text, empty when it ran through. The password goes by the
-// environment, never on the command line.
 QString RunClient(TServerKind kind, const TServerAccess& access, const QString& script) {
-  QTemporaryDir folder;
-  const QString fileName = folder.filePath(QStringLiteral("script.sql"));
-  QFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) return QStringLiteral("cannot write the script");
-  file.write(script.toUtf8());
-  file.close();
-  QProcess client;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  if (kind == TServerKind::MariaDB) {
-    environment.insert(QStringLiteral("MYSQL_PWD"), access.password);
-    client.setProcessEnvironment(environment);
-    client.setStandardInputFile(fileName);
-    client.start(QStringLiteral("mariadb"), {QStringLiteral("-h"), access.host, QStringLiteral("-P"), access.port,
-                                             QStringLiteral("-u"), access.user, access.database});
-  } else {
-    environment.insert(QStringLiteral("ISC_USER"), access.user);
-    environment.insert(QStringLiteral("ISC_PASSWORD"), access.password);
-    client.setProcessEnvironment(environment);
-    client.start(QStringLiteral("isql-fb"),
-                 {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-i"), fileName,
-                  access.host + u'/' + access.port + u':' + access.database});
-  }
-  if (!client.waitForFinished(120000)) return QStringLiteral("the client did not finish");
-  const QString errors = QString::fromUtf8(client.readAllStandardError()).trimmed();
-  if (client.exitCode() != 0 && errors.isEmpty()) return QStringLiteral("the client failed");
-  return errors;
+  return TestSupport::ClientScriptErrors(kind, access, script.toUtf8());
 }
 
 // A plain Qt connection for reading a catalogue, each row as one line.

@@ -7,6 +7,7 @@
 
 #include "catalogue.h"
 #include "scratchdatabase.h"
+#include "serverclients.h"
 #include "testsupport.h"
 #include "zConnectionClasses.h"
 #include "zDBConnection.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QSqlDatabase>
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -292,32 +294,6 @@ TEST_P(ShippedTargetsLiveTest, NamesAndTextsAreQuotedOnTheWayToTheServer) {
   EXPECT_EQ(catalogue.Values(columnComment, {name}), QStringList({description.trimmed()}));
 }
 
-// The script file run by the server's own command-line client, as a user
-// runs it: stops at the first error. The client's exit code and its errors.
-std::pair<int, QString> RunInClient(TServerKind kind, const TestSupport::TServerAccess& access,
-                                    const QString& scriptFile) {
-  QProcess client;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  if (kind == TServerKind::MariaDB) {
-    environment.insert(QStringLiteral("MYSQL_PWD"), access.password);
-    client.setProcessEnvironment(environment);
-    client.setStandardInputFile(scriptFile);
-    client.start(QStringLiteral("mysql"),
-                 {QStringLiteral("--protocol=TCP"), QStringLiteral("--host=") + access.host,
-                  QStringLiteral("--port=") + access.port, QStringLiteral("--user=") + access.user,
-                  QStringLiteral("--default-character-set=utf8mb4"), access.database});
-  } else {
-    environment.insert(QStringLiteral("ISC_USER"), access.user);
-    environment.insert(QStringLiteral("ISC_PASSWORD"), access.password);
-    client.setProcessEnvironment(environment);
-    client.start(QStringLiteral("isql-fb"),
-                 {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                  QStringLiteral("-i"), scriptFile, access.host + u'/' + access.port + u':' + access.database});
-  }
-  if (!client.waitForFinished(120000)) return {-1, QStringLiteral("the client did not finish")};
-  return {client.exitCode(), QString::fromUtf8(client.readAllStandardError())};
-}
-
 // Names that would end the comment heading their table, and texts that would
 // end their literal, stay inside their quotes when the creation and drop
 // scripts run in the servers' own clients: the canary table survives both.
@@ -360,9 +336,10 @@ TEST_P(ShippedTargetsLiveTest, HostileNamesNeverLeaveTheirQuotesInScripts) {
     EXPECT_TRUE(built) << Errors(restructure);
     const QString file = folder.filePath(create ? QStringLiteral("create.sql") : QStringLiteral("drop.sql"));
     restructure.SaveScriptToFile(file);
-    const auto [exitCode, errors] = RunInClient(GetParam().server, Access(), file);
-    EXPECT_EQ(exitCode, 0) << errors.toStdString() << "\n" << restructure.ScriptText().toStdString();
-    EXPECT_TRUE(errors.trimmed().isEmpty()) << errors.toStdString();
+    QFile script(file);
+    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
+    const QString errors = TestSupport::ClientScriptErrors(GetParam().server, Access(), script.readAll());
+    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString() << "\n" << restructure.ScriptText().toStdString();
   };
   run(true);
   EXPECT_EQ(objects(), expected);

@@ -178,6 +178,24 @@ TEST(EntityTest, KeyFollowsColumnOrder) {
   EXPECT_EQ(KeyIDs(*entity), QStringList({"2"}));
 }
 
+// An imported key follows its index, not the column order; written and read
+// back it keeps that order. IDs that name no column, or one twice, leave.
+TEST(EntityTest, KeyReadBackKeepsItsWrittenOrder) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  AddColumn(*entity, QStringLiteral("A"));
+  AddColumn(*entity, QStringLiteral("B"));
+  entity->PKConstraint().GetAttributeIDs() << QStringLiteral("3") << QStringLiteral("2");
+  QString content = entity->WriteContent();
+  TKOREntity* copy = root.NewEntity(QStringLiteral("X"));
+  copy->ReadContent(content);
+  EXPECT_EQ(KeyIDs(*copy), QStringList({"3", "2"}));
+
+  entity->PKConstraint().GetAttributeIDs() << QStringLiteral("99") << QStringLiteral("3");
+  copy->ReadContent(entity->WriteContent());
+  EXPECT_EQ(KeyIDs(*copy), QStringList({"3", "2"}));
+}
+
 TEST(EntityTest, TrackingRecordsEachChangedKeyColumnOnce) {
   TRoot root;
   TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
@@ -506,6 +524,23 @@ TEST(EntityTest, DamagedElementTextIsReadWithoutCrash) {
     FAIL() << "a last ID that is no number must be refused";
   } catch (const EKORError& error) {
     EXPECT_TRUE(error.Message().contains(QStringLiteral("many"))) << error.Message().toStdString();
+  }
+}
+
+// Columns are named by ID in keys, indexes and relationships: two that share
+// one are refused, naming both, as top-level objects are.
+TEST(EntityTest, ChildrenSharingAnIDAreRefused) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  const QString content =
+      XmlElement("NAME", "T") + XmlBlock("ATTRIBUTES", XmlBlock("ATTR", XmlElement("NAME", "A") + XmlElement("ID", "7")) +
+                                                           XmlBlock("ATTR", XmlElement("NAME", "B") + XmlElement("ID", "7")));
+  try {
+    entity->ReadContent(content);
+    ADD_FAILURE() << "read";
+  } catch (const EKORFormatError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("The object ID 7 is given to both Attribute \"A\" and Attribute \"B\"; each "
+                                          "object needs an ID of its own."));
   }
 }
 
