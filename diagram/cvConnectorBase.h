@@ -26,6 +26,24 @@ public:
 
   const QList<TCVPoint>& Points() const { return m_points; }
 
+  // Where the connector meets its ends: 0..10000 across each end control's
+  // width (X) or height (Y); 5000 is the middle.
+  enum Anchor { FromX = 0, FromY, ToX, ToY };
+  static constexpr int kAnchorMiddle = 5000;
+  static constexpr int kAnchorMax = 10000;
+  int AnchorValue(Anchor anchor) const { return m_anchors[anchor]; }
+  // Kept within 0..10000.
+  void SetAnchorValue(Anchor anchor, int value);
+
+  // The body every connector stores: ID, DIAGRAMID, FONT, PEN, the four
+  // anchors and the POINTS block (a POINT with X and Y per bend point).
+  QString SaveToXML() const override;
+  // Reads that body. Anchors that are missing read as 5000, anchors that are
+  // no integers as 0. Point coordinates are strict integers (default 1):
+  // anything else throws EKORError with the conversion message and nothing
+  // is changed. The first and the last point become end points.
+  void LoadFromXML(const QString& body) override;
+
   // The point (scrolled pixels) is on the connector's hit region.
   virtual bool HitTest(int x, int y) const = 0;
   // Picks the segment under the point (scrolled pixels) for a drag; -1 none.
@@ -54,4 +72,5 @@ private:
   TCVControl* m_from = nullptr;
   TCVControl* m_to = nullptr;
   QList<TCVPoint> m_points;
+  int m_anchors[4] = {kAnchorMiddle, kAnchorMiddle, kAnchorMiddle, kAnchorMiddle};
 };
