@@ -113,6 +113,12 @@ TEST(CanvasControl, MovingByNothingNeitherInvalidatesNorSnaps) {
   control->MoveBy(5, -3);
   EXPECT_EQ(control->Left(), 18);
   EXPECT_EQ(control->Top(), 10);
+  // Kept inside the diagram; one wider than the diagram keeps Left at 0.
+  control->MoveBy(-100, 20000);
+  EXPECT_EQ(QPoint(control->Left(), control->Top()), QPoint(0, 9000 - 100));
+  TTestControl* wide = AddControl(panel, 10, 10, 12000, 50);
+  wide->MoveBy(40, 0);
+  EXPECT_EQ(wide->Left(), 0);
   panel.SetHost(nullptr);
 }
 
