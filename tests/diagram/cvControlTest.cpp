@@ -1,5 +1,6 @@
 #include "cvTestObjects.h"
 #include "zExceptions.h"
+#include "zTextArea.h"
 #include "zXml.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,26 @@ TEST(CanvasControl, DeletingTakesItOutOfTheModelTheSelectionAndItsConnectors) {
   EXPECT_EQ(b->AttachedConnectors(), (QList<TCVConnectorBase*>{kept}));
   EXPECT_EQ(panel.ObjectAt(50, 50), nullptr);
   EXPECT_EQ(panel.ObjectAt(350, 50), b);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanvasControl, ListsItselfWithItsModelObjectUntilItGoes) {
+  TKORTextArea area(nullptr);
+  area.SetID(42);
+  TCVPanel panel;
+  TTestControl* control = AddControl(panel, 0, 0);
+  EXPECT_EQ(control->GetObjectID(), -1);
+  control->SetModelObject(&area);
+  EXPECT_EQ(control->GetObjectID(), 42);
+  EXPECT_EQ(panel.FindByObjectID(42), control);
+  EXPECT_EQ(area.Controls(), TKORControlList{control});
+  EXPECT_TRUE(control->SaveToXML().startsWith("\r\n<ID>42</ID>"));
+  panel.Release();
+  EXPECT_TRUE(area.Controls().isEmpty());
+  EXPECT_FALSE(panel.HasObject(42));
 }
 
 }  // namespace
