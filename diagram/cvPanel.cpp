@@ -46,6 +46,7 @@ TCVPanel::TCVPanel() : m_scene(this), m_selection(this) {
 }
 
 TCVPanel::~TCVPanel() {
+  if (m_host != nullptr) m_host->PanelDestroyed();
   m_host = nullptr;
   m_selection.Clear();
   while (!m_connectors.isEmpty()) delete m_connectors.last();

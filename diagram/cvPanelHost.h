@@ -25,4 +25,6 @@ public:
   // The zoom, the diagram's size or the scroll increment changed.
   virtual void ScrollRangesChanged() = 0;
   virtual void SetCursorShape(Qt::CursorShape shape) = 0;
+  // The panel goes before its window: the window shows nothing from now on.
+  virtual void PanelDestroyed() = 0;
 };

@@ -32,10 +32,16 @@ TCVPanelView::TCVPanelView(TCVPanel* panel, QWidget* parent) : QGraphicsView(pan
 }
 
 TCVPanelView::~TCVPanelView() {
-  if (m_panel->Host() == this) m_panel->SetHost(nullptr);
+  if (m_panel != nullptr && m_panel->Host() == this) m_panel->SetHost(nullptr);
+}
+
+void TCVPanelView::PanelDestroyed() {
+  setScene(nullptr);
+  m_panel = nullptr;
 }
 
 void TCVPanelView::ApplyScrollSteps() {
+  if (m_panel == nullptr) return;
   const int step = m_panel->ScrollIncrement();
   horizontalScrollBar()->setSingleStep(step);
   verticalScrollBar()->setSingleStep(step);
@@ -59,6 +65,7 @@ void TCVPanelView::SetScrollPosition(int x, int y) {
 }
 
 void TCVPanelView::ScrollRangesChanged() {
+  if (m_panel == nullptr) return;
   const double scale = m_panel->Zoom() / 100.0;
   setSceneRect(0, 0, m_panel->DiagramWidth(), m_panel->DiagramHeight());
   setTransform(QTransform::fromScale(scale, scale));
@@ -69,6 +76,7 @@ void TCVPanelView::SetCursorShape(Qt::CursorShape shape) { viewport()->setCursor
 
 void TCVPanelView::mousePressEvent(QMouseEvent* event) {
   const QPoint position = event->position().toPoint();
+  if (m_panel == nullptr) return;
   RunGuarded(this, [&] {
     m_panel->UpdateScrollOffset();
     m_panel->MouseDown(event->button(), event->modifiers(), position.x(), position.y());
@@ -78,36 +86,39 @@ void TCVPanelView::mousePressEvent(QMouseEvent* event) {
 
 void TCVPanelView::mouseMoveEvent(QMouseEvent* event) {
   const QPoint position = event->position().toPoint();
+  if (m_panel == nullptr) return;
   RunGuarded(this, [&] { m_panel->MouseMove(event->modifiers(), position.x(), position.y()); });
   event->accept();
 }
 
 void TCVPanelView::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint position = event->position().toPoint();
+  if (m_panel == nullptr) return;
   RunGuarded(this, [&] { m_panel->MouseUp(event->button(), event->modifiers(), position.x(), position.y()); });
   event->accept();
 }
 
 void TCVPanelView::mouseDoubleClickEvent(QMouseEvent* event) {
   // Qt sends this in place of the second press.
-  if (event->button() == Qt::LeftButton) m_panel->SetDoubleClickPending();
+  if (m_panel != nullptr && event->button() == Qt::LeftButton) m_panel->SetDoubleClickPending();
   mousePressEvent(event);
 }
 
 void TCVPanelView::keyPressEvent(QKeyEvent* event) {
+  if (m_panel == nullptr) return;
   RunGuarded(this, [&] { m_panel->KeyDown(event->key(), event->modifiers()); });
   event->accept();
 }
 
 void TCVPanelView::scrollContentsBy(int dx, int dy) {
   QGraphicsView::scrollContentsBy(dx, dy);
-  m_panel->UpdateScrollOffset();
+  if (m_panel != nullptr) m_panel->UpdateScrollOffset();
 }
 
 void TCVPanelView::resizeEvent(QResizeEvent* event) {
   QGraphicsView::resizeEvent(event);
   ApplyScrollSteps();
-  m_panel->UpdateScrollOffset();
+  if (m_panel != nullptr) m_panel->UpdateScrollOffset();
 }
 
 void TCVPanelView::showEvent(QShowEvent* event) {

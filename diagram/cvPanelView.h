@@ -16,6 +16,7 @@ public:
   explicit TCVPanelView(TCVPanel* panel, QWidget* parent = nullptr);
   ~TCVPanelView() override;
 
+  // None once the panel is gone.
   TCVPanel* Panel() const { return m_panel; }
 
   // TCVPanelHost
@@ -27,6 +28,7 @@ public:
   void SetScrollPosition(int x, int y) override;
   void ScrollRangesChanged() override;
   void SetCursorShape(Qt::CursorShape shape) override;
+  void PanelDestroyed() override;
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 // A view of a small diagram on the offscreen platform, driven by QTest's
@@ -91,6 +93,25 @@ TEST(CanvasPanelView, AnErrorInAnEventHandlerReachesTheErrorHandlerNotQt) {
   QTest::mouseClick(shown.Canvas(), Qt::LeftButton, {}, QPoint(60, 60));
   SetGuardHandler({});
   EXPECT_EQ(errors, QStringList{"Object is locked."});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanvasPanelView, AViewThatOutlivesItsPanelShowsNothingAndTakesNoInput) {
+  auto panel = std::make_unique<TCVPanel>();
+  AddControl(*panel, 40, 40);
+  TCVPanelView view(panel.get());
+  view.resize(200, 200);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  panel.reset();
+  EXPECT_EQ(view.Panel(), nullptr);
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(60, 60));
+  QTest::keyClick(&view, Qt::Key_Right);
+  view.resize(300, 250);
+  view.viewport()->grab();
 }
 
 }  // namespace

@@ -98,6 +98,7 @@ public:
   void SetScrollPosition(int x, int y) override { position = QPoint(std::max(0, x), std::max(0, y)); }
   void ScrollRangesChanged() override {}
   void SetCursorShape(Qt::CursorShape shape) override { cursor = shape; }
+  void PanelDestroyed() override {}
 };
 
 // A control of the test kind at the place given in units.
