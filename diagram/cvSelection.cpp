@@ -282,18 +282,11 @@ void TCVSelection::RefreshConnectors() {
 
 // ---------------------------------------------------------------- aligning
 
-TCVControl* TCVSelection::GetLeftmostControl() const {
+TCVControl* TCVSelection::GetLeastControl(int (TCVControl::*edge)() const) const {
   TCVControl* found = nullptr;
   for (TCVObject* object : m_objects)
-    if (TCVControl* control = object->AsControl(); control != nullptr && (found == nullptr || control->Left() <= found->Left()))
-      found = control;
-  return found;
-}
-
-TCVControl* TCVSelection::GetTopmostControl() const {
-  TCVControl* found = nullptr;
-  for (TCVObject* object : m_objects)
-    if (TCVControl* control = object->AsControl(); control != nullptr && (found == nullptr || control->Top() <= found->Top()))
+    if (TCVControl* control = object->AsControl();
+        control != nullptr && (found == nullptr || (control->*edge)() <= (found->*edge)()))
       found = control;
   return found;
 }
@@ -317,8 +310,8 @@ void TCVSelection::Align(int horizontal, int vertical) {
     c = std::max(c, control->GetRight());
     d = std::max(d, control->GetBottom());
   }
-  const TCVControl* leftmost = GetLeftmostControl();
-  const TCVControl* topmost = GetTopmostControl();
+  const TCVControl* leftmost = GetLeastControl(&TCVControl::Left);
+  const TCVControl* topmost = GetLeastControl(&TCVControl::Top);
   const int f = leftmost->Left();
   const int e = leftmost->Width();
   const int h = topmost->Top();

@@ -107,8 +107,9 @@ private:
   void InvalidateOutlines() const;
   TRect OutlineRect(const TCVControl* control) const;
   void Append(TCVObject* object);
-  TCVControl* GetLeftmostControl() const;
-  TCVControl* GetTopmostControl() const;
+  // The selected control with the smallest edge (Left: the leftmost; Top: the
+  // topmost), the later one in selection order on ties.
+  TCVControl* GetLeastControl(int (TCVControl::*edge)() const) const;
   // Moves every selected control by the offset in units (or pixels), shifts
   // the connectors between two of them and re-routes.
   void MoveSelection(int dx, int dy, bool units);
