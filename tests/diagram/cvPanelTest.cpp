@@ -1,5 +1,6 @@
 #include "cvTestObjects.h"
 #include "zExceptions.h"
+#include "zTextArea.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +365,34 @@ TEST(CanvasPanel, PaintsBackgroundControlsThenShadowsThenConnectorsThenControls)
   EXPECT_EQ(image.pixel(62, 61), shadow.rgb());             // its shadow on the box
   EXPECT_EQ(image.pixelColor(100, 62), QColor(Qt::black));    // the connector over shadows
   EXPECT_EQ(image.pixelColor(210, 100), ToQColor(clTeal));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CanvasPanel, GoingToAnObjectScrollsItIntoViewAndSelectsIt) {
+  TKORTextArea area(nullptr);
+  area.SetID(5);
+  TCVPanel panel;
+  TRecordingHost host;
+  panel.SetHost(&host);
+  TTestControl* near = AddControl(panel, 100, 100);
+  TTestControl* far = AddControl(panel, 2000, 1500);
+  far->SetModelObject(&area);
+  EXPECT_TRUE(panel.IsFullyVisible(near));
+  EXPECT_FALSE(panel.IsFullyVisible(far));
+  panel.Selection().Add(near);
+  panel.GotoObject(5);
+  EXPECT_EQ(host.position, QPoint(2000 - 400, 1500 - 300));
+  EXPECT_EQ(panel.ScrollOffset(), host.position);
+  EXPECT_EQ(panel.Selection().Objects(), QList<TCVObject*>{far});
+  EXPECT_EQ(panel.GetViewCenter(), QPoint(2000, 1500));
+  // Presses are in window pixels: the scroll offset is added.
+  EXPECT_EQ(panel.ObjectAt(2010, 1510), far);
+  panel.MouseDown(Qt::LeftButton, Qt::NoModifier, 410, 310);
+  EXPECT_EQ(panel.MoveTarget(), far);
+  panel.SetHost(nullptr);
 }
 
 }  // namespace
