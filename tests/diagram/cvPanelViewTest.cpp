@@ -83,6 +83,14 @@ TEST(CanvasPanelView, ZoomScrollAndPaintFollowThePanel) {
   EXPECT_EQ(image.pixelColor(10, 200), ToQColor(clTeal));
   EXPECT_EQ(image.pixelColor(150, 60), ToQColor(clSilver));  // b at 200 - 100
   EXPECT_EQ(image.pixelColor(94, 34), QColor(Qt::black));    // its top-left handle at 192 - 100, 32
+
+  // At zoom 50 the view's transform halves everything: b covers 100..139.
+  shown.panel.SetZoom(50);
+  horizontal->setValue(0);
+  const QImage half = shown.Canvas()->grab().toImage();
+  EXPECT_EQ(half.pixelColor(101, 30), ToQColor(clSilver));
+  EXPECT_EQ(half.pixelColor(139, 30), ToQColor(clSilver));
+  EXPECT_NE(half.pixelColor(145, 30), ToQColor(clSilver));
 }
 
 TEST(CanvasPanelView, AnErrorInAnEventHandlerReachesTheErrorHandlerNotQt) {
