@@ -1,0 +1,126 @@
+#include "cvConnectorBase.h"
+
+#include "cvControl.h"
+#include "cvPanel.h"
+
+#include "zStrings.h"
+#include "zXml.h"
+
+#include <algorithm>
+
+TCVConnectorBase::TCVConnectorBase(TCVPanel* diagram) : TCVObject(diagram) { diagram->AdoptConnector(this); }
+
+TCVConnectorBase::~TCVConnectorBase() {
+  m_diagram->ForgetObject(this);
+  Detach();
+  m_diagram->m_connectors.removeOne(this);
+  m_diagram->m_scene.removeItem(this);
+}
+
+void TCVConnectorBase::Detach() {
+  if (m_from != nullptr) m_from->m_attached.removeOne(this);
+  if (m_to != nullptr && m_to != m_from) m_to->m_attached.removeOne(this);
+  m_from = nullptr;
+  m_to = nullptr;
+}
+
+void TCVConnectorBase::SetEnds(TCVControl* from, TCVControl* to) {
+  if (from == m_from && to == m_to) return;
+  Detach();
+  m_from = from;
+  m_to = to;
+  if (from != nullptr) from->m_attached.append(this);
+  if (to != nullptr && to != from) to->m_attached.append(this);
+}
+
+void TCVConnectorBase::Delete() { TCVObject::Delete(); }
+
+QRectF TCVConnectorBase::boundingRect() const {
+  if (m_points.isEmpty()) return QRectF();
+  int left = m_points.first().x;
+  int right = left;
+  int top = m_points.first().y;
+  int bottom = top;
+  for (const TCVPoint& point : m_points) {
+    left = std::min(left, point.x);
+    right = std::max(right, point.x);
+    top = std::min(top, point.y);
+    bottom = std::max(bottom, point.y);
+  }
+  const int margin = std::max(Pen().width, 0) + 1;
+  return QRectF(left - margin, top - margin, right - left + 2.0 * margin, bottom - top + 2.0 * margin);
+}
+
+void TCVConnectorBase::SetPoints(QList<TCVPoint> points) {
+  prepareGeometryChange();
+  m_points = std::move(points);
+}
+
+namespace {
+
+const char16_t* const kAnchorTags[4] = {u"FROMRELATIVEX", u"FROMRELATIVEY", u"TORELATIVEX", u"TORELATIVEY"};
+
+// The point coordinate; a missing element reads as 1.
+int ReadCoordinate(const QString& point, const QString& name) {
+  qsizetype position = 0;
+  const int value = StrToIntStrict(XmlReadElement(name, position, point, QStringLiteral("1")));
+  return std::clamp(value, -TCVControl::kMaxExtent, TCVControl::kMaxExtent);
+}
+
+}  // namespace
+
+void TCVConnectorBase::SetAnchorValue(Anchor anchor, int value) {
+  m_anchors[anchor] = std::clamp(value, 0, kAnchorMax);
+}
+
+QString TCVConnectorBase::SaveToXML() const {
+  QString out;
+  XmlAppendElement(out, u"ID", GetObjectID());
+  XmlAppendElement(out, u"DIAGRAMID", m_diagram->DiagramID());
+  XmlAppendElement(out, u"FONT", FontToText(Font()));
+  XmlAppendElement(out, u"PEN", PenToText(Pen()));
+  for (int anchor = FromX; anchor <= ToY; ++anchor)
+    XmlAppendElement(out, QStringView(kAnchorTags[anchor]), m_anchors[anchor]);
+  XmlAppendBlockOpen(out, u"POINTS");
+  for (const TCVPoint& point : m_points) {
+    XmlAppendBlockOpen(out, u"POINT");
+    XmlAppendElement(out, u"X", point.x);
+    XmlAppendElement(out, u"Y", point.y);
+    XmlAppendBlockClose(out, u"POINT");
+  }
+  XmlAppendBlockClose(out, u"POINTS");
+  return out;
+}
+
+void TCVConnectorBase::LoadFromXML(const QString& body) {
+  // The points first: a body that fails changes nothing.
+  QList<TCVPoint> points;
+  qsizetype position = 0;
+  const QString block = XmlReadElement(QStringLiteral("POINTS"), position, body);
+  qsizetype next = 0;
+  for (;;) {
+    const qsizetype before = next;
+    const QString point = XmlReadElement(QStringLiteral("POINT"), next, block);
+    if (next == before) break;
+    points.append(TCVPoint{ReadCoordinate(point, QStringLiteral("X")), ReadCoordinate(point, QStringLiteral("Y"))});
+  }
+  if (!points.isEmpty()) {
+    points.first().endPoint = true;
+    points.last().endPoint = true;
+  }
+  for (int anchor = FromX; anchor <= ToY; ++anchor) {
+    position = 0;
+    const QString value = XmlReadElement(QString::fromUtf16(kAnchorTags[anchor]), position, body,
+                                         QString::number(kAnchorMiddle));
+    SetAnchorValue(static_cast<Anchor>(anchor), StrToIntSafe(value.trimmed()));
+  }
+  TStoredPen pen = Pen();
+  position = 0;
+  TextToPen(XmlReadValue(QStringLiteral("PEN"), position, body), pen);
+  TStoredFont font = Font();
+  position = 0;
+  TextToFont(XmlReadValue(QStringLiteral("FONT"), position, body), font);
+  SetPoints(std::move(points));
+  SetPen(pen);
+  SetFont(font);
+}
