@@ -9,12 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QSet>
 
 #include <algorithm>
@@ -57,29 +51,6 @@ constexpr char kSourceTarget[] = "mysql5";
 QString ColumnType(const TKOREntity& entity, const char* column) {
   const auto* attribute = dynamic_cast<const TKORAttribute*>(entity.Attributes().FindByName(QLatin1String(column)));
   return attribute ? attribute->GetDataType().ListName() : QStringLiteral("<no column>");
-}
-
-// The statements through tests/engineering/scripts/parse_statements.py; its
-// report of the statements that do not parse, empty when all do. The parser
-// reads the user-defined types (the domains, as statements name them) as INT.
-QString ParseFailures(const QString& dialect, const QStringList& userTypes, const QList<TStatement>& statements) {
-  QJsonArray list;
-  for (const TStatement& statement : statements)
-    list.append(QJsonObject{{QStringLiteral("object"), statement.object}, {QStringLiteral("text"), statement.text}});
-  const QJsonObject request{{QStringLiteral("dialect"), dialect},
-                            {QStringLiteral("user_types"), QJsonArray::fromStringList(userTypes)},
-                            {QStringLiteral("statements"), list}};
-  QProcess python;
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("scripts/parse_statements.py"))});
-  if (!python.waitForStarted(10000)) return QStringLiteral("/usr/bin/python3 did not start");
-  python.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
-  python.closeWriteChannel();
-  if (!python.waitForFinished(120000)) return QStringLiteral("the parser did not finish");
-  const QString output = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
-  if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
-    return output.isEmpty() ? QStringLiteral("the parser failed") : output;
-  return QString();
 }
 
 class ShippedTargetsTest : public ::testing::TestWithParam<TShippedTarget> {
