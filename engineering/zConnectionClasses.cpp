@@ -3,6 +3,7 @@
 #include "zExceptions.h"
 #include "zInterBaseConnection.h"
 #include "zMySQLConnection.h"
+#include "zOracleConnection.h"
 #include "zRestructure.h"
 #include "zSqlConnection.h"
 
@@ -27,7 +28,6 @@ std::unique_ptr<TDBConnection> MakeUnreachable() {
   return std::make_unique<TUnreachableConnection>(QString::fromLatin1(SystemName));
 }
 
-constexpr char kOracle[] = "Oracle";
 constexpr char kSQLServer[] = "SQL Server";
 constexpr char kAccess[] = "MS Access";
 constexpr char kParadox[] = "Paradox";
@@ -38,7 +38,7 @@ constexpr char kFoxPro[] = "FoxPro";
 // The connection class of each driver name of the definition files. Each
 // database system that gets a connection of its own replaces its line.
 const TConnectionClass kConnectionClasses[] = {
-    {"oracle", &MakeUnreachable<kOracle>},
+    {"oracle", &Make<TOracleConnection>},
     {"mssqlserver", &MakeUnreachable<kSQLServer>},
     {"msaccess97", &MakeUnreachable<kAccess>},
     {"msaccess2000", &MakeUnreachable<kAccess>},

@@ -27,6 +27,11 @@
 #include "zTrigger.h"
 #include "zView.h"
 
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QStringList>
 
 #include <functional>
@@ -323,6 +328,30 @@ inline TScripts GenerateScripts(const TKORDataDictionary& dictionary) {
   run([&](TDBRestructure& r) { return r.BuildDatabase(copy.get(), true); }, scripts.creation);
   run([&](TDBRestructure& r) { return r.GenerateDropScript(copy.get()); }, scripts.drop);
   return scripts;
+}
+
+// The statements through tests/engineering/scripts/parse_statements.py (found
+// from the test data folder: a compiler cache may make __FILE__ relative); its
+// report of the statements that do not parse, empty when all do. The parser
+// reads the user-defined types (the domains, as statements name them) as INT.
+inline QString ParseFailures(const QString& dialect, const QStringList& userTypes, const QList<TStatement>& statements) {
+  QJsonArray list;
+  for (const TStatement& statement : statements)
+    list.append(QJsonObject{{QStringLiteral("object"), statement.object}, {QStringLiteral("text"), statement.text}});
+  const QJsonObject request{{QStringLiteral("dialect"), dialect},
+                            {QStringLiteral("user_types"), QJsonArray::fromStringList(userTypes)},
+                            {QStringLiteral("statements"), list}};
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"),
+               {QDir(QStringLiteral(QUINTOR_TEST_DATA)).filePath(QStringLiteral("../scripts/parse_statements.py"))});
+  if (!python.waitForStarted(10000)) return QStringLiteral("/usr/bin/python3 did not start");
+  python.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
+  python.closeWriteChannel();
+  if (!python.waitForFinished(120000)) return QStringLiteral("the parser did not finish");
+  const QString output = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
+  if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
+    return output.isEmpty() ? QStringLiteral("the parser failed") : output;
+  return QString();
 }
 
 }  // namespace ShippedTargets

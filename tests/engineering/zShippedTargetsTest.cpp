@@ -62,31 +62,6 @@ QString ColumnType(const TKOREntity& entity, const char* column) {
   return attribute ? attribute->GetDataType().ListName() : QStringLiteral("<no column>");
 }
 
-// The statements through tests/engineering/scripts/parse_statements.py; its
-// report of the statements that do not parse, empty when all do. The parser
-// reads the user-defined types (the domains, as statements name them) as INT.
-QString ParseFailures(const QString& dialect, const QStringList& userTypes, const QList<TStatement>& statements) {
-  QJsonArray list;
-  for (const TStatement& statement : statements)
-    list.append(QJsonObject{{QStringLiteral("object"), statement.object}, {QStringLiteral("text"), statement.text}});
-  const QJsonObject request{{QStringLiteral("dialect"), dialect},
-                            {QStringLiteral("user_types"), QJsonArray::fromStringList(userTypes)},
-                            {QStringLiteral("statements"), list}};
-  QProcess python;
-  // Found from the test data folder, an absolute path: __FILE__ is relative
-  // to the build folder where ccache rewrites paths under its base folder.
-  python.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(QUINTOR_TEST_DATA "/../scripts/parse_statements.py")});
-  if (!python.waitForStarted(10000)) return QStringLiteral("/usr/bin/python3 did not start");
-  python.write(QJsonDocument(request).toJson(QJsonDocument::Compact));
-  python.closeWriteChannel();
-  if (!python.waitForFinished(120000)) return QStringLiteral("the parser did not finish");
-  const QString output = QString::fromUtf8(python.readAllStandardOutput() + python.readAllStandardError());
-  if (python.exitStatus() != QProcess::NormalExit || python.exitCode() != 0)
-    return output.isEmpty() ? QStringLiteral("the parser failed") : output;
-  return QString();
-}
-
 class ShippedTargetsTest : public ::testing::TestWithParam<TShippedTarget> {
 protected:
   void SetUp() override { Options().Reset(); }

@@ -27,7 +27,7 @@ except ImportError:
     sys.exit(2)
 
 OPAQUE_KINDS = re.compile(
-    r"^\s*(CREATE\s+(OR\s+REPLACE\s+)?(TRIGGER|PROCEDURE|SEQUENCE|DOMAIN|GENERATOR)|"
+    r"^\s*(CREATE\s+(OR\s+REPLACE\s+)?(TRIGGER|PROCEDURE|FUNCTION|SEQUENCE|DOMAIN|GENERATOR)|"
     r"DROP\s+(TRIGGER|PROCEDURE|SEQUENCE|DOMAIN|GENERATOR)|COMMENT\s+ON|EXEC\b|RENAME\b|"
     r"ALTER\s+TABLE\s+\S+\s+(DROP\s+(CONSTRAINT|FOREIGN\s+KEY|PRIMARY\s+KEY|INDEX)|MODIFY|ALTER)\b|"
     r"DROP\s+INDEX\s+\S+\s+ON\b)",
@@ -40,6 +40,8 @@ GAPS = [
      lambda m: re.sub(r"\s+(ASC|DESC)(?=\s*[,)])", "", m.group(1), flags=re.IGNORECASE)),
     # SQL-92 bit strings, which the generic dialect does not know.
     ((None,), re.compile(r"\bBIT(\s+VARYING)?\s*\((\d+)\)", re.IGNORECASE), r"VARBINARY(\2)"),
+    # Oracle's bitmap indexes.
+    (("oracle",), re.compile(r"^(\s*CREATE\s+)BITMAP\s+(INDEX\b)", re.IGNORECASE), r"\1\2"),
     # SQL Server's identity columns.
     (("tsql",), re.compile(r"\s+IDENTITY(\s*\(\s*-?\d+\s*,\s*-?\d+\s*\))?", re.IGNORECASE), ""),
 ]
