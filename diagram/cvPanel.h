@@ -101,6 +101,9 @@ public:
   bool SetDiagramHeight(int height);
   int DiagramID() const { return m_diagramID; }
   void SetDiagramID(int id) { m_diagramID = id; }
+  // The name of the diagram the panel shows (a stamp lists it).
+  const QString& DiagramName() const { return m_diagramName; }
+  void SetDiagramName(const QString& name) { m_diagramName = name; }
   bool ConnectMode() const { return m_connectMode; }
   void SetConnectMode(bool on);
   bool InsertMode() const { return m_insertMode; }
@@ -280,6 +283,7 @@ private:
   QPoint m_panAnchor;
   TColor m_gridColor = clBlack;
   int m_diagramID = 0;
+  QString m_diagramName;
   TCVControl* m_connectSource = nullptr;
   TCVControl* m_connectTarget = nullptr;
   QPoint m_pressPoint;
