@@ -317,3 +317,75 @@ TEST(StampSymbol, ListsTheChosenPropertiesAndSizesItselfAlways) {
 }
 
 }  // namespace
+
+namespace {
+
+// The four kinds side by side in a fixed font (DejaVu Sans, fonts-dejavu-core).
+QImage PaintSymbolSheet(int notation) {
+  TKORSubCategory subCategory(nullptr);
+  TKORTextArea area(nullptr);
+  area.SetText("A note\non two lines");
+  TKORGroupbox box(nullptr);
+  box.SetName("Orders");
+  TKORStamp stamp(nullptr);
+  stamp.SetProjectName("Shop");
+  stamp.SetAuthor("Ann");
+  stamp.Properties() = {"Project Name", "Author", "Diagram Name"};
+  TCVPanel panel;
+  panel.SetShowGrid(false);
+  panel.SetDiagramName("Main");
+  TStoredFont font;
+  font.name = "DejaVu Sans";
+  font.size = 9;
+
+  auto* group = panel.CreateObject<TCVGroupBoxControl>();
+  group->SetModelObject(&box);
+  group->SetBounds(10, 10, 160, 120);
+  auto* sub = panel.CreateObject<TCVSubCategoryControl>();
+  sub->SetModelObject(&subCategory);
+  sub->SetBounds(30, 40, 30, 40);
+  auto* text = panel.CreateObject<TCVTextAreaControl>();
+  text->SetModelObject(&area);
+  text->SetBounds(190, 10, 10, 10);
+  auto* stampSymbol = panel.CreateObject<TCVStampControl>();
+  stampSymbol->SetModelObject(&stamp);
+  stampSymbol->SetBounds(190, 70, 10, 10);
+  for (TCVControl* control : panel.Controls()) {
+    control->SetNotation(notation);
+    control->SetFont(font);
+  }
+  const QImage image = PaintPanel(panel, 360, 150);
+  panel.Release();
+  return image;
+}
+
+// Pixels whose colour differs by more than a little (anti-aliasing may shift).
+int DifferingPixels(const QImage& a, const QImage& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 40 || std::abs(qGreen(p) - qGreen(q)) > 40 ||
+          std::abs(qBlue(p) - qBlue(q)) > 40)
+        ++differing;
+    }
+  }
+  return differing;
+}
+
+TEST(SymbolScreenshots, PaintAsTheKeptPictureInBothNotations) {
+  const QImage relational = PaintSymbolSheet(0);
+  const QImage idef1x = PaintSymbolSheet(1);
+  EXPECT_EQ(DifferingPixels(relational, idef1x), 0);  // no symbol here draws by notation
+
+  const QString kept = QStringLiteral(QUINTOR_TEST_DATA "/symbols.png");
+  // Set QUINTOR_WRITE_SCREENSHOTS=1 to keep a new picture after a deliberate change.
+  if (qEnvironmentVariableIntValue("QUINTOR_WRITE_SCREENSHOTS") == 1) ASSERT_TRUE(relational.save(kept));
+  QImage expected(kept);
+  ASSERT_FALSE(expected.isNull()) << kept.toStdString();
+  expected = expected.convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(expected.size(), relational.size());
+  EXPECT_LE(DifferingPixels(relational, expected), relational.width() * relational.height() / 200);
+}
+
+}  // namespace
