@@ -133,4 +133,25 @@ TEST_F(XMLGridTest, HeaderClicksWithAnyButtonSortAndWidthsAreKeptUnderXmlNames) 
   EXPECT_EQ(other.View()->header()->sectionSize(0), 133);
 }
 
+// The lists the dialogs build as text give back every value as it was written.
+TEST(XMLGridRoundTrip, ValuesComeBackAsWritten) {
+  const QString values[] = {"a < b && c > d", "\"quoted\" and 'single'", "Gr\u00FC\u00DFe \u20AC", "line one\nline two",
+                            "&amp; stays &amp;", "  padded  "};
+  for (const char* tag : {"TODOITEM", "DIFFITEM", "DATATYPEDEF", "PACKAGE"}) {
+    TKORXMLGrid grid;
+    grid.AddColumn("Value", "VALUE", true, 100);
+    grid.RowTag = tag;
+    for (const QString& value : values) grid.XmlText += XmlBlock(tag, XmlElement("VALUE", value) + XmlElement("ID", "1"));
+    grid.LoadRows();
+    ASSERT_EQ(grid.RowCount(), static_cast<int>(std::size(values))) << tag;
+    for (int i = 0; i < grid.RowCount(); ++i) {
+      grid.FocusRow(grid.Row(i));
+      EXPECT_EQ(grid.GetFocusedValue("VALUE"), values[i]) << tag;
+      EXPECT_EQ(grid.CellText(grid.Row(i), 0), values[i]) << tag;
+      grid.SetNodeXml(grid.Row(i), XmlElement("VALUE", values[i] + "!"));
+      EXPECT_EQ(grid.GetFocusedValue("VALUE"), values[i] + "!") << tag;
+    }
+  }
+}
+
 }  // namespace
