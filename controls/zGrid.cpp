@@ -38,8 +38,6 @@ bool IsShiftLike(Qt::KeyboardModifiers modifiers) {
   return (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
 }
 
-bool IsEditCaretKindLeft(const TGridKeyState& state) { return state.caret == 0; }
-
 }  // namespace
 
 int GridKeyForGrid(const TGridKeyState& state) {
@@ -49,7 +47,7 @@ int GridKeyForGrid(const TGridKeyState& state) {
   if (!enter && key != Qt::Key_Left && key != Qt::Key_Up && key != Qt::Key_Right && key != Qt::Key_Down) return 0;
   bool advance = !state.shift;
   const auto editRules = [&] {
-    if (key == Qt::Key_Left) advance = advance && IsEditCaretKindLeft(state);
+    if (key == Qt::Key_Left) advance = advance && state.caret == 0;
     else if (key == Qt::Key_Right) advance = state.allSelected || (advance && state.caret >= state.length);
   };
   switch (state.kind) {

@@ -61,6 +61,11 @@ protected:
     QCoreApplication::processEvents();
     return m_grid.IsEditing() ? Editor() : nullptr;
   }
+  // Runs the key the editor handed on, then the edit it starts.
+  static void Settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+  }
   QStringList Rows(int column) const {
     QStringList rows;
     for (int i = 0; i < m_grid.RowCount(); ++i) rows << m_grid.RowObject(i)->GetPropertyValue(m_grid.ColumnPropertyName(column));
@@ -173,6 +178,8 @@ TEST_F(GridTest, ACheckBoxCellToggledByAClickGoesThroughTheCommitRules) {
   EXPECT_TRUE(m_log.isEmpty());
   EXPECT_TRUE(m_grid.IsCellReadOnly(2, 3));
   EXPECT_EQ(m_grid.View()->model()->index(2, 0).data(Qt::ForegroundRole), QVariant());
+  Object(2)->m_states["NAME"] = PropertyState::ReadOnly;
+  EXPECT_EQ(m_grid.View()->model()->index(2, 0).data(Qt::ForegroundRole).value<QColor>(), QColor(160, 160, 164));
 }
 
 TEST_F(GridTest, UpAndDownMoveInTheListPastRowsTheFilterHides) {
@@ -251,6 +258,24 @@ TEST_F(GridTest, ButtonsAndTheirMenuFollowTheMask) {
   EXPECT_LT(m_grid.Button(GridButton::Delete)->y(), m_grid.Button(GridButton::Up)->y());
   m_grid.SetButtons(0);
   EXPECT_EQ(m_grid.View()->contextMenuPolicy(), Qt::NoContextMenu);
+}
+
+TEST_F(GridTest, ArrowsLeaveAnEditOnlyAtTheCaretEdges) {
+  auto* edit = qobject_cast<QLineEdit*>(EditCell(1, 1));
+  ASSERT_NE(edit, nullptr);
+  edit->setCursorPosition(0);
+  QTest::keyClick(edit, Qt::Key_Right);
+  Settle();
+  EXPECT_EQ(m_grid.View()->currentIndex().column(), 1) << "the caret moves within the text";
+  edit->end(false);
+  QTest::keyClick(edit, Qt::Key_Right);
+  Settle();
+  EXPECT_EQ(m_grid.View()->currentIndex(), m_grid.View()->model()->index(1, 2));
+  auto* combo = qobject_cast<QComboBox*>(Editor());
+  ASSERT_NE(combo, nullptr) << "the next cell is edited";
+  QTest::keyClick(combo, Qt::Key_Up);
+  Settle();
+  EXPECT_EQ(m_grid.View()->currentIndex(), m_grid.View()->model()->index(0, 2));
 }
 
 TEST(GridKeys, KeysMoveTheFocusOrStayInTheEditor) {
