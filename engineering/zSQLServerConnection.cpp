@@ -700,3 +700,31 @@ bool TSQLServerRestructure::NeedsRecreate(TKOREntity& newEntity, TKOREntity& old
   }
   return false;
 }
+
+QString TSQLServerRestructure::CopyDataStatement(TKOREntity& newEntity, const QString& statement) {
+  // Only a copied column gets values: a new IDENTITY column numbers itself.
+  const TKORDataDictionary* oldModel = OldDictionary();
+  const auto* oldEntity = oldModel ? dynamic_cast<const TKOREntity*>(oldModel->FindCorresponding(&newEntity)) : nullptr;
+  bool identity = false;
+  for (TKORNamedObject* object : newEntity.Attributes()) {
+    const auto* column = dynamic_cast<const TKORAttribute*>(object);
+    if (column && column->GetDataType().AutoNumber() && oldEntity && oldEntity->Attributes().FindCorresponding(column))
+      identity = true;
+  }
+  if (!identity) return statement;
+  const QString table = TemplateFiller().BracketedName(newEntity);
+  const QString terminator = Settings().TERMINATOR;
+  return QStringLiteral("SET IDENTITY_INSERT ") % table % QStringLiteral(" ON") % terminator % kCRLF % statement %
+         kCRLF % QStringLiteral("SET IDENTITY_INSERT ") % table % QStringLiteral(" OFF") % terminator;
+}
+
+bool TSQLServerRestructure::RenameTable(TKOREntity& entity) {
+  const TKORDataDictionary* oldModel = OldDictionary();
+  const auto* oldEntity = oldModel ? dynamic_cast<const TKOREntity*>(oldModel->FindCorresponding(&entity)) : nullptr;
+  if (!oldEntity) return false;
+  const auto literal = [](QString text) -> QString {
+    return QStringLiteral("N'") + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+  };
+  return ExecuteStatement(QStringLiteral("EXEC sp_rename ") % literal(TemplateFiller().BracketedName(*oldEntity)) %
+                          QStringLiteral(", ") % literal(entity.GetName()) % Settings().TERMINATOR);
+}

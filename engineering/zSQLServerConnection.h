@@ -47,6 +47,11 @@ public:
   using TDBRestructure::TDBRestructure;
 
   bool NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) override;
+  // The server refuses values for an IDENTITY column unless IDENTITY_INSERT
+  // is on for the table: the copy switches it on and off around the rows.
+  QString CopyDataStatement(TKOREntity& newEntity, const QString& statement) override;
+  // sp_rename takes the new name as it is: a literal, not a bracketed name.
+  bool RenameTable(TKOREntity& entity) override;
 };
 
 // The connection of the driver name "mssqlserver": one database of a SQL

@@ -175,7 +175,7 @@ QString WriteCatalogue(const QTemporaryDir& dir, const QStringList& without = {}
 
 std::string LogText(const TDBConnection& connection) { return connection.Lines().join(u'\n').toStdString(); }
 
-TKORAttribute* Column(TKOREntity& entity, const char* name) {
+TKORAttribute* ColumnOf(TKOREntity& entity, const char* name) {
   return dynamic_cast<TKORAttribute*>(entity.Attributes().FindByName(QLatin1StringView(name)));
 }
 
@@ -234,22 +234,22 @@ TEST_F(SQLServerImportTest, ImportsTheDatabaseAsTheCatalogueDescribesIt) {
   };
   for (const TypeCase& c : types) {
     SCOPED_TRACE(c.column);
-    TKORAttribute* column = Column(*customer, c.column);
+    TKORAttribute* column = ColumnOf(*customer, c.column);
     ASSERT_TRUE(column);
     EXPECT_EQ(column->GetDataType().ListName().toUpper(), QLatin1StringView(c.type));
     EXPECT_EQ(column->GetDataType().Length(), QLatin1StringView(c.length));
     EXPECT_EQ(column->GetDataType().Precision(), c.precision);
     EXPECT_EQ(column->GetDefaultValue(), QLatin1StringView(c.defaultValue));
   }
-  EXPECT_TRUE(Column(*customer, "id")->GetDataType().AutoNumber());
-  EXPECT_EQ(Column(*customer, "id")->GetDataType().Seed(), 1);
-  EXPECT_EQ(Column(*customer, "id")->GetDataType().Increment(), 1);
-  EXPECT_FALSE(Column(*customer, "name")->GetDataType().AutoNumber());
-  EXPECT_TRUE(Column(*customer, "name")->IsNotNull());
-  EXPECT_FALSE(Column(*customer, "note")->IsNotNull());
-  EXPECT_EQ(Column(*customer, "name")->Description(), QStringLiteral("Full name"));
-  EXPECT_TRUE(Column(*customer, "note")->Description().isEmpty());
-  EXPECT_EQ(Column(*customer, "name")->DefaultConstraint().NameTemplate(), QStringLiteral("DF_customer_name"));
+  EXPECT_TRUE(ColumnOf(*customer, "id")->GetDataType().AutoNumber());
+  EXPECT_EQ(ColumnOf(*customer, "id")->GetDataType().Seed(), 1);
+  EXPECT_EQ(ColumnOf(*customer, "id")->GetDataType().Increment(), 1);
+  EXPECT_FALSE(ColumnOf(*customer, "name")->GetDataType().AutoNumber());
+  EXPECT_TRUE(ColumnOf(*customer, "name")->IsNotNull());
+  EXPECT_FALSE(ColumnOf(*customer, "note")->IsNotNull());
+  EXPECT_EQ(ColumnOf(*customer, "name")->Description(), QStringLiteral("Full name"));
+  EXPECT_TRUE(ColumnOf(*customer, "note")->Description().isEmpty());
+  EXPECT_EQ(ColumnOf(*customer, "name")->DefaultConstraint().NameTemplate(), QStringLiteral("DF_customer_name"));
 
   // The user type became a domain, and its column links to it.
   TKORDomain* money = m_dictionary.FindDomain(QStringLiteral("money2"));
@@ -258,7 +258,7 @@ TEST_F(SQLServerImportTest, ImportsTheDatabaseAsTheCatalogueDescribesIt) {
   EXPECT_EQ(money->DataType().Precision(), 2);
   EXPECT_EQ(money->GetDefaultValue(), QStringLiteral("0"));
   EXPECT_EQ(money->GetCheckConstraint(), QStringLiteral("value >= 0"));
-  EXPECT_EQ(Column(*customer, "credit")->GetDomainID(), money->ID());
+  EXPECT_EQ(ColumnOf(*customer, "credit")->GetDomainID(), money->ID());
 
   // Keys, the unique constraint apart from the indexes, the check.
   EXPECT_EQ(customer->PKConstraint().NameTemplate(), QStringLiteral("PK_customer"));
@@ -420,6 +420,97 @@ TEST(SQLServerConnection, AMissingCatalogueFileIsRefused) {
   connection.Params().StoreValue(QStringLiteral("DatabaseName"), dir.filePath(QStringLiteral("none.sqlite")));
   EXPECT_THROW(connection.Connect(), EDatabaseError);
   EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("none.sqlite"))));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ModifyModel;
+
+class SQLServerRestructureTest : public ::testing::Test {
+public:
+  void SetUp() override {
+    connection.SetDBID(QLatin1StringView(kTarget));
+    for (TKORDataDictionary* dictionary : {&newModel, &oldModel}) dictionary->SetTargetDBMS(QLatin1StringView(kTarget));
+    Build(newModel);
+    oldModel.CopyFrom(newModel);
+  }
+  TKOREntity& Orders() { return *Table(newModel, QStringLiteral("ORDERS")); }
+  bool NeedsRecreate() {
+    auto& restructure = *dynamic_cast<TSQLServerRestructure*>(connection.Restructure());
+    restructure.SetNewDictionary(&newModel);
+    restructure.SetOldDictionary(&oldModel);
+    restructure.MarkMovedColumns();
+    return restructure.NeedsRecreate(Orders(), *Table(oldModel, QStringLiteral("ORDERS")));
+  }
+
+  TSQLServerConnection connection{TSQLServerBackend::SQLite};
+  TKORDataDictionary newModel;
+  TKORDataDictionary oldModel;
+};
+
+TEST_F(SQLServerRestructureTest, RecreatesWhereTheServerCannotAlter) {
+  struct Case {
+    const char* name;
+    std::function<void(SQLServerRestructureTest&)> edit;
+    bool recreate;
+  };
+  const Case cases[] = {
+      {"nothing changed", [](SQLServerRestructureTest&) {}, false},
+      {"a column appended",
+       [](SQLServerRestructureTest& t) { NewColumn(t.Orders(), QStringLiteral("EXTRA"), QStringLiteral("INT")); },
+       false},
+      {"a column inserted",
+       [](SQLServerRestructureTest& t) {
+         TKORAttribute* extra = NewColumn(t.Orders(), QStringLiteral("EXTRA"), QStringLiteral("INT"));
+         t.Orders().Attributes().Move(t.Orders().Attributes().IndexOf(extra), 1);
+       },
+       true},
+      {"a column moved",
+       [](SQLServerRestructureTest& t) {
+         t.Orders().Attributes().Move(t.Orders().Attributes().IndexOf(Column(t.newModel, QStringLiteral("ORDERS"), "NOTE")), 0);
+       },
+       true},
+      {"identity on",
+       [](SQLServerRestructureTest& t) {
+         Column(t.newModel, QStringLiteral("ORDERS"), "ORDER_ID")->GetDataType().SetAutoNumber(true);
+       },
+       true},
+      {"identity off",
+       [](SQLServerRestructureTest& t) {
+         Column(t.oldModel, QStringLiteral("ORDERS"), "ORDER_ID")->GetDataType().SetAutoNumber(true);
+       },
+       true},
+      {"an identity column appended",
+       [](SQLServerRestructureTest& t) {
+         NewColumn(t.Orders(), QStringLiteral("SERIAL"), QStringLiteral("INT"))->GetDataType().SetAutoNumber(true);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    newModel.Clear();
+    Build(newModel);
+    oldModel.Clear();
+    oldModel.CopyFrom(newModel);
+    c.edit(*this);
+    EXPECT_EQ(NeedsRecreate(), c.recreate);
+  }
+}
+
+TEST_F(SQLServerRestructureTest, TheRecreationCopiesIdentityValuesAndRenamesByLiteral) {
+  Column(newModel, QStringLiteral("ORDERS"), "ORDER_ID")->GetDataType().SetAutoNumber(true);
+  Column(oldModel, QStringLiteral("ORDERS"), "ORDER_ID")->GetDataType().SetAutoNumber(true);
+  Orders().Attributes().Move(Orders().Attributes().IndexOf(Column(newModel, QStringLiteral("ORDERS"), "NOTE")), 0);
+  TDBRestructure& restructure = *connection.Restructure();
+  restructure.ModifyDatabase(&newModel, &oldModel, true);
+  const QString script = restructure.ScriptText();
+  const qsizetype on = script.indexOf(QStringLiteral("SET IDENTITY_INSERT [ORDERS_TMP] ON;"));
+  const qsizetype copy = script.indexOf(QStringLiteral("INSERT INTO [ORDERS_TMP]"));
+  const qsizetype off = script.indexOf(QStringLiteral("SET IDENTITY_INSERT [ORDERS_TMP] OFF;"));
+  EXPECT_TRUE(on >= 0 && on < copy && copy < off) << script.toStdString();
+  EXPECT_TRUE(script.contains(QStringLiteral("EXEC sp_rename N'[ORDERS_TMP]', N'ORDERS';"))) << script.toStdString();
 }
 
 }  // namespace
