@@ -10,6 +10,7 @@
 #include "zRelationship.h"
 #include "zStrings.h"
 
+#include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QSqlError>
 
@@ -116,4 +117,31 @@ void AddImportedCheck(TKORLogger& log, TKOREntity& entity, const QString& table,
     log.Log(MessageKind::Error, nullptr,
             Tr("Error while retrieving constraint \"%1.%2\".").arg(table, name) + error.Message());
   }
+}
+
+QSqlDatabase AddCatalogueDatabase(const QString& driver, const QString& prefix, QString& connectionName) {
+  connectionName.clear();
+  if (!QSqlDatabase::isDriverAvailable(driver)) return {};
+  static QAtomicInteger<quint64> counter;
+  connectionName = prefix + QString::number(++counter);
+  return QSqlDatabase::addDatabase(driver, connectionName);
+}
+
+void ReleaseCatalogueDatabase(QSqlDatabase& database, const QString& connectionName) {
+  database.close();
+  database = QSqlDatabase();
+  if (!connectionName.isEmpty()) QSqlDatabase::removeDatabase(connectionName);
+}
+
+QString CodeWithCRLF(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  text.replace(u'\n', QStringLiteral("\r\n"));
+  return text;
+}
+
+QString TrimmedEnd(const QString& text) {
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1).isSpace()) --end;
+  return text.left(end);
 }

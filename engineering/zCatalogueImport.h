@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zExceptions.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -46,6 +48,47 @@ QString ImportedDefaultValue(const QString& text);
 // parentheses: "CHECK (VALUE > 0)" gives "VALUE > 0". A text without the
 // keyword only loses the parentheses.
 QString StripCheckClause(const QString& text);
+
+// The rows of one catalogue view, read once when first needed. A view that
+// cannot be read gives its failure again on each later call, without a new
+// query.
+template <class T>
+class TCatalogueView {
+public:
+  const T& Get(const std::function<void(T&)>& read) {
+    if (!m_read) {
+      m_read = true;
+      try {
+        read(m_data);
+      } catch (const EDatabaseError& error) {
+        m_failure = error.Message();
+        m_detail = error.Detail();
+        m_failed = true;
+      }
+    }
+    if (m_failed) throw EDatabaseError(m_failure, m_detail);
+    return m_data;
+  }
+
+private:
+  bool m_read = false;
+  bool m_failed = false;
+  QString m_failure, m_detail;
+  T m_data{};
+};
+
+// A new Qt connection of this driver under a name of its own made from the
+// prefix, stored in `connectionName`; an invalid database, and an empty name,
+// when Qt lacks the driver. ReleaseCatalogueDatabase undoes it.
+QSqlDatabase AddCatalogueDatabase(const QString& driver, const QString& prefix, QString& connectionName);
+// Closes the database, drops the handle and removes the Qt connection.
+void ReleaseCatalogueDatabase(QSqlDatabase& database, const QString& connectionName);
+
+// A code text with CR LF line ends, as the model keeps code.
+QString CodeWithCRLF(QString text);
+// Without trailing line ends and blanks: a code text that ended in a line
+// break would leave an empty line before the script's own terminator line.
+QString TrimmedEnd(const QString& text);
 
 class TKORAttributeIDs;
 class TKOREntity;

@@ -5,6 +5,7 @@
 #include "zMySQLConnection.h"
 #include "zOracleConnection.h"
 #include "zRestructure.h"
+#include "zSQLServerConnection.h"
 #include "zSqlConnection.h"
 
 #include <QCoreApplication>
@@ -28,7 +29,6 @@ std::unique_ptr<TDBConnection> MakeUnreachable() {
   return std::make_unique<TUnreachableConnection>(QString::fromLatin1(SystemName));
 }
 
-constexpr char kSQLServer[] = "SQL Server";
 constexpr char kAccess[] = "MS Access";
 constexpr char kParadox[] = "Paradox";
 constexpr char kDBase[] = "dBase IV";
@@ -39,7 +39,7 @@ constexpr char kFoxPro[] = "FoxPro";
 // database system that gets a connection of its own replaces its line.
 const TConnectionClass kConnectionClasses[] = {
     {"oracle", &Make<TOracleConnection>},
-    {"mssqlserver", &MakeUnreachable<kSQLServer>},
+    {"mssqlserver", &Make<TSQLServerConnection>},
     {"msaccess97", &MakeUnreachable<kAccess>},
     {"msaccess2000", &MakeUnreachable<kAccess>},
     {"msaccess2003", &MakeUnreachable<kAccess>},

@@ -18,7 +18,6 @@
 #include "zTrigger.h"
 #include "zView.h"
 
-#include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QSet>
@@ -66,20 +65,7 @@ const char kSourceSql[] =
     "SELECT NAME, TYPE, TEXT FROM USER_SOURCE WHERE TYPE = ? OR TYPE = ? OR TYPE = ? ORDER BY NAME, TYPE, LINE";
 const char kViewsSql[] = "SELECT VIEW_NAME, TEXT FROM USER_VIEWS ORDER BY VIEW_NAME";
 
-// Line feeds as the model's code keeps them.
-QString WithCRLF(QString text) {
-  text.replace(kCRLF, QStringLiteral("\n"));
-  text.replace(u'\n', kCRLF);
-  return text;
-}
 
-// Trailing line ends and blanks: a code text that ended in a line break would
-// leave an empty line before the script's own terminator line.
-QString TrimEnd(const QString& text) {
-  qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1).isSpace()) --end;
-  return text.left(end);
-}
 
 // A catalogue number as a 64-bit integer: Oracle's NUMBER may be written with
 // a fraction or an exponent, and may not fit.
@@ -125,31 +111,8 @@ struct TOracleConnection::TCatalogue {
     QString name, minValue, maxValue, incrementBy, cycleFlag, orderFlag, cacheSize, lastNumber;
   };
 
-  // One view's rows, read once.
   template <class T>
-  class TView {
-  public:
-    const T& Get(const std::function<void(T&)>& read) {
-      if (!m_read) {
-        m_read = true;
-        try {
-          read(m_data);
-        } catch (const EDatabaseError& error) {
-          m_failure = error.Message();
-          m_detail = error.Detail();
-          m_failed = true;
-        }
-      }
-      if (m_failed) throw EDatabaseError(m_failure, m_detail);
-      return m_data;
-    }
-
-  private:
-    bool m_read = false;
-    bool m_failed = false;
-    QString m_failure, m_detail;
-    T m_data{};
-  };
+  using TView = TCatalogueView<T>;
 
   explicit TCatalogue(const QSqlDatabase& database) : m_database(database) {}
 
@@ -300,11 +263,7 @@ TOracleConnection::TOracleConnection(TOracleBackend backend) : m_backend(backend
   // Without the driver the connection still serves script generation; only
   // Connect needs it, and says so.
   const QString driver = QtDriverName(backend);
-  if (QSqlDatabase::isDriverAvailable(driver)) {
-    static QAtomicInteger<quint64> counter;
-    m_connectionName = QStringLiteral("quintor-oracle-") + QString::number(++counter);
-    m_database = QSqlDatabase::addDatabase(driver, m_connectionName);
-  }
+  m_database = AddCatalogueDatabase(driver, QStringLiteral("quintor-oracle-"), m_connectionName);
   SetQuery(CreateQuery());
   SetRestructure(std::make_unique<TDBRestructure>(this));
 }
@@ -313,9 +272,7 @@ TOracleConnection::~TOracleConnection() {
   // Every handle on the database goes before the database itself.
   SetQuery(nullptr);
   m_catalogue.reset();
-  m_database.close();
-  m_database = QSqlDatabase();
-  if (!m_connectionName.isEmpty()) QSqlDatabase::removeDatabase(m_connectionName);
+  ReleaseCatalogueDatabase(m_database, m_connectionName);
 }
 
 QString TOracleConnection::GetDatabaseName() {
@@ -658,7 +615,7 @@ void TOracleConnection::ImportRelationships(TKORDataDictionary& dictionary) {
 
 QString TOracleConnection::GetSource(const QString& name, const QString& type) {
   try {
-    return WithCRLF(Catalogue().Sources().value(type % u'\n' % name));
+    return CodeWithCRLF(Catalogue().Sources().value(type % u'\n' % name));
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr, Tr("Error while retrieving code for object \"%1\".").arg(name) + error.Message());
     return QString();
@@ -683,7 +640,7 @@ void TOracleConnection::ImportTriggers(TKORDataDictionary& dictionary) {
       try {
         trigger->SetName(name);
         Log(MessageKind::Info, trigger, Tr("Adding trigger \"%1.%2\".").arg(table, name));
-        trigger->SetCode(TrimEnd(QStringLiteral("CREATE OR REPLACE ") + GetSource(name, QStringLiteral("TRIGGER"))));
+        trigger->SetCode(TrimmedEnd(QStringLiteral("CREATE OR REPLACE ") + GetSource(name, QStringLiteral("TRIGGER"))));
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr,
             Tr("Error while retrieving trigger \"%1.%2\".").arg(table, name) + error.Message());
@@ -703,7 +660,7 @@ void TOracleConnection::ImportProcedures(TKORDataDictionary& dictionary) {
         procedure->SetName(name);
         Log(MessageKind::Info, procedure, Tr("Adding procedure \"%1\".").arg(name));
         DoObjectAdded(procedure);
-        procedure->SetCode(TrimEnd(QStringLiteral("CREATE OR REPLACE ") + GetSource(name, type)));
+        procedure->SetCode(TrimmedEnd(QStringLiteral("CREATE OR REPLACE ") + GetSource(name, type)));
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedure \"%1\".").arg(name) + error.Message());
       }
@@ -722,7 +679,7 @@ void TOracleConnection::ImportViews(TKORDataDictionary& dictionary) {
         Log(MessageKind::Info, view, Tr("Adding view \"%1\".").arg(name));
         DoObjectAdded(view);
         view->SetCode(QStringLiteral("CREATE OR REPLACE VIEW %viewname%") % kCRLF % u"AS" % kCRLF %
-                      TrimEnd(WithCRLF(text)));
+                      TrimmedEnd(CodeWithCRLF(text)));
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving view \"%1\".").arg(name) + error.Message());
       }

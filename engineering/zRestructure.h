@@ -170,6 +170,10 @@ public:
   // True when a changed table must be dropped and created again rather than
   // altered.
   virtual bool NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) { return false; }
+  // The filled copy statement of a recreated table, for a server that must be
+  // told before rows are copied into some of its columns; the new table
+  // carries its temporary name.
+  virtual QString CopyDataStatement(TKOREntity& newEntity, const QString& statement) { return statement; }
   // Rebuilds a table through a temporary copy. False, with an Error, when the
   // table was not rebuilt: the old table then stands as it stood, with its
   // rows, keys, indexes and triggers, and the copy is gone.

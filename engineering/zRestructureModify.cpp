@@ -492,11 +492,11 @@ bool TDBRestructure::CopyRows(TKOREntity& newEntity, TKOREntity& oldEntity, cons
   }
   const int errorsBefore = ErrorCount();
   if (!intoFields.isEmpty()) {
-    const QString copyStatement = ReplaceTemplateValues(
-        TemplateFiller().FillTable(newEntity, Settings().SQLCopyData),
-        {{QStringLiteral("%intofields%"), intoFields.join(u',')},
-         {QStringLiteral("%selectfields%"), selectFields.join(u',')}},
-        TTemplateSections::None);
+    const QString copyStatement = CopyDataStatement(
+        newEntity, ReplaceTemplateValues(TemplateFiller().FillTable(newEntity, Settings().SQLCopyData),
+                                         {{QStringLiteral("%intofields%"), intoFields.join(u',')},
+                                          {QStringLiteral("%selectfields%"), selectFields.join(u',')}},
+                                         TTemplateSections::None));
     if (!ExecuteStatement(copyStatement) || ErrorCount() != errorsBefore) return false;
   }
   return CopyHoldsAllRows(copyName, oldEntity.GetName());

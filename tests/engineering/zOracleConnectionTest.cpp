@@ -4,6 +4,7 @@
 // model imported from it is checked object by object, and the script generated
 // from it is parsed by sqlglot's Oracle dialect.
 
+#include "cataloguefixture.h"
 #include "zAttribute.h"
 #include "zConnectionClasses.h"
 #include "zConstraint.h"
@@ -26,7 +27,6 @@
 #include <QSqlQuery>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QUuid>
 
 namespace {
 
@@ -34,10 +34,7 @@ constexpr char kTarget[] = "oracle9";
 
 // The columns each view has in the fixture: those the import reads and a few
 // it does not, in Oracle's order.
-const struct {
-  const char* view;
-  const char* columns;
-} kViews[] = {
+const TestSupport::TCatalogueView kViews[] = {
     {"USER_TABLES", "TABLE_NAME, TABLESPACE_NAME"},
     {"USER_TAB_COMMENTS", "TABLE_NAME, TABLE_TYPE, COMMENTS"},
     {"ALL_TAB_COMMENTS", "OWNER, TABLE_NAME, TABLE_TYPE, COMMENTS"},
@@ -75,7 +72,7 @@ using TRow = QVariantList;
 //   AUDIT_LOG, not selected, with its trigger TRG_AUDIT
 //   SEQ_DEFAULT (Oracle's defaults but CACHE 20), SEQ_SMALL (MAXVALUE 999 NOCACHE CYCLE ORDER)
 //   V_CUSTOMER view with an INSTEAD OF trigger, P_CLOSE procedure, F_TOTAL function
-const QList<QPair<const char*, QList<TRow>>> kSchema = {
+const TestSupport::TCatalogueRows kSchema = {
     {"USER_TABLES",
      {{"CUSTOMER", "USERS"}, {"ORDERS", "USERS"}, {"ITEMS", "USERS"}, {"AUDIT_LOG", "USERS"},
       {"BIN$3oVhlnJ3Q4i4R2Vz0v8S3A==$0", "USERS"}}},
@@ -177,33 +174,7 @@ const QList<QPair<const char*, QList<TRow>>> kSchema = {
 // named in `without`; its path.
 QString WriteCatalogue(const QTemporaryDir& dir, const QStringList& without = {}) {
   const QString path = dir.filePath(QStringLiteral("catalogue.sqlite"));
-  const QString name = QUuid::createUuid().toString();
-  {
-    QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-    database.setDatabaseName(path);
-    if (!database.open()) throw std::runtime_error("cannot write the catalogue fixture");
-    QSqlQuery query(database);
-    for (const auto& view : kViews) {
-      const QString table = QLatin1StringView(view.view);
-      if (without.contains(table)) continue;
-      // No column types: values keep the type they are stored with, text of 28
-      // digits included.
-      if (!query.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, QLatin1StringView(view.columns))))
-        throw std::runtime_error(query.lastError().text().toStdString());
-      for (const auto& [rowsView, rows] : kSchema) {
-        if (table != QLatin1StringView(rowsView)) continue;
-        for (const TRow& row : rows) {
-          QStringList marks;
-          for (int i = 0; i < row.size(); ++i) marks.append(QStringLiteral("?"));
-          query.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table, marks.join(u',')));
-          for (const QVariant& value : row) query.addBindValue(value);
-          if (!query.exec()) throw std::runtime_error(query.lastError().text().toStdString());
-        }
-      }
-    }
-    database.close();
-  }
-  QSqlDatabase::removeDatabase(name);
+  TestSupport::WriteCatalogueFixture(path, kViews, kSchema, without);
   return path;
 }
 

@@ -1,0 +1,730 @@
+#include "zSQLServerConnection.h"
+
+#include "zAttribute.h"
+#include "zCatalogueImport.h"
+#include "zConstraint.h"
+#include "zDataDictionary.h"
+#include "zDataType.h"
+#include "zDomain.h"
+#include "zEntity.h"
+#include "zExceptions.h"
+#include "zIndex.h"
+#include "zProcedure.h"
+#include "zRelationship.h"
+#include "zSettingsList.h"
+#include "zStrings.h"
+#include "zTrigger.h"
+#include "zView.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <limits>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("SQLServerConnection", text); }
+
+const QString kCRLF = QStringLiteral("\r\n");
+
+// The statements run on SQL Server and on the SQLite stand-in alike: plain
+// SELECTs of the catalogue views, with every value they filter on bound. Each
+// is run once for the whole import.
+const char kTablesSql[] =
+    "SELECT t.object_id, t.name, CAST(p.value AS nvarchar(4000)) FROM sys.tables t"
+    " LEFT OUTER JOIN sys.extended_properties p ON p.major_id = t.object_id AND p.minor_id = 0 AND p.class = 1"
+    " AND p.name = ? WHERE t.is_ms_shipped = 0 ORDER BY t.name";
+// A default constraint keeps its text in sys.default_constraints, a bound
+// default object (sp_bindefault) in sys.sql_modules.
+const char kColumnsSql[] =
+    "SELECT c.object_id, c.name, ty.name, bt.name, c.max_length, c.precision, c.scale, c.is_nullable,"
+    " c.is_identity, d.name, d.parent_object_id, COALESCE(dc.definition, dm.definition),"
+    " CAST(p.value AS nvarchar(4000)), ty.is_user_defined, CAST(idc.seed_value AS bigint),"
+    " CAST(idc.increment_value AS bigint) FROM sys.columns c"
+    " INNER JOIN sys.tables tb ON tb.object_id = c.object_id"
+    " INNER JOIN sys.types ty ON ty.user_type_id = c.user_type_id"
+    " LEFT OUTER JOIN sys.types bt ON bt.user_type_id = c.system_type_id"
+    " LEFT OUTER JOIN sys.objects d ON d.object_id = c.default_object_id"
+    " LEFT OUTER JOIN sys.default_constraints dc ON dc.object_id = c.default_object_id"
+    " LEFT OUTER JOIN sys.sql_modules dm ON dm.object_id = c.default_object_id"
+    " LEFT OUTER JOIN sys.identity_columns idc ON idc.object_id = c.object_id AND idc.column_id = c.column_id"
+    " LEFT OUTER JOIN sys.extended_properties p ON p.major_id = c.object_id AND p.minor_id = c.column_id"
+    " AND p.class = 1 AND p.name = ? WHERE tb.is_ms_shipped = 0 ORDER BY c.object_id, c.column_id";
+// Key columns only, in key order; included columns are no part of the key.
+const char kIndexesSql[] =
+    "SELECT i.object_id, i.name, i.is_unique, i.is_primary_key, i.is_unique_constraint, i.type_desc, c.name,"
+    " ic.is_descending_key FROM sys.indexes i"
+    " INNER JOIN sys.tables tb ON tb.object_id = i.object_id"
+    " INNER JOIN sys.index_columns ic ON ic.object_id = i.object_id AND ic.index_id = i.index_id"
+    " INNER JOIN sys.columns c ON c.object_id = ic.object_id AND c.column_id = ic.column_id"
+    " WHERE tb.is_ms_shipped = 0 AND i.type > ? AND ic.is_included_column = ?"
+    " ORDER BY i.object_id, i.index_id, ic.key_ordinal";
+const char kChecksSql[] =
+    "SELECT parent_object_id, name, definition, is_system_named FROM sys.check_constraints"
+    " ORDER BY parent_object_id, name";
+const char kForeignKeysSql[] =
+    "SELECT fk.name, fk.parent_object_id, fk.referenced_object_id, fk.delete_referential_action_desc,"
+    " fk.update_referential_action_desc, pc.name, rc.name FROM sys.foreign_keys fk"
+    " INNER JOIN sys.foreign_key_columns fkc ON fkc.constraint_object_id = fk.object_id"
+    " INNER JOIN sys.columns pc ON pc.object_id = fkc.parent_object_id AND pc.column_id = fkc.parent_column_id"
+    " INNER JOIN sys.columns rc ON rc.object_id = fkc.referenced_object_id AND rc.column_id = fkc.referenced_column_id"
+    " ORDER BY fk.name, fkc.constraint_column_id";
+const char kTypesSql[] =
+    "SELECT t.name, bt.name, t.max_length, t.precision, t.scale, t.is_nullable, dm.definition, rm.definition,"
+    " t.collation_name FROM sys.types t INNER JOIN sys.types bt ON bt.user_type_id = t.system_type_id"
+    " LEFT OUTER JOIN sys.sql_modules dm ON dm.object_id = t.default_object_id"
+    " LEFT OUTER JOIN sys.sql_modules rm ON rm.object_id = t.rule_object_id"
+    " WHERE t.is_user_defined = ? ORDER BY t.name";
+// The whole text of each module: syscomments cuts it into pieces of 4,000
+// characters.
+const char kModulesSql[] =
+    "SELECT o.name, o.type, p.name, m.definition FROM sys.sql_modules m"
+    " INNER JOIN sys.objects o ON o.object_id = m.object_id"
+    " LEFT OUTER JOIN sys.objects p ON p.object_id = o.parent_object_id"
+    " WHERE o.is_ms_shipped = 0 AND o.type IN (?, ?, ?, ?, ?, ?) ORDER BY o.name";
+
+const char kDescription[] = "MS_Description";
+
+
+
+bool IsTrue(const TCatalogueRow& row, int column) { return row.Integer(column) != 0; }
+
+}  // namespace
+
+// ---- Catalogue ----------------------------------------------------------------------------
+
+struct TSQLServerConnection::TCatalogue {
+  struct TTableRow {
+    qint64 id = 0;
+    QString name, description;
+  };
+  struct TColumnRow {
+    QString name, typeName, baseType;
+    qint64 maxLength = 0;
+    int precision = 0, scale = 0;
+    bool nullable = true, identity = false, userType = false;
+    qint64 seed = 1, increment = 1;
+    QString defaultName, defaultDefinition;
+    bool hasDefault = false, defaultIsConstraint = false;
+    QString description;
+  };
+  struct TIndexRow {
+    QString name;
+    bool unique = false, primaryKey = false, uniqueConstraint = false;
+    QString typeDesc;
+    QStringList columns;
+    bool descending = false;
+  };
+  struct TCheckRow {
+    QString name, definition;
+    bool systemNamed = false;
+  };
+  struct TForeignKeyRow {
+    QString name;
+    qint64 child = 0, parent = 0;
+    QString deleteRule, updateRule;
+    QStringList childColumns, parentColumns;
+  };
+  struct TTypeRow {
+    QString name, baseType;
+    qint64 maxLength = 0;
+    int precision = 0, scale = 0;
+    bool nullable = true;
+    QString defaultDefinition, ruleDefinition, collation;
+    bool hasDefault = false, hasRule = false;
+  };
+  struct TModuleRow {
+    QString name, type, parent, definition;
+  };
+
+  explicit TCatalogue(const QSqlDatabase& database) : m_database(database) {}
+
+  int QueryCount() const { return m_queries; }
+
+  const QList<TTableRow>& Tables() {
+    return m_tables.Get([this](QList<TTableRow>& result) {
+      Read(kTablesSql, {QLatin1StringView(kDescription)}, [&result](const TCatalogueRow& row) {
+        result.append(TTableRow{row.Integer(0), row.Text(1), row.RawText(2)});
+      });
+    });
+  }
+  // Table ID -> its columns in order.
+  const QHash<qint64, QList<TColumnRow>>& Columns() {
+    return m_columns.Get([this](QHash<qint64, QList<TColumnRow>>& result) {
+      Read(kColumnsSql, {QLatin1StringView(kDescription)}, [&result](const TCatalogueRow& row) {
+        TColumnRow column;
+        column.name = row.Text(1);
+        column.typeName = row.Text(2);
+        column.baseType = row.Text(3);
+        column.maxLength = row.Integer(4);
+        column.precision = static_cast<int>(row.Integer(5));
+        column.scale = static_cast<int>(row.Integer(6));
+        column.nullable = IsTrue(row, 7);
+        column.identity = IsTrue(row, 8);
+        column.defaultName = row.Text(9);
+        column.defaultIsConstraint = row.Integer(10) != 0;
+        column.hasDefault = !row.IsNull(11);
+        column.defaultDefinition = row.RawText(11);
+        column.description = row.RawText(12);
+        column.userType = IsTrue(row, 13);
+        if (!row.IsNull(14)) column.seed = row.Integer(14);
+        if (!row.IsNull(15)) column.increment = row.Integer(15);
+        result[row.Integer(0)].append(column);
+      });
+    });
+  }
+  // Table ID -> its indexes (heaps left out), columns in key order.
+  const QHash<qint64, QList<TIndexRow>>& Indexes() {
+    return m_indexes.Get([this](QHash<qint64, QList<TIndexRow>>& result) {
+      Read(kIndexesSql, {0, 0}, [&result](const TCatalogueRow& row) {
+        QList<TIndexRow>& indexes = result[row.Integer(0)];
+        const QString name = row.Text(1);
+        if (indexes.isEmpty() || indexes.last().name != name)
+          indexes.append(TIndexRow{name, IsTrue(row, 2), IsTrue(row, 3), IsTrue(row, 4), row.Text(5), {}, false});
+        indexes.last().columns.append(row.Text(6));
+        indexes.last().descending = indexes.last().descending || IsTrue(row, 7);
+      });
+    });
+  }
+  // Table ID -> its check constraints.
+  const QHash<qint64, QList<TCheckRow>>& Checks() {
+    return m_checks.Get([this](QHash<qint64, QList<TCheckRow>>& result) {
+      Read(kChecksSql, {}, [&result](const TCatalogueRow& row) {
+        result[row.Integer(0)].append(TCheckRow{row.Text(1), row.RawText(2), IsTrue(row, 3)});
+      });
+    });
+  }
+  const QList<TForeignKeyRow>& ForeignKeys() {
+    return m_foreignKeys.Get([this](QList<TForeignKeyRow>& result) {
+      Read(kForeignKeysSql, {}, [&result](const TCatalogueRow& row) {
+        const QString name = row.Text(0);
+        if (result.isEmpty() || result.last().name != name)
+          result.append(TForeignKeyRow{name, row.Integer(1), row.Integer(2), row.Text(3), row.Text(4), {}, {}});
+        result.last().childColumns.append(row.Text(5));
+        result.last().parentColumns.append(row.Text(6));
+      });
+    });
+  }
+  const QList<TTypeRow>& Types() {
+    return m_types.Get([this](QList<TTypeRow>& result) {
+      Read(kTypesSql, {1}, [&result](const TCatalogueRow& row) {
+        TTypeRow type;
+        type.name = row.Text(0);
+        type.baseType = row.Text(1);
+        type.maxLength = row.Integer(2);
+        type.precision = static_cast<int>(row.Integer(3));
+        type.scale = static_cast<int>(row.Integer(4));
+        type.nullable = IsTrue(row, 5);
+        type.hasDefault = !row.IsNull(6);
+        type.defaultDefinition = row.RawText(6);
+        type.hasRule = !row.IsNull(7);
+        type.ruleDefinition = row.RawText(7);
+        type.collation = row.Text(8);
+        result.append(type);
+      });
+    });
+  }
+  const QList<TModuleRow>& Modules() {
+    return m_modules.Get([this](QList<TModuleRow>& result) {
+      Read(kModulesSql,
+           {QStringLiteral("TR"), QStringLiteral("P"), QStringLiteral("FN"), QStringLiteral("IF"), QStringLiteral("TF"),
+            QStringLiteral("V")},
+           [&result](const TCatalogueRow& row) {
+             result.append(TModuleRow{row.Text(0), row.Text(1), row.Text(2), row.RawText(3)});
+           });
+    });
+  }
+
+private:
+  void Read(const char* statement, const QVariantList& values,
+            const std::function<void(const TCatalogueRow&)>& handleRow) {
+    ++m_queries;
+    ForEachCatalogueRow(m_database, QLatin1StringView(statement), values, handleRow);
+  }
+
+  QSqlDatabase m_database;
+  int m_queries = 0;
+  TCatalogueView<QList<TTableRow>> m_tables;
+  TCatalogueView<QHash<qint64, QList<TColumnRow>>> m_columns;
+  TCatalogueView<QHash<qint64, QList<TIndexRow>>> m_indexes;
+  TCatalogueView<QHash<qint64, QList<TCheckRow>>> m_checks;
+  TCatalogueView<QList<TForeignKeyRow>> m_foreignKeys;
+  TCatalogueView<QList<TTypeRow>> m_types;
+  TCatalogueView<QList<TModuleRow>> m_modules;
+};
+
+TSQLServerConnection::TCatalogue& TSQLServerConnection::Catalogue() {
+  if (!m_catalogue) m_catalogue = std::make_unique<TCatalogue>(m_database);
+  return *m_catalogue;
+}
+
+int TSQLServerConnection::CatalogueQueryCount() const { return m_catalogue ? m_catalogue->QueryCount() : 0; }
+
+// ---- Connection ---------------------------------------------------------------------------
+
+namespace {
+
+QString QtDriverName(TSQLServerBackend backend) {
+  return backend == TSQLServerBackend::SQLite ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC");
+}
+
+// A value of an ODBC connection text: in braces, a closing brace doubled, so
+// that ";" or "}" in it ends nothing.
+QString OdbcValue(const QString& value) {
+  QString escaped = value;
+  escaped.replace(u'}', QStringLiteral("}}"));
+  return u'{' + escaped + u'}';
+}
+
+}  // namespace
+
+TSQLServerConnection::TSQLServerConnection(TSQLServerBackend backend) : m_backend(backend) {
+  // Without the driver the connection still serves script generation; only
+  // Connect needs it, and says so.
+  const QString driver = QtDriverName(backend);
+  m_database = AddCatalogueDatabase(driver, QStringLiteral("quintor-sqlserver-"), m_connectionName);
+  SetQuery(CreateQuery());
+  SetRestructure(std::make_unique<TSQLServerRestructure>(this));
+}
+
+TSQLServerConnection::~TSQLServerConnection() {
+  SetQuery(nullptr);
+  m_catalogue.reset();
+  ReleaseCatalogueDatabase(m_database, m_connectionName);
+}
+
+QString TSQLServerConnection::GetDatabaseName() {
+  const TKORSettingsList& params = Params();
+  return params.GetValue(QLatin1StringView(KORConnectionParam::DatabaseName)) % u" on " %
+         params.GetValue(QLatin1StringView(KORConnectionParam::ServerName));
+}
+
+std::unique_ptr<TDBQuery> TSQLServerConnection::CreateQuery() {
+  return std::make_unique<TSQLServerQuery>(this, m_database);
+}
+
+bool TSQLServerConnection::UsesWindowsLogin(const QString& value) { return value == u"1"; }
+
+QString TSQLServerConnection::ConnectionText(const QString& server, const QString& database, bool windowsLogin) {
+  // Encryption "request": TLS whenever the server offers it, so that the
+  // login is not sent merely obfuscated; an old server without TLS is still
+  // reached. Without a Windows token on Linux, the integrated login is
+  // FreeTDS's Kerberos one.
+  QString text = QStringLiteral("DRIVER={FreeTDS};SERVER=") % OdbcValue(server) % u";DATABASE=" %
+                 OdbcValue(database) % u";TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request";
+  if (windowsLogin) text += QStringLiteral(";Trusted_Connection=Yes");
+  return text;
+}
+
+void TSQLServerConnection::Connect() {
+  if (!m_database.isValid())
+    throw EDatabaseError(Tr("The SQL Server driver is missing: connecting to SQL Server needs Qt's ODBC driver "
+                            "(QODBC), unixODBC and FreeTDS's ODBC driver (tdsodbc)."));
+  const TKORSettingsList& params = Params();
+  m_database.close();
+  m_catalogue.reset();
+  const QString database = params.GetValue(QLatin1StringView(KORConnectionParam::DatabaseName));
+  if (m_backend == TSQLServerBackend::SQLite) {
+    m_database.setDatabaseName(QStringLiteral(":memory:"));
+    m_database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    if (!m_database.open())
+      throw EDatabaseError(Tr("Could not connect to database %1: %2").arg(database, m_database.lastError().text()));
+    // The catalogue file stands for the schema "sys", read-only: a missing
+    // file is an error, not a new empty database.
+    QSqlQuery attachUri(m_database);
+    attachUri.prepare(QStringLiteral("ATTACH DATABASE ? AS sys"));
+    attachUri.addBindValue(QString(u"file:" + database + u"?mode=ro"));
+    if (!attachUri.exec()) {
+      const QString message = attachUri.lastError().text().trimmed();
+      m_database.close();
+      throw EDatabaseError(Tr("Could not connect to database %1: %2").arg(database, message));
+    }
+    return;
+  }
+  const bool windowsLogin = UsesWindowsLogin(params.GetValue(QLatin1StringView(KORConnectionParam::UseNTLogin)));
+  m_database.setDatabaseName(
+      ConnectionText(params.GetValue(QLatin1StringView(KORConnectionParam::ServerName)).trimmed(),
+                     database.trimmed(), windowsLogin));
+  // User and password go to the driver manager apart from the text, which
+  // may be shown or logged.
+  m_database.setUserName(windowsLogin ? QString() : params.GetValue(QLatin1StringView(KORConnectionParam::UserName)));
+  m_database.setPassword(windowsLogin ? QString() : params.GetValue(QLatin1StringView(KORConnectionParam::Password)));
+  m_database.setNumericalPrecisionPolicy(QSql::HighPrecision);
+  const bool opened = m_database.open();
+  m_database.setPassword(QString());
+  if (!opened)
+    throw EDatabaseError(
+        Tr("Could not connect to database %1: %2").arg(GetDatabaseName(), m_database.lastError().text().trimmed()));
+}
+
+void TSQLServerConnection::Disconnect() { m_database.close(); }
+
+void TSQLServerConnection::GetTableNames(QStringList& names) {
+  for (const TCatalogue::TTableRow& table : Catalogue().Tables()) names.append(table.name);
+}
+
+// ---- Values -------------------------------------------------------------------------------
+
+TKORReferentialAction TSQLServerConnection::RuleFromText(const QString& text) {
+  QString rule = text.trimmed();
+  rule.replace(u'_', u' ');
+  if (rule.compare(u"CASCADE", Qt::CaseInsensitive) == 0) return TKORReferentialAction::Cascade;
+  if (rule.compare(u"SET NULL", Qt::CaseInsensitive) == 0) return TKORReferentialAction::SetNull;
+  if (rule.compare(u"SET DEFAULT", Qt::CaseInsensitive) == 0) return TKORReferentialAction::SetDefault;
+  return TKORReferentialAction::None;
+}
+
+TSQLServerColumnType TSQLServerConnection::ReadColumnType(const QString& baseType, qint64 maxLength, int precision,
+                                                          int scale) {
+  TSQLServerColumnType result;
+  const QString type = baseType.toLower();
+  if (type == u"decimal" || type == u"numeric") {
+    result.length = QString::number(precision);
+    result.precision = scale;
+  } else if (type == u"datetime2" || type == u"datetimeoffset" || type == u"time") {
+    // The fraction of a second is the type's one figure.
+    result.length = QString::number(scale);
+  } else if (maxLength == -1) {
+    result.length = QStringLiteral("max");
+  } else if (type == u"nchar" || type == u"nvarchar") {
+    // The catalogue counts bytes; the type is declared in characters.
+    result.length = QString::number(maxLength / 2);
+  } else {
+    result.length = QString::number(maxLength);
+  }
+  return result;
+}
+
+QString TSQLServerConnection::ReadDefinitionValue(const QString& definition) {
+  QString text = definition;
+  text.replace(kCRLF, QStringLiteral(" "));
+  text.replace(u'\r', u' ');
+  text.replace(u'\n', u' ');
+  text = text.trimmed();
+  // Only a default or rule object holds its value after " AS ": an inline
+  // default such as (CAST(getdate() AS date)) is all value.
+  if (TextStartsWith(text, QStringLiteral("CREATE DEFAULT")) || TextStartsWith(text, QStringLiteral("CREATE RULE"))) {
+    text.replace(QStringLiteral("@value"), QStringLiteral("value"), Qt::CaseInsensitive);
+    const qsizetype as = text.toUpper().indexOf(QStringLiteral(" AS "));
+    if (as >= 0) text = text.mid(as + 4).trimmed();
+  }
+  if (text.size() >= 2 && text.front() == u'(' && text.back() == u')') text = text.mid(1, text.size() - 2);
+  return text;
+}
+
+// ---- Tables -------------------------------------------------------------------------------
+
+void TSQLServerConnection::ImportTables(TKORDataDictionary& dictionary) {
+  try {
+    QSet<QString> selected;
+    for (const QString& name : std::as_const(SelectedTables())) selected.insert(FoldName(name));
+    for (const TCatalogue::TTableRow& table : Catalogue().Tables()) {
+      if (!selected.contains(FoldName(table.name))) continue;
+      auto* entity = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+      try {
+        entity->SetName(table.name);
+        Log(MessageKind::Info, entity, Tr("Adding table \"%1\".").arg(table.name));
+        DoObjectAdded(entity);
+        entity->SetDescription(table.description);
+        ImportColumns(dictionary, *entity, table.id);
+        ImportKeysAndIndexes(*entity, table.id);
+        ImportChecks(*entity, table.id);
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving table \"%1\".").arg(table.name) + error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving tables.") + error.Message());
+  }
+}
+
+void TSQLServerConnection::ImportColumns(TKORDataDictionary& dictionary, TKOREntity& entity, qint64 objectID) {
+  const QString table = entity.GetName();
+  QList<TCatalogue::TColumnRow> columns;
+  try {
+    columns = Catalogue().Columns().value(objectID);
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving columns.") + error.Message());
+    return;
+  }
+  for (const TCatalogue::TColumnRow& row : columns) {
+    auto* attribute = entity.AddChild<TKORAttribute>();
+    try {
+      attribute->SetName(row.name);
+      attribute->SetDescription(row.description);
+      TKORDomain* domain = row.userType ? dictionary.FindDomain(row.typeName) : nullptr;
+      if (domain) {
+        attribute->SetDomainID(domain->ID());
+      } else {
+        const TSQLServerColumnType type = ReadColumnType(row.baseType, row.maxLength, row.precision, row.scale);
+        TKORDataType& dataType = attribute->GetDataType();
+        dataType.SetTypeName(row.userType ? row.baseType : row.typeName);
+        dataType.SetLength(type.length);
+        dataType.SetPrecision(type.precision);
+        if (row.userType)
+          Log(MessageKind::Warning, attribute,
+              Tr("Column \"%1.%2\" is of the user type %3, which was not imported; it takes its base type %4.")
+                  .arg(table, row.name, row.typeName, row.baseType));
+      }
+      if (row.hasDefault) {
+        attribute->SetDefaultValue(ImportedDefaultValue(ReadDefinitionValue(row.defaultDefinition)));
+        // A bound default object is no constraint of the column.
+        if (row.defaultIsConstraint) attribute->DefaultConstraint().SetNameTemplate(row.defaultName);
+      }
+      if (row.identity) {
+        TKORDataType& dataType = attribute->GetDataType();
+        dataType.SetAutoNumber(true);
+        // Without them the table would be made again counting from the
+        // model's own seed. The model keeps 32-bit numbers.
+        if (row.seed >= std::numeric_limits<int>::min() && row.seed <= std::numeric_limits<int>::max())
+          dataType.SetSeed(static_cast<int>(row.seed));
+        if (row.increment >= std::numeric_limits<int>::min() && row.increment <= std::numeric_limits<int>::max())
+          dataType.SetIncrement(static_cast<int>(row.increment));
+      }
+      attribute->SetNotNull(!row.nullable);
+      Log(MessageKind::Info, attribute, Tr("Adding column \"%1.%2\".").arg(table, row.name));
+    } catch (const EKORError& error) {
+      Log(MessageKind::Error, nullptr,
+          Tr("Error while retrieving column \"%1.%2\".").arg(table, row.name) + error.Message());
+    }
+  }
+}
+
+void TSQLServerConnection::ImportKeysAndIndexes(TKOREntity& entity, qint64 objectID) {
+  const QString table = entity.GetName();
+  QList<TCatalogue::TIndexRow> indexes;
+  TKORConstraint& key = entity.PKConstraint();
+  key.SetNameTemplate(QString());
+  try {
+    indexes = Catalogue().Indexes().value(objectID);
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Error while retrieving index for table \"%1\".").arg(table) + error.Message());
+    return;
+  }
+  for (const TCatalogue::TIndexRow& row : indexes) {
+    try {
+      if (row.primaryKey) {
+        key.SetNameTemplate(row.name);
+        AddColumnsByName(entity, row.columns, key.GetAttributeIDs());
+      } else if (row.uniqueConstraint) {
+        TKORConstraint* unique =
+            entity.AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint, row.name);
+        AddColumnsByName(entity, row.columns, unique->GetAttributeIDs());
+        Log(MessageKind::Info, unique, Tr("Adding unique constraint \"%1.%2\".").arg(table, row.name));
+      } else {
+        QString indexType;
+        const bool clustered = row.typeDesc.compare(u"CLUSTERED", Qt::CaseInsensitive) == 0;
+        if (row.unique) indexType = clustered ? QStringLiteral("UNIQUE CLUSTERED") : QStringLiteral("UNIQUE");
+        else if (clustered) indexType = QStringLiteral("CLUSTERED");
+        else if (row.typeDesc.compare(u"NONCLUSTERED", Qt::CaseInsensitive) != 0)
+          Log(MessageKind::Warning, &entity,
+              Tr("Index \"%1.%2\" is of kind %3, which the model holds as an ordinary index.")
+                  .arg(table, row.name, row.typeDesc));
+        AddImportedIndex(*this, entity,
+                         {table, row.name, indexType, row.descending ? QStringLiteral("DESC") : QString(), QString(),
+                          row.columns});
+      }
+    } catch (const EKORError& error) {
+      Log(MessageKind::Error, nullptr,
+          Tr("Error while retrieving index \"%1.%2\".").arg(table, row.name) + error.Message());
+    }
+  }
+}
+
+void TSQLServerConnection::ImportChecks(TKOREntity& entity, qint64 objectID) {
+  const QString table = entity.GetName();
+  try {
+    for (const TCatalogue::TCheckRow& row : Catalogue().Checks().value(objectID))
+      AddImportedCheck(*this, entity, table, row.name, row.systemNamed ? QString() : row.name,
+                       StripCheckClause(row.definition));
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Error while retrieving table constraints for table %1.").arg(table) + error.Message());
+  }
+}
+
+// ---- Domains ------------------------------------------------------------------------------
+
+void TSQLServerConnection::ImportDomains(TKORDataDictionary& dictionary) {
+  try {
+    for (const TCatalogue::TTypeRow& row : Catalogue().Types()) {
+      // Each type on its own: one that cannot be read costs no other.
+      auto* domain = dictionary.AddNewObject<TKORDomain>(KORObjectType::Domain);
+      try {
+        domain->SetName(row.name);
+        Log(MessageKind::Info, domain, Tr("Adding domain \"%1\".").arg(row.name));
+        DoObjectAdded(domain);
+        const TSQLServerColumnType type = ReadColumnType(row.baseType, row.maxLength, row.precision, row.scale);
+        TKORDataType& dataType = domain->DataType();
+        dataType.SetTypeName(row.baseType);
+        dataType.SetLength(type.length);
+        dataType.SetPrecision(type.precision);
+        if (row.hasDefault) domain->SetDefaultValue(ImportedDefaultValue(ReadDefinitionValue(row.defaultDefinition)));
+        if (row.hasRule) domain->SetCheckConstraint(ReadDefinitionValue(row.ruleDefinition));
+        if (!row.collation.isEmpty()) domain->SetCollate(row.collation);
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving domain \"%1\".").arg(row.name) + error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving domains.") + error.Message());
+  }
+}
+
+// ---- Relationships ------------------------------------------------------------------------
+
+void TSQLServerConnection::ImportRelationships(TKORDataDictionary& dictionary) {
+  try {
+    QHash<qint64, QString> tableNames;
+    for (const TCatalogue::TTableRow& table : Catalogue().Tables()) tableNames.insert(table.id, table.name);
+    for (const TCatalogue::TForeignKeyRow& key : Catalogue().ForeignKeys()) {
+      TKOREntity* child = dictionary.FindEntity(tableNames.value(key.child));
+      TKOREntity* parent = dictionary.FindEntity(tableNames.value(key.parent));
+      if (!child || !parent) continue;
+      try {
+        TKORRelationship* relationship = nullptr;
+        for (qsizetype k = 0; k < key.childColumns.size(); ++k) {
+          auto* parentColumn = dynamic_cast<TKORAttribute*>(parent->Attributes().FindByName(key.parentColumns.at(k)));
+          auto* childColumn = dynamic_cast<TKORAttribute*>(child->Attributes().FindByName(key.childColumns.at(k)));
+          if (!parentColumn || !childColumn) continue;
+          if (!relationship) {
+            relationship = dictionary.AddNewObject<TKORRelationship>(KORObjectType::Relationship);
+            relationship->SetParentObjectID(parent->ID());
+            relationship->SetChildObjectID(child->ID());
+            relationship->FKConstraint().SetNameTemplate(key.name);
+            relationship->SetNameTemplate(key.name);
+            relationship->SetDeleteRule(RuleFromText(key.deleteRule));
+            relationship->SetUpdateRule(RuleFromText(key.updateRule));
+            Log(MessageKind::Info, relationship, Tr("Adding relationship \"%1\".").arg(key.name));
+            DoObjectAdded(relationship);
+          }
+          relationship->AddPair(parentColumn->ID(), childColumn->ID());
+        }
+        if (relationship) SetImportedRelationshipKind(*relationship, *child);
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving relationship \"%1\".").arg(key.name) + error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, QStringLiteral("Error while retrieving relationships.") + error.Message());
+  }
+}
+
+// ---- Code objects -------------------------------------------------------------------------
+
+void TSQLServerConnection::ImportTriggers(TKORDataDictionary& dictionary) {
+  try {
+    for (const TCatalogue::TModuleRow& row : Catalogue().Modules()) {
+      if (row.type != u"TR") continue;
+      TKOREntity* entity = dictionary.FindEntity(row.parent);
+      if (!entity) continue;
+      auto* trigger = entity->AddChild<TKORTrigger>();
+      try {
+        trigger->SetName(row.name);
+        Log(MessageKind::Info, trigger, Tr("Adding trigger \"%1.%2\".").arg(entity->GetName(), row.name));
+        trigger->SetCode(TrimmedEnd(CodeWithCRLF(row.definition)));
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr,
+            Tr("Error while retrieving trigger \"%1.%2\".").arg(entity->GetName(), row.name) + error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving triggers.") + error.Message());
+  }
+}
+
+void TSQLServerConnection::ImportModules(TKORDataDictionary& dictionary, bool views) {
+  try {
+    for (const TCatalogue::TModuleRow& row : Catalogue().Modules()) {
+      if (row.type == u"TR" || (row.type == u"V") != views) continue;
+      TKORNamedObject* object = views ? static_cast<TKORNamedObject*>(
+                                            dictionary.AddNewObject<TKORView>(KORObjectType::View))
+                                      : dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
+      try {
+        object->SetName(row.name);
+        Log(MessageKind::Info, object,
+            (views ? Tr("Adding view \"%1\".") : Tr("Adding procedure \"%1\".")).arg(row.name));
+        DoObjectAdded(object);
+        const QString code = TrimmedEnd(CodeWithCRLF(row.definition));
+        if (auto* view = dynamic_cast<TKORView*>(object)) view->SetCode(code);
+        else if (auto* procedure = dynamic_cast<TKORProcedure*>(object)) procedure->SetCode(code);
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr,
+            (views ? Tr("Error while retrieving view \"%1\".") : Tr("Error while retrieving procedure \"%1\"."))
+                    .arg(row.name) +
+                error.Message());
+      }
+    }
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr,
+        (views ? Tr("Error while retrieving views.") : Tr("Error while retrieving procedures.")) + error.Message());
+  }
+}
+
+void TSQLServerConnection::ImportProcedures(TKORDataDictionary& dictionary) { ImportModules(dictionary, false); }
+
+void TSQLServerConnection::ImportViews(TKORDataDictionary& dictionary) { ImportModules(dictionary, true); }
+
+// ---- Restructure --------------------------------------------------------------------------
+
+bool TSQLServerRestructure::NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  for (TKORNamedObject* object : newEntity.Attributes()) {
+    const auto* column = dynamic_cast<const TKORDatabaseObject*>(object);
+    if (column && column->MovedMark()) return true;
+  }
+  const auto identity = [](const TKORNamedObject* object) {
+    const auto* attribute = dynamic_cast<const TKORAttribute*>(object);
+    return attribute && attribute->GetDataType().AutoNumber();
+  };
+  // IDENTITY switched on or off, a column of it added or dropped.
+  for (TKORNamedObject* object : oldEntity.Attributes()) {
+    const TKORNamedObject* counterpart = newEntity.Attributes().FindCorresponding(object);
+    if (identity(object) && (!counterpart || !identity(counterpart))) return true;
+  }
+  for (TKORNamedObject* object : newEntity.Attributes()) {
+    const TKORNamedObject* counterpart = oldEntity.Attributes().FindCorresponding(object);
+    if (identity(object) && (!counterpart || !identity(counterpart))) return true;
+  }
+  // A new column before an old one: the server only appends.
+  bool oldSeen = false;
+  for (int i = newEntity.Attributes().Count() - 1; i >= 0; --i) {
+    TKORNamedObject* object = newEntity.Attributes().GetItem(i);
+    if (oldEntity.Attributes().FindCorresponding(object)) oldSeen = true;
+    else if (oldSeen) return true;
+  }
+  return false;
+}
+
+QString TSQLServerRestructure::CopyDataStatement(TKOREntity& newEntity, const QString& statement) {
+  // Only a copied column gets values: a new IDENTITY column numbers itself.
+  const TKORDataDictionary* oldModel = OldDictionary();
+  const auto* oldEntity = oldModel ? dynamic_cast<const TKOREntity*>(oldModel->FindCorresponding(&newEntity)) : nullptr;
+  bool identity = false;
+  for (TKORNamedObject* object : newEntity.Attributes()) {
+    const auto* column = dynamic_cast<const TKORAttribute*>(object);
+    if (column && column->GetDataType().AutoNumber() && oldEntity && oldEntity->Attributes().FindCorresponding(column))
+      identity = true;
+  }
+  if (!identity) return statement;
+  const QString table = TemplateFiller().BracketedName(newEntity);
+  const QString terminator = Settings().TERMINATOR;
+  return QStringLiteral("SET IDENTITY_INSERT ") % table % QStringLiteral(" ON") % terminator % kCRLF % statement %
+         kCRLF % QStringLiteral("SET IDENTITY_INSERT ") % table % QStringLiteral(" OFF") % terminator;
+}
+
+bool TSQLServerRestructure::RenameTable(TKOREntity& entity) {
+  const TKORDataDictionary* oldModel = OldDictionary();
+  const auto* oldEntity = oldModel ? dynamic_cast<const TKOREntity*>(oldModel->FindCorresponding(&entity)) : nullptr;
+  if (!oldEntity) return false;
+  const auto literal = [](QString text) -> QString {
+    return QStringLiteral("N'") + text.replace(u'\'', QStringLiteral("''")) + u'\'';
+  };
+  return ExecuteStatement(QStringLiteral("EXEC sp_rename ") % literal(TemplateFiller().BracketedName(*oldEntity)) %
+                          QStringLiteral(", ") % literal(entity.GetName()) % Settings().TERMINATOR);
+}
