@@ -182,7 +182,9 @@ TKORXMLGrid::TKORXMLGrid(QWidget* parent) : QWidget(parent) {
 }
 
 TKORXMLGrid::~TKORXMLGrid() {
-  // The view asks the model until it is gone.
+  // The view asks the model until it is gone; its header's viewport, which
+  // this grid watches, sends events while the view dies.
+  m_view->header()->viewport()->removeEventFilter(this);
   delete m_view;
   m_view = nullptr;
 }
