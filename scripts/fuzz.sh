@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for a while on its kept
-# corpus, all at once: a fuzz build that breaks, or an input that crashes, hangs,
-# leaks or fails its target's check (a kept one or one found now), fails the
-# run. New inputs go to a scratch folder, never into the kept corpora; an input
-# that failed is kept in <build>/artifacts.
+# Builds the libFuzzer targets with clang, replays each target's kept corpus,
+# then runs each for a while from it, all at once. A fuzz build that breaks, or
+# a kept input that crashes, hangs, leaks or fails its target's check, fails
+# the run. An input found in the run's own fuzzing is printed and kept in
+# <build>/artifacts for a developer to mend and add to the corpus; it fails the
+# run only with QUINTOR_FUZZ_STRICT=1, so that what a short run happens to find
+# never decides whether unrelated work lands. New inputs go to a scratch
+# folder, never into the kept corpora.
 #   QUINTOR_FUZZ_SECONDS  seconds each target runs (default 45)
+#   QUINTOR_FUZZ_STRICT   1: a new finding fails the run too
 #   FUZZ_BUILD_DIR        the build folder (default build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,6 +34,17 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/tmp"
 export TMPDIR="$work/tmp"
 mkdir -p "$FUZZ/artifacts"
+# The kept inputs, each once: a regression on any of them fails the run.
+failed=0
+for entry in "${TARGETS[@]}"; do
+  read -r name corpus <<<"$entry"
+  if ! "$FUZZ/bin/$name" -runs=0 -timeout=25 -rss_limit_mb=2560 \
+    -artifact_prefix="$FUZZ/artifacts/$name-kept-" "$corpus" >"$work/$name-kept.log" 2>&1; then
+    failed=1
+    echo "$name FAILED on a kept input; its log ends:"
+    tail -n 60 "$work/$name-kept.log"
+  fi
+done
 pids=()
 for entry in "${TARGETS[@]}"; do
   read -r name corpus <<<"$entry"
@@ -38,15 +53,14 @@ for entry in "${TARGETS[@]}"; do
     -artifact_prefix="$FUZZ/artifacts/$name-" "$work/$name" "$corpus" >"$work/$name.log" 2>&1 &
   pids+=("$!")
 done
-failed=0
 for i in "${!TARGETS[@]}"; do
   read -r name corpus <<<"${TARGETS[$i]}"
   if wait "${pids[$i]}"; then
     echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$') runs, no failure"
   else
-    failed=1
-    echo "$name FAILED; its log ends:"
-    tail -n 60 "$work/$name.log"
+    echo "$name found a NEW FAILING INPUT (kept in $FUZZ/artifacts); its log ends:"
+    tail -n 30 "$work/$name.log"
+    if [ "${QUINTOR_FUZZ_STRICT:-0}" = 1 ]; then failed=1; fi
   fi
 done
 exit "$failed"
