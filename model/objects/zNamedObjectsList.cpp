@@ -773,12 +773,12 @@ TKORNamedObject* TKORDatabaseObjectsList::FindCorresponding(const TKORNamedObjec
 }
 
 void TKORDatabaseObjectsList::CheckUniqueIDs() const {
-  QHash<int, const TKORNamedObject*> byID;
-  byID.reserve(Count());
+  // The list's own look-up by ID: in place for a short list, its index else.
   for (int i = 0; i < Count(); ++i) {
     const TKORNamedObject* object = GetItem(i);
-    if (const auto place = byID.constFind(object->ID()); place != byID.cend()) ThrowSharedID(*place.value(), *object);
-    byID.insert(object->ID(), object);
+    if (IsIDUnique(object->ID(), object)) continue;
+    const QList<TKORNamedObject*> sharing = FindAllByID(object->ID());
+    ThrowSharedID(*sharing.at(0), *sharing.at(1));
   }
 }
 
