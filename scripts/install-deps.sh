@@ -13,4 +13,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   mariadb-server mariadb-client firebird3.0-server firebird3.0-utils \
   xdg-utils shared-mime-info desktop-file-utils fonts-dejavu-core xvfb xauth \
   python3 python3-sqlglot clang-14 libclang-rt-14-dev libmimalloc-dev \
+  mdbtools-dev mdbtools pxlib-dev python3-dbf \
   >/dev/null
