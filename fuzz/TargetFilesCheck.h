@@ -55,6 +55,11 @@ inline QString CheckDefinitionFile(QByteArrayView bytes, const QString& folder) 
   } catch (const EKORError& e) {
     return QStringLiteral("the saved definition file cannot be read: ") + e.Message();
   }
+  // A password given in the connection parameters stays in memory and is
+  // never written: the file read back holds the key with an empty value.
+  for (TKORSettingsList* parameters : {&read.redbparams, &read.fedbparams, &read.moddbparams})
+    if (parameters->IndexOf(QStringLiteral("PASSWORD")) >= 0)
+      parameters->StoreValue(QStringLiteral("PASSWORD"), QString());
   if (!read.SameDefinition(reread)) return QStringLiteral("the saved definition file reads differently");
   return {};
 }
