@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -37,7 +38,7 @@ void Layout(TCVPanel& panel, const QList<TCVControl*>* symbols = nullptr) {
 }
 
 // The first pair of laid-out symbols that overlap, as text; empty for none.
-QString FirstOverlap(const TCVPanel& panel) {
+std::string FirstOverlap(const TCVPanel& panel) {
   QList<const TCVControl*> controls;
   for (const TCVControl* control : panel.Controls())
     if (TKORAutoLayout::IsLaidOut(control)) controls.append(control);
@@ -49,7 +50,8 @@ QString FirstOverlap(const TCVPanel& panel) {
             .arg(controls[i]->Left())
             .arg(controls[i]->Top())
             .arg(controls[j]->Left())
-            .arg(controls[j]->Top());
+            .arg(controls[j]->Top())
+            .toStdString();
   return {};
 }
 
@@ -97,7 +99,7 @@ TEST(AutoLayoutTest, PlacesNewSymbolsBelowTheOthers) {
     EXPECT_GE(top, 900);
     EXPECT_EQ((top - 900) % TKORAutoLayout::kRowHeight, 0);
   }
-  EXPECT_EQ(FirstOverlap(panel), QString());
+  EXPECT_EQ(FirstOverlap(panel), "");
 }
 
 TEST(AutoLayoutTest, RoutesASelfReferenceRoundItsNewPlace) {
@@ -136,10 +138,30 @@ TEST(AutoLayoutTest, WrapsAtTheDiagramsRightEdgeAndGrowsIt) {
     lowestRow = std::max(lowestRow, entity->LayoutRow);
   }
   EXPECT_GE(lowestRow, 4);
-  EXPECT_EQ(FirstOverlap(panel), QString());
+  EXPECT_EQ(FirstOverlap(panel), "");
   EXPECT_EQ(panel.DiagramWidth(), 920 + 260 + TCVControl::kShadowOffset + TKORAutoLayout::kMargin);
   EXPECT_EQ(stored.Width(), panel.DiagramWidth());
   EXPECT_EQ(stored.Height(), panel.DiagramHeight());
+}
+
+// A chain of thousands of tables is walked without exhausting the call stack
+// and needs far more than a hundred rows: the grid grows with it.
+TEST(AutoLayoutTest, LaysOutALongChainOnAGrowingGrid) {
+  TCVPanel panel;
+  TCVControl* previous = AddEntity(panel, 0, 0, 100, 100);
+  for (int i = 1; i < 5000; ++i) {
+    TCVControl* next = AddEntity(panel, 0, 0, 100, 100);
+    Connect(panel, previous, next);
+    previous = next;
+  }
+  Layout(panel);
+  int lowestRow = 0;
+  for (const TCVControl* control : panel.Controls()) {
+    lowestRow = std::max(lowestRow, control->LayoutRow);
+    ASSERT_LE(control->GetBottom() + TCVControl::kShadowOffset, panel.DiagramHeight());
+  }
+  EXPECT_GT(lowestRow, 100);
+  EXPECT_EQ(FirstOverlap(panel), "");
 }
 
 TEST(AutoLayoutTest, SortsConnectorsByTheirKeysAsTexts) {
@@ -193,7 +215,7 @@ TEST(AutoLayoutTest, PlacesEveryTableOfAGeneratedModelApart) {
       ASSERT_LE(entity->GetRight() + TCVControl::kShadowOffset, panel->DiagramWidth());
       ASSERT_LE(entity->GetBottom() + TCVControl::kShadowOffset, panel->DiagramHeight());
     }
-    EXPECT_EQ(FirstOverlap(*panel), QString());
+    EXPECT_EQ(FirstOverlap(*panel), "");
     for (const TCVConnectorBase* connector : panel->Connectors())
       ASSERT_EQ(connector->Points().size(), connector->IsSelfConnector() ? 5 : 4);
     if (tables == 2000) {
