@@ -53,7 +53,7 @@ void TKORAutoLayout::Arrange() {
   const int count = static_cast<int>(m_objects.size());
   if (count > 1) {
     std::mt19937 random(m_seed.value_or(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch())));
-    // The last symbol keeps its place, as it always has.
+    // The draws never pick the last symbol: it keeps its place.
     std::uniform_int_distribution<int> draw(0, count - 2);
     for (int i = 0; i < count; ++i) {
       const int a = draw(random);

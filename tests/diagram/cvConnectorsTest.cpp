@@ -232,6 +232,18 @@ TEST(ConnectorPaintTest, KeepsThePenWidthWhileSymbolsGrowWithTheZoom) {
   const int bar200 = darkRun(at200, 568, 160, 240);
   EXPECT_GE(bar100, 14);
   EXPECT_GE(bar200, 2 * bar100 - 2);
+
+  // Through the panel, scrolled 100 pixels: only what is near the update
+  // rectangle is painted.
+  const auto paintScrolled = [&](const TRect& update) {
+    QImage image(400, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    panel.PaintObjects(painter, update, 100, 0, 100, false, false, true);
+    return image;
+  };
+  EXPECT_EQ(darkRun(paintScrolled(TRect{0, 0, 400, 200}), 50, 0, 90), 1);
+  EXPECT_EQ(darkRun(paintScrolled(TRect{0, 150, 40, 200}), 50, 0, 90), 0);
 }
 
 TEST(ConnectorXmlTest, ReadsBackTheRouteItSaved) {
