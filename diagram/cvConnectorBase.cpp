@@ -41,6 +41,12 @@ QRectF TCVConnectorBase::boundingRect() const {
   int right = left;
   int top = m_points.first().y;
   int bottom = top;
+  if (m_extraBounds.right > m_extraBounds.left && m_extraBounds.bottom > m_extraBounds.top) {
+    left = std::min(left, m_extraBounds.left);
+    right = std::max(right, m_extraBounds.right);
+    top = std::min(top, m_extraBounds.top);
+    bottom = std::max(bottom, m_extraBounds.bottom);
+  }
   for (const TCVPoint& point : m_points) {
     left = std::min(left, point.x);
     right = std::max(right, point.x);
@@ -54,6 +60,12 @@ QRectF TCVConnectorBase::boundingRect() const {
 void TCVConnectorBase::SetPoints(QList<TCVPoint> points) {
   prepareGeometryChange();
   m_points = std::move(points);
+}
+
+void TCVConnectorBase::SetExtraBounds(const TRect& rect) {
+  if (rect == m_extraBounds) return;
+  prepareGeometryChange();
+  m_extraBounds = rect;
 }
 
 namespace {

@@ -57,12 +57,15 @@ public:
                               bool clip) = 0;
 
   void Delete() override;
-  // QGraphicsItem: the box around the points (units).
+  // QGraphicsItem: the box around the points and the extra area (units).
   QRectF boundingRect() const final;
 
 protected:
   // Replaces the points; the index follows.
   void SetPoints(QList<TCVPoint> points);
+  // An area beyond the points the connector paints and is hit on (its end
+  // symbols and texts), in units; the index follows. Empty for none.
+  void SetExtraBounds(const TRect& rect);
 
 private:
   friend class TCVControl;
@@ -72,5 +75,6 @@ private:
   TCVControl* m_from = nullptr;
   TCVControl* m_to = nullptr;
   QList<TCVPoint> m_points;
+  TRect m_extraBounds;
   int m_anchors[4] = {kAnchorMiddle, kAnchorMiddle, kAnchorMiddle, kAnchorMiddle};
 };

@@ -52,6 +52,9 @@ public:
   int GetRight() const { return m_left + m_width; }
   int GetBottom() const { return m_top + m_height; }
   QPoint GetCenter() const { return QPoint(m_left + m_width / 2, m_top + m_height / 2); }
+  // The width the symbol's content needs (units); the kinds that size to
+  // their content say so, the others keep the width they have.
+  virtual int NaturalWidth() const { return m_width; }
   // Invalidates the old and the new area when any value differs.
   void SetBounds(int left, int top, int width, int height);
 

@@ -1,6 +1,10 @@
+#include "BenchDiagram.h"
+#include "WidgetBenchMain.h"
 #include "cvControl.h"
 #include "cvPanel.h"
-#include "WidgetBenchMain.h"
+#include "fixturetarget.h"
+#include "zAutoLayout.h"
+#include "zBenchModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,12 +12,15 @@
 #include <QImage>
 #include <QPainter>
 
+#include <map>
 #include <memory>
 
 // Painting, hit testing and moving on diagrams of 2,000 and 16,000 symbols:
 // one screen costs the same at both sizes (the scene's index picks what is
 // on it), a hit test costs microseconds, and selecting and moving everything
-// is linear in the symbols.
+// is linear in the symbols. Laying out and routing work on the diagrams of
+// the generated models (bench/generator) of 2,000 tables (about 3,000
+// relationships) and 16,000 tables.
 
 namespace {
 
@@ -88,6 +95,46 @@ void BM_DiagramSelectAllAndMove(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DiagramSelectAllAndMove)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// The generated model of that many tables, made on first use and kept for the run.
+TKORDataDictionary& GeneratedModel(int tables) {
+  static TestSupport::TFixtureTarget target;
+  static std::map<int, std::unique_ptr<TKORDataDictionary>> models;
+  std::unique_ptr<TKORDataDictionary>& model = models[tables];
+  if (!model) {
+    model = std::make_unique<TKORDataDictionary>();
+    model->SetTargetDBMS(QString::fromLatin1(TestSupport::TFixtureTarget::kId));
+    GenerateBenchModel(*model, tables);
+  }
+  return *model;
+}
+
+// The whole diagram laid out afresh, each round with another shuffle.
+void BM_DiagramAutoLayout(benchmark::State& state) {
+  const auto panel = MakeBenchDiagram(GeneratedModel(static_cast<int>(state.range(0))));
+  quint32 seed = 1;
+  for (auto _ : state) {
+    TKORAutoLayout layout(panel.get());
+    layout.SetSeed(seed++);
+    layout.Layout();
+  }
+  state.counters["symbols"] = static_cast<double>(panel->Controls().size());
+  state.counters["connectors"] = static_cast<double>(panel->Connectors().size());
+}
+BENCHMARK(BM_DiagramAutoLayout)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+// Every connector of a laid-out diagram routed again: the same time per
+// connector at both sizes.
+void BM_DiagramRouteAllConnectors(benchmark::State& state) {
+  const auto panel = MakeBenchDiagram(GeneratedModel(static_cast<int>(state.range(0))));
+  TKORAutoLayout layout(panel.get());
+  layout.SetSeed(1);
+  layout.Layout();
+  for (auto _ : state)
+    for (TCVConnectorBase* connector : panel->Connectors()) connector->Changed();
+  state.SetItemsProcessed(state.iterations() * panel->Connectors().size());
+}
+BENCHMARK(BM_DiagramRouteAllConnectors)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
