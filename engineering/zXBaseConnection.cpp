@@ -242,12 +242,12 @@ void THalcyonConnection::ImportColumns(TKOREntity& entity, const TFolder& folder
   if (structure.HasMemoFields()) CheckMemoFile(entity, folder, static_cast<int>(structure.memoKind));
 }
 
-void THalcyonConnection::CheckMemoFile(const TKOREntity& entity, const TFolder& folder, int memoKind) {
+void THalcyonConnection::CheckMemoFile(TKOREntity& entity, const TFolder& folder, int memoKind) {
   const auto kind = static_cast<TXBaseMemoKind>(memoKind);
   const QString extension = kind == TXBaseMemoKind::FPT ? QStringLiteral(".fpt") : QStringLiteral(".dbt");
   const QString path = folder.files.value(FoldName(entity.GetName() + extension));
   // The structure is whole without the memo file; its values are not.
-  auto* object = const_cast<TKOREntity*>(&entity);
+  TKOREntity* object = &entity;
   if (path.isEmpty()) {
     Log(MessageKind::Warning, object,
         Tr("The memo file \"%1\" of table \"%2\" is missing.").arg(entity.GetName() + extension, entity.GetName()));

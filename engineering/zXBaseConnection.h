@@ -61,7 +61,8 @@ private:
   TFolder ReadFolder() const;
   void ImportColumns(TKOREntity& entity, const TFolder& folder);
   void ImportIndexes(TKOREntity& entity, const TFolder& folder);
-  void CheckMemoFile(const TKOREntity& entity, const TFolder& folder, int memoKind);
+  // A Warning when the table's memo file is missing or unreadable; memoKind is a TXBaseMemoKind.
+  void CheckMemoFile(TKOREntity& entity, const TFolder& folder, int memoKind);
 
   bool m_hasGeneral = false;
 };
