@@ -385,6 +385,12 @@ TEST(XBaseConnection, FoxProCompoundAndSingleIndexesGiveEveryTagWithItsFlags) {
   EXPECT_EQ(tag.IndexType(), u"UNIQUE");
   EXPECT_EQ(tag.SortOption(), u"DESC");
   EXPECT_EQ(IndexColumns(single, tag), QStringList(QStringLiteral("CODE")));
+
+  // A tag directory of two levels: an interior root over two leaves.
+  const TKOREntity& wide = *import.Entity(QStringLiteral("WIDE"));
+  QStringList tags;
+  for (const TKORIndex* index : Indexes(wide)) tags.append(index->GetName() + u'=' + IndexColumns(wide, *index).join(u','));
+  EXPECT_EQ(tags, (QStringList{QStringLiteral("A=A"), QStringLiteral("B=B"), QStringLiteral("C=C"), QStringLiteral("D=D")}));
 }
 
 TEST(XBaseConnection, DBaseIVMultipleIndexGivesEveryTagWithItsFlags) {

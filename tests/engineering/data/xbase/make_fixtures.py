@@ -12,6 +12,7 @@ by Debian's Perl XBase::Index (libdbd-xbase-perl), an independent reader.
     foxpro/PEOPLE.DBF .FPT .CDX  a FoxPro table with a compound index of five tags:
                                  unique, candidate, descending, FOR, UPPER()+UPPER(), STR()
     foxpro/SINGLE.DBF .IDX       a single compact index, unique and descending
+    foxpro/WIDE.DBF .CDX         a compound index whose tag directory has two levels
     dbase/PARTS.DBF .DBT .MDX    a dBase table with a production index of three tags
     clipper/NOTES.DBF .DBT .NTX  a Clipper table with memos, a 300-byte character
                                  field and a unique, descending index
@@ -48,8 +49,8 @@ def table(path, kind, spec, rows):
 REC_BITS, DUP_BITS, TRAIL_BITS, ENTRY_BYTES = 16, 4, 4, 3
 
 
-def compact_leaf(keys, key_length):
-    """A root leaf of a compact B-tree holding (key bytes, record number) pairs."""
+def compact_leaf(keys, key_length, attributes=3, left=-1, right=-1):
+    """A leaf of a compact B-tree (a root leaf by default) holding (key bytes, record number) pairs."""
     entries = bytearray()
     packed = bytearray()
     previous = b""
@@ -66,7 +67,7 @@ def compact_leaf(keys, key_length):
         packed = fresh + packed
         previous = key
     free = 512 - 24 - len(entries) - len(packed)
-    head = struct.pack("<HHiiHIBBBBBB", 3, len(keys), -1, -1, free, (1 << REC_BITS) - 1,
+    head = struct.pack("<HHiiHIBBBBBB", attributes, len(keys), left, right, free, (1 << REC_BITS) - 1,
                        (1 << DUP_BITS) - 1, (1 << TRAIL_BITS) - 1, REC_BITS, DUP_BITS, TRAIL_BITS, ENTRY_BYTES)
     node = head + entries
     return node + b"\0" * (512 - len(node) - len(packed)) + packed
@@ -89,6 +90,29 @@ def write_cdx(path, tags):
     data += compact_leaf(directory, 10)
     for i, (name, length, options, descending, key, condition) in enumerate(tags):
         offset = 1536 + i * 1536
+        data += compact_header(offset + 1024, length, 0x60 | options, descending, key, condition)
+        data += compact_leaf([], length)
+    open(path, "wb").write(data)
+
+
+def write_two_level_cdx(path, tags):
+    """A compound index whose tag directory is an interior root over two leaves (FoxPro splits a
+    directory that outgrows one node so): tags as for write_cdx, at least two."""
+    tags = sorted(tags)
+    half = len(tags) // 2
+    first = 2560  # after the header, the root and the two leaves
+    offsets = [first + i * 1536 for i in range(len(tags))]
+    data = bytearray(compact_header(1024, 10, 0xE0, False, ""))
+    # The interior root: per child its last key, that key's record and the child's offset.
+    leaves = [(1536, tags[:half], offsets[:half]), (2048, tags[half:], offsets[half:])]
+    root = struct.pack("<HHii", 1, 2, -1, -1)
+    for at, part, part_offsets in leaves:
+        root += part[-1][0].encode().ljust(10, b" ") + struct.pack(">II", part_offsets[-1], at)
+    data += root.ljust(512, b"\0")
+    data += compact_leaf([(t[0].encode(), o) for t, o in zip(tags[:half], offsets[:half])], 10, 2, -1, 2048)
+    data += compact_leaf([(t[0].encode(), o) for t, o in zip(tags[half:], offsets[half:])], 10, 2, 1536, -1)
+    for offset, (name, length, options, descending, key, condition) in zip(offsets, tags):
+        assert len(data) == offset
         data += compact_header(offset + 1024, length, 0x60 | options, descending, key, condition)
         data += compact_leaf([], length)
     open(path, "wb").write(data)
@@ -156,6 +180,9 @@ def main():
     table(os.path.join(fox, "SINGLE.DBF"), "db3", "CODE C(8)", [("A1",)])
     write_idx(os.path.join(fox, "SINGLE.IDX"), 8, 0x01, True, "CODE")
 
+    table(os.path.join(fox, "WIDE.DBF"), "db3", "A C(4); B C(4); C C(4); D C(4)", [("a", "b", "c", "d")])
+    write_two_level_cdx(os.path.join(fox, "WIDE.CDX"), [(n, 4, 0, False, n, "") for n in "ABCD"])
+
     base = os.path.join(HERE, "dbase")
     parts = os.path.join(base, "PARTS.DBF")
     table(parts, "db3", "PARTNO C(8); NAME C(20); PRICE N(9,2); INSTOCK L; ADDED D; NOTES M",
@@ -182,6 +209,11 @@ def main():
           printf "%s %s|%s %d %d\\n", $t, $s->{key_string}, $s->{for_string}, $s->{index_options}, $s->{sort_order} }""")
     assert cdx.split("\n")[:5] == ["AMOUNT STR(AMOUNT,10,2)| 96 1", "BORN BORN|.NOT.DELETED() 104 0",
                                    "ID ID| 97 0", "NAMES UPPER(LASTNAME)+UPPER(FIRSTNAME)| 96 0", "PID ID| 100 0"], cdx
+    wide = perl_tags(os.path.join(fox, "WIDE.CDX"), """
+        my $f = shift; my $i = XBase::Index->new($f, type => "C") or die XBase::Index->errstr;
+        for my $t ($i->tags) { my $s = XBase::Index->new($f, tag => $t, type => 'C') or die XBase::Index->errstr;
+          printf "%s %s\\n", $t, $s->{key_string} }""")
+    assert wide == "A A\nB B\nC C\nD D\n", wide
     mdx = perl_tags(os.path.join(base, "PARTS.MDX"), """
         my $i = XBase::Index->new(shift) or die XBase::Index->errstr;
         for my $t ($i->tags) { my $h = $i->{tags}{$t}; printf "%s %d %d %d\\n", $t, $h->{key_format_1}, $h->{key_length}, $h->{unique} }""")
