@@ -154,7 +154,9 @@ THalcyonConnection::THalcyonConnection() { SetRestructure(std::make_unique<TXBas
 THalcyonConnection::TFolder THalcyonConnection::ReadFolder() const {
   TFolder folder;
   folder.path = Params().GetValue(QLatin1StringView(KORConnectionParam::DatabaseDirectory));
-  const QDir dir(folder.path.isEmpty() ? QStringLiteral(".") : folder.path);
+  // No folder is no folder: never the working folder of the program.
+  if (folder.path.trimmed().isEmpty()) throw EKORFileError(Tr("No database directory is given."));
+  const QDir dir(folder.path);
   if (!dir.exists())
     throw EKORFileError(Tr("The database directory \"%1\" does not exist.").arg(folder.path));
   const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted);

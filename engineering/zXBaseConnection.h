@@ -34,8 +34,8 @@ public:
   THalcyonConnection();
 
   // Appends the folder's table names (the ".DBF" files without extension), in
-  // the order the file system lists them. Throws EKORFileError when the folder
-  // cannot be read.
+  // the order the file system lists them. Throws EKORFileError when no folder
+  // is given or it does not exist.
   void GetTableNames(QStringList& names) override;
   void ImportTables(TKORDataDictionary& dictionary) override;
 

@@ -272,6 +272,9 @@ TEST(XBaseConnection, TablesAreListedOnceWhateverTheCaseOfTheirFileNames) {
   EXPECT_EQ(missing.Lines(MessageKind::Error),
             QStringList(QStringLiteral("Error while retrieving tables.The database directory \"%1\" does not exist.")
                             .arg(dir.filePath(QStringLiteral("none")))));
+  const TImport unnamed = ImportFolder(QString(), "foxpro", {QStringLiteral("A")});
+  EXPECT_EQ(unnamed.Lines(MessageKind::Error),
+            QStringList(QStringLiteral("Error while retrieving tables.No database directory is given.")));
 }
 
 TEST(XBaseConnection, TheFirstIndexFileOfTheProbeOrderIsRead) {
