@@ -7,6 +7,7 @@
 #include "zRestructure.h"
 #include "zSQLServerConnection.h"
 #include "zSqlConnection.h"
+#include "zXBaseConnection.h"
 
 #include <QCoreApplication>
 
@@ -31,9 +32,6 @@ std::unique_ptr<TDBConnection> MakeUnreachable() {
 
 constexpr char kAccess[] = "MS Access";
 constexpr char kParadox[] = "Paradox";
-constexpr char kDBase[] = "dBase IV";
-constexpr char kClipper[] = "Clipper";
-constexpr char kFoxPro[] = "FoxPro";
 
 // The connection class of each driver name of the definition files. Each
 // database system that gets a connection of its own replaces its line.
@@ -46,9 +44,9 @@ const TConnectionClass kConnectionClasses[] = {
     {"interbase", &Make<TInterBaseConnection>},
     {"mysql", &Make<TMySQLConnection>},
     {"paradox", &MakeUnreachable<kParadox>},
-    {"dbase", &MakeUnreachable<kDBase>},
-    {"clipper", &MakeUnreachable<kClipper>},
-    {"foxpro", &MakeUnreachable<kFoxPro>},
+    {"dbase", &Make<TdBaseIVConnection>},
+    {"clipper", &Make<TClipperConnection>},
+    {"foxpro", &Make<TFoxProConnection>},
     {"sql", &Make<TSQLConnection>},
 };
 

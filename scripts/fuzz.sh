@@ -23,6 +23,7 @@ TARGETS=(
   "projectfile_fuzz tests/projects/data/fuzzcorpus"
   "definitionfile_fuzz tests/model/data/fuzzcorpus-definitions"
   "datatypesfile_fuzz tests/model/data/fuzzcorpus-datatypes"
+  "xbasefiles_fuzz tests/engineering/data/fuzzcorpus-xbase"
 )
 names=()
 for entry in "${TARGETS[@]}"; do names+=("${entry%% *}"); done
