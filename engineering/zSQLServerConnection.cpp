@@ -45,13 +45,15 @@ const char kColumnsSql[] =
     "SELECT c.object_id, c.name, ty.name, bt.name, c.max_length, c.precision, c.scale, c.is_nullable,"
     " c.is_identity, d.name, d.parent_object_id, COALESCE(dc.definition, dm.definition),"
     " CAST(p.value AS nvarchar(4000)), ty.is_user_defined, CAST(idc.seed_value AS bigint),"
-    " CAST(idc.increment_value AS bigint) FROM sys.columns c"
+    " CAST(idc.increment_value AS bigint), c.is_computed, r.name, c.rule_object_id, ty.rule_object_id"
+    " FROM sys.columns c"
     " INNER JOIN sys.tables tb ON tb.object_id = c.object_id"
     " INNER JOIN sys.types ty ON ty.user_type_id = c.user_type_id"
     " LEFT OUTER JOIN sys.types bt ON bt.user_type_id = c.system_type_id"
     " LEFT OUTER JOIN sys.objects d ON d.object_id = c.default_object_id"
     " LEFT OUTER JOIN sys.default_constraints dc ON dc.object_id = c.default_object_id"
     " LEFT OUTER JOIN sys.sql_modules dm ON dm.object_id = c.default_object_id"
+    " LEFT OUTER JOIN sys.objects r ON r.object_id = c.rule_object_id"
     " LEFT OUTER JOIN sys.identity_columns idc ON idc.object_id = c.object_id AND idc.column_id = c.column_id"
     " LEFT OUTER JOIN sys.extended_properties p ON p.major_id = c.object_id AND p.minor_id = c.column_id"
     " AND p.class = 1 AND p.name = ? WHERE tb.is_ms_shipped = 0 ORDER BY c.object_id, c.column_id";
@@ -100,16 +102,18 @@ const char kTables2000Sql[] =
     "SELECT o.id, o.name, CAST(p.value AS nvarchar(4000)) FROM sysobjects o"
     " LEFT OUTER JOIN sysproperties p ON p.id = o.id AND p.smallid = 0 AND p.type = ? AND p.name = ?"
     " WHERE o.xtype = ? AND COALESCE(OBJECTPROPERTY(o.id, ?), 0) = 0 ORDER BY o.name";
-// syscolumns.status 0x80 marks an identity column.
+// syscolumns.status 0x80 marks an identity column; syscolumns.domain holds a
+// bound rule or a check constraint of the column.
 const char kColumns2000Sql[] =
     "SELECT c.id, c.name, t.name, bt.name, c.length, c.prec, c.scale, c.isnullable, (c.status & 128), d.name,"
     " d.parent_obj, c.cdefault, CAST(p.value AS nvarchar(4000)), t.xusertype, CAST(IDENT_SEED(tb.name) AS bigint),"
-    " CAST(IDENT_INCR(tb.name) AS bigint) FROM syscolumns c"
+    " CAST(IDENT_INCR(tb.name) AS bigint), c.iscomputed, r.name, c.domain, t.domain FROM syscolumns c"
     " INNER JOIN sysobjects tb ON tb.id = c.id"
     " INNER JOIN systypes t ON t.xusertype = c.xusertype"
     " LEFT OUTER JOIN systypes bt ON bt.xusertype = c.xtype"
     " LEFT OUTER JOIN sysobjects d ON d.id = c.cdefault"
     " LEFT OUTER JOIN sysproperties p ON p.id = c.id AND p.smallid = c.colid AND p.type = ? AND p.name = ?"
+    " LEFT OUTER JOIN sysobjects r ON r.id = c.domain AND r.xtype = ?"
     " WHERE tb.xtype = ? AND COALESCE(OBJECTPROPERTY(tb.id, ?), 0) = 0 ORDER BY c.id, c.colid";
 // Index IDs 1 to 254: 0 is the heap, 255 the text and image pages. The status
 // bits: 2 unique, 2048 primary key, 4096 unique constraint.
@@ -179,6 +183,10 @@ struct TSQLServerConnection::TCatalogue {
     QString defaultName, defaultDefinition;
     bool hasDefault = false, defaultIsConstraint = false;
     QString description;
+    // Computed by the server, or with a rule of its own (not its type's):
+    // the model holds neither.
+    bool computed = false;
+    QString boundRule;
   };
   struct TIndexRow {
     QString name;
@@ -349,7 +357,8 @@ private:
   void ReadColumns2000(QHash<qint64, QList<TColumnRow>>& result) {
     const TTexts& texts = Texts();
     Read(kColumns2000Sql,
-         {kColumnProperty, QLatin1StringView(kDescription), QLatin1StringView(kUserTable), QLatin1StringView(kMSShipped)},
+         {kColumnProperty, QLatin1StringView(kDescription), QStringLiteral("R"), QLatin1StringView(kUserTable),
+          QLatin1StringView(kMSShipped)},
          [&](const TCatalogueRow& row) {
            TColumnRow column = ColumnFromRow(row);
            const qsizetype text = texts.byID.value(row.Integer(11), -1);
@@ -422,6 +431,8 @@ private:
     column.description = row.RawText(12);
     if (column.identity && !row.IsNull(14)) column.seed = row.Integer(14);
     if (column.identity && !row.IsNull(15)) column.increment = row.Integer(15);
+    column.computed = IsTrue(row, 16);
+    if (!row.IsNull(17) && row.Integer(18) != row.Integer(19)) column.boundRule = row.Text(17);
     return column;
   }
   // As ColumnFromRow; the default and the rule differ.
@@ -697,6 +708,15 @@ void TSQLServerConnection::ImportColumns(TKORDataDictionary& dictionary, TKOREnt
       }
       attribute->SetNotNull(!row.nullable);
       Log(MessageKind::Info, attribute, Tr("Adding column \"%1.%2\".").arg(table, row.name));
+      if (row.computed)
+        Log(MessageKind::Warning, attribute,
+            Tr("Column \"%1.%2\" is computed by the server; the model holds it as an ordinary column.")
+                .arg(table, row.name));
+      if (!row.boundRule.isEmpty())
+        Log(MessageKind::Warning, attribute,
+            Tr("The rule %3 is bound to column \"%1.%2\"; the model holds no rule of a column, and it was not "
+               "imported.")
+                .arg(table, row.name, row.boundRule));
     } catch (const EKORError& error) {
       Log(MessageKind::Error, nullptr,
           Tr("Error while retrieving column \"%1.%2\".").arg(table, row.name) + error.Message());

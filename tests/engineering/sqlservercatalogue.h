@@ -37,7 +37,7 @@ inline const TestSupport::TCatalogueView kViews[] = {
      " default_object_id, rule_object_id, collation_name"},
     {"columns",
      "object_id, column_id, name, user_type_id, system_type_id, max_length, precision, scale, is_nullable,"
-     " is_identity, default_object_id"},
+     " is_identity, default_object_id, is_computed, rule_object_id"},
     {"default_constraints", "object_id, name, parent_object_id, parent_column_id, definition"},
     {"sql_modules", "object_id, definition"},
     {"identity_columns", "object_id, column_id, name, seed_value, increment_value, last_value"},
@@ -62,9 +62,11 @@ inline const TestSupport::TCatalogueView kViews[] = {
 //             created datetime default (getdate()), born datetime default
 //             (the day of getdate()), an " AS " inside, credit money2 (user type)); unique
 //             constraint on name; index on (created DESC, name); trigger
-//   orders   (order_id, line_no key, cust_id -> customer on delete set null)
-//   items    (order_id, line_no, item_no key; (order_id, line_no) -> orders on
-//             delete cascade, its columns listed out of order)
+//   orders   (order_id, line_no key, with the rule r_positive bound, cust_id
+//             -> customer on delete set null)
+//   items    (order_id, line_no, item_no key, total computed; (order_id,
+//             line_no) -> orders on delete cascade, its columns listed out of
+//             order)
 //   audit_log, not selected, with its trigger and a key to customer
 //   money2: decimal(12,2) with a bound default and a rule
 //   v_customer view, p_close procedure, f_total function, p_secret encrypted
@@ -87,20 +89,21 @@ inline const TestSupport::TCatalogueRows kSchema = {
       {61, 61, "datetime", 8, 23, 3, 1, 0, 0, 0, kNull},
       {257, 106, "money2", 9, 12, 2, 1, 1, 910, 911, kNull}}},
     {"columns",
-     {{100, 2, "name", 231, 231, 100, 0, 0, 0, 0, 901},
-      {100, 1, "id", 56, 56, 4, 10, 0, 0, 1, 0},
-      {100, 3, "note", 231, 231, -1, 0, 0, 1, 0, 0},
-      {100, 4, "balance", 106, 106, 9, 10, 2, 1, 0, 902},
-      {100, 5, "created", 61, 61, 8, 23, 3, 1, 0, 903},
-      {100, 6, "born", 61, 61, 8, 23, 3, 1, 0, 904},
-      {100, 7, "credit", 257, 106, 9, 12, 2, 1, 0, 910},
-      {200, 1, "order_id", 56, 56, 4, 10, 0, 0, 0, 0},
-      {200, 2, "line_no", 56, 56, 4, 10, 0, 0, 0, 0},
-      {200, 3, "cust_id", 56, 56, 4, 10, 0, 1, 0, 0},
-      {300, 1, "order_id", 56, 56, 4, 10, 0, 0, 0, 0},
-      {300, 2, "line_no", 56, 56, 4, 10, 0, 0, 0, 0},
-      {300, 3, "item_no", 56, 56, 4, 10, 0, 0, 0, 0},
-      {400, 1, "customer_id", 56, 56, 4, 10, 0, 1, 0, 0}}},
+     {{100, 2, "name", 231, 231, 100, 0, 0, 0, 0, 901, 0, 0},
+      {100, 1, "id", 56, 56, 4, 10, 0, 0, 1, 0, 0, 0},
+      {100, 3, "note", 231, 231, -1, 0, 0, 1, 0, 0, 0, 0},
+      {100, 4, "balance", 106, 106, 9, 10, 2, 1, 0, 902, 0, 0},
+      {100, 5, "created", 61, 61, 8, 23, 3, 1, 0, 903, 0, 0},
+      {100, 6, "born", 61, 61, 8, 23, 3, 1, 0, 904, 0, 0},
+      {100, 7, "credit", 257, 106, 9, 12, 2, 1, 0, 910, 0, 911},
+      {200, 1, "order_id", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0},
+      {200, 2, "line_no", 56, 56, 4, 10, 0, 0, 0, 0, 0, 911},
+      {200, 3, "cust_id", 56, 56, 4, 10, 0, 1, 0, 0, 0, 0},
+      {300, 1, "order_id", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0},
+      {300, 2, "line_no", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0},
+      {300, 3, "item_no", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0},
+      {300, 4, "total", 56, 56, 4, 10, 0, 1, 0, 0, 1, 0},
+      {400, 1, "customer_id", 56, 56, 4, 10, 0, 1, 0, 0, 0, 0}}},
     {"default_constraints",
      {{901, "DF_customer_name", 100, 2, "(N'it''s')"},
       {902, "DF_customer_balance", 100, 4, "((0))"},
@@ -157,7 +160,8 @@ inline TestSupport::TCatalogueRows SchemaOf2000Database() {
   for (auto& [view, viewRows] : rows) {
     const QLatin1StringView name(view);
     for (TRow& row : viewRows) {
-      if (name == u"columns" && row.at(0) == 100 && row.at(1) == 3) row = {100, 3, "note", 99, 99, 16, 0, 0, 1, 0, 0};
+      if (name == u"columns" && row.at(0) == 100 && row.at(1) == 3)
+        row = {100, 3, "note", 99, 99, 16, 0, 0, 1, 0, 0, 0, 0};
       if (name == u"foreign_keys" && row.at(0) == 931) row[4] = "NO_ACTION";
       if (name == u"identity_columns") row = {100, 1, "id", 1000, 10, 1042};
     }
@@ -230,16 +234,17 @@ inline TestSupport::TCatalogueRows Schema2000() {
        {{100, 2, "name", 231, 231, 100, 50, 0, 0, 0, 901, 0, 0},
         {100, 1, "id", 56, 56, 4, 10, 0, 0, 128, 0, 0, 0},
         {100, 3, "note", 99, 99, 16, 0, 0, 1, 8, 0, 0, 0},
-        {100, 4, "balance", 106, 106, 9, 10, 2, 1, 8, 902, 0, 0},
+        {100, 4, "balance", 106, 106, 9, 10, 2, 1, 8, 902, 920, 0},
         {100, 5, "created", 61, 61, 8, 23, 3, 1, 8, 903, 0, 0},
         {100, 6, "born", 61, 61, 8, 23, 3, 1, 8, 904, 0, 0},
         {100, 7, "credit", 106, 257, 9, 12, 2, 1, 8, 910, 911, 0},
         {200, 1, "order_id", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0},
-        {200, 2, "line_no", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0},
+        {200, 2, "line_no", 56, 56, 4, 10, 0, 0, 0, 0, 911, 0},
         {200, 3, "cust_id", 56, 56, 4, 10, 0, 1, 8, 0, 0, 0},
         {300, 1, "order_id", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0},
         {300, 2, "line_no", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0},
         {300, 3, "item_no", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0},
+        {300, 4, "total", 56, 56, 4, 10, 0, 1, 8, 0, 0, 1},
         {400, 1, "customer_id", 56, 56, 4, 10, 0, 1, 8, 0, 0, 0},
         {500, 1, "id", 56, 56, 4, 10, 0, 0, 0, 0, 0, 0}}},
       {"systypes",

@@ -62,6 +62,14 @@ const QStringList kSelected = {"CUSTOMER", "orders", "items"};
 
 std::string LogText(const TDBConnection& connection) { return connection.Lines().join(u'\n').toStdString(); }
 
+// A computed column and a rule bound to a column are named; a user type's
+// rule on its column and a column's check constraint are no such rule.
+void ExpectWarningsOfWhatTheModelCannotHold(const std::string& log) {
+  EXPECT_NE(log.find("Column \"items.total\" is computed by the server"), std::string::npos) << log;
+  EXPECT_NE(log.find("The rule r_positive is bound to column \"orders.line_no\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("is bound to column \"customer."), std::string::npos) << log;
+}
+
 TKORAttribute* ColumnOf(TKOREntity& entity, const char* name) {
   return dynamic_cast<TKORAttribute*>(entity.Attributes().FindByName(QLatin1StringView(name)));
 }
@@ -200,6 +208,7 @@ TEST_F(SQLServerImportTest, ImportsTheDatabaseAsTheCatalogueDescribesIt) {
   EXPECT_EQ(m_dictionary.FindProcedure(QStringLiteral("dt_properties_proc")), nullptr);
   EXPECT_EQ(m_dictionary.FindProcedure(QStringLiteral("p_secret")), nullptr);
   EXPECT_NE(log.find("The code of procedure \"p_secret\" is encrypted"), std::string::npos) << log;
+  ExpectWarningsOfWhatTheModelCannotHold(log);
   auto* view = m_dictionary.FindView(QStringLiteral("v_customer"));
   ASSERT_TRUE(view) << log;
   EXPECT_EQ(view->Code(), QStringLiteral("CREATE VIEW v_customer AS SELECT id, name FROM customer WHERE name <> 'x'"));
@@ -292,6 +301,7 @@ TEST_F(SQLServerImportTest, ReadsTheSystemTablesOfSQLServer2000) {
   EXPECT_EQ(m_dictionary.FindProcedure(QStringLiteral("dt_properties_proc")), nullptr);
   EXPECT_EQ(m_dictionary.FindProcedure(QStringLiteral("p_secret")), nullptr);
   EXPECT_NE(log.find("The code of procedure \"p_secret\" is encrypted"), std::string::npos) << log;
+  ExpectWarningsOfWhatTheModelCannotHold(log);
 }
 
 TEST_F(SQLServerImportTest, BothCataloguesOfOneDatabaseGiveTheSameModel) {
