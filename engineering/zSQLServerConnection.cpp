@@ -106,8 +106,10 @@ const char kTables2000Sql[] =
 // bound rule or a check constraint of the column.
 const char kColumns2000Sql[] =
     "SELECT c.id, c.name, t.name, bt.name, c.length, c.prec, c.scale, c.isnullable, (c.status & 128), d.name,"
-    " d.parent_obj, c.cdefault, CAST(p.value AS nvarchar(4000)), t.xusertype, CAST(IDENT_SEED(tb.name) AS bigint),"
-    " CAST(IDENT_INCR(tb.name) AS bigint), c.iscomputed, r.name, c.domain, t.domain FROM syscolumns c"
+    " d.parent_obj, c.cdefault, CAST(p.value AS nvarchar(4000)), t.xusertype,"
+    " CASE WHEN (c.status & 128) = 128 THEN CAST(IDENT_SEED(tb.name) AS bigint) END,"
+    " CASE WHEN (c.status & 128) = 128 THEN CAST(IDENT_INCR(tb.name) AS bigint) END,"
+    " c.iscomputed, r.name, c.domain, t.domain FROM syscolumns c"
     " INNER JOIN sysobjects tb ON tb.id = c.id"
     " INNER JOIN systypes t ON t.xusertype = c.xusertype"
     " LEFT OUTER JOIN systypes bt ON bt.xusertype = c.xtype"
@@ -179,6 +181,9 @@ struct TSQLServerConnection::TCatalogue {
   struct TColumnRow : TSizedType {
     QString name, typeName;
     bool identity = false, userType = false;
+    // IDENT_SEED finds a table by its name alone: one of another owner may
+    // give no seed.
+    bool seedKnown = false;
     qint64 seed = 1, increment = 1;
     QString defaultName, defaultDefinition;
     bool hasDefault = false, defaultIsConstraint = false;
@@ -429,8 +434,11 @@ private:
     column.defaultName = row.Text(9);
     column.defaultIsConstraint = row.Integer(10) != 0;
     column.description = row.RawText(12);
-    if (column.identity && !row.IsNull(14)) column.seed = row.Integer(14);
-    if (column.identity && !row.IsNull(15)) column.increment = row.Integer(15);
+    column.seedKnown = column.identity && !row.IsNull(14) && !row.IsNull(15);
+    if (column.seedKnown) {
+      column.seed = row.Integer(14);
+      column.increment = row.Integer(15);
+    }
     column.computed = IsTrue(row, 16);
     if (!row.IsNull(17) && row.Integer(18) != row.Integer(19)) column.boundRule = row.Text(17);
     return column;
@@ -701,10 +709,28 @@ void TSQLServerConnection::ImportColumns(TKORDataDictionary& dictionary, TKOREnt
         dataType.SetAutoNumber(true);
         // Without them the table would be made again counting from the
         // model's own seed. The model keeps 32-bit numbers.
-        if (row.seed >= std::numeric_limits<int>::min() && row.seed <= std::numeric_limits<int>::max())
+        const auto fits = [](qint64 value) {
+          return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+        };
+        if (!row.seedKnown) {
+          Log(MessageKind::Warning, attribute,
+              Tr("The identity seed and increment of column \"%1.%2\" could not be read; the model keeps %3 and %4.")
+                  .arg(table, row.name)
+                  .arg(dataType.Seed())
+                  .arg(dataType.Increment()));
+        } else if (!fits(row.seed) || !fits(row.increment)) {
+          Log(MessageKind::Warning, attribute,
+              Tr("The identity of column \"%1.%2\" counts from %3 by %4, beyond the model's 32-bit numbers; the "
+                 "model keeps %5 and %6.")
+                  .arg(table, row.name)
+                  .arg(row.seed)
+                  .arg(row.increment)
+                  .arg(dataType.Seed())
+                  .arg(dataType.Increment()));
+        } else {
           dataType.SetSeed(static_cast<int>(row.seed));
-        if (row.increment >= std::numeric_limits<int>::min() && row.increment <= std::numeric_limits<int>::max())
           dataType.SetIncrement(static_cast<int>(row.increment));
+        }
       }
       attribute->SetNotNull(!row.nullable);
       Log(MessageKind::Info, attribute, Tr("Adding column \"%1.%2\".").arg(table, row.name));

@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -89,6 +90,19 @@ protected:
     connection->Connect();
     connection->SelectedTables() = selected;
     EXPECT_TRUE(connection->ReverseEngineer(dictionary ? dictionary : &m_dictionary, nullptr));
+    return connection;
+  }
+  // The customer table from these system table rows.
+  std::unique_ptr<TSQLServerConnection> ImportSystemTables(const TestSupport::TCatalogueRows& rows) {
+    const QString path = m_dir.filePath(QStringLiteral("edited.sqlite"));
+    QFile::remove(path);
+    TestSupport::WriteCatalogueFixture(path, kSystemTables, rows);
+    auto connection = std::make_unique<TSQLServerConnection>(TSQLServerBackend::SQLite);
+    connection->Params().StoreValue(QStringLiteral("DatabaseName"), path);
+    connection->SetDBID(QLatin1StringView(kTarget));
+    connection->Connect();
+    connection->SelectedTables() = {QStringLiteral("customer")};
+    EXPECT_TRUE(connection->ReverseEngineer(&m_dictionary, nullptr));
     return connection;
   }
 
@@ -340,6 +354,41 @@ TEST_F(SQLServerImportTest, BothCataloguesOfOneDatabaseGiveTheSameModel) {
   const QList<ShippedTargets::TStatement> creation = ShippedTargets::ScriptStatements(fromSystemTables.creation, target);
   const QString failures = ShippedTargets::ParseFailures(QStringLiteral("tsql"), {QStringLiteral("[money2]")}, creation);
   EXPECT_TRUE(failures.isEmpty()) << failures.toStdString() << "\n" << fromSystemTables.creation.toStdString();
+}
+
+TEST_F(SQLServerImportTest, AnIdentityTheModelCannotHoldIsNamed) {
+  struct Case {
+    const char* name;
+    QVariant seed;  // the answer of IDENT_SEED(customer); invalid: none recorded
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"beyond 32 bits", Q_INT64_C(10000000000),
+       "The identity of column \"customer.id\" counts from 10000000000 by 10, beyond the model's 32-bit numbers; "
+       "the model keeps 0 and 1."},
+      {"not found by its name", QVariant(),
+       "The identity seed and increment of column \"customer.id\" could not be read; the model keeps 0 and 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_dictionary.Clear();
+    TestSupport::TCatalogueRows rows = Schema2000();
+    for (auto& [table, tableRows] : rows) {
+      if (QLatin1StringView(table) != u"function_results") continue;
+      for (qsizetype i = tableRows.size() - 1; i >= 0; --i)
+        if (tableRows.at(i).at(0).toString() == u"IDENT_SEED(customer)") {
+          if (c.seed.isValid()) tableRows[i][1] = c.seed;
+          else tableRows.removeAt(i);
+        }
+    }
+    std::unique_ptr<TSQLServerConnection> connection = ImportSystemTables(rows);
+    const std::string log = LogText(*connection);
+    EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    TKOREntity* customer = m_dictionary.FindEntity(QStringLiteral("customer"));
+    ASSERT_TRUE(customer) << log;
+    EXPECT_TRUE(ColumnOf(*customer, "id")->GetDataType().AutoNumber());
+    EXPECT_EQ(ColumnOf(*customer, "id")->GetDataType().Seed(), 0);
+  }
 }
 
 TEST_F(SQLServerImportTest, ASystemTableTheDatabaseLacksCostsOnlyWhatItHolds) {
