@@ -10,6 +10,7 @@
 #include "zExceptions.h"
 #include "zIndex.h"
 #include "zProcedure.h"
+#include "zRecordedFunctions.h"
 #include "zRelationship.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
@@ -44,13 +45,15 @@ const char kColumnsSql[] =
     "SELECT c.object_id, c.name, ty.name, bt.name, c.max_length, c.precision, c.scale, c.is_nullable,"
     " c.is_identity, d.name, d.parent_object_id, COALESCE(dc.definition, dm.definition),"
     " CAST(p.value AS nvarchar(4000)), ty.is_user_defined, CAST(idc.seed_value AS bigint),"
-    " CAST(idc.increment_value AS bigint) FROM sys.columns c"
+    " CAST(idc.increment_value AS bigint), c.is_computed, r.name, c.rule_object_id, ty.rule_object_id"
+    " FROM sys.columns c"
     " INNER JOIN sys.tables tb ON tb.object_id = c.object_id"
     " INNER JOIN sys.types ty ON ty.user_type_id = c.user_type_id"
     " LEFT OUTER JOIN sys.types bt ON bt.user_type_id = c.system_type_id"
     " LEFT OUTER JOIN sys.objects d ON d.object_id = c.default_object_id"
     " LEFT OUTER JOIN sys.default_constraints dc ON dc.object_id = c.default_object_id"
     " LEFT OUTER JOIN sys.sql_modules dm ON dm.object_id = c.default_object_id"
+    " LEFT OUTER JOIN sys.objects r ON r.object_id = c.rule_object_id"
     " LEFT OUTER JOIN sys.identity_columns idc ON idc.object_id = c.object_id AND idc.column_id = c.column_id"
     " LEFT OUTER JOIN sys.extended_properties p ON p.major_id = c.object_id AND p.minor_id = c.column_id"
     " AND p.class = 1 AND p.name = ? WHERE tb.is_ms_shipped = 0 ORDER BY c.object_id, c.column_id";
@@ -89,6 +92,63 @@ const char kModulesSql[] =
 
 const char kDescription[] = "MS_Description";
 
+// The same reading on the system tables of SQL Server 2000, each run once for
+// the whole import as well. sysproperties, which holds the descriptions there,
+// is gone from SQL Server 2005 on: the tables query failing on it tells the
+// import to read the catalogue views instead. Metadata functions answer what
+// no system table holds in the open (identity seeds, cascades, descending
+// keys); they are NULL where nothing applies.
+const char kTables2000Sql[] =
+    "SELECT o.id, o.name, CAST(p.value AS nvarchar(4000)) FROM sysobjects o"
+    " LEFT OUTER JOIN sysproperties p ON p.id = o.id AND p.smallid = 0 AND p.type = ? AND p.name = ?"
+    " WHERE o.xtype = ? AND COALESCE(OBJECTPROPERTY(o.id, ?), 0) = 0 ORDER BY o.name";
+// syscolumns.status 0x80 marks an identity column; syscolumns.domain holds a
+// bound rule or a check constraint of the column.
+const char kColumns2000Sql[] =
+    "SELECT c.id, c.name, t.name, bt.name, c.length, c.prec, c.scale, c.isnullable, (c.status & 128), d.name,"
+    " d.parent_obj, c.cdefault, CAST(p.value AS nvarchar(4000)), t.xusertype,"
+    " CASE WHEN (c.status & 128) = 128 THEN CAST(IDENT_SEED(tb.name) AS bigint) END,"
+    " CASE WHEN (c.status & 128) = 128 THEN CAST(IDENT_INCR(tb.name) AS bigint) END,"
+    " c.iscomputed, r.name, c.domain, t.domain FROM syscolumns c"
+    " INNER JOIN sysobjects tb ON tb.id = c.id"
+    " INNER JOIN systypes t ON t.xusertype = c.xusertype"
+    " LEFT OUTER JOIN systypes bt ON bt.xusertype = c.xtype"
+    " LEFT OUTER JOIN sysobjects d ON d.id = c.cdefault"
+    " LEFT OUTER JOIN sysproperties p ON p.id = c.id AND p.smallid = c.colid AND p.type = ? AND p.name = ?"
+    " LEFT OUTER JOIN sysobjects r ON r.id = c.domain AND r.xtype = ?"
+    " WHERE tb.xtype = ? AND COALESCE(OBJECTPROPERTY(tb.id, ?), 0) = 0 ORDER BY c.id, c.colid";
+// Index IDs 1 to 254: 0 is the heap, 255 the text and image pages. The status
+// bits: 2 unique, 2048 primary key, 4096 unique constraint.
+const char kIndexes2000Sql[] =
+    "SELECT i.id, i.name, i.status, i.indid, c.name, INDEXKEY_PROPERTY(i.id, i.indid, k.keyno, ?)"
+    " FROM sysindexes i INNER JOIN sysobjects tb ON tb.id = i.id"
+    " INNER JOIN sysindexkeys k ON k.id = i.id AND k.indid = i.indid"
+    " INNER JOIN syscolumns c ON c.id = k.id AND c.colid = k.colid"
+    " WHERE tb.xtype = ? AND COALESCE(OBJECTPROPERTY(tb.id, ?), 0) = 0 AND i.indid BETWEEN ? AND ?"
+    " AND COALESCE(INDEXPROPERTY(i.id, i.name, ?), 0) = 0 AND COALESCE(INDEXPROPERTY(i.id, i.name, ?), 0) = 0"
+    " ORDER BY i.id, i.indid, k.keyno";
+const char kForeignKeys2000Sql[] =
+    "SELECT o.name, f.fkeyid, f.rkeyid, OBJECTPROPERTY(f.constid, ?), OBJECTPROPERTY(f.constid, ?), fc.name, rc.name"
+    " FROM sysforeignkeys f INNER JOIN sysobjects o ON o.id = f.constid"
+    " INNER JOIN syscolumns fc ON fc.id = f.fkeyid AND fc.colid = f.fkey"
+    " INNER JOIN syscolumns rc ON rc.id = f.rkeyid AND rc.colid = f.rkey ORDER BY o.name, f.constid, f.keyno";
+// User types are numbered from 257 on.
+const char kTypes2000Sql[] =
+    "SELECT t.name, bt.name, t.length, t.prec, t.scale, t.allownulls, t.tdefault, t.domain, t.collation"
+    " FROM systypes t INNER JOIN systypes bt ON bt.xusertype = t.xtype WHERE t.xusertype > ? ORDER BY t.name";
+// The text of every check, default, rule and module: syscomments holds it in
+// pieces of up to 4,000 characters, joined here in their order.
+const char kTexts2000Sql[] =
+    "SELECT o.id, o.name, o.xtype, o.parent_obj, p.name, c.text, c.encrypted, COALESCE(OBJECTPROPERTY(o.id, ?), 0)"
+    " FROM syscomments c INNER JOIN sysobjects o ON o.id = c.id"
+    " LEFT OUTER JOIN sysobjects p ON p.id = o.parent_obj"
+    " WHERE o.xtype IN (?, ?, ?, ?, ?, ?, ?, ?, ?) ORDER BY o.name, o.id, c.number, c.colid";
+// sysproperties.type of a table's and of a column's properties.
+constexpr int kTableProperty = 3;
+constexpr int kColumnProperty = 4;
+const char kMSShipped[] = "IsMSShipped";
+const char kUserTable[] = "U";
+
 
 
 bool IsTrue(const TCatalogueRow& row, int column) { return row.Integer(column) != 0; }
@@ -102,15 +162,36 @@ struct TSQLServerConnection::TCatalogue {
     qint64 id = 0;
     QString name, description;
   };
-  struct TColumnRow {
-    QString name, typeName, baseType;
+  // A column's or user type's base type and size, in consecutive columns of
+  // a row.
+  struct TSizedType {
+    QString baseType;
     qint64 maxLength = 0;
     int precision = 0, scale = 0;
-    bool nullable = true, identity = false, userType = false;
+    bool nullable = true;
+
+    void Read(const TCatalogueRow& row, int first) {
+      baseType = row.Text(first);
+      maxLength = row.Integer(first + 1);
+      precision = static_cast<int>(row.Integer(first + 2));
+      scale = static_cast<int>(row.Integer(first + 3));
+      nullable = IsTrue(row, first + 4);
+    }
+  };
+  struct TColumnRow : TSizedType {
+    QString name, typeName;
+    bool identity = false, userType = false;
+    // IDENT_SEED finds a table by its name alone: one of another owner may
+    // give no seed.
+    bool seedKnown = false;
     qint64 seed = 1, increment = 1;
     QString defaultName, defaultDefinition;
     bool hasDefault = false, defaultIsConstraint = false;
     QString description;
+    // Computed by the server, or with a rule of its own (not its type's):
+    // the model holds neither.
+    bool computed = false;
+    QString boundRule;
   };
   struct TIndexRow {
     QString name;
@@ -129,69 +210,70 @@ struct TSQLServerConnection::TCatalogue {
     QString deleteRule, updateRule;
     QStringList childColumns, parentColumns;
   };
-  struct TTypeRow {
-    QString name, baseType;
-    qint64 maxLength = 0;
-    int precision = 0, scale = 0;
-    bool nullable = true;
+  struct TTypeRow : TSizedType {
+    QString name;
     QString defaultDefinition, ruleDefinition, collation;
     bool hasDefault = false, hasRule = false;
   };
   struct TModuleRow {
     QString name, type, parent, definition;
+    // The server keeps the code only encrypted: there is none to import.
+    bool encrypted = false;
   };
 
   explicit TCatalogue(const QSqlDatabase& database) : m_database(database) {}
 
   int QueryCount() const { return m_queries; }
 
+  // True when the database has SQL Server 2000's system tables. The first
+  // call reads the tables from them, or finds that they are missing.
+  bool SystemTables() {
+    if (!m_probed) {
+      m_probed = true;
+      try {
+        m_tables.Get([this](QList<TTableRow>& result) { ReadTables(kTables2000Sql, true, result); });
+        m_systemTables = true;
+      } catch (const EDatabaseError&) {
+        m_tables = {};
+      }
+    }
+    return m_systemTables;
+  }
+
   const QList<TTableRow>& Tables() {
-    return m_tables.Get([this](QList<TTableRow>& result) {
-      Read(kTablesSql, {QLatin1StringView(kDescription)}, [&result](const TCatalogueRow& row) {
-        result.append(TTableRow{row.Integer(0), row.Text(1), row.RawText(2)});
-      });
-    });
+    if (SystemTables()) return m_tables.Get([](QList<TTableRow>&) {});
+    return m_tables.Get([this](QList<TTableRow>& result) { ReadTables(kTablesSql, false, result); });
   }
   // Table ID -> its columns in order.
   const QHash<qint64, QList<TColumnRow>>& Columns() {
+    if (SystemTables()) return m_columns.Get([this](auto& result) { ReadColumns2000(result); });
     return m_columns.Get([this](QHash<qint64, QList<TColumnRow>>& result) {
       Read(kColumnsSql, {QLatin1StringView(kDescription)}, [&result](const TCatalogueRow& row) {
-        TColumnRow column;
-        column.name = row.Text(1);
-        column.typeName = row.Text(2);
-        column.baseType = row.Text(3);
-        column.maxLength = row.Integer(4);
-        column.precision = static_cast<int>(row.Integer(5));
-        column.scale = static_cast<int>(row.Integer(6));
-        column.nullable = IsTrue(row, 7);
-        column.identity = IsTrue(row, 8);
-        column.defaultName = row.Text(9);
-        column.defaultIsConstraint = row.Integer(10) != 0;
+        TColumnRow column = ColumnFromRow(row);
         column.hasDefault = !row.IsNull(11);
         column.defaultDefinition = row.RawText(11);
-        column.description = row.RawText(12);
         column.userType = IsTrue(row, 13);
-        if (!row.IsNull(14)) column.seed = row.Integer(14);
-        if (!row.IsNull(15)) column.increment = row.Integer(15);
         result[row.Integer(0)].append(column);
       });
     });
   }
   // Table ID -> its indexes (heaps left out), columns in key order.
   const QHash<qint64, QList<TIndexRow>>& Indexes() {
+    if (SystemTables()) return m_indexes.Get([this](auto& result) { ReadIndexes2000(result); });
     return m_indexes.Get([this](QHash<qint64, QList<TIndexRow>>& result) {
       Read(kIndexesSql, {0, 0}, [&result](const TCatalogueRow& row) {
-        QList<TIndexRow>& indexes = result[row.Integer(0)];
-        const QString name = row.Text(1);
-        if (indexes.isEmpty() || indexes.last().name != name)
-          indexes.append(TIndexRow{name, IsTrue(row, 2), IsTrue(row, 3), IsTrue(row, 4), row.Text(5), {}, false});
-        indexes.last().columns.append(row.Text(6));
-        indexes.last().descending = indexes.last().descending || IsTrue(row, 7);
+        AddIndexColumn(result[row.Integer(0)], row.Text(1), IsTrue(row, 2), IsTrue(row, 3), IsTrue(row, 4),
+                       row.Text(5), row.Text(6), IsTrue(row, 7));
       });
     });
   }
   // Table ID -> its check constraints.
   const QHash<qint64, QList<TCheckRow>>& Checks() {
+    if (SystemTables())
+      return m_checks.Get([this](QHash<qint64, QList<TCheckRow>>& result) {
+        for (const TText& text : Texts().list)
+          if (text.type == u"C") result[text.parentID].append(TCheckRow{text.name, text.text, false});
+      });
     return m_checks.Get([this](QHash<qint64, QList<TCheckRow>>& result) {
       Read(kChecksSql, {}, [&result](const TCatalogueRow& row) {
         result[row.Integer(0)].append(TCheckRow{row.Text(1), row.RawText(2), IsTrue(row, 3)});
@@ -199,55 +281,200 @@ struct TSQLServerConnection::TCatalogue {
     });
   }
   const QList<TForeignKeyRow>& ForeignKeys() {
+    if (SystemTables())
+      return m_foreignKeys.Get([this](QList<TForeignKeyRow>& result) {
+        const auto rule = [](const TCatalogueRow& row, int column) {
+          return IsTrue(row, column) ? QStringLiteral("CASCADE") : QStringLiteral("NO_ACTION");
+        };
+        Read(kForeignKeys2000Sql, {QStringLiteral("CnstIsDeleteCascade"), QStringLiteral("CnstIsUpdateCascade")},
+             [&](const TCatalogueRow& row) {
+               AddKeyColumn(result, row.Text(0), row.Integer(1), row.Integer(2), rule(row, 3), rule(row, 4),
+                            row.Text(5), row.Text(6));
+             });
+      });
     return m_foreignKeys.Get([this](QList<TForeignKeyRow>& result) {
       Read(kForeignKeysSql, {}, [&result](const TCatalogueRow& row) {
-        const QString name = row.Text(0);
-        if (result.isEmpty() || result.last().name != name)
-          result.append(TForeignKeyRow{name, row.Integer(1), row.Integer(2), row.Text(3), row.Text(4), {}, {}});
-        result.last().childColumns.append(row.Text(5));
-        result.last().parentColumns.append(row.Text(6));
+        AddKeyColumn(result, row.Text(0), row.Integer(1), row.Integer(2), row.Text(3), row.Text(4), row.Text(5),
+                     row.Text(6));
       });
     });
   }
   const QList<TTypeRow>& Types() {
+    if (SystemTables()) return m_types.Get([this](QList<TTypeRow>& result) { ReadTypes2000(result); });
     return m_types.Get([this](QList<TTypeRow>& result) {
       Read(kTypesSql, {1}, [&result](const TCatalogueRow& row) {
-        TTypeRow type;
-        type.name = row.Text(0);
-        type.baseType = row.Text(1);
-        type.maxLength = row.Integer(2);
-        type.precision = static_cast<int>(row.Integer(3));
-        type.scale = static_cast<int>(row.Integer(4));
-        type.nullable = IsTrue(row, 5);
+        TTypeRow type = TypeFromRow(row);
         type.hasDefault = !row.IsNull(6);
         type.defaultDefinition = row.RawText(6);
         type.hasRule = !row.IsNull(7);
         type.ruleDefinition = row.RawText(7);
-        type.collation = row.Text(8);
         result.append(type);
       });
     });
   }
   const QList<TModuleRow>& Modules() {
+    if (SystemTables())
+      return m_modules.Get([this](QList<TModuleRow>& result) {
+        for (const TText& text : Texts().list)
+          if (!text.shipped && text.type != u"C" && text.type != u"D" && text.type != u"R")
+            result.append(TModuleRow{text.name, text.type, text.parent, text.text, text.encrypted});
+      });
     return m_modules.Get([this](QList<TModuleRow>& result) {
       Read(kModulesSql,
            {QStringLiteral("TR"), QStringLiteral("P"), QStringLiteral("FN"), QStringLiteral("IF"), QStringLiteral("TF"),
             QStringLiteral("V")},
            [&result](const TCatalogueRow& row) {
-             result.append(TModuleRow{row.Text(0), row.Text(1), row.Text(2), row.RawText(3)});
+             result.append(TModuleRow{row.Text(0), row.Text(1), row.Text(2), row.RawText(3), row.IsNull(3)});
            });
     });
   }
 
 private:
+  // One object's whole text from syscomments.
+  struct TText {
+    qint64 id = 0;
+    QString name, type, parent;
+    qint64 parentID = 0;
+    QString text;
+    bool encrypted = false, shipped = false;
+  };
+  struct TTexts {
+    QList<TText> list;  // by name
+    QHash<qint64, qsizetype> byID;
+  };
+
   void Read(const char* statement, const QVariantList& values,
             const std::function<void(const TCatalogueRow&)>& handleRow) {
     ++m_queries;
     ForEachCatalogueRow(m_database, QLatin1StringView(statement), values, handleRow);
   }
 
+  void ReadTables(const char* statement, bool systemTables, QList<TTableRow>& result) {
+    const QVariantList values =
+        systemTables ? QVariantList{kTableProperty, QLatin1StringView(kDescription), QLatin1StringView(kUserTable),
+                                    QLatin1StringView(kMSShipped)}
+                     : QVariantList{QLatin1StringView(kDescription)};
+    Read(statement, values, [&result](const TCatalogueRow& row) {
+      result.append(TTableRow{row.Integer(0), row.Text(1), row.RawText(2)});
+    });
+  }
+
+  void ReadColumns2000(QHash<qint64, QList<TColumnRow>>& result) {
+    const TTexts& texts = Texts();
+    Read(kColumns2000Sql,
+         {kColumnProperty, QLatin1StringView(kDescription), QStringLiteral("R"), QLatin1StringView(kUserTable),
+          QLatin1StringView(kMSShipped)},
+         [&](const TCatalogueRow& row) {
+           TColumnRow column = ColumnFromRow(row);
+           const qsizetype text = texts.byID.value(row.Integer(11), -1);
+           column.hasDefault = text >= 0;
+           if (column.hasDefault) column.defaultDefinition = texts.list.at(text).text;
+           column.userType = row.Integer(13) > kLastSystemType;
+           result[row.Integer(0)].append(column);
+         });
+  }
+
+  void ReadIndexes2000(QHash<qint64, QList<TIndexRow>>& result) {
+    Read(kIndexes2000Sql,
+         {QStringLiteral("IsDescending"), QLatin1StringView(kUserTable), QLatin1StringView(kMSShipped), 1, 254,
+          QStringLiteral("IsStatistics"), QStringLiteral("IsHypothetical")},
+         [&result](const TCatalogueRow& row) {
+           const qint64 status = row.Integer(2);
+           AddIndexColumn(result[row.Integer(0)], row.Text(1), (status & 2) != 0, (status & 2048) != 0,
+                          (status & 4096) != 0,
+                          row.Integer(3) == 1 ? QStringLiteral("CLUSTERED") : QStringLiteral("NONCLUSTERED"),
+                          row.Text(4), IsTrue(row, 5));
+         });
+  }
+
+  void ReadTypes2000(QList<TTypeRow>& result) {
+    const TTexts& texts = Texts();
+    Read(kTypes2000Sql, {kLastSystemType}, [&](const TCatalogueRow& row) {
+      TTypeRow type = TypeFromRow(row);
+      const qsizetype defaultText = texts.byID.value(row.Integer(6), -1);
+      type.hasDefault = defaultText >= 0;
+      if (type.hasDefault) type.defaultDefinition = texts.list.at(defaultText).text;
+      const qsizetype ruleText = texts.byID.value(row.Integer(7), -1);
+      type.hasRule = ruleText >= 0;
+      if (type.hasRule) type.ruleDefinition = texts.list.at(ruleText).text;
+      result.append(type);
+    });
+  }
+
+  const TTexts& Texts() {
+    return m_texts.Get([this](TTexts& result) {
+      Read(kTexts2000Sql,
+           {QLatin1StringView(kMSShipped), QStringLiteral("C"), QStringLiteral("D"), QStringLiteral("R"),
+            QStringLiteral("TR"), QStringLiteral("P"), QStringLiteral("FN"), QStringLiteral("IF"), QStringLiteral("TF"),
+            QStringLiteral("V")},
+           [&result](const TCatalogueRow& row) {
+             const qint64 id = row.Integer(0);
+             if (result.list.isEmpty() || result.list.last().id != id) {
+               result.byID.insert(id, result.list.size());
+               result.list.append(TText{id, row.Text(1), row.Text(2), row.Text(4), row.Integer(3), {}, false,
+                                        IsTrue(row, 7)});
+             }
+             // The pieces follow one another as written: no separator, no
+             // trimming, or a word or a tab at a cut would be lost.
+             TText& text = result.list.last();
+             text.text += row.RawText(5);
+             text.encrypted = text.encrypted || IsTrue(row, 6);
+           });
+    });
+  }
+
+  // The columns both readings have in the same places; the default, its
+  // text and whether the type is the user's differ.
+  static TColumnRow ColumnFromRow(const TCatalogueRow& row) {
+    TColumnRow column;
+    column.name = row.Text(1);
+    column.typeName = row.Text(2);
+    column.Read(row, 3);
+    column.identity = IsTrue(row, 8);
+    column.defaultName = row.Text(9);
+    column.defaultIsConstraint = row.Integer(10) != 0;
+    column.description = row.RawText(12);
+    column.seedKnown = column.identity && !row.IsNull(14) && !row.IsNull(15);
+    if (column.seedKnown) {
+      column.seed = row.Integer(14);
+      column.increment = row.Integer(15);
+    }
+    column.computed = IsTrue(row, 16);
+    if (!row.IsNull(17) && row.Integer(18) != row.Integer(19)) column.boundRule = row.Text(17);
+    return column;
+  }
+  // As ColumnFromRow; the default and the rule differ.
+  static TTypeRow TypeFromRow(const TCatalogueRow& row) {
+    TTypeRow type;
+    type.name = row.Text(0);
+    type.Read(row, 1);
+    type.collation = row.Text(8);
+    return type;
+  }
+
+  static void AddIndexColumn(QList<TIndexRow>& indexes, const QString& name, bool unique, bool primaryKey,
+                             bool uniqueConstraint, const QString& typeDesc, const QString& column, bool descending) {
+    if (indexes.isEmpty() || indexes.last().name != name)
+      indexes.append(TIndexRow{name, unique, primaryKey, uniqueConstraint, typeDesc, {}, false});
+    indexes.last().columns.append(column);
+    indexes.last().descending = indexes.last().descending || descending;
+  }
+
+  static void AddKeyColumn(QList<TForeignKeyRow>& keys, const QString& name, qint64 child, qint64 parent,
+                           const QString& deleteRule, const QString& updateRule, const QString& childColumn,
+                           const QString& parentColumn) {
+    if (keys.isEmpty() || keys.last().name != name)
+      keys.append(TForeignKeyRow{name, child, parent, deleteRule, updateRule, {}, {}});
+    keys.last().childColumns.append(childColumn);
+    keys.last().parentColumns.append(parentColumn);
+  }
+
+  // systypes.xusertype of the last type the server brings (sysname).
+  static constexpr int kLastSystemType = 256;
+
   QSqlDatabase m_database;
   int m_queries = 0;
+  bool m_probed = false, m_systemTables = false;
   TCatalogueView<QList<TTableRow>> m_tables;
   TCatalogueView<QHash<qint64, QList<TColumnRow>>> m_columns;
   TCatalogueView<QHash<qint64, QList<TIndexRow>>> m_indexes;
@@ -255,6 +482,7 @@ private:
   TCatalogueView<QList<TForeignKeyRow>> m_foreignKeys;
   TCatalogueView<QList<TTypeRow>> m_types;
   TCatalogueView<QList<TModuleRow>> m_modules;
+  TCatalogueView<TTexts> m_texts;
 };
 
 TSQLServerConnection::TCatalogue& TSQLServerConnection::Catalogue() {
@@ -343,6 +571,7 @@ void TSQLServerConnection::Connect() {
       m_database.close();
       throw EDatabaseError(Tr("Could not connect to database %1: %2").arg(database, message));
     }
+    AnswerFunctionsFromRecording(m_database, QStringLiteral("sys"));
     return;
   }
   const bool windowsLogin = UsesWindowsLogin(params.GetValue(QLatin1StringView(KORConnectionParam::UseNTLogin)));
@@ -480,13 +709,40 @@ void TSQLServerConnection::ImportColumns(TKORDataDictionary& dictionary, TKOREnt
         dataType.SetAutoNumber(true);
         // Without them the table would be made again counting from the
         // model's own seed. The model keeps 32-bit numbers.
-        if (row.seed >= std::numeric_limits<int>::min() && row.seed <= std::numeric_limits<int>::max())
+        const auto fits = [](qint64 value) {
+          return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+        };
+        if (!row.seedKnown) {
+          Log(MessageKind::Warning, attribute,
+              Tr("The identity seed and increment of column \"%1.%2\" could not be read; the model keeps %3 and %4.")
+                  .arg(table, row.name)
+                  .arg(dataType.Seed())
+                  .arg(dataType.Increment()));
+        } else if (!fits(row.seed) || !fits(row.increment)) {
+          Log(MessageKind::Warning, attribute,
+              Tr("The identity of column \"%1.%2\" counts from %3 by %4, beyond the model's 32-bit numbers; the "
+                 "model keeps %5 and %6.")
+                  .arg(table, row.name)
+                  .arg(row.seed)
+                  .arg(row.increment)
+                  .arg(dataType.Seed())
+                  .arg(dataType.Increment()));
+        } else {
           dataType.SetSeed(static_cast<int>(row.seed));
-        if (row.increment >= std::numeric_limits<int>::min() && row.increment <= std::numeric_limits<int>::max())
           dataType.SetIncrement(static_cast<int>(row.increment));
+        }
       }
       attribute->SetNotNull(!row.nullable);
       Log(MessageKind::Info, attribute, Tr("Adding column \"%1.%2\".").arg(table, row.name));
+      if (row.computed)
+        Log(MessageKind::Warning, attribute,
+            Tr("Column \"%1.%2\" is computed by the server; the model holds it as an ordinary column.")
+                .arg(table, row.name));
+      if (!row.boundRule.isEmpty())
+        Log(MessageKind::Warning, attribute,
+            Tr("The rule %3 is bound to column \"%1.%2\"; the model holds no rule of a column, and it was not "
+               "imported.")
+                .arg(table, row.name, row.boundRule));
     } catch (const EKORError& error) {
       Log(MessageKind::Error, nullptr,
           Tr("Error while retrieving column \"%1.%2\".").arg(table, row.name) + error.Message());
@@ -618,12 +874,22 @@ void TSQLServerConnection::ImportRelationships(TKORDataDictionary& dictionary) {
 
 // ---- Code objects -------------------------------------------------------------------------
 
+void TSQLServerConnection::LogEncrypted(TKORNamedObject* owner, const QString& object) {
+  // An empty body would be written back as a broken CREATE statement.
+  Log(MessageKind::Warning, owner,
+      Tr("The code of %1 is encrypted on the server and cannot be read; it was not imported.").arg(object));
+}
+
 void TSQLServerConnection::ImportTriggers(TKORDataDictionary& dictionary) {
   try {
     for (const TCatalogue::TModuleRow& row : Catalogue().Modules()) {
       if (row.type != u"TR") continue;
       TKOREntity* entity = dictionary.FindEntity(row.parent);
       if (!entity) continue;
+      if (row.encrypted) {
+        LogEncrypted(entity, Tr("trigger \"%1.%2\"").arg(entity->GetName(), row.name));
+        continue;
+      }
       auto* trigger = entity->AddChild<TKORTrigger>();
       try {
         trigger->SetName(row.name);
@@ -643,6 +909,10 @@ void TSQLServerConnection::ImportModules(TKORDataDictionary& dictionary, bool vi
   try {
     for (const TCatalogue::TModuleRow& row : Catalogue().Modules()) {
       if (row.type == u"TR" || (row.type == u"V") != views) continue;
+      if (row.encrypted) {
+        LogEncrypted(nullptr, (views ? Tr("view \"%1\"") : Tr("procedure \"%1\"")).arg(row.name));
+        continue;
+      }
       TKORNamedObject* object = views ? static_cast<TKORNamedObject*>(
                                             dictionary.AddNewObject<TKORView>(KORObjectType::View))
                                       : dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);

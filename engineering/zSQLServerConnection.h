@@ -12,6 +12,7 @@
 
 class TKORDataDictionary;
 class TKOREntity;
+class TKORNamedObject;
 
 // The query of the SQL Server connection.
 class TSQLServerQuery : public TDBSqlQuery {
@@ -25,8 +26,9 @@ enum class TSQLServerBackend : quint8 {
   ODBC,
   // A SQLite file, named by DATABASENAME and opened read-only, attached under
   // the schema name "sys" and holding tables named and shaped as the catalogue
-  // views the import reads: the catalogue reading runs on it where no SQL
-  // Server is at hand.
+  // views or the system tables the import reads, and "function_results" with
+  // the answers of the metadata functions it calls (AnswerFunctionsFromRecording):
+  // the catalogue reading runs on it where no SQL Server is at hand.
   SQLite,
 };
 
@@ -55,15 +57,17 @@ public:
 };
 
 // The connection of the driver name "mssqlserver": one database of a SQL
-// Server 2005 or later, through FreeTDS. SERVERNAME (host, "host\instance" or
+// Server 2000 or later, through FreeTDS. SERVERNAME (host, "host\instance" or
 // "host,port") and DATABASENAME name it; USENTLOGIN "1" logs on through
 // Kerberos, anything else with USERNAME and PASSWORD. The login is encrypted
 // where the server offers it.
 //
-// The import reads the catalogue views with one query per view for the whole
-// run, whatever the number of tables, and binds the values it filters on.
-// Modules (triggers, procedures, functions, views) are read whole from
-// sys.sql_modules.
+// The import reads SQL Server 2000's system tables when the database has them
+// (the first query, on sysproperties, fails from SQL Server 2005 on), else the
+// catalogue views; either way with one query per table or view for the whole
+// run, whatever the number of tables, and with the values it filters on bound.
+// Modules (triggers, procedures, functions, views) are read whole: from
+// sys.sql_modules, or joined from their syscomments pieces in order.
 class TSQLServerConnection : public TDBConnection {
 public:
   explicit TSQLServerConnection(TSQLServerBackend backend = TSQLServerBackend::ODBC);
@@ -116,6 +120,8 @@ private:
   void ImportChecks(TKOREntity& entity, qint64 objectID);
   // Procedures and functions, or views (`views`).
   void ImportModules(TKORDataDictionary& dictionary, bool views);
+  // A Warning that the module `object` ("view \"v\"") was left out.
+  void LogEncrypted(TKORNamedObject* owner, const QString& object);
 
   TSQLServerBackend m_backend;
   QString m_connectionName;

@@ -8,7 +8,7 @@ $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends \
   cmake ninja-build ccache g++ pkg-config \
   qt6-base-dev qt6-base-dev-tools libgl-dev libqscintilla2-qt6-dev \
-  libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-sqlite libqt6sql6-odbc unixodbc tdsodbc \
+  libqt6sql6-mysql libqt6sql6-ibase libqt6sql6-sqlite libqt6sql6-odbc unixodbc tdsodbc libsqlite3-dev \
   libgtest-dev libgmock-dev libbenchmark-dev \
   mariadb-server mariadb-client firebird3.0-server firebird3.0-utils \
   xdg-utils shared-mime-info desktop-file-utils fonts-dejavu-core xvfb xauth \

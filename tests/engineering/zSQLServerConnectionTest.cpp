@@ -1,11 +1,13 @@
 // The SQL Server connection. No SQL Server runs here: the catalogue reading
 // runs on a SQLite file, attached as the schema "sys", whose tables carry the
 // names and columns of SQL Server's catalogue views, filled as SQL Server 2008
-// fills them for a small database. The model imported from it is checked
-// object by object, and the script generated from it is parsed by sqlglot's
-// T-SQL dialect.
+// fills them for a small database, or of SQL Server 2000's system tables (see
+// sqlservercatalogue.h). The model imported from it is checked object by
+// object, the two readings of one database against each other, and the script
+// generated from it is parsed by sqlglot's T-SQL dialect.
 
 #include "cataloguefixture.h"
+#include "sqlservercatalogue.h"
 #include "zAttribute.h"
 #include "zConnectionClasses.h"
 #include "zConstraint.h"
@@ -24,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -34,146 +37,39 @@
 
 namespace {
 
+using namespace SQLServerCatalogue;
+
 constexpr char kTarget[] = "mssqlserver2000";
 
-// The columns each view has in the fixture: those the import reads and a few
-// it does not.
-const TestSupport::TCatalogueView kViews[] = {
-    {"tables", "object_id, name, schema_id, is_ms_shipped"},
-    {"objects", "object_id, name, type, parent_object_id, is_ms_shipped"},
-    {"types",
-     "user_type_id, system_type_id, name, max_length, precision, scale, is_nullable, is_user_defined,"
-     " default_object_id, rule_object_id, collation_name"},
-    {"columns",
-     "object_id, column_id, name, user_type_id, system_type_id, max_length, precision, scale, is_nullable,"
-     " is_identity, default_object_id"},
-    {"default_constraints", "object_id, name, parent_object_id, parent_column_id, definition"},
-    {"sql_modules", "object_id, definition"},
-    {"identity_columns", "object_id, column_id, name, seed_value, increment_value, last_value"},
-    {"extended_properties", "class, major_id, minor_id, name, value"},
-    {"indexes", "object_id, index_id, name, type, type_desc, is_unique, is_primary_key, is_unique_constraint"},
-    {"index_columns", "object_id, index_id, index_column_id, column_id, key_ordinal, is_descending_key,"
-                      " is_included_column"},
-    {"check_constraints", "object_id, name, parent_object_id, parent_column_id, definition, is_system_named"},
-    {"foreign_keys",
-     "object_id, name, parent_object_id, referenced_object_id, delete_referential_action_desc,"
-     " update_referential_action_desc"},
-    {"foreign_key_columns",
-     "constraint_object_id, constraint_column_id, parent_object_id, parent_column_id, referenced_object_id,"
-     " referenced_column_id"},
+enum class TRecording : quint8 {
+  Views,             // kSchema in the catalogue views
+  SystemTables2000,  // Schema2000 in the system tables
+  ViewsOf2000,       // SchemaOf2000Database in the catalogue views
 };
 
-using TRow = QVariantList;
-const QVariant kNull;
-
-// A trigger longer than one syscomments piece, with tabs and CR LF lines.
-QString LongTrigger() {
-  QString text = QStringLiteral("CREATE TRIGGER TR_customer ON customer AFTER INSERT AS\r\nBEGIN\r\n");
-  for (int i = 0; i < 200; ++i)
-    text += QStringLiteral("\tUPDATE customer SET note = N'line %1 of a long trigger' WHERE id = 0;\r\n").arg(i);
-  return text + QStringLiteral("END\r\n");
-}
-
-// Rows of the database (object IDs: tables 100.., defaults 900.., modules
-// 700..):
-//   customer (id int IDENTITY key, name nvarchar(50) not null default 'it''s',
-//             note nvarchar(max), balance decimal(10,2) default ((0)) check,
-//             created datetime default (getdate()), born datetime default
-//             (CAST(getdate() AS date)), credit money2 (user type)); unique
-//             constraint on name; index on (created DESC, name); trigger
-//   orders   (order_id, line_no key, cust_id -> customer on delete set null)
-//   items    (order_id, line_no, item_no key; (order_id, line_no) -> orders on
-//             delete cascade, its columns listed out of order)
-//   audit_log, not selected, with its trigger and a key to customer
-//   money2: decimal(12,2) with a bound default and a rule
-//   v_customer view, p_close procedure, f_total function
-const TestSupport::TCatalogueRows kSchema = {
-    {"tables", {{100, "customer", 1, 0}, {200, "orders", 1, 0}, {300, "items", 1, 0}, {400, "audit_log", 1, 0}}},
-    {"objects",
-     {{100, "customer", "U", 0, 0},         {200, "orders", "U", 0, 0},
-      {300, "items", "U", 0, 0},            {400, "audit_log", "U", 0, 0},
-      {901, "DF_customer_name", "D", 100, 0}, {902, "DF_customer_balance", "D", 100, 0},
-      {903, "DF_customer_created", "D", 100, 0}, {904, "DF_customer_born", "D", 100, 0},
-      {910, "d_zero", "D", 0, 0},           {911, "r_positive", "R", 0, 0},
-      {701, "TR_customer", "TR", 100, 0},   {702, "TR_audit", "TR", 400, 0},
-      {703, "p_close", "P", 0, 0},          {704, "f_total", "FN", 0, 0},
-      {705, "v_customer", "V", 0, 0},       {706, "dt_properties_proc", "P", 0, 1}}},
-    {"types",
-     {{56, 56, "int", 4, 10, 0, 1, 0, 0, 0, kNull},
-      {231, 231, "nvarchar", 8000, 0, 0, 1, 0, 0, 0, "SQL_Latin1_General_CP1_CI_AS"},
-      {106, 106, "decimal", 17, 38, 38, 1, 0, 0, 0, kNull},
-      {61, 61, "datetime", 8, 23, 3, 1, 0, 0, 0, kNull},
-      {257, 106, "money2", 9, 12, 2, 1, 1, 910, 911, kNull}}},
-    {"columns",
-     {{100, 2, "name", 231, 231, 100, 0, 0, 0, 0, 901},
-      {100, 1, "id", 56, 56, 4, 10, 0, 0, 1, 0},
-      {100, 3, "note", 231, 231, -1, 0, 0, 1, 0, 0},
-      {100, 4, "balance", 106, 106, 9, 10, 2, 1, 0, 902},
-      {100, 5, "created", 61, 61, 8, 23, 3, 1, 0, 903},
-      {100, 6, "born", 61, 61, 8, 23, 3, 1, 0, 904},
-      {100, 7, "credit", 257, 106, 9, 12, 2, 1, 0, 910},
-      {200, 1, "order_id", 56, 56, 4, 10, 0, 0, 0, 0},
-      {200, 2, "line_no", 56, 56, 4, 10, 0, 0, 0, 0},
-      {200, 3, "cust_id", 56, 56, 4, 10, 0, 1, 0, 0},
-      {300, 1, "order_id", 56, 56, 4, 10, 0, 0, 0, 0},
-      {300, 2, "line_no", 56, 56, 4, 10, 0, 0, 0, 0},
-      {300, 3, "item_no", 56, 56, 4, 10, 0, 0, 0, 0},
-      {400, 1, "customer_id", 56, 56, 4, 10, 0, 1, 0, 0}}},
-    {"default_constraints",
-     {{901, "DF_customer_name", 100, 2, "(N'it''s')"},
-      {902, "DF_customer_balance", 100, 4, "((0))"},
-      {903, "DF_customer_created", 100, 5, "(getdate())"},
-      {904, "DF_customer_born", 100, 6, "(CAST(getdate() AS date))"}}},
-    {"sql_modules",
-     {{910, "CREATE DEFAULT d_zero AS 0\r\n"},
-      {911, "CREATE RULE r_positive AS @value >= 0"},
-      {701, LongTrigger()},
-      {702, "CREATE TRIGGER TR_audit ON audit_log AFTER INSERT AS SELECT 1"},
-      {703, "CREATE PROCEDURE p_close AS\r\nBEGIN\r\n\tDELETE FROM items;\r\nEND\r\n"},
-      {704, "CREATE FUNCTION f_total() RETURNS int AS\nBEGIN\n  RETURN 1\nEND"},
-      {705, "CREATE VIEW v_customer AS SELECT id, name FROM customer WHERE name <> 'x'"},
-      {706, "CREATE PROCEDURE dt_properties_proc AS SELECT 1"}}},
-    {"identity_columns", {{100, 1, "id", 1, 1, 42}}},
-    {"extended_properties",
-     {{1, 100, 0, "MS_Description", "Who buys"},
-      {1, 100, 2, "MS_Description", "Full name"},
-      {1, 100, 3, "other", "not a description"}}},
-    {"indexes",
-     {{100, 1, "PK_customer", 1, "CLUSTERED", 1, 1, 0},
-      {100, 2, "UQ_customer_name", 2, "NONCLUSTERED", 1, 0, 1},
-      {100, 3, "IX_customer_created", 2, "NONCLUSTERED", 0, 0, 0},
-      {200, 1, "PK_orders", 1, "CLUSTERED", 1, 1, 0},
-      {300, 1, "PK_items", 1, "CLUSTERED", 1, 1, 0},
-      {400, 0, kNull, 0, "HEAP", 0, 0, 0}}},
-    {"index_columns",
-     {{100, 1, 1, 1, 1, 0, 0},
-      {100, 2, 1, 2, 1, 0, 0},
-      {100, 3, 2, 2, 2, 0, 0},
-      {100, 3, 1, 5, 1, 1, 0},
-      {100, 3, 3, 3, 0, 0, 1},
-      {200, 1, 2, 2, 2, 0, 0},
-      {200, 1, 1, 1, 1, 0, 0},
-      {300, 1, 1, 1, 1, 0, 0},
-      {300, 1, 2, 2, 2, 0, 0},
-      {300, 1, 3, 3, 3, 0, 0}}},
-    {"check_constraints", {{920, "CK_customer_balance", 100, 4, "([balance]>=(0))", 0}}},
-    {"foreign_keys",
-     {{930, "FK_items_orders", 300, 200, "CASCADE", "NO_ACTION"},
-      {931, "FK_orders_customer", 200, 100, "SET_NULL", "CASCADE"},
-      {932, "FK_audit_customer", 400, 100, "NO_ACTION", "NO_ACTION"}}},
-    {"foreign_key_columns",
-     {{930, 2, 300, 2, 200, 2}, {931, 1, 200, 3, 100, 1}, {930, 1, 300, 1, 200, 1}, {932, 1, 400, 1, 100, 1}}},
-};
-
-// Writes the fixture's catalogue into a new SQLite file, leaving out the views
+// Writes a recording into a new SQLite file, leaving out the views or tables
 // named in `without`; its path.
-QString WriteCatalogue(const QTemporaryDir& dir, const QStringList& without = {}) {
-  const QString path = dir.filePath(QStringLiteral("catalogue.sqlite"));
-  TestSupport::WriteCatalogueFixture(path, kViews, kSchema, without);
+QString WriteCatalogue(const QTemporaryDir& dir, TRecording recording, const QStringList& without = {}) {
+  const QString path = dir.filePath(QStringLiteral("catalogue-%1.sqlite").arg(static_cast<int>(recording)));
+  if (recording == TRecording::SystemTables2000)
+    TestSupport::WriteCatalogueFixture(path, kSystemTables, Schema2000(), without);
+  else
+    TestSupport::WriteCatalogueFixture(path, kViews, recording == TRecording::Views ? kSchema : SchemaOf2000Database(),
+                                       without);
   return path;
 }
 
+const QStringList kSelected = {"CUSTOMER", "orders", "items"};
+
 std::string LogText(const TDBConnection& connection) { return connection.Lines().join(u'\n').toStdString(); }
+
+// A computed column and a rule bound to a column are named; a user type's
+// rule on its column and a column's check constraint are no such rule.
+void ExpectWarningsOfWhatTheModelCannotHold(const std::string& log) {
+  EXPECT_NE(log.find("Column \"items.total\" is computed by the server"), std::string::npos) << log;
+  EXPECT_NE(log.find("The rule r_positive is bound to column \"orders.line_no\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("is bound to column \"customer."), std::string::npos) << log;
+}
 
 TKORAttribute* ColumnOf(TKOREntity& entity, const char* name) {
   return dynamic_cast<TKORAttribute*>(entity.Attributes().FindByName(QLatin1StringView(name)));
@@ -185,13 +81,27 @@ protected:
     ASSERT_TRUE(m_dir.isValid());
     m_dictionary.SetTargetDBMS(QLatin1StringView(kTarget));
   }
-  std::unique_ptr<TSQLServerConnection> Import(const QStringList& without = {},
-                                               const QStringList& selected = {"CUSTOMER", "orders", "items"}) {
+  std::unique_ptr<TSQLServerConnection> Import(const QStringList& without = {}, const QStringList& selected = kSelected,
+                                               TRecording recording = TRecording::Views,
+                                               TKORDataDictionary* dictionary = nullptr) {
     auto connection = std::make_unique<TSQLServerConnection>(TSQLServerBackend::SQLite);
-    connection->Params().StoreValue(QStringLiteral("DatabaseName"), WriteCatalogue(m_dir, without));
+    connection->Params().StoreValue(QStringLiteral("DatabaseName"), WriteCatalogue(m_dir, recording, without));
     connection->SetDBID(QLatin1StringView(kTarget));
     connection->Connect();
     connection->SelectedTables() = selected;
+    EXPECT_TRUE(connection->ReverseEngineer(dictionary ? dictionary : &m_dictionary, nullptr));
+    return connection;
+  }
+  // The customer table from these system table rows.
+  std::unique_ptr<TSQLServerConnection> ImportSystemTables(const TestSupport::TCatalogueRows& rows) {
+    const QString path = m_dir.filePath(QStringLiteral("edited.sqlite"));
+    QFile::remove(path);
+    TestSupport::WriteCatalogueFixture(path, kSystemTables, rows);
+    auto connection = std::make_unique<TSQLServerConnection>(TSQLServerBackend::SQLite);
+    connection->Params().StoreValue(QStringLiteral("DatabaseName"), path);
+    connection->SetDBID(QLatin1StringView(kTarget));
+    connection->Connect();
+    connection->SelectedTables() = {QStringLiteral("customer")};
     EXPECT_TRUE(connection->ReverseEngineer(&m_dictionary, nullptr));
     return connection;
   }
@@ -204,8 +114,9 @@ TEST_F(SQLServerImportTest, ImportsTheDatabaseAsTheCatalogueDescribesIt) {
   std::unique_ptr<TSQLServerConnection> connection = Import();
   const std::string log = LogText(*connection);
   EXPECT_EQ(connection->ErrorCount(), 0) << log;
-  // One query per catalogue view for the whole run.
-  EXPECT_EQ(connection->CatalogueQueryCount(), 7) << log;
+  // One query per catalogue view for the whole run, after the one that
+  // found no SQL Server 2000 system tables.
+  EXPECT_EQ(connection->CatalogueQueryCount(), 8) << log;
 
   TKOREntity* customer = m_dictionary.FindEntity(QStringLiteral("customer"));
   TKOREntity* orders = m_dictionary.FindEntity(QStringLiteral("orders"));
@@ -230,7 +141,7 @@ TEST_F(SQLServerImportTest, ImportsTheDatabaseAsTheCatalogueDescribesIt) {
       {"note", "NVARCHAR", "max", 0, ""},
       {"balance", "DECIMAL", "10", 2, "[(0)]"},
       {"created", "DATETIME", "0", 0, "[getdate()]"},
-      {"born", "DATETIME", "0", 0, "[CAST(getdate() AS date)]"},
+      {"born", "DATETIME", "0", 0, "[CAST(floor(CAST(getdate() AS float)) AS datetime)]"},
   };
   for (const TypeCase& c : types) {
     SCOPED_TRACE(c.column);
@@ -309,6 +220,9 @@ TEST_F(SQLServerImportTest, ImportsTheDatabaseAsTheCatalogueDescribesIt) {
   EXPECT_EQ(close->Code(), QStringLiteral("CREATE PROCEDURE p_close AS\r\nBEGIN\r\n\tDELETE FROM items;\r\nEND"));
   EXPECT_EQ(total->Code(), QStringLiteral("CREATE FUNCTION f_total() RETURNS int AS\r\nBEGIN\r\n  RETURN 1\r\nEND"));
   EXPECT_EQ(m_dictionary.FindProcedure(QStringLiteral("dt_properties_proc")), nullptr);
+  EXPECT_EQ(m_dictionary.FindProcedure(QStringLiteral("p_secret")), nullptr);
+  EXPECT_NE(log.find("The code of procedure \"p_secret\" is encrypted"), std::string::npos) << log;
+  ExpectWarningsOfWhatTheModelCannotHold(log);
   auto* view = m_dictionary.FindView(QStringLiteral("v_customer"));
   ASSERT_TRUE(view) << log;
   EXPECT_EQ(view->Code(), QStringLiteral("CREATE VIEW v_customer AS SELECT id, name FROM customer WHERE name <> 'x'"));
@@ -316,7 +230,7 @@ TEST_F(SQLServerImportTest, ImportsTheDatabaseAsTheCatalogueDescribesIt) {
 
 TEST_F(SQLServerImportTest, TheQueriesDoNotGrowWithTheTables) {
   std::unique_ptr<TSQLServerConnection> one = Import({}, {"customer"});
-  EXPECT_EQ(one->CatalogueQueryCount(), 7) << LogText(*one);
+  EXPECT_EQ(one->CatalogueQueryCount(), 8) << LogText(*one);
   EXPECT_EQ(one->ErrorCount(), 0) << LogText(*one);
 }
 
@@ -347,7 +261,149 @@ TEST_F(SQLServerImportTest, AViewTheCatalogueLacksCostsOnlyWhatItHolds) {
   EXPECT_NE(m_dictionary.FindProcedure(QStringLiteral("p_close")), nullptr);
   EXPECT_NE(m_dictionary.FindDomain(QStringLiteral("money2")), nullptr);
   // The failed view is asked once, not once per table.
-  EXPECT_EQ(connection->CatalogueQueryCount(), 7) << log;
+  EXPECT_EQ(connection->CatalogueQueryCount(), 8) << log;
+}
+
+TEST_F(SQLServerImportTest, ReadsTheSystemTablesOfSQLServer2000) {
+  std::unique_ptr<TSQLServerConnection> connection = Import({}, kSelected, TRecording::SystemTables2000);
+  const std::string log = LogText(*connection);
+  EXPECT_EQ(connection->ErrorCount(), 0) << log;
+  // tables, texts, types, columns, indexes, foreign keys: one query each.
+  EXPECT_EQ(connection->CatalogueQueryCount(), 6) << log;
+  QStringList tables;
+  connection->GetTableNames(tables);
+  EXPECT_EQ(tables, (QStringList{"audit_log", "customer", "items", "orders"}));
+
+  TKOREntity* customer = m_dictionary.FindEntity(QStringLiteral("customer"));
+  ASSERT_TRUE(customer) << log;
+  EXPECT_EQ(customer->Description(), QStringLiteral("Who buys"));
+  EXPECT_EQ(ColumnOf(*customer, "name")->Description(), QStringLiteral("Full name"));
+  EXPECT_TRUE(ColumnOf(*customer, "note")->Description().isEmpty());
+  const TKORDataType& id = ColumnOf(*customer, "id")->GetDataType();
+  EXPECT_TRUE(id.AutoNumber());
+  EXPECT_EQ(id.Seed(), 1000);
+  EXPECT_EQ(id.Increment(), 10);
+  EXPECT_FALSE(ColumnOf(*customer, "name")->GetDataType().AutoNumber());
+  EXPECT_EQ(ColumnOf(*customer, "name")->GetDataType().Length(), QStringLiteral("50"));
+  EXPECT_EQ(ColumnOf(*customer, "name")->GetDefaultValue(), QStringLiteral("[N'it''s']"));
+  EXPECT_EQ(ColumnOf(*customer, "name")->DefaultConstraint().NameTemplate(), QStringLiteral("DF_customer_name"));
+  TKORDomain* money = m_dictionary.FindDomain(QStringLiteral("money2"));
+  ASSERT_TRUE(money) << log;
+  EXPECT_EQ(m_dictionary.FindDomain(QStringLiteral("sysname")), nullptr);
+  EXPECT_EQ(money->GetDefaultValue(), QStringLiteral("0"));
+  EXPECT_EQ(money->GetCheckConstraint(), QStringLiteral("value >= 0"));
+  EXPECT_EQ(ColumnOf(*customer, "credit")->GetDomainID(), money->ID());
+
+  // The statistics entry is no index; the descending key column is read.
+  QStringList indexes;
+  customer->Indexes().GetNames(indexes);
+  EXPECT_EQ(indexes, QStringList{"IX_customer_created"}) << log;
+  EXPECT_EQ(customer->PKConstraint().NameTemplate(), QStringLiteral("PK_customer"));
+  auto* toOrders = dynamic_cast<TKORRelationship*>(m_dictionary.FindRelationship(QStringLiteral("FK_items_orders")));
+  auto* toCustomer = dynamic_cast<TKORRelationship*>(m_dictionary.FindRelationship(QStringLiteral("FK_orders_customer")));
+  ASSERT_TRUE(toOrders && toCustomer) << log;
+  EXPECT_EQ(toOrders->DeleteRule(), TKORReferentialAction::Cascade);
+  EXPECT_EQ(toOrders->UpdateRule(), TKORReferentialAction::None);
+  EXPECT_EQ(toCustomer->DeleteRule(), TKORReferentialAction::None);
+  EXPECT_EQ(toCustomer->UpdateRule(), TKORReferentialAction::Cascade);
+
+  // The trigger's syscomments pieces cut words apart and come last first: the
+  // code is them joined in order, nothing added or lost.
+  auto* trigger = dynamic_cast<TKORTrigger*>(customer->Triggers().FindByName(QStringLiteral("TR_customer")));
+  ASSERT_TRUE(trigger) << log;
+  EXPECT_EQ(trigger->Code(), LongTrigger().chopped(2));
+  EXPECT_EQ(m_dictionary.FindProcedure(QStringLiteral("dt_properties_proc")), nullptr);
+  EXPECT_EQ(m_dictionary.FindProcedure(QStringLiteral("p_secret")), nullptr);
+  EXPECT_NE(log.find("The code of procedure \"p_secret\" is encrypted"), std::string::npos) << log;
+  ExpectWarningsOfWhatTheModelCannotHold(log);
+}
+
+TEST_F(SQLServerImportTest, BothCataloguesOfOneDatabaseGiveTheSameModel) {
+  TKORDataDictionary fromViews;
+  fromViews.SetTargetDBMS(QLatin1StringView(kTarget));
+  std::unique_ptr<TSQLServerConnection> systemTables = Import({}, kSelected, TRecording::SystemTables2000);
+  std::unique_ptr<TSQLServerConnection> views = Import({}, kSelected, TRecording::ViewsOf2000, &fromViews);
+  EXPECT_EQ(systemTables->ErrorCount(), 0) << LogText(*systemTables);
+  // The same rows make the same steps: the logs name the same objects in the
+  // same order.
+  EXPECT_EQ(LogText(*systemTables), LogText(*views));
+
+  const ShippedTargets::TScripts fromSystemTables = ShippedTargets::GenerateScripts(m_dictionary);
+  const ShippedTargets::TScripts fromCatalogueViews = ShippedTargets::GenerateScripts(fromViews);
+  EXPECT_TRUE(fromSystemTables.errors.isEmpty()) << fromSystemTables.errors.join(u'\n').toStdString();
+  EXPECT_EQ(fromSystemTables.creation.toStdString(), fromCatalogueViews.creation.toStdString());
+  EXPECT_TRUE(fromSystemTables.creation.contains(QStringLiteral("IDENTITY(1000,10)")))
+      << fromSystemTables.creation.toStdString();
+  // Descriptions need not reach the script: compared one by one.
+  for (const char* table : {"customer", "orders", "items"}) {
+    TKOREntity* left = m_dictionary.FindEntity(QLatin1StringView(table));
+    TKOREntity* right = fromViews.FindEntity(QLatin1StringView(table));
+    ASSERT_TRUE(left && right) << table;
+    EXPECT_EQ(left->Description(), right->Description()) << table;
+    for (TKORNamedObject* column : left->Attributes()) {
+      SCOPED_TRACE(column->GetName().toStdString());
+      TKORAttribute* counterpart = ColumnOf(*right, column->GetName().toLatin1().constData());
+      ASSERT_TRUE(counterpart);
+      EXPECT_EQ(dynamic_cast<TKORAttribute*>(column)->Description(), counterpart->Description());
+    }
+  }
+
+  TKORDatabaseSettings target;
+  target.ID = QLatin1StringView(kTarget);
+  target.LoadFromFile();
+  const QList<ShippedTargets::TStatement> creation = ShippedTargets::ScriptStatements(fromSystemTables.creation, target);
+  const QString failures = ShippedTargets::ParseFailures(QStringLiteral("tsql"), {QStringLiteral("[money2]")}, creation);
+  EXPECT_TRUE(failures.isEmpty()) << failures.toStdString() << "\n" << fromSystemTables.creation.toStdString();
+}
+
+TEST_F(SQLServerImportTest, AnIdentityTheModelCannotHoldIsNamed) {
+  struct Case {
+    const char* name;
+    QVariant seed;  // the answer of IDENT_SEED(customer); invalid: none recorded
+    const char* warning;
+  };
+  const Case cases[] = {
+      {"beyond 32 bits", Q_INT64_C(10000000000),
+       "The identity of column \"customer.id\" counts from 10000000000 by 10, beyond the model's 32-bit numbers; "
+       "the model keeps 0 and 1."},
+      {"not found by its name", QVariant(),
+       "The identity seed and increment of column \"customer.id\" could not be read; the model keeps 0 and 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_dictionary.Clear();
+    TestSupport::TCatalogueRows rows = Schema2000();
+    for (auto& [table, tableRows] : rows) {
+      if (QLatin1StringView(table) != u"function_results") continue;
+      for (qsizetype i = tableRows.size() - 1; i >= 0; --i)
+        if (tableRows.at(i).at(0).toString() == u"IDENT_SEED(customer)") {
+          if (c.seed.isValid()) tableRows[i][1] = c.seed;
+          else tableRows.removeAt(i);
+        }
+    }
+    std::unique_ptr<TSQLServerConnection> connection = ImportSystemTables(rows);
+    const std::string log = LogText(*connection);
+    EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+    TKOREntity* customer = m_dictionary.FindEntity(QStringLiteral("customer"));
+    ASSERT_TRUE(customer) << log;
+    EXPECT_TRUE(ColumnOf(*customer, "id")->GetDataType().AutoNumber());
+    EXPECT_EQ(ColumnOf(*customer, "id")->GetDataType().Seed(), 0);
+  }
+}
+
+TEST_F(SQLServerImportTest, ASystemTableTheDatabaseLacksCostsOnlyWhatItHolds) {
+  std::unique_ptr<TSQLServerConnection> connection =
+      Import({"sysforeignkeys"}, kSelected, TRecording::SystemTables2000);
+  const std::string log = LogText(*connection);
+  EXPECT_NE(log.find("Error while retrieving relationships."), std::string::npos) << log;
+  EXPECT_EQ(connection->ErrorCount(), 1) << log;
+  TKOREntity* customer = m_dictionary.FindEntity(QStringLiteral("customer"));
+  ASSERT_TRUE(customer) << log;
+  EXPECT_EQ(customer->Attributes().Count(), 7);
+  EXPECT_EQ(customer->Triggers().Count(), 1);
+  // Still the system tables: a later failure does not send the import to the
+  // catalogue views.
+  EXPECT_EQ(connection->CatalogueQueryCount(), 6) << log;
 }
 
 TEST(SQLServerConnection, ValuesAsTheModelKeepsThem) {
