@@ -4,6 +4,7 @@
 #include "zInterBaseConnection.h"
 #include "zMySQLConnection.h"
 #include "zOracleConnection.h"
+#include "zParadoxConnection.h"
 #include "zRestructure.h"
 #include "zSQLServerConnection.h"
 #include "zSqlConnection.h"
@@ -30,7 +31,6 @@ std::unique_ptr<TDBConnection> MakeUnreachable() {
 }
 
 constexpr char kAccess[] = "MS Access";
-constexpr char kParadox[] = "Paradox";
 constexpr char kDBase[] = "dBase IV";
 constexpr char kClipper[] = "Clipper";
 constexpr char kFoxPro[] = "FoxPro";
@@ -45,7 +45,7 @@ const TConnectionClass kConnectionClasses[] = {
     {"msaccess2003", &MakeUnreachable<kAccess>},
     {"interbase", &Make<TInterBaseConnection>},
     {"mysql", &Make<TMySQLConnection>},
-    {"paradox", &MakeUnreachable<kParadox>},
+    {"paradox", &Make<TParadoxConnection>},
     {"dbase", &MakeUnreachable<kDBase>},
     {"clipper", &MakeUnreachable<kClipper>},
     {"foxpro", &MakeUnreachable<kFoxPro>},
