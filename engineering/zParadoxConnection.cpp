@@ -469,9 +469,6 @@ void TParadoxConnection::ImportIndexes(TKOREntity& entity) {
                                   ? dynamic_cast<TKORAttribute*>(entity.Attributes().GetItem(field - 1))
                                   : nullptr)
           model->AttributeIDs().AddAttribute(*attribute);
-      if (index.caseInsensitive)
-        Log(MessageKind::Warning, &entity,
-            Tr("Index \"%1.%2\" ignores case, which the model cannot hold.").arg(entity.GetName(), index.name));
     }
   } catch (const EKORError&) {
   }

@@ -68,7 +68,6 @@ struct TPxSecondaryIndex {
   QString fileName;    // without folder
   bool unique = false;
   bool descending = false;
-  bool caseInsensitive = false;
   QList<int> fields;   // 1-based field numbers of the table
 };
 

@@ -251,7 +251,6 @@ void TRestructure::LoadStructure() {
     descriptor.unique = index.unique;
     descriptor.descending = index.descending;
     descriptor.maintained = true;
-    descriptor.caseInsensitive = index.caseInsensitive;
     descriptor.fieldCount = static_cast<int>(std::min<qsizetype>(index.fields.size(), 16));
     for (int k = 0; k < descriptor.fieldCount; ++k) descriptor.keyFields[k] = index.fields.at(k);
     m_indexes.append(descriptor);

@@ -415,6 +415,20 @@ TEST_F(ParadoxFolderTest, AScriptTouchesNoFileOfTheFolder) {
   EXPECT_EQ(ReadParadoxTable(other.path() + u"/Orders.db", false).fields.size(), 3);
 }
 
+TEST_F(ParadoxFolderTest, AQuoteInAColumnNameIsDoubledAndReadBack) {
+  TKORDataDictionary model;
+  model.SetTargetDBMS(QLatin1String(kTarget));
+  auto* entity = model.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  entity->SetName(QStringLiteral("Quotes"));
+  auto* column = entity->AddChild<TKORAttribute>();
+  column->SetName(QStringLiteral("say \"hi\""));
+  column->GetDataType().SetTypeName(QStringLiteral("SHORT"));
+  const QString statement = GetParadoxCreateTableSQL(*entity, QStringLiteral("\""), QString(), QStringLiteral(".db"));
+  EXPECT_EQ(statement, "CREATE TABLE \"Quotes.db\" (\r\n\"say \"\"hi\"\"\" SMALLINT\r\n);\r\n");
+  Connection(Folder())->ExecSQL(statement);
+  EXPECT_EQ(ReadParadoxTable(Path("Quotes.db"), false).fields.first().name, "say \"hi\"");
+}
+
 TEST_F(ParadoxFolderTest, ANameNeverLeadsAWriteOutOfTheFolder) {
   QTemporaryDir parent;
   const QString folder = parent.path() + u"/inner";
@@ -494,6 +508,13 @@ TEST_F(ParadoxFolderTest, AForeignKeyBecomesReferentialIntegrityThroughItsIndex)
     EXPECT_EQ(r->UpdateRule(), TKORReferentialAction::Cascade);
   }
   EXPECT_EQ(found, 1);
+  // Without its master table the integrity is no relationship.
+  TKORDataDictionary alone;
+  connection = Import(Folder(), alone, {"fk1"});
+  QList<TKORRelationshipBase*> none;
+  alone.GetRelationships(none);
+  EXPECT_TRUE(none.isEmpty());
+  EXPECT_EQ(connection->ErrorCount(), 0);
 }
 
 }  // namespace
