@@ -65,14 +65,19 @@ QStringList KeyNames(const TKOREntity& entity) {
   return names;
 }
 
-// The fields of the table as its listing shows them: name and whether it is
-// a key field.
-QList<std::pair<QString, bool>> ListedFields(const QString& listing) {
+// A field of a table as its listing shows it.
+struct TListedField {
+  QString name, type;
+  int size = 0;
+  bool key = false;
+};
+
+QList<TListedField> ListedFields(const QString& listing) {
   QFile file(listing);
   if (!file.open(QIODevice::ReadOnly)) return {};
   const QStringList lines = QString::fromLatin1(file.readAll()).split(u'\n');
-  static const QRegularExpression row(QStringLiteral("^\\s+\\d+\\s+(.+?)\\s{2,}\\S+\\s+\\d+\\s*(PK)?\\s*$"));
-  QList<std::pair<QString, bool>> fields;
+  static const QRegularExpression row(QStringLiteral("^\\s+\\d+\\s+(.+?)\\s{2,}(\\S+)\\s+(\\d+)\\s*(PK)?\\s*$"));
+  QList<TListedField> fields;
   bool inTable = false;
   for (const QString& line : lines) {
     if (line.startsWith(QStringLiteral("  #  name"))) {
@@ -83,9 +88,20 @@ QList<std::pair<QString, bool>> ListedFields(const QString& listing) {
     if (!inTable) continue;
     const QRegularExpressionMatch match = row.match(line);
     if (!match.hasMatch()) break;
-    fields.append({match.captured(1), !match.captured(2).isEmpty()});
+    fields.append({match.captured(1), match.captured(2), match.captured(3).toInt(), !match.captured(4).isEmpty()});
   }
   return fields;
+}
+
+// The model's type of each type of the listings.
+QString ModelType(const QString& listedType) {
+  static const QHash<QString, QString> types{
+      {"Alpha", "ALPHA"},   {"AutoInc", "AUTOINCREMENT"}, {"BCD", "BCD"},         {"Bytes", "BYTES"},
+      {"Currency", "MONEY"}, {"Date", "DATE"},             {"FmtMemoBLOb", "FORMATTED MEMO"},
+      {"Graphic", "GRAPHIC"}, {"Logical", "LOGICAL"},      {"Long", "LONG INTEGER"}, {"MemoBLOb", "MEMO"},
+      {"Number", "NUMBER"},  {"OLE", "OLE"},               {"Short", "SHORT"},     {"Time", "TIME"},
+      {"Timestamp", "TIMESTAMP"}, {"BLOb", "BINARY"}};
+  return types.value(listedType, QStringLiteral("<unknown listed type ") + listedType + u'>');
 }
 
 TEST(ParadoxImport, EverySampleTableImportsWholeAsItsListingShowsIt) {
@@ -106,7 +122,7 @@ TEST(ParadoxImport, EverySampleTableImportsWholeAsItsListingShowsIt) {
       ++tables;
       const TKOREntity* entity = dictionary.FindEntity(name);
       ASSERT_TRUE(entity) << log;
-      const QList<std::pair<QString, bool>> listed = ListedFields(folder + u'/' + name + u".expected.txt");
+      const QList<TListedField> listed = ListedFields(folder + u'/' + name + u".expected.txt");
       ASSERT_FALSE(listed.isEmpty());
       if (QLatin1String(group) == u"encrypt") {
         // A protected table: the columns error, then the table error; the table stays empty.
@@ -117,9 +133,14 @@ TEST(ParadoxImport, EverySampleTableImportsWholeAsItsListingShowsIt) {
         continue;
       }
       QStringList expectedNames, expectedKey;
-      for (const auto& [field, key] : listed) {
-        expectedNames.append(field);
-        if (key) expectedKey.append(field);
+      for (const TListedField& field : listed) {
+        expectedNames.append(field.name);
+        if (field.key) expectedKey.append(field.name);
+        const TKORAttribute* column = Column(*entity, field.name);
+        if (!column) continue;
+        EXPECT_EQ(column->GetDataType().ListName(), ModelType(field.type)) << field.name.toStdString();
+        if (field.type == u"Alpha" || field.type == u"Bytes")
+          EXPECT_EQ(column->GetDataType().Length(), QString::number(field.size)) << field.name.toStdString();
       }
       EXPECT_EQ(ColumnNames(*entity), expectedNames);
       EXPECT_EQ(KeyNames(*entity), expectedKey);

@@ -244,9 +244,9 @@ TEST_F(TableRestructureTest, KeyAndFieldChangesKeepEveryRowAndValue) {
 
 TEST_F(TableRestructureTest, ASampleTableKeepsItsRowsBlobsAndKey) {
   QUINTOR_REQUIRE_PARADOX_SAMPLES();
-  CopyTables(QStringLiteral("db"), {"ORDERS"}, Folder());
+  CopyTables(QStringLiteral("db"), {"ORDERS", "AREACODE"}, Folder());
   CopyTables(QStringLiteral("fields"), {"memo"}, Folder());
-  for (const char* table : {"ORDERS.DB", "memo.db"}) {
+  for (const char* table : {"ORDERS.DB", "memo.db", "AREACODE.DB"}) {
     SCOPED_TRACE(table);
     const QString path = Path(table);
     QStringList names;
@@ -255,11 +255,11 @@ TEST_F(TableRestructureTest, ASampleTableKeepsItsRowsBlobsAndKey) {
     ASSERT_FALSE(before.isEmpty());
     TRestructure restructure = Open(table);
     const int keyFields = restructure.PrimaryIndexFieldCount;
-    restructure.Field = {QStringLiteral("Extra"), T::pxLongInteger, 0, 0};
+    restructure.Field = {QStringLiteral("Extra"), T::pxShort, 0, 0};
     restructure.AddField(false);
     restructure.ValCheck = {};
     restructure.ValCheck.Required = true;
-    restructure.AddValCheck(names.last());
+    restructure.AddValCheck(names.at(1));
     restructure.DoRestructure();
     EXPECT_EQ(RecordTexts(path, names), before);
     EXPECT_EQ(ReadParadoxTable(path, false).primaryKeyFields, keyFields);
@@ -267,6 +267,12 @@ TEST_F(TableRestructureTest, ASampleTableKeepsItsRowsBlobsAndKey) {
   }
   // The memo's text still sits in the blob file the records point into.
   EXPECT_TRUE(QFileInfo::exists(Path("memo.mb")));
+  // The engine's checks of a level-4 table come through the rewrite.
+  TRestructure areaCode = Open("AREACODE.DB");
+  areaCode.SelectField(1);
+  EXPECT_EQ(areaCode.ValCheck.Picture, "###");
+  areaCode.SelectField(4);
+  EXPECT_EQ(areaCode.ValCheck.Picture, "&&");
 }
 
 TEST_F(TableRestructureTest, AFailedRestructureLeavesTheOldFilesWhole) {
