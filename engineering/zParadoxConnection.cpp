@@ -48,6 +48,13 @@ QString TableFileName(const QString& name) {
   return fileName;
 }
 
+// The file of an existing table: any name of a file of the folder, a path never.
+QString ExistingTableFileName(const QString& name) {
+  const QString fileName = name.endsWith(u".db", Qt::CaseInsensitive) ? name : name + u".db";
+  if (!IsFolderFileName(fileName)) throw EDatabaseError(Tr("\"%1\" is no table of the folder.").arg(name));
+  return fileName;
+}
+
 // ---- The local SQL subset -----------------------------------------------------------------------
 
 // The words, names and signs of one statement.
@@ -216,7 +223,7 @@ void CreateTable(TLocalSql& sql, const QString& folder) {
 }
 
 QString ExistingTable(TLocalSql& sql, const QString& folder) {
-  const QString fileName = TableFileName(sql.Name());
+  const QString fileName = ExistingTableFileName(sql.Name());
   const QString path = FindParadoxFile(folder, fileName);
   if (path.isEmpty()) throw EDatabaseError(Tr("The table \"%1\" does not exist.").arg(fileName));
   if (!sql.AtEnd()) sql.Unsupported();
@@ -369,7 +376,7 @@ void TParadoxConnection::GetTableNames(QStringList& names) {
 }
 
 QString TParadoxConnection::TablePath(const QString& tableName) const {
-  const QString path = FindParadoxFile(Folder(), TableFileName(tableName));
+  const QString path = FindParadoxFile(Folder(), ExistingTableFileName(tableName));
   if (path.isEmpty()) throw EDatabaseError(Tr("Table could not be opened"));
   return path;
 }
@@ -499,7 +506,7 @@ void TParadoxConnection::ImportValidityChecks(TKOREntity& entity) {
   try {
     TRestructure restructure;
     restructure.SetDatabaseName(Folder());
-    restructure.SetTableName(TableFileName(table));
+    restructure.SetTableName(ExistingTableFileName(table));
     const int count = std::min(entity.Attributes().Count(), restructure.FieldCount());
     for (int k = 1; k <= count; ++k) {
       auto* attribute = dynamic_cast<TKORAttribute*>(entity.Attributes().GetItem(k - 1));

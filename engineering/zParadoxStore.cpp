@@ -142,6 +142,13 @@ bool TPxValCheck::IsEmpty() const {
          maximumCode == 0 && defaultCode == 0 && picture.isEmpty() && lookupType == 0 && lookupTable.isEmpty();
 }
 
+bool IsFolderFileName(const QString& name) {
+  if (name.isEmpty() || name == u"." || name == u"..") return false;
+  for (const QChar c : name)
+    if (c == u'/' || c == u'\\' || c == u':' || c.unicode() == 0) return false;
+  return true;
+}
+
 QString FindParadoxFile(const QString& folder, const QString& fileName) {
   return FindFileNoCase(folder, fileName);
 }

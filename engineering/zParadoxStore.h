@@ -104,6 +104,10 @@ struct TPxValFile {
   QByteArray masterSection;
 };
 
+// True for the name of a file inside a folder: not empty, not "." or "..", and
+// without a path separator or drive colon. Names of existing tables are
+// checked this way; names of tables to create must be plain names as well.
+bool IsFolderFileName(const QString& name);
 // The path of "<name>.db" in the folder whatever its case; empty when there is
 // none.
 QString FindParadoxFile(const QString& folder, const QString& fileName);

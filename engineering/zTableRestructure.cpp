@@ -1,7 +1,6 @@
 #include "zTableRestructure.h"
 
 #include "zExceptions.h"
-#include "zFolders.h"
 #include "zStrings.h"
 
 #include <QCoreApplication>
@@ -73,14 +72,7 @@ QString FolderOf(const QString& databaseName) {
 }
 
 // A table or lookup name is a file of the folder: no path may lead out of it.
-bool IsTableFileName(const QString& name) {
-  try {
-    CheckPlainName(name, QStringLiteral("table name"));
-    return true;
-  } catch (const EKORError&) {
-    return false;
-  }
-}
+bool IsTableFileName(const QString& name) { return IsFolderFileName(name); }
 
 }  // namespace
 
@@ -745,10 +737,13 @@ void TRestructure::Apply() {
     val.refInts.append(refInt);
   }
   val.masterSection = m_masterSection;
+  // pxlib writes a rewritten table at level 7; the validity file follows it.
+  const bool rewrite = fieldsChanged || keyChanged;
+  if (rewrite) table.fileVersion = 70;
   const QString valPath = FamilyPath(m_tablePath, QStringLiteral(".val"));
   const QByteArray valBytes = ValFileBytes(val, table, QFileInfo(m_tablePath).fileName());
 
-  if (!fieldsChanged && !keyChanged) {
+  if (!rewrite) {
     // Only the validity file changes: the table file, with its secondary
     // indexes pointing into it, stays untouched (a pack comes with the next
     // rewrite of the records).
@@ -765,7 +760,7 @@ void TRestructure::Apply() {
 
   // The secondary indexes point at records by position; nothing here rebuilds them.
   const QList<TPxSecondaryIndex> secondary = ReadSecondaryIndexes(m_tablePath, old);
-  if ((fieldsChanged || keyChanged) && !secondary.isEmpty())
+  if (!secondary.isEmpty())
     throw EDatabaseError(Tr("The table \"%1\" has secondary indexes, which cannot be rebuilt here; the fields and key "
                             "of such a table are left as they are.")
                              .arg(m_tableName));

@@ -254,18 +254,24 @@ TEST_F(ParadoxFolderTest, ListsTablesAndImportsOnlySelectedOnes) {
   Exec(*connection, QStringLiteral("CREATE TABLE \"b.db\" (Name CHAR(10))"));
   TestSupport::WriteBytes(Path("notes.txt"), "not a table");
   EXPECT_TRUE(QFileInfo::exists(Path("a.px")));
+  // A name the engine allows and a model name may not hold.
+  TPxTable odd;
+  odd.fields = {{"N", PxType::Short, 2}};
+  WriteParadoxTable(Path("Order#1.DB"), odd);
   QStringList names;
   connection->GetTableNames(names);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (QStringList{"a", "b"}));
+  EXPECT_EQ(names, (QStringList{"Order#1", "a", "b"}));
 
   // A selected name without a file is no table and no message.
   TKORDataDictionary dictionary;
-  connection = Import(Folder(), dictionary, {"A", "missing"});
-  EXPECT_EQ(connection->ErrorCount(), 0);
+  connection = Import(Folder(), dictionary, {"A", "missing", "order#1"});
+  EXPECT_EQ(connection->ErrorCount(), 0) << LogText(*connection);
   EXPECT_FALSE(connection->Lines().join(u'\n').contains(u"missing")) << LogText(*connection);
   EXPECT_TRUE(dictionary.FindEntity(QStringLiteral("a")));
   EXPECT_FALSE(dictionary.FindEntity(QStringLiteral("b")));
+  ASSERT_TRUE(dictionary.FindEntity(QStringLiteral("Order#1")));
+  EXPECT_EQ(dictionary.FindEntity(QStringLiteral("Order#1"))->Attributes().Count(), 1);
 
   // The local SQL counts, empties and drops.
   EXPECT_EQ(connection->RecordCount(QStringLiteral("a")), 0);
