@@ -368,7 +368,8 @@ std::unique_ptr<TDBQuery> TParadoxConnection::CreateQuery() { return std::make_u
 
 void TParadoxConnection::GetTableNames(QStringList& names) {
   const QString folder = Folder();
-  if (folder.isEmpty()) return;
+  if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    throw EDatabaseError(Tr("The database folder \"%1\" does not exist.").arg(QDir::toNativeSeparators(folder)));
   QStringList files;
   ListFiles(folder, QStringLiteral("*") + TableExtension, files);
   for (const QString& file : std::as_const(files))

@@ -76,7 +76,8 @@ public:
   QString Folder() const;
   QString GetDatabaseName() override;
   std::unique_ptr<TDBQuery> CreateQuery() override;
-  // Appends the names of the folder's tables, without ".db".
+  // Appends the names of the folder's tables, without ".db". Throws
+  // EDatabaseError when the folder does not exist.
   void GetTableNames(QStringList& names) override;
   void ImportTables(TKORDataDictionary& dictionary) override;
   void ImportRelationships(TKORDataDictionary& dictionary) override;

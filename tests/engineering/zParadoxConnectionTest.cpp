@@ -302,6 +302,16 @@ TEST_F(ParadoxFolderTest, ListsTablesAndImportsOnlySelectedOnes) {
   EXPECT_FALSE(QFileInfo::exists(Path("k.db")));
 }
 
+TEST_F(ParadoxFolderTest, AMissingFolderIsAnErrorOfTheImport) {
+  TKORDataDictionary dictionary;
+  std::unique_ptr<TDBConnection> connection = Import(Path("nowhere"), dictionary, {"a"});
+  EXPECT_EQ(connection->ErrorCount(), 1);
+  EXPECT_TRUE(connection->Lines().join(u'\n').contains(
+      QStringLiteral("Error while retrieving tables.The database folder \"%1/\" does not exist.")
+          .arg(QDir::toNativeSeparators(Path("nowhere")))))
+      << LogText(*connection);
+}
+
 TEST_F(ParadoxFolderTest, AnUnreadableTableYieldsTheColumnsErrorThenTheTableError) {
   TestSupport::WriteBytes(Path("broken.db"), QByteArray(300, 'x'));
   TKORDataDictionary dictionary;
