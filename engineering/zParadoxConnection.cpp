@@ -151,7 +151,7 @@ TPxField FieldOfType(TLocalSql& sql, const QString& name) {
     field = {name, PxType::Short, 2};
   } else if (type == u"INTEGER" || type == u"INT") {
     field = {name, PxType::Long, 4};
-  } else if (type == u"FLOAT" || type == u"NUMERIC" && sizes.isEmpty()) {
+  } else if (type == u"FLOAT" || (type == u"NUMERIC" && sizes.isEmpty())) {
     field = {name, PxType::Number, 8};
   } else if (type == u"MONEY") {
     field = {name, PxType::Currency, 8};
@@ -237,22 +237,15 @@ void EmptyTableFile(const QString& path) {
                              .arg(QFileInfo(path).fileName()));
   const QString temporary = QFileInfo(path).absolutePath() + u"/_qtr" +
                             QUuid::createUuid().toString(QUuid::Id128).left(12) + u".db";
+  const QString temporaryPx = FamilyFilePath(temporary, QStringLiteral(".px"));
   try {
     WriteParadoxTable(temporary, table);
-    const QString px = FindFamilyFile(temporary, QStringLiteral(".px"));
-    // The table file goes last: until then the old one stands with its index.
-    if (!px.isEmpty()) {
-      const QString oldPx = FindFamilyFile(path, QStringLiteral(".px"));
-      const QString target = oldPx.isEmpty() ? QFileInfo(path).absolutePath() + u'/' +
-                                                   QFileInfo(path).completeBaseName() + u".px"
-                                             : oldPx;
-      QFile::remove(target);
-      if (!QFile::rename(px, target)) throw EDatabaseError(Tr("The table \"%1\" could not be emptied.").arg(path));
-    }
-    QFile::remove(path);
-    if (!QFile::rename(temporary, path)) throw EDatabaseError(Tr("The table \"%1\" could not be emptied.").arg(path));
+    QList<std::pair<QString, QString>> moves{{temporary, path}};
+    if (table.primaryKeyFields > 0) moves.append({temporaryPx, FamilyFilePath(path, QStringLiteral(".px"))});
+    ReplaceFiles(moves, {});
   } catch (...) {
     QFile::remove(temporary);
+    QFile::remove(temporaryPx);
     throw;
   }
 }

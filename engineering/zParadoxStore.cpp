@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
+#include <QUuid>
 
 // pxlib's header declares C functions without saying so.
 extern "C" {
@@ -158,6 +159,13 @@ QString FindFamilyFile(const QString& tablePath, const QString& extension) {
   return FindFileNoCase(info.absolutePath(), info.completeBaseName() + extension);
 }
 
+QString FamilyFilePath(const QString& tablePath, const QString& extension) {
+  const QString existing = FindFamilyFile(tablePath, extension);
+  if (!existing.isEmpty()) return existing;
+  const QFileInfo info(tablePath);
+  return info.absolutePath() + u'/' + info.completeBaseName() + extension;
+}
+
 QStringList FamilyFiles(const QString& tablePath) {
   QStringList result{tablePath};
   const QFileInfo info(tablePath);
@@ -246,6 +254,37 @@ void WriteParadoxTable(const QString& path, const TPxTable& table) {
         ThrowFileError(Tr("The primary index \"%1\" cannot be written."), indexPath, index.LastError());
     }
   }
+}
+
+// Puts the new files in place of the old ones: each old file is first renamed
+// aside, so that a failing rename can put every one of them back.
+void ReplaceFiles(const QList<std::pair<QString, QString>>& moves, const QStringList& removals) {
+  const QString stamp = QUuid::createUuid().toString(QUuid::Id128).left(12);
+  QList<std::pair<QString, QString>> asides;  // original, aside
+  QList<QString> placed;
+  const auto rollback = [&] {
+    for (const QString& path : std::as_const(placed)) QFile::remove(path);
+    for (const auto& [original, aside] : std::as_const(asides)) QFile::rename(aside, original);
+  };
+  QStringList targets = removals;
+  for (const auto& move : moves) targets.append(move.second);
+  for (const QString& target : std::as_const(targets)) {
+    if (!QFileInfo::exists(target)) continue;
+    const QString aside = target + u".old" + stamp;
+    if (!QFile::rename(target, aside)) {
+      rollback();
+      throw EDatabaseError(Tr("The table file \"%1\" could not be replaced.").arg(QDir::toNativeSeparators(target)));
+    }
+    asides.append({target, aside});
+  }
+  for (const auto& [from, to] : moves) {
+    if (!QFile::rename(from, to)) {
+      rollback();
+      throw EDatabaseError(Tr("The table file \"%1\" could not be replaced.").arg(QDir::toNativeSeparators(to)));
+    }
+    placed.append(to);
+  }
+  for (const auto& aside : std::as_const(asides)) QFile::remove(aside.second);
 }
 
 // ---- Secondary indexes --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <utility>
 
 // The Paradox table files on disk: a table is "<name>.db" with, beside it, the
 // primary index ".px", the blob file ".mb", the validity and referential
@@ -114,6 +115,8 @@ QString FindParadoxFile(const QString& folder, const QString& fileName);
 // The path of the family file of the table with this extension (".px", ".val",
 // ".mb", ...), found without regard to case; empty when there is none.
 QString FindFamilyFile(const QString& tablePath, const QString& extension);
+// FindFamilyFile, else the table's path with this extension in place of its own.
+QString FamilyFilePath(const QString& tablePath, const QString& extension);
 // Every family file of the table that exists, the table file first.
 QStringList FamilyFiles(const QString& tablePath);
 
@@ -124,6 +127,12 @@ TPxTable ReadParadoxTable(const QString& path, bool withRecords);
 // holding the records as given; a keyed table's records must be in key order.
 // pxlib writes the level-7 format whatever the level of `table`.
 void WriteParadoxTable(const QString& path, const TPxTable& table);
+
+// Moves each new file (first) onto its place (second) and removes the files
+// of `removals`. The old files are renamed aside first and come back when a
+// step fails, so the folder holds either all old or all new files. Throws
+// EDatabaseError naming the file that could not be replaced.
+void ReplaceFiles(const QList<std::pair<QString, QString>>& moves, const QStringList& removals);
 
 // The secondary indexes of the table, found beside it, in file-name order.
 QList<TPxSecondaryIndex> ReadSecondaryIndexes(const QString& tablePath, const TPxTable& table);

@@ -620,50 +620,6 @@ void TRestructure::DoRestructure() {
   }
 }
 
-namespace {
-
-// Puts the new files in place of the old ones: each old file is first renamed
-// aside, so that a failing rename can put every one of them back.
-void SwapFiles(const QList<std::pair<QString, QString>>& moves, const QStringList& removals) {
-  const QString stamp = QUuid::createUuid().toString(QUuid::Id128).left(12);
-  QList<std::pair<QString, QString>> asides;  // original, aside
-  QList<QString> placed;
-  const auto rollback = [&] {
-    for (const QString& path : std::as_const(placed)) QFile::remove(path);
-    for (const auto& [original, aside] : std::as_const(asides)) QFile::rename(aside, original);
-  };
-  QStringList targets = removals;
-  for (const auto& move : moves) targets.append(move.second);
-  for (const QString& target : std::as_const(targets)) {
-    if (!QFileInfo::exists(target)) continue;
-    const QString aside = target + u".old" + stamp;
-    if (!QFile::rename(target, aside)) {
-      rollback();
-      throw EDatabaseError(Tr("The table file \"%1\" could not be replaced.").arg(QDir::toNativeSeparators(target)));
-    }
-    asides.append({target, aside});
-  }
-  for (const auto& [from, to] : moves) {
-    if (!QFile::rename(from, to)) {
-      rollback();
-      throw EDatabaseError(Tr("The table file \"%1\" could not be replaced.").arg(QDir::toNativeSeparators(to)));
-    }
-    placed.append(to);
-  }
-  for (const auto& aside : std::as_const(asides)) QFile::remove(aside.second);
-}
-
-// The path of a family file: the existing one, else the table's base name
-// with the extension.
-QString FamilyPath(const QString& tablePath, const QString& extension) {
-  const QString existing = FindFamilyFile(tablePath, extension);
-  if (!existing.isEmpty()) return existing;
-  const QFileInfo info(tablePath);
-  return info.absolutePath() + u'/' + info.completeBaseName() + extension;
-}
-
-}  // namespace
-
 void TRestructure::Apply() {
   ++m_applyCount;
   TPxTable old = ReadParadoxTable(m_tablePath, false);
@@ -740,7 +696,7 @@ void TRestructure::Apply() {
   // pxlib writes a rewritten table at level 7; the validity file follows it.
   const bool rewrite = fieldsChanged || keyChanged;
   if (rewrite) table.fileVersion = 70;
-  const QString valPath = FamilyPath(m_tablePath, QStringLiteral(".val"));
+  const QString valPath = FamilyFilePath(m_tablePath, QStringLiteral(".val"));
   const QByteArray valBytes = ValFileBytes(val, table, QFileInfo(m_tablePath).fileName());
 
   if (!rewrite) {
@@ -821,7 +777,7 @@ void TRestructure::Apply() {
     written << base + u".db" << base + u".px";
     WriteParadoxTable(base + u".db", table);
     moves.append({base + u".db", m_tablePath});
-    const QString pxPath = FamilyPath(m_tablePath, QStringLiteral(".px"));
+    const QString pxPath = FamilyFilePath(m_tablePath, QStringLiteral(".px"));
     if (table.primaryKeyFields > 0) moves.append({base + u".px", pxPath});
     else removals.append(pxPath);
     const QString mbPath = FindFamilyFile(m_tablePath, QStringLiteral(".mb"));
@@ -842,7 +798,7 @@ void TRestructure::Apply() {
       removals.append(valPath);
     }
     if (m_beforeSwap) m_beforeSwap();
-    SwapFiles(moves, removals);
+    ReplaceFiles(moves, removals);
   } catch (...) {
     cleanUp();
     throw;

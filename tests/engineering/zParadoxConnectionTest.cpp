@@ -139,12 +139,15 @@ TEST(ParadoxImport, EverySampleTableImportsWholeAsItsListingShowsIt) {
         const TKORAttribute* column = Column(*entity, field.name);
         if (!column) continue;
         EXPECT_EQ(column->GetDataType().ListName(), ModelType(field.type)) << field.name.toStdString();
-        if (field.type == u"Alpha" || field.type == u"Bytes")
+        if (field.type == u"Alpha" || field.type == u"Bytes") {
           EXPECT_EQ(column->GetDataType().Length(), QString::number(field.size)) << field.name.toStdString();
+        }
       }
       EXPECT_EQ(ColumnNames(*entity), expectedNames);
       EXPECT_EQ(KeyNames(*entity), expectedKey);
-      for (const QString& key : std::as_const(expectedKey)) EXPECT_TRUE(Column(*entity, key)->IsNotNull());
+      for (const QString& key : std::as_const(expectedKey)) {
+        EXPECT_TRUE(Column(*entity, key)->IsNotNull());
+      }
     }
     EXPECT_EQ(connection->ErrorCount(), QLatin1String(group) == u"encrypt" ? 4 : 0) << log;
     // An import writes nothing into the folder.
@@ -257,6 +260,8 @@ TEST_F(ParadoxFolderTest, ListsTablesAndImportsOnlySelectedOnes) {
   // A name the engine allows and a model name may not hold.
   TPxTable odd;
   odd.fields = {{"N", PxType::Short, 2}};
+  odd.primaryKeyFields = 1;
+  odd.records = {Record(odd, {"1"}), Record(odd, {"2"})};
   WriteParadoxTable(Path("Order#1.DB"), odd);
   QStringList names;
   connection->GetTableNames(names);
@@ -274,8 +279,11 @@ TEST_F(ParadoxFolderTest, ListsTablesAndImportsOnlySelectedOnes) {
   EXPECT_EQ(dictionary.FindEntity(QStringLiteral("Order#1"))->Attributes().Count(), 1);
 
   // The local SQL counts, empties and drops.
-  EXPECT_EQ(connection->RecordCount(QStringLiteral("a")), 0);
-  connection->EmptyTable(QStringLiteral("a"));
+  EXPECT_EQ(connection->RecordCount(QStringLiteral("Order#1")), 2);
+  connection->EmptyTable(QStringLiteral("Order#1"));
+  EXPECT_EQ(connection->RecordCount(QStringLiteral("Order#1")), 0);
+  EXPECT_EQ(ReadParadoxTable(Path("Order#1.DB"), false).primaryKeyFields, 1);
+  EXPECT_TRUE(QFileInfo::exists(Path("Order#1.px")));
   Exec(*connection, QStringLiteral("DROP TABLE \"a.db\""));
   EXPECT_FALSE(QFileInfo::exists(Path("a.db")) || QFileInfo::exists(Path("a.px")));
   struct Refused {
