@@ -577,11 +577,13 @@ QByteArray ValFileBytes(const TPxValFile& val, const TPxTable& table, const QStr
   if (val.checks.isEmpty() && val.refInts.isEmpty() && val.masterSection.isEmpty()) return {};
   QByteArray data(kValHeaderSize, '\0');
   data[1] = static_cast<char>(table.Level() >= 5 ? 0x0b : 0x09);
-  data[2] = static_cast<char>(val.checks.size());
   data[7] = static_cast<char>(table.fields.size() + 1);
 
+  int checkCount = 0;
   for (const TPxValCheck& check : val.checks) {
-    if (check.field < 1 || check.field > table.fields.size()) continue;
+    // The count is one byte; a table has at most 255 fields anyway.
+    if (check.field < 1 || check.field > table.fields.size() || checkCount == 255) continue;
+    ++checkCount;
     const TPxField& field = table.fields.at(check.field - 1);
     QByteArray record(kCheckSize, '\0');
     QByteArray values;
@@ -622,6 +624,7 @@ QByteArray ValFileBytes(const TPxValFile& val, const TPxTable& table, const QStr
     data += record;
     data += values;
   }
+  data[2] = static_cast<char>(checkCount);
 
   if (!val.refInts.isEmpty() || !val.masterSection.isEmpty()) {
     Put32(data, 13, data.size());
