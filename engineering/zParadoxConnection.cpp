@@ -622,7 +622,10 @@ QString GetParadoxCreateTableSQL(const TKOREntity& entity, const QString& tableQ
 QString TParadoxRestructure::Folder() const { return Connection() ? FolderFrom(*Connection()) : QString(); }
 
 bool TParadoxRestructure::CreateTable(TKOREntity& entity) {
-  const bool result = ExecuteStatement(GetParadoxCreateTableSQL(entity, QStringLiteral("\""), QString(), QStringLiteral(".db")));
+  const auto* paradox = dynamic_cast<const TParadoxConnection*>(Connection());
+  const bool result = ExecuteStatement(
+      paradox ? GetParadoxCreateTableSQL(entity, paradox->TableQuote, paradox->ColumnQuote, paradox->TableExtension)
+              : GetParadoxCreateTableSQL(entity, QStringLiteral("\""), QString(), QStringLiteral(".db")));
   QList<TKORAttribute*> checked;
   for (int i = 0; i < entity.Attributes().Count(); ++i) {
     auto* attribute = dynamic_cast<TKORAttribute*>(entity.Attributes().GetItem(i));
