@@ -4,6 +4,7 @@
 #include "zInterBaseConnection.h"
 #include "zMySQLConnection.h"
 #include "zOracleConnection.h"
+#include "zParadoxConnection.h"
 #include "zRestructure.h"
 #include "zSQLServerConnection.h"
 #include "zSqlConnection.h"
@@ -31,7 +32,6 @@ std::unique_ptr<TDBConnection> MakeUnreachable() {
 }
 
 constexpr char kAccess[] = "MS Access";
-constexpr char kParadox[] = "Paradox";
 
 // The connection class of each driver name of the definition files. Each
 // database system that gets a connection of its own replaces its line.
@@ -43,7 +43,7 @@ const TConnectionClass kConnectionClasses[] = {
     {"msaccess2003", &MakeUnreachable<kAccess>},
     {"interbase", &Make<TInterBaseConnection>},
     {"mysql", &Make<TMySQLConnection>},
-    {"paradox", &MakeUnreachable<kParadox>},
+    {"paradox", &Make<TParadoxConnection>},
     {"dbase", &Make<TdBaseIVConnection>},
     {"clipper", &Make<TClipperConnection>},
     {"foxpro", &Make<TFoxProConnection>},

@@ -65,12 +65,12 @@ TEST_F(ImporterTest, CreateConnectionKnowsTheDriverNamesExactly) {
   } catch (const EKORError& error) {
     EXPECT_EQ(error.Message(), u"Invalid database driver. Database driver \"Oracle\" not found.");
   }
-  std::unique_ptr<TDBConnection> unreachable = CreateConnection(QStringLiteral("paradox"));
+  std::unique_ptr<TDBConnection> unreachable = CreateConnection(QStringLiteral("msaccess97"));
   try {
     unreachable->Connect();
     FAIL() << "no exception";
   } catch (const EKORError& error) {
-    EXPECT_EQ(error.Message(), u"The database system \"Paradox\" cannot be reached on this platform.");
+    EXPECT_EQ(error.Message(), u"The database system \"MS Access\" cannot be reached on this platform.");
   }
 }
 
@@ -101,9 +101,9 @@ TEST_F(ImporterTest, SqlFileRoute) {
 
 TEST_F(ImporterTest, BuiltInRoute) {
   TKORImporter importer;
-  importer.SetDBID(AddTarget(QStringLiteral("farsql"), QStringLiteral("paradox")));
+  importer.SetDBID(AddTarget(QStringLiteral("farsql"), QStringLiteral("msaccess97")));
   TKORDataDictionary dictionary;
-  EXPECT_EQ(ImportError(importer, dictionary), u"The database system \"Paradox\" cannot be reached on this platform.");
+  EXPECT_EQ(ImportError(importer, dictionary), u"The database system \"MS Access\" cannot be reached on this platform.");
 
   importer.SetDBID(AddTarget(QStringLiteral("capital"), QStringLiteral("Oracle")));
   EXPECT_EQ(ImportError(importer, dictionary), u"Invalid database driver. Database driver \"Oracle\" not found.");
