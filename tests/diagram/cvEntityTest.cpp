@@ -512,6 +512,8 @@ TEST_F(EntitySymbol, ScreenshotsOfEachSymbolKindInBothNotations) {
       EXPECT_TRUE(image.save(file)) << file.toStdString();
     }
   }
+  // The symbols go before the model objects they show.
+  panel.Release();
 }
 
 }  // namespace
