@@ -296,62 +296,73 @@ int TCVEntityControl::GetLineHeight(const TStoredFont& font) const {
   return m_indicatorStyle == 1 || m_indicatorStyle == 2 ? std::max(height, kIndicatorBitmapSize) : height;
 }
 
-int TCVEntityControl::GetIndicatorWidth(int i) const {
-  if (Notation() == 1) return GetTextWidth(GetLineFont(i).ToQFont(), QStringLiteral("(FK)"));
+// The metrics of the line fonts, made once per measuring: a symbol measures
+// every line in one of three fonts.
+struct TCVEntityControl::TLineMetrics {
+  QFontMetrics attribute;
+  QFontMetrics pk;
+  QFontMetrics fk;
+
+  const QFontMetrics& Of(const TCVEntityControl& symbol, int i) const {
+    if (symbol.Notation() == 1) return attribute;
+    if (symbol.IsPrimaryKeyLine(i)) return pk;
+    if (symbol.IsForeignKeyLine(i)) return fk;
+    return attribute;
+  }
+};
+
+int TCVEntityControl::GetIndicatorWidth(int i, const TLineMetrics& metrics) const {
+  if (Notation() == 1) return metrics.Of(*this, i).horizontalAdvance(QStringLiteral("(FK)"));
   if (m_indicatorStyle == 1 || m_indicatorStyle == 2)
     return LineIndicator(i) != Indicator::None ? kIndicatorBitmapSize : 0;
   const QString text = GetIndicatorText(i);
-  return text.isEmpty() ? 0 : GetTextWidth(GetLineFont(i).ToQFont(), text);
+  return text.isEmpty() ? 0 : metrics.Of(*this, i).horizontalAdvance(text);
 }
 
-void TCVEntityControl::MeasureIndicatorColumn() {
+void TCVEntityControl::MeasureIndicatorColumn(const TLineMetrics& metrics) {
   int widest = 0;
   for (int i = 0; i < m_lines.size(); ++i)
-    if (!m_lines[i].startsWith(QLatin1String("   "))) widest = std::max(widest, GetIndicatorWidth(i));
+    if (!m_lines[i].startsWith(QLatin1String("   "))) widest = std::max(widest, GetIndicatorWidth(i, metrics));
   m_indicatorColumnWidth = widest > 0 ? widest + 2 * kTextMargin : 0;
 }
 
-void TCVEntityControl::MeasureTypeColumn() {
+void TCVEntityControl::MeasureTypeColumn(const TLineMetrics& metrics) {
   int widest = 0;
   // The first line decides whether types show at all.
   if (m_lines.isEmpty() || !m_typeTexts.first().isEmpty())
     for (int i = 0; i < m_typeTexts.size(); ++i)
-      if (!m_typeTexts[i].isEmpty()) widest = std::max(widest, GetTextWidth(GetLineFont(i).ToQFont(), m_typeTexts[i]));
+      if (!m_typeTexts[i].isEmpty()) widest = std::max(widest, metrics.Of(*this, i).horizontalAdvance(m_typeTexts[i]));
   m_typeColumnWidth = widest > 0 ? widest + 2 * kTextMargin : 0;
 }
 
-void TCVEntityControl::MeasureNameColumn() {
+void TCVEntityControl::MeasureNameColumn(const TLineMetrics& metrics) {
   int widest = 0;
   m_linesHeight = 0;
   m_lineHeights.assign(static_cast<size_t>(m_lines.size()), 0);
-  // Three fonts at most: each is turned into a Qt font once.
-  const QFont attributeFont = GetLineFont(-1).ToQFont();
-  const QFont pkFont = Notation() == 1 ? attributeFont : m_pkFont.ToQFont();
-  const QFont fkFont = Notation() == 1 ? attributeFont : m_fkFont.ToQFont();
+  const bool pictures = m_indicatorStyle == 1 || m_indicatorStyle == 2;
   for (int i = 0; i < m_lines.size(); ++i) {
-    const QFont& font = Notation() == 1 ? attributeFont
-                        : IsPrimaryKeyLine(i) ? pkFont
-                        : IsForeignKeyLine(i) ? fkFont
-                                              : attributeFont;
-    int height = GetTextHeight(font);
-    if (m_indicatorStyle == 1 || m_indicatorStyle == 2) height = std::max(height, kIndicatorBitmapSize);
+    const QFontMetrics& lineMetrics = metrics.Of(*this, i);
+    const int height = pictures ? std::max(lineMetrics.height(), kIndicatorBitmapSize) : lineMetrics.height();
     m_lineHeights[static_cast<size_t>(i)] = height;
     m_linesHeight += height + 1;
-    widest = std::max(widest, GetTextWidth(font, NameWithNotNull(i)));
+    widest = std::max(widest, lineMetrics.horizontalAdvance(NameWithNotNull(i)));
   }
   m_nameColumnWidth = widest + 2 * kTextMargin;
   m_linesHeight += 3 * kTextMargin;
 }
 
 void TCVEntityControl::Measure() {
-  const QFont nameFont = m_nameFont.ToQFont();
-  const QString name = ModelObject() != nullptr ? ModelObject()->GetName() : QString();
-  m_captionWidth = GetTextWidth(nameFont, name) + 2 * kTextMargin;
-  m_captionHeight = GetTextHeight(nameFont) + 2 * kTextMargin;
+  const QFontMetrics name = GetUnitFontMetrics(m_nameFont.ToQFont());
+  const QFontMetrics attribute = GetUnitFontMetrics(Font().ToQFont());
+  const TLineMetrics metrics{attribute, Notation() == 1 ? attribute : GetUnitFontMetrics(m_pkFont.ToQFont()),
+                             Notation() == 1 ? attribute : GetUnitFontMetrics(m_fkFont.ToQFont())};
+  m_captionWidth = name.horizontalAdvance(ModelObject() != nullptr ? ModelObject()->GetName() : QString()) +
+                   2 * kTextMargin;
+  m_captionHeight = name.height() + 2 * kTextMargin;
   m_separatorThickness = PenDrawWidth(Pen());
-  MeasureIndicatorColumn();
-  MeasureTypeColumn();
-  MeasureNameColumn();
+  MeasureIndicatorColumn(metrics);
+  MeasureTypeColumn(metrics);
+  MeasureNameColumn(metrics);
 }
 
 int TCVEntityControl::GetNaturalWidth() const {

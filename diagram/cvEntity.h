@@ -140,10 +140,11 @@ private:
 
   TKOREntity* Entity() const;
   Indicator LineIndicator(int i) const;
-  int GetIndicatorWidth(int i) const;
-  void MeasureIndicatorColumn();
-  void MeasureTypeColumn();
-  void MeasureNameColumn();
+  struct TLineMetrics;
+  int GetIndicatorWidth(int i, const TLineMetrics& metrics) const;
+  void MeasureIndicatorColumn(const TLineMetrics& metrics);
+  void MeasureTypeColumn(const TLineMetrics& metrics);
+  void MeasureNameColumn(const TLineMetrics& metrics);
   // The name with the not-null text when the line shows it.
   QString NameWithNotNull(int i) const;
   void PaintRelational(QPainter& painter, const TRect& rect, int zoom);
