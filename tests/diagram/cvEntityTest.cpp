@@ -367,6 +367,54 @@ TEST_F(EntitySymbol, AnIDEF1XChildOfAnIdentifyingRelationshipHasRoundCornersAtEv
   EXPECT_EQ(orderSymbol->CornerRadius(), 15);
 }
 
+TEST_F(EntitySymbol, PaintsNothingOutsideItsBoxAtAnyZoom) {
+  panel.SetBackgroundColor(clWhite);
+  customerSymbol->SetVisibleAttributeInfo(3);
+  customerSymbol->SetShowNotNullIndicator(true);
+  customerSymbol->SetBounds(40, 40, 10, 10);
+  orderSymbol->SetBounds(5000, 5000, 10, 10);
+  // Narrow and not autosized, the texts are cut at the right border.
+  for (const bool narrow : {false, true})
+  for (int notation : {0, 1}) {
+    customerSymbol->SetNotation(notation);
+    customerSymbol->SetAutoSize(!narrow);
+    for (int style : {0, 2}) {
+      customerSymbol->SetIndicatorStyle(style);
+      customerSymbol->Changed();
+      if (narrow) customerSymbol->SetBounds(40, 40, 45, customerSymbol->Height());
+      for (int zoom : {10, 50, 75, 150, 200}) {
+        SCOPED_TRACE(QStringLiteral("narrow %1, notation %2, style %3, zoom %4")
+                         .arg(narrow)
+                         .arg(notation)
+                         .arg(style)
+                         .arg(zoom)
+                         .toStdString());
+        QImage image(800, 600, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        panel.PaintObjects(painter, TRect{0, 0, 800, 600}, 0, 0, zoom, false, false, false);
+        painter.end();
+        const TRect box = customerSymbol->GetUnitRect();
+        // A frame wider than a pixel straddles the box's edge.
+        const int frame = std::max(1, ScaleValue(customerSymbol->Pen().width, zoom));
+        const QRect inside = QRect(UnitsToPixels(box.left, zoom), UnitsToPixels(box.top, zoom),
+                                   UnitsToPixels(box.Width(), zoom), UnitsToPixels(box.Height(), zoom))
+                                 .adjusted(-frame, -frame, frame, frame);
+        int outside = 0;
+        int ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+          for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+              ++ink;
+              if (!inside.contains(x, y)) ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(ink, 0);
+      }
+    }
+  }
+}
+
 TEST_F(EntitySymbol, ReadsTheCommonBodyAndTakesFontsAndAutosizeFromTheProject) {
   TKORDisplayPreferences preferences;
   preferences.SetValue("EntAttrFont", "DejaVu Sans,10,,0,clBlack,0");
