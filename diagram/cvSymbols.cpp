@@ -246,7 +246,12 @@ void TCVGroupBoxControl::MoveByUnits(int dx, int dy) {
   const int movedX = Left() - r.left;
   const int movedY = Top() - r.top;
   for (TCVControl* control : std::as_const(contents)) control->TCVControl::MoveByUnits(movedX, movedY);
-  for (TCVControl* control : std::as_const(contents)) control->Changed();
+  // A symbol carried along takes its connectors along too: nothing else
+  // re-routes them when it is not selected itself.
+  for (TCVControl* control : std::as_const(contents)) {
+    control->Changed();
+    control->RefreshConnectors();
+  }
 }
 
 void TCVGroupBoxControl::Changed() {

@@ -245,6 +245,7 @@ TEST(GroupBoxSymbol, MovingItWithItsContentsSelectedMovesEachSymbolOnce) {
   TTestControl* unselected = AddControl(panel, 120, 260, 20, 20);
 
   // Contents first and last, so the order of selecting does not matter.
+  TTestConnector* connector = AddConnector(panel, unselected, outside, {{130, 270}, {400, 270}});
   panel.Selection().AddAll({innerContent, content, fixture.symbol, inner, twin, outside});
   panel.Selection().MoveBy(10, 5);
   EXPECT_EQ(fixture.symbol->GetUnitRect(), (TRect{110, 105, 310, 305}));
@@ -254,6 +255,7 @@ TEST(GroupBoxSymbol, MovingItWithItsContentsSelectedMovesEachSymbolOnce) {
   EXPECT_EQ(innerContent->GetUnitRect(), (TRect{170, 165, 190, 185}));
   EXPECT_EQ(outside->GetUnitRect(), (TRect{410, 405, 430, 425}));
   EXPECT_EQ(unselected->GetUnitRect(), (TRect{130, 265, 150, 285}));  // carried, not selected
+  EXPECT_GE(connector->changes, 2);  // re-routed for each of its moved ends
   // Every selected symbol keeps its handles.
   for (TCVObject* object : panel.Selection().Objects()) EXPECT_EQ(panel.Selection().Handles(object).size(), 8u);
 
