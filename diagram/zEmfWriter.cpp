@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRegion>
 #include <QTextItem>
 #include <QtEndian>
 
@@ -70,6 +71,8 @@ public:
     m_finished = false;
     m_penValid = m_brushValid = m_fontValid = m_textColorValid = false;
     m_penCreated = m_brushCreated = m_fontCreated = false;
+    m_clip = QRegion();
+    m_clipped = false;
     m_transform = QTransform();
     WriteHeader();
     Record(EmfRecord::SetBkMode, {kTransparent});
@@ -99,6 +102,7 @@ public:
     if (dirty & DirtyTransform) m_transform = state.transform();
     m_penValid = m_penValid && !(dirty & (DirtyPen | DirtyTransform));
     m_brushValid = m_brushValid && !(dirty & DirtyBrush);
+    if (dirty & (DirtyClipRegion | DirtyClipPath | DirtyClipEnabled)) UpdateClip(state, dirty);
   }
 
   void drawRects(const QRectF* rects, int count) override {
@@ -248,6 +252,37 @@ public:
   }
 
 private:
+  // The clip as device rectangles (a path by its filled outline). Qt
+  // intersects a new clip with the one before or replaces it; GDI takes the
+  // result whole, or no clip at all.
+  void UpdateClip(const QPaintEngineState& state, DirtyFlags dirty) {
+    const bool enabled = state.isClipEnabled() && state.clipOperation() != Qt::NoClip;
+    if (enabled && (dirty & (DirtyClipRegion | DirtyClipPath))) {
+      const QRegion region = (dirty & DirtyClipPath)
+                                 ? QRegion(m_transform.map(state.clipPath()).toFillPolygon().toPolygon())
+                                 : m_transform.map(state.clipRegion());
+      m_clip = (state.clipOperation() == Qt::IntersectClip && m_clipped) ? m_clip.intersected(region) : region;
+    }
+    m_clipped = enabled;
+    BeginRecord(EmfRecord::ExtSelectClipRgn);
+    constexpr quint32 kRegionCopy = 5;
+    if (!m_clipped) {
+      Put({0, kRegionCopy});
+    } else {
+      const quint32 count = static_cast<quint32>(m_clip.rectCount());
+      const QRect bound = m_clip.boundingRect();
+      Put({32 + 16 * count, kRegionCopy});
+      // RGNDATAHEADER, then the rectangles (right and bottom exclusive).
+      Put({32, 1, count, 16 * count});
+      Put({static_cast<quint32>(bound.left()), static_cast<quint32>(bound.top()),
+           static_cast<quint32>(bound.right() + 1), static_cast<quint32>(bound.bottom() + 1)});
+      for (const QRect& rect : m_clip)
+        Put({static_cast<quint32>(rect.left()), static_cast<quint32>(rect.top()),
+             static_cast<quint32>(rect.right() + 1), static_cast<quint32>(rect.bottom() + 1)});
+    }
+    EndRecord();
+  }
+
   void WriteHeader() {
     BeginRecord(EmfRecord::Header);
     const quint32 right = static_cast<quint32>(m_device->Width() - 1);
@@ -449,6 +484,8 @@ private:
   qint32 m_lastFontHeight = 0;
   QColor m_textColor;
   bool m_textColorValid = false;
+  QRegion m_clip;
+  bool m_clipped = false;
 };
 
 TEmfDevice::TEmfDevice(int width, int height)

@@ -10,9 +10,10 @@ class TEmfPaintEngine;
 // A paint device that turns what a QPainter draws into an enhanced metafile
 // (EMF): pens, brushes, fonts, rectangles, ellipses, lines, polylines,
 // polygons, paths (flattened to polygons), text (laid out by Qt, written line
-// by line with the advance of every character) and images. Logical units are
-// device pixels at 96 dots per inch; clipping and composition modes are not
-// recorded. The file is complete once the painter has ended.
+// by line with the advance of every character), images and clipping (as
+// rectangles). Logical units are device pixels at 96 dots per inch;
+// composition modes are not recorded. The file is complete once the painter
+// has ended.
 class TEmfDevice : public QPaintDevice {
 public:
   // Both at least 1.
@@ -53,6 +54,7 @@ constexpr quint32 CreateBrushIndirect = 39;
 constexpr quint32 DeleteObject = 40;
 constexpr quint32 Ellipse = 42;
 constexpr quint32 Rectangle = 43;
+constexpr quint32 ExtSelectClipRgn = 75;
 constexpr quint32 StretchDIBits = 81;
 constexpr quint32 ExtCreateFontIndirectW = 82;
 constexpr quint32 ExtTextOutW = 84;

@@ -12,6 +12,9 @@
 // A diagram for the export and printing tests: filled symbols whose colour
 // shows where they landed, and notes whose text can be read back from a PDF.
 class TExportDiagram {
+  // Before the panel, so they outlive the symbols that show them.
+  std::vector<std::unique_ptr<TKORTextArea>> m_notes;
+
 public:
   TCVPanel panel;
 
@@ -30,9 +33,6 @@ public:
     note->Changed();
     return note;
   }
-
-private:
-  std::vector<std::unique_ptr<TKORTextArea>> m_notes;
 };
 
 // The records of an enhanced metafile as a reader walks them: each record's

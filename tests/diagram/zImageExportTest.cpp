@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -157,7 +158,8 @@ TEST(ImageExport, TheMetafileIsAWholeEnhancedMetafileOfKnownRecords) {
                                    EmfRecord::SetTextAlign, EmfRecord::SetTextColor,    EmfRecord::SelectObject,
                                    EmfRecord::CreatePen,    EmfRecord::CreateBrushIndirect, EmfRecord::DeleteObject,
                                    EmfRecord::Ellipse,      EmfRecord::Rectangle,       EmfRecord::StretchDIBits,
-                                   EmfRecord::ExtCreateFontIndirectW, EmfRecord::ExtTextOutW};
+                                   EmfRecord::ExtCreateFontIndirectW, EmfRecord::ExtTextOutW,
+                                   EmfRecord::ExtSelectClipRgn};
   for (const quint32 type : walk.types) EXPECT_TRUE(known.count(type)) << "record type " << type;
   // The two boxes and their shadows, the note's frame, and its text.
   EXPECT_GE(walk.Count(EmfRecord::Rectangle), 4);
@@ -166,6 +168,37 @@ TEST(ImageExport, TheMetafileIsAWholeEnhancedMetafileOfKnownRecords) {
   EXPECT_EQ(walk.Count(EmfRecord::CreatePen) + walk.Count(EmfRecord::CreateBrushIndirect) +
                 walk.Count(EmfRecord::ExtCreateFontIndirectW),
             walk.Count(EmfRecord::DeleteObject));
+}
+
+TEST(ImageExport, TheMetafileKeepsTheClipAsRectanglesAndDropsItAgain) {
+  TEmfDevice device(100, 100);
+  {
+    QPainter painter(&device);
+    painter.translate(5, 5);
+    painter.setClipRect(QRect(5, 5, 50, 50));
+    painter.setClipRect(QRect(20, 20, 100, 100), Qt::IntersectClip);
+    painter.fillRect(QRect(0, 0, 100, 100), Qt::red);
+    painter.setClipping(false);
+    painter.fillRect(QRect(0, 0, 10, 10), Qt::blue);
+  }
+  const QByteArray emf = device.Data();
+  const TEmfWalk walk = TEmfWalk::Walk(emf);
+  ASSERT_TRUE(walk.valid);
+  // The last clip set before the red fill, and none after it.
+  std::vector<std::vector<quint32>> clips;
+  for (size_t i = 0; i < walk.types.size(); ++i) {
+    if (walk.types[i] != EmfRecord::ExtSelectClipRgn) continue;
+    const qsizetype at = walk.offsets[i];
+    std::vector<quint32> clip{TEmfWalk::At(emf, at + 8)};
+    for (quint32 field = 0; field < TEmfWalk::At(emf, at + 8) / 4; ++field)
+      clip.push_back(TEmfWalk::At(emf, at + 16 + 4 * field));
+    clips.push_back(clip);
+  }
+  ASSERT_GE(clips.size(), 2u);
+  // Header (size 32, rectangles, one, 16 bytes), bound, the one rectangle.
+  const std::vector<quint32> intersected{48, 32, 1, 1, 16, 25, 25, 60, 60, 25, 25, 60, 60};
+  EXPECT_EQ(clips[clips.size() - 2], intersected);
+  EXPECT_EQ(clips.back(), std::vector<quint32>{0});
 }
 
 // LibreOffice, when installed, opens the metafile: its PNG shows the boxes.
