@@ -117,7 +117,7 @@ public:
   }
 
   void drawEllipse(const QRectF& rect) override {
-    if (!m_transform.isScaling() && !m_transform.isTranslating() && !m_transform.isIdentity()) {
+    if (m_transform.isRotating()) {
       QPainterPath path;
       path.addEllipse(rect);
       drawPath(path);
@@ -370,15 +370,15 @@ private:
     EndRecord();
   }
 
+  // Four axis-parallel sides, turning at every corner.
   static bool IsRectangle(const QPolygonF& points) {
     if (points.size() != 5 || points.first() != points.last()) return false;
+    bool previousHorizontal = points[3].y() == points[4].y();
     for (int i = 0; i < 4; ++i) {
-      const QPointF& a = points[i];
-      const QPointF& b = points[i + 1];
-      const bool horizontal = a.y() == b.y();
-      const bool vertical = a.x() == b.x();
-      // Sides alternate between horizontal and vertical.
-      if (horizontal == vertical || horizontal != (points[0].y() == points[1].y() ? i % 2 == 0 : i % 2 == 1)) return false;
+      const bool horizontal = points[i].y() == points[i + 1].y();
+      const bool vertical = points[i].x() == points[i + 1].x();
+      if (horizontal == vertical || horizontal == previousHorizontal) return false;
+      previousHorizontal = horizontal;
     }
     return true;
   }

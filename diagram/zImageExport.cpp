@@ -112,7 +112,8 @@ void WriteFileAtomically(const QString& fileName, const std::function<bool(QIODe
 void SaveMetafileAsImage(const TDiagramMetafile& metafile, const QString& fileName, int width, int height) {
   const TImageFormat format = ImageFormatOf(fileName);
   if (format == TImageFormat::Emf) {
-    CheckImageSize(metafile.width, metafile.height);
+    // A metafile holds vectors: only an empty one is refused, never a large one.
+    if (metafile.width < 1 || metafile.height < 1) CheckImageSize(metafile.width, metafile.height);
     const QByteArray data = MetafileToEmf(metafile);
     WriteFileAtomically(fileName, [&data](QIODevice& out, QString&) { return out.write(data) == data.size(); });
     return;

@@ -283,6 +283,21 @@ TEST(ImageExport, AFailedOrRefusedExportWritesNothingAndSaysWhy) {
   EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to write file \""))) << error.toStdString();
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("old.png")});
 
+  // Beyond the bitmap limit a metafile is still written: it holds vectors.
+  TExportDiagram wide;
+  wide.panel.SetDiagramWidth(50000);
+  wide.AddBox(0, 0, 100, 100);
+  wide.AddBox(40000, 0, 100, 100);
+  const TDiagramMetafile wideDrawing = PaintToMetafile(wide.panel, false, false, true, false);
+  const QString wideEmf = folder.filePath(QStringLiteral("wide.emf"));
+  SaveMetafileAsImage(wideDrawing, wideEmf, wideDrawing.width, wideDrawing.height);
+  EXPECT_EQ(TEmfWalk::Walk(TestSupport::ReadBytes(wideEmf)).bounds[2], 40099);
+  EXPECT_FALSE(ErrorOf([&] {
+                 SaveMetafileAsImage(wideDrawing, folder.filePath(QStringLiteral("wide.png")), wideDrawing.width,
+                                     wideDrawing.height);
+               }).isEmpty());
+  EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("wide.png"))));
+
   // An empty diagram, or selected only without a selection, has nothing to draw.
   TExportDiagram empty;
   EXPECT_EQ(ErrorOf([&] { PaintToMetafile(empty.panel, true, false, true, true); }),
