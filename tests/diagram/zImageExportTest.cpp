@@ -3,6 +3,7 @@
 #include "zEmfWriter.h"
 #include "zExceptions.h"
 #include "zImageExport.h"
+#include "zSubCategory.h"
 
 #include <gtest/gtest.h>
 
@@ -207,7 +208,16 @@ TEST(ImageExport, TheMetafileKeepsTheClipAsRectanglesAndDropsItAgain) {
 TEST(ImageExport, LibreOfficeConvertsTheMetafileToAPictureOfTheDiagram) {
   const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
   if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
+  // Besides the boxes and the note: a rounded corner, a connector between the
+  // boxes and a subcategory mark (a circle over two bars).
   TSpanDiagram diagram;
+  diagram.panel.GetControl(0)->SetCornerRadius(20);
+  AddConnector(diagram.panel, diagram.panel.GetControl(0), diagram.panel.GetControl(1),
+               {{200, 100, true, true}, {550, 100, false, true}, {550, 350, true, false}});
+  TKORSubCategory subCategory(nullptr);
+  auto* mark = diagram.panel.CreateObject<TCVSubCategoryControl>();
+  mark->SetModelObject(&subCategory);
+  mark->SetBounds(400, 150, 30, 40);
   QTemporaryDir folder;
   const QString emf = folder.filePath(QStringLiteral("diagram.emf"));
   SaveMetafileAsImage(PaintToMetafile(diagram.panel, true, false, false, false), emf, 1, 1);
