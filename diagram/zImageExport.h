@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QPicture>
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+class TCVPanel;
+
+// The drawing of a diagram's objects at zoom 100, kept in memory: what an
+// image export writes and what a printed page shows. Its size is the extent
+// of the objects drawn; its origin is their top-left corner.
+struct TDiagramMetafile {
+  QPicture picture;
+  int width = 0;
+  int height = 0;
+};
+
+enum class TImageFormat { Emf, Bmp, Jpeg, Gif, Png };
+
+// The largest bitmap an export renders: beyond it the image would not fit in
+// memory on an ordinary desktop (ARGB, 4 bytes a pixel).
+constexpr int kMaxImageSide = 32767;
+constexpr qint64 kMaxImagePixels = 100'000'000;
+constexpr int kJpegQuality = 90;
+
+// The format an image file name asks for by its extension (".emf", ".bmp",
+// ".jpg", ".gif", ".png", in any case); throws EKORError otherwise.
+TImageFormat ImageFormatOf(const QString& fileName);
+
+// Throws EKORError naming the limit unless the size is at least 1 x 1, at most
+// kMaxImageSide on either side and kMaxImagePixels in all.
+void CheckImageSize(int width, int height);
+
+// Draws the objects (all, or the selected ones and the connectors between
+// them) at zoom 100 with their top-left extent at the origin; shadows widen
+// the extent by their margin. Without a white background the diagram's
+// background colour fills the picture; with one, a bitmap target is filled
+// white (one unit beyond the edges) and a metafile target stays transparent.
+// Throws EKORError when there is nothing to draw.
+TDiagramMetafile PaintToMetafile(TCVPanel& panel, bool shadows, bool selectedOnly, bool whiteBackground,
+                                 bool bitmapTarget);
+
+// Writes the drawing to the file in the format its extension names: EMF at the
+// drawing's own size; BMP (24-bit), JPEG (quality 90), GIF (at most 256
+// colours) and PNG rendered at width x height, scaled as vectors when that
+// differs from the drawing's size. The file is written through a temporary
+// file renamed into place: on any failure (EKORError with the reason) the file
+// is not created, or an existing one is left as it was.
+void SaveMetafileAsImage(const TDiagramMetafile& metafile, const QString& fileName, int width, int height);
+
+// The drawing rendered into a white image of width x height; throws EKORError
+// when the size is refused or the memory is not there.
+QImage RenderMetafile(const TDiagramMetafile& metafile, int width, int height);
+
+// The drawing as the bytes of an enhanced metafile.
+QByteArray MetafileToEmf(const TDiagramMetafile& metafile);
+
+// Runs `write` on a temporary file beside `fileName` and renames it into place
+// when it returns true; `write` sets the reason when it returns false. Throws
+// EKORFileError when the file cannot be created, written or renamed; nothing
+// is left behind then.
+void WriteFileAtomically(const QString& fileName, const std::function<bool(QIODevice&, QString& reason)>& write);
