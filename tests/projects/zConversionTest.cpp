@@ -131,6 +131,8 @@ TEST(ConversionTest, Format30FileOpensConvertedWithBackupAndArchivedVersions) {
   EXPECT_EQ(old.SymbolBody(main, orders), u"<L>300</L>\r\n<T>20</T>");
   EXPECT_EQ(old.SymbolBody(main, note), u"<L>5</L>\r\n<T>5</T>");
   EXPECT_TRUE(main->HasObject(placed->ID()));
+  const QString written = WriteVersionXML(nullptr, nullptr, nullptr, &old.project.Diagrams());
+  EXPECT_EQ(written.count(QStringLiteral("<ENTC>")), 2) << "each symbol is written once";
 
   ASSERT_EQ(old.project.Versions().Count(), 2);
   const TKORVersionInfo* first = old.project.Versions().FindByNumber(QStringLiteral("1"));
@@ -235,7 +237,8 @@ TEST(ConversionTest, Format20FileOpensConvertedForTheChosenTarget) {
   TKORAttribute* orderID = attribute(orders, "ORDER_ID");
   ASSERT_TRUE(customerID && state && score && orderID);
   EXPECT_TRUE(customerID->IsPrimaryKey());
-  EXPECT_EQ(customerID->GetDataType().ListName(), u"INTEGER");
+  EXPECT_TRUE(customerID->GetDataType().AutoNumber());
+  EXPECT_EQ(customerID->GetDataType().ListName(), u"IDENTITY");
   EXPECT_EQ(state->GetDomainID(), status->ID());
   // A type the target does not have becomes the nearest one it has, with the
   // reason as a to-do.
@@ -256,6 +259,9 @@ TEST(ConversionTest, Format20FileOpensConvertedForTheChosenTarget) {
   // The foreign key the file names is the relationship's key pair.
   TKORAttribute* foreignKey = attribute(orders, "CUSTOMER_ID");
   ASSERT_NE(foreignKey, nullptr);
+  // A key to an autonumber column takes the type such keys have.
+  EXPECT_EQ(foreignKey->GetDataType().ListName(), u"INTEGER");
+  EXPECT_FALSE(foreignKey->GetDataType().AutoNumber());
   EXPECT_EQ(placed->GetKeyPairIDs(), (QList<QPair<int, int>>{{customerID->ID(), foreignKey->ID()}}));
   // Answered No: entity 2 is the parent.
   ASSERT_EQ(prompt.Messages().size(), 1);
