@@ -120,8 +120,12 @@ QString ConvertOldVersion(const QString& versionContent) {
 QString ConvertVersion3Text(const QString& fileText, const QString& what) {
   CheckElementText(fileText, what);
   std::vector<TConvertedVersion> versions;
-  for (const QString& content : AllElementValues(QStringLiteral("VERSION"), fileText))
-    versions.push_back(ConvertVersionParts(content));
+  try {
+    for (const QString& content : AllElementValues(QStringLiteral("VERSION"), fileText))
+      versions.push_back(ConvertVersionParts(content));
+  } catch (const EKORFormatError& e) {
+    throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
+  }
   if (versions.empty()) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
 
   // Numbers identify archived versions: one that is missing or taken already

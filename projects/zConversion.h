@@ -22,9 +22,9 @@ QString ConvertOldVersion(const QString& versionContent);
 // VERSION element converted, in file order, the first one the current
 // version. An archived version (any after the first) whose number is
 // missing, not a whole number or one an earlier version has already gets the
-// next free number, so that it keeps its entry. Throws as ConvertOldVersion,
-// and EKORFormatError naming the file (`what`) when the text holds no version
-// or is not whole.
+// next free number, so that it keeps its entry. Throws EKORFormatError naming
+// the file (`what`) when the text is not whole, holds no version or a version
+// cannot be read, and EKORFileError as ConvertOldVersion.
 QString ConvertVersion3Text(const QString& fileText, const QString& what);
 
 // The backup a conversion makes of an older file before reading it: beside

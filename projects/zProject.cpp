@@ -252,14 +252,15 @@ void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, 
 
   // The converted file is only ever text in memory: nothing to clean up,
   // whether the conversion or the load fails.
-  QString converted;
-  try {
-    QString fileText = DecodeWindows1252(text);
-    if (format == u"20") fileText = ConvertFromVersion2(fileText);
-    converted = ConvertVersion3Text(fileText, what);
-  } catch (const EKORFormatError& e) {
-    throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
+  QString fileText = DecodeWindows1252(text);
+  if (format == u"20") {
+    try {
+      fileText = ConvertFromVersion2(fileText);
+    } catch (const EKORFormatError& e) {
+      throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
+    }
   }
+  const QString converted = ConvertVersion3Text(fileText, what);
   if (m_events.OnConversionDone) m_events.OnConversionDone(*this);
   ReadCurrentFormat(fileName, EncodeLatin1WithCharRefs(converted));
   m_fileFormat = format;

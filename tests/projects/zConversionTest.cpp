@@ -366,10 +366,28 @@ TEST(ConversionTest, MissingDataTypeFileIsNamed) {
 // A damaged format-30 file is refused and changes nothing.
 TEST(ConversionTest, DamagedFormat30FileIsRefused) {
   const QByteArray good = FixtureBytes("shop30.qtr");
-  const QByteArray cases[] = {good.left(good.size() / 2), QByteArray(good).replace("<DBID>testsql</DBID>", "<DBID>../x</DBID>")};
-  for (const QByteArray& bytes : cases) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cut short", good.left(good.size() / 2), "shop.qtr\" is damaged: the element \"NAME\" that starts on line 74 is not closed"},
+      {"archived model damaged",
+       QByteArray(good).replace("<NAME>ORDERS</NAME>\r\n</ENT>", "<NAME>ORDERS</NAME>\r\n<LASTID>x</LASTID></ENT>"),
+       "shop.qtr\" cannot be converted: Error reading element \"LASTID\""},
+      {"target not a plain name", QByteArray(good).replace("<DBID>testsql</DBID>", "<DBID>../x</DBID>"), "../x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray& bytes = c.bytes;
     TOldFile old(bytes);
-    EXPECT_THROW(old.project.OpenProject(old.fileName), EKORError);
+    try {
+      old.project.OpenProject(old.fileName);
+      ADD_FAILURE() << "opened";
+    } catch (const EKORError& e) {
+      EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message))) << e.Message().toStdString();
+    }
     EXPECT_EQ(old.project.DataDictionary().Count(), 0);
     EXPECT_EQ(old.project.Versions().Count(), 0);
     EXPECT_EQ(FileBytes(old.fileName), bytes);

@@ -326,7 +326,7 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
        "it holds no project version"},
       {"unknown format", QByteArray("<quintor></quintor>"), "Unsupported file format."},
       {"format 30 without a version", QByteArray("<quintor><FILEFORMATVERSIONNUMBER>3</FILEFORMATVERSIONNUMBER></quintor>"),
-       "damaged.qtr\" cannot be converted"},
+       "damaged.qtr\" is damaged: it holds no project version"},
       {"later format", replaced("<FILEFORMATVERSION>41", "<FILEFORMATVERSION>42"),
        "was written by a later version of the program (file format 42)"},
       {"format 410", replaced("<FILEFORMATVERSION>41", "<FILEFORMATVERSION>410"), "(file format 410)"},
