@@ -163,3 +163,28 @@ QString ConversionBackupFileName(const QString& fileName, const QString& format)
   for (int n = 2; QFileInfo::exists(candidate); ++n) candidate = base % u' ' % QString::number(n) % QStringLiteral(".qtr");
   return candidate;
 }
+
+QString BeforeConversionMessage(const QString& fileName, const QString& backupFileName, const QString& format) {
+  const QString version =
+      format == u"20"
+          ? Tr("This is a project file for Quintor for Databases version 2. This file will be converted now.")
+          : Tr("This is a project file for Quintor for Databases version 3. This file will be converted now.");
+  return version % QStringLiteral("\r\n\r\n") %
+         Tr("For your convenience, a backup of the (original) file will be created. The original file \"%1\" will be "
+            "saved as \"%2\".")
+             .arg(fileName, QFileInfo(backupFileName).fileName()) %
+         QStringLiteral("\r\n\r\n") %
+         Tr("Please note that when you save the converted project, the project can't be opened in an older version of "
+            "Quintor for Databases anymore.");
+}
+
+QString OldFileTargetMessage(const QString& fileName, const QString& backupFileName) {
+  return Tr("The file \"%1\" has the old file format (Quintor v2.x). The file will now be converted. First step in the "
+            "conversion is to specify the target DBMS. You only have to do this conversion once.")
+             .arg(fileName) %
+         QStringLiteral("\r\n\r\n") %
+         Tr("Please note that files saved in Quintor for Databases v4 cannot be opened in Quintor for Databases v2.") %
+         QStringLiteral("\r\n\r\n") %
+         Tr("A backup of the file in the old format will be created automatically. The backup file is named \"%1\".")
+             .arg(backupFileName);
+}

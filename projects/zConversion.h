@@ -33,3 +33,12 @@ QString ConvertVersion3Text(const QString& fileText, const QString& what);
 // the first free one of "... quintorv2.qtr", "... quintorv2 2.qtr", ... is
 // taken.
 QString ConversionBackupFileName(const QString& fileName, const QString& format);
+
+// What the user is told before an older file is converted (the answer to the
+// project's OnBeforeConversion): which version wrote it, where its backup goes
+// (`backupFileName` as BackupFileName gives it; shown without its folder) and
+// that the converted file no longer opens in the older versions.
+QString BeforeConversionMessage(const QString& fileName, const QString& backupFileName, const QString& format);
+// What the user is told before choosing the target of a version-2 file (the
+// answer to OnAskTargetDBMS), naming the same backup.
+QString OldFileTargetMessage(const QString& fileName, const QString& backupFileName);

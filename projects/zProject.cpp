@@ -185,6 +185,7 @@ void TKORProject::OpenProject(const QString& fileName) {
   // save must never write the model it kept over the file that was refused.
   const QString previousName = m_fileName;
   const QString previousSetting = m_settings->GetValue(QStringLiteral("PROJECTFILENAME"));
+  const QString previousFormat = m_fileFormat;
   m_versionReplaced = false;
   try {
     OpenProjectFile(fileName);
@@ -193,6 +194,7 @@ void TKORProject::OpenProject(const QString& fileName) {
     if (!m_versionReplaced) {
       const bool renamed = m_fileName != previousName;
       m_fileName = previousName;
+      m_fileFormat = previousFormat;
       m_settings->StoreValue(QStringLiteral("PROJECTFILENAME"), previousSetting);
       if (renamed && m_events.OnFileNameChanged) m_events.OnFileNameChanged(*this);
     }
@@ -239,7 +241,9 @@ void TKORProject::ReadProjectFileBytes(const QString& fileName, QByteArrayView t
 
 void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, const QString& format) {
   const QString what = Tr("The project file \"%1\"").arg(fileName);
-  // The name is chosen before the listeners are told, so that they can name it.
+  // The format and the backup's name are set before the listeners are told,
+  // so that their messages can name both.
+  m_fileFormat = format;
   m_backupFileName = ConversionBackupFileName(fileName, format);
   if (m_events.OnBeforeConversion) m_events.OnBeforeConversion(*this);
   if (m_events.OnConversionStarting) m_events.OnConversionStarting(*this);

@@ -37,6 +37,9 @@ struct TOldFile {
   TKORProject project;
   QStringList events;
   QString targetAnswer = QString::fromLatin1(TFixtureTarget::kId);
+  // The messages the listeners of the conversion events would show.
+  QString beforeMessage;
+  QString targetMessage;
 
   TOldFile(const QByteArray& content, const QString& name = QStringLiteral("shop.qtr"))
       : fileName(dir.filePath(name)), bytes(content) {
@@ -47,13 +50,15 @@ struct TOldFile {
       // The name the message shows is known, and free, before the copy exists.
       events.append(QStringLiteral("before ") + QFileInfo(p.BackupFileName()).fileName());
       EXPECT_FALSE(QFile::exists(p.BackupFileName()));
+      beforeMessage = BeforeConversionMessage(p.FileName(), p.BackupFileName(), p.FileFormat());
     };
     on.OnConversionStarting = note("starting");
     on.OnConversionDone = note("done");
     on.OnLoaded = note("loaded");
     on.OnConvertedFileLoaded = note("converted loaded");
-    on.OnAskTargetDBMS = [this](TKORProject&, QString& id) {
+    on.OnAskTargetDBMS = [this](TKORProject& p, QString& id) {
       events.append(QStringLiteral("ask target"));
+      targetMessage = OldFileTargetMessage(p.FileName(), p.BackupFileName());
       id = targetAnswer;
     };
   }
@@ -187,6 +192,13 @@ TEST(ConversionTest, AnExistingBackupIsKept) {
   EXPECT_EQ(old.project.BackupFileName(), old.dir.filePath(QStringLiteral("shop quintorv3 2.qtr")));
   EXPECT_EQ(FileBytes(old.project.BackupFileName()), old.bytes);
   EXPECT_EQ(old.events.first(), u"before shop quintorv3 2.qtr");
+  EXPECT_EQ(old.beforeMessage,
+            QStringLiteral("This is a project file for Quintor for Databases version 3. This file will be converted "
+                           "now.\r\n\r\nFor your convenience, a backup of the (original) file will be created. The "
+                           "original file \"%1\" will be saved as \"shop quintorv3 2.qtr\".\r\n\r\nPlease note that "
+                           "when you save the converted project, the project can't be opened in an older version of "
+                           "Quintor for Databases anymore.")
+                .arg(old.fileName));
   EXPECT_EQ(ConversionBackupFileName(old.dir.filePath(QStringLiteral("a.b.qtr")), QStringLiteral("20")),
             old.dir.filePath(QStringLiteral("a.b quintorv2.qtr")));
 }
@@ -207,6 +219,10 @@ TEST(ConversionTest, Format20FileOpensConvertedForTheChosenTarget) {
   EXPECT_EQ(FileBytes(old.dir.filePath(QStringLiteral("shop quintorv2.qtr"))), old.bytes);
   EXPECT_EQ(TempFiles(), tempBefore);
   EXPECT_EQ(old.project.FileFormat(), u"20");
+  EXPECT_TRUE(old.beforeMessage.startsWith(u"This is a project file for Quintor for Databases version 2."));
+  EXPECT_TRUE(old.targetMessage.endsWith(
+      QStringLiteral("The backup file is named \"%1\".").arg(old.dir.filePath(QStringLiteral("shop quintorv2.qtr")))))
+      << old.targetMessage.toStdString();
   EXPECT_EQ(old.project.DataDictionary().GetTargetDBMS(), QString::fromLatin1(TFixtureTarget::kId));
   EXPECT_EQ(old.project.GetProjectName(), u"Shop & Co");
   EXPECT_EQ(old.project.GetDescription(), u"Old <shop>");
@@ -344,6 +360,7 @@ TEST(ConversionTest, Format20FileThatCannotBeConvertedIsRefused) {
     EXPECT_EQ(old.project.DataDictionary().Count(), 0);
     EXPECT_EQ(old.project.Diagrams().Count(), 0);
     EXPECT_TRUE(old.project.FileName().isEmpty()) << "a refused file is not the project's";
+    EXPECT_TRUE(old.project.FileFormat().isEmpty());
     EXPECT_EQ(FileBytes(old.fileName), old.bytes);
     EXPECT_EQ(FileBytes(old.dir.filePath(QStringLiteral("shop quintorv2.qtr"))), old.bytes) << "the backup is made first";
     EXPECT_EQ(TempFiles(), tempBefore);
