@@ -3,7 +3,9 @@
 // What the project-file fuzz target asks of every input, shared with the test
 // that replays its corpus: the file opens or is refused with an EKORError, and
 // a file that opens is saved, reopened and saved again to the same bytes, so
-// that nothing read is lost or changed by a save.
+// that nothing read is lost or changed by a save. Files of the older formats
+// are converted for the fixture target "testsql" (a version-2 file names
+// none), and their backup copies are removed again.
 
 #include "FuzzFiles.h"
 #include "zExceptions.h"
@@ -28,6 +30,15 @@ inline QString CheckProjectFile(QByteArrayView bytes, const QString& folder) {
   QByteArray first;
   {
     TKORProject project;
+    project.Events().OnAskTargetDBMS = [](TKORProject&, QString& targetID) { targetID = QStringLiteral("testsql"); };
+    // The backup of a converted input, made beside it, would pile up over
+    // the inputs and take the names of the next ones' backups.
+    struct TBackupRemover {
+      const TKORProject& project;
+      ~TBackupRemover() {
+        if (!project.BackupFileName().isEmpty()) QFile::remove(project.BackupFileName());
+      }
+    } backupRemover{project};
     try {
       project.OpenProject(input);
     } catch (const EKORError&) {

@@ -299,8 +299,14 @@ std::unique_ptr<TKORDiagrams::TStaged> TKORDiagrams::StageXML(const QString& tex
   position = 0;
   const QString block = XmlReadElement(QStringLiteral("DIAGRAMS"), position, text);
   if (position > 0) {
-    static const QStringList known = {QStringLiteral("DisplayPreferences"), QStringLiteral("DIAGRAM"),
-                                      QStringLiteral("CONTROLS")};
+    // Symbols that stand in the block itself (as files converted from the
+    // older layout hold them) are read as symbols: kept as elements too, every
+    // save would write them a second time.
+    static const QStringList known = [] {
+      QStringList tags = {QStringLiteral("DisplayPreferences"), QStringLiteral("DIAGRAM"), QStringLiteral("CONTROLS")};
+      for (const auto& group : SymbolGroups()) tags.append(group.second);
+      return tags;
+    }();
     for (const TKORElementSpan& span : DirectChildElements(block))
       if (!known.contains(span.name)) staged->otherElements += QStringLiteral("\r\n") % block.mid(span.start, span.length);
     qsizetype controlsPosition = 0;

@@ -1,12 +1,14 @@
 #include "zProject.h"
 
 #include "zConnection.h"
+#include "zConversion.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagrams.h"
 #include "zEncoding.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zOldFormat.h"
 #include "zProjects.h"
 #include "zQuintorXMLUtils.h"
 #include "zSettingsList.h"
@@ -183,6 +185,7 @@ void TKORProject::OpenProject(const QString& fileName) {
   // save must never write the model it kept over the file that was refused.
   const QString previousName = m_fileName;
   const QString previousSetting = m_settings->GetValue(QStringLiteral("PROJECTFILENAME"));
+  const QString previousFormat = m_fileFormat;
   m_versionReplaced = false;
   try {
     OpenProjectFile(fileName);
@@ -191,6 +194,7 @@ void TKORProject::OpenProject(const QString& fileName) {
     if (!m_versionReplaced) {
       const bool renamed = m_fileName != previousName;
       m_fileName = previousName;
+      m_fileFormat = previousFormat;
       m_settings->StoreValue(QStringLiteral("PROJECTFILENAME"), previousSetting);
       if (renamed && m_events.OnFileNameChanged) m_events.OnFileNameChanged(*this);
     }
@@ -222,9 +226,64 @@ void TKORProject::ReadProjectFileBytes(const QString& fileName, QByteArrayView t
     throw EKORFormatError(Tr("The project file \"%1\" was written by a later version of the program (file format %2); "
                              "this version reads file formats up to 41.")
                               .arg(fileName, format));
+  if (format == u"30" || format == u"20") {
+    ReadOlderFormat(fileName, text, format);
+    return;
+  }
   if (format != u"41" && format != u"40")
     throw EKORFormatError(Tr("The project file \"%1\" has the older format %2, which this version cannot convert.")
                               .arg(fileName, format));
+  ReadCurrentFormat(fileName, text);
+  m_fileFormat = format;
+  if (format == u"40")
+    m_dictionary->DDSETTINGS().StoreValue(QStringLiteral("INDEXNAMETEMPLATE"), QStringLiteral("IDX_%table%_%counter%"));
+}
+
+void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, const QString& format) {
+  const QString what = Tr("The project file \"%1\"").arg(fileName);
+  // The format and the backup's name are set before the listeners are told,
+  // so that their messages can name both.
+  m_fileFormat = format;
+  m_backupFileName = ConversionBackupFileName(fileName, format);
+  if (m_events.OnBeforeConversion) m_events.OnBeforeConversion(*this);
+  if (m_events.OnConversionStarting) m_events.OnConversionStarting(*this);
+  // The copy never replaces a file: the name was free when it was chosen, and
+  // one made since then stops the open rather than being lost.
+  QFile source(fileName);
+  if (!source.copy(m_backupFileName))
+    throw EKORFileError(Tr("Cannot make the backup copy \"%1\" of the project file \"%2\": %3")
+                            .arg(m_backupFileName, fileName, source.errorString()));
+
+  // The converted file is only ever text in memory: nothing to clean up,
+  // whether the conversion or the load fails.
+  QString fileText = DecodeWindows1252(text);
+  if (format == u"20") {
+    try {
+      fileText = ConvertFromVersion2(fileText);
+    } catch (const EKORFormatError& e) {
+      throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
+    }
+  }
+  const QString converted = ConvertVersion3Text(fileText, what);
+  if (m_events.OnConversionDone) m_events.OnConversionDone(*this);
+  ReadCurrentFormat(fileName, EncodeLatin1WithCharRefs(converted));
+  m_fileFormat = format;
+  if (m_events.OnConvertedFileLoaded) m_events.OnConvertedFileLoaded(*this);
+}
+
+QString TKORProject::ConvertFromVersion2(const QString& fileText) {
+  QString targetID;
+  if (m_events.OnAskTargetDBMS) m_events.OnAskTargetDBMS(*this, targetID);
+  if (targetID.isEmpty()) throw EKORError(Tr("Conversion aborted by user."));
+  TKOROldFormat reader(fileText);
+  reader.SetTargetID(targetID);
+  reader.SetOnProgress([this](int percent) {
+    if (m_events.OnProgress) m_events.OnProgress(*this, percent);
+  });
+  return reader.ConvertVersion2File();
+}
+
+void TKORProject::ReadCurrentFormat(const QString& fileName, QByteArrayView text) {
   const QString what = Tr("The project file \"%1\"").arg(fileName);
   // The model's objects are nearly all of the file, and their reader walks
   // each one's tags anyway: the check passes over them and they are checked
@@ -248,9 +307,6 @@ void TKORProject::ReadProjectFileBytes(const QString& fileName, QByteArrayView t
     TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
     ReadProjectFile(text, what, CheckElementText(text, what, {u"VERSION", u"DATADICT"}, &places), false);
   }
-  m_fileFormat = format;
-  if (format == u"40")
-    m_dictionary->DDSETTINGS().StoreValue(QStringLiteral("INDEXNAMETEMPLATE"), QStringLiteral("IDX_%table%_%counter%"));
 }
 
 bool TKORProject::ReadProjectFile(QByteArrayView text, const QString& what, const std::vector<TKORElementTags>& tags,

@@ -88,7 +88,7 @@ public:
   const QString& FileName() const { return m_fileName; }
   // When the name differs: stores it, sets PROJECTFILENAME, OnFileNameChanged.
   void SetFileName(const QString& fileName);
-  // Format of the file the project was read from ("41", "40"); "41" once
+  // Format of the file the project was read from ("41", "40", "30", "20"); "41" once
   // saved; empty for a new project.
   const QString& FileFormat() const { return m_fileFormat; }
 
@@ -120,8 +120,17 @@ public:
   // that must be a number and is not) throws EKORFormatError saying what is
   // wrong, and the project keeps what it held, its file name (and so its
   // modified state) included. Files of the format "40" get
-  // the index name template. The older formats "30" and "20" are refused.
+  // the index name template. Files of the older formats "30" and "20" are
+  // converted: OnBeforeConversion and OnConversionStarting, a backup copy
+  // beside the file (BackupFileName; never over an existing file), for "20"
+  // OnAskTargetDBMS (no target: "Conversion aborted by user.") and the 1:1
+  // questions through the installed prompt, OnConversionDone, the load,
+  // OnConvertedFileLoaded. The file itself is only read; FileFormat keeps the
+  // old format until the project is saved.
   void OpenProject(const QString& fileName);
+  // The backup copy the last conversion of an older file made, or chose a
+  // name for; empty when no file was converted.
+  const QString& BackupFileName() const { return m_backupFileName; }
   // Writes the project file: settings, model and diagrams as the current
   // version, then the archived versions that are not deleted. Sets Modified
   // (and Created when empty) to today. The file is replaced only once the new
@@ -203,6 +212,13 @@ private:
   void OpenProjectFile(const QString& fileName);
   // What OpenProject does with the bytes of the file.
   void ReadProjectFileBytes(const QString& fileName, QByteArrayView text);
+  // The file's text of the format "41" or "40" read into the project.
+  void ReadCurrentFormat(const QString& fileName, QByteArrayView text);
+  // The backup copy, the conversion to the current format, then its load.
+  void ReadOlderFormat(const QString& fileName, QByteArrayView text, const QString& format);
+  // The version-2 file's text as one version of the format-3 layout, for the
+  // target OnAskTargetDBMS chooses.
+  QString ConvertFromVersion2(const QString& fileText);
   // Reads the stored text of a project file that CheckElementText or
   // CheckProjectFileText accepted with these tags of VERSION and DATADICT.
   // `passedOver`: the check passed over the model's objects, to be checked as
@@ -222,6 +238,7 @@ private:
   qint64 m_totalBytes = 0;
   QString m_fileName;
   QString m_fileFormat;
+  QString m_backupFileName;
   TKORProjects* m_ownerList;
   TEvents m_events;
   std::unique_ptr<TKOROldVersions> m_versions;

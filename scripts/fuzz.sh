@@ -17,10 +17,11 @@ RUN_SECONDS=${QUINTOR_FUZZ_SECONDS:-45}
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$FUZZ" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUINTOR_FUZZ=ON -DQUINTOR_TESTS=OFF >/dev/null
 
-# target and kept corpus
+# target, kept corpus and, where one helps, a dictionary of words the input's
+# format needs and random changes seldom make
 TARGETS=(
   "sqlparser_fuzz tests/engineering/data/fuzzcorpus"
-  "projectfile_fuzz tests/projects/data/fuzzcorpus"
+  "projectfile_fuzz tests/projects/data/fuzzcorpus fuzz/projectfile.dict"
   "definitionfile_fuzz tests/model/data/fuzzcorpus-definitions"
   "datatypesfile_fuzz tests/model/data/fuzzcorpus-datatypes"
   "xbasefiles_fuzz tests/engineering/data/fuzzcorpus-xbase"
@@ -38,7 +39,7 @@ mkdir -p "$FUZZ/artifacts"
 # The kept inputs, each once: a regression on any of them fails the run.
 failed=0
 for entry in "${TARGETS[@]}"; do
-  read -r name corpus <<<"$entry"
+  read -r name corpus _ <<<"$entry"
   if ! "$FUZZ/bin/$name" -runs=0 -timeout=25 -rss_limit_mb=2560 \
     -artifact_prefix="$FUZZ/artifacts/$name-kept-" "$corpus" >"$work/$name-kept.log" 2>&1; then
     failed=1
@@ -48,14 +49,14 @@ for entry in "${TARGETS[@]}"; do
 done
 pids=()
 for entry in "${TARGETS[@]}"; do
-  read -r name corpus <<<"$entry"
+  read -r name corpus dict <<<"$entry"
   mkdir -p "$work/$name"
-  "$FUZZ/bin/$name" -max_total_time="$RUN_SECONDS" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
+  "$FUZZ/bin/$name" ${dict:+-dict="$dict"} -max_total_time="$RUN_SECONDS" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
     -artifact_prefix="$FUZZ/artifacts/$name-" "$work/$name" "$corpus" >"$work/$name.log" 2>&1 &
   pids+=("$!")
 done
 for i in "${!TARGETS[@]}"; do
-  read -r name corpus <<<"${TARGETS[$i]}"
+  read -r name _ <<<"${TARGETS[$i]}"
   if wait "${pids[$i]}"; then
     echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$') runs, no failure"
   else
