@@ -1,5 +1,6 @@
 #include "zConnectionClasses.h"
 
+#include "zAccessConnection.h"
 #include "zExceptions.h"
 #include "zInterBaseConnection.h"
 #include "zMySQLConnection.h"
@@ -29,7 +30,6 @@ std::unique_ptr<TDBConnection> MakeUnreachable() {
   return std::make_unique<TUnreachableConnection>(QString::fromLatin1(SystemName));
 }
 
-constexpr char kAccess[] = "MS Access";
 constexpr char kParadox[] = "Paradox";
 constexpr char kDBase[] = "dBase IV";
 constexpr char kClipper[] = "Clipper";
@@ -40,9 +40,9 @@ constexpr char kFoxPro[] = "FoxPro";
 const TConnectionClass kConnectionClasses[] = {
     {"oracle", &Make<TOracleConnection>},
     {"mssqlserver", &Make<TSQLServerConnection>},
-    {"msaccess97", &MakeUnreachable<kAccess>},
-    {"msaccess2000", &MakeUnreachable<kAccess>},
-    {"msaccess2003", &MakeUnreachable<kAccess>},
+    {"msaccess97", &Make<TMSAccessConnection97>},
+    {"msaccess2000", &Make<TMSAccessConnection2000>},
+    {"msaccess2003", &Make<TMSAccessConnection2003>},
     {"interbase", &Make<TInterBaseConnection>},
     {"mysql", &Make<TMySQLConnection>},
     {"paradox", &MakeUnreachable<kParadox>},

@@ -718,6 +718,12 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
 
   Log(MessageKind::Info, nullptr, Tr("Generate a ") % Settings().dbmsname % Tr(" database."));
   Log(MessageKind::Info, nullptr, Tr("Date/time: ") % Stamp(Now()));
+  if (!m_scriptOnly) {
+    if (const QString refusal = LiveRunRefusal(); !refusal.isEmpty()) {
+      Log(MessageKind::Error, nullptr, refusal);
+      return false;
+    }
+  }
   if (m_scriptOnly) WriteScriptHeader(QString::fromLatin1(kCreationScriptType));
   if (!CreateDatabaseStep()) return ErrorCount() == 0;
   if (!m_scriptOnly) {

@@ -165,6 +165,10 @@ public:
   virtual bool ModifyColumnComment(TKORAttribute& attribute);
   virtual bool RenameTable(TKOREntity& entity);
   virtual bool RenameColumn(TKORAttribute& attribute);
+  // Why this engine cannot run live on this platform; empty when it can. A
+  // live BuildDatabase or ModifyDatabase logs it as an Error and stops before
+  // it touches a database or a file.
+  virtual QString LiveRunRefusal() const { return {}; }
   // Creates the database itself; the base has nothing to create.
   virtual bool CreateDatabase() { return true; }
   // True when a changed table must be dropped and created again rather than

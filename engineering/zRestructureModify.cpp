@@ -92,6 +92,12 @@ bool TDBRestructure::ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataD
   Log(MessageKind::Info, nullptr, QStringLiteral("Modify ") + Settings().dbmsname + QStringLiteral(" database."));
   Log(MessageKind::Info, nullptr, QStringLiteral("Date/time: ") + Now().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
 
+  if (!scriptOnly) {
+    if (const QString refusal = LiveRunRefusal(); !refusal.isEmpty()) {
+      Log(MessageKind::Error, nullptr, refusal);
+      return false;
+    }
+  }
   if (scriptOnly)
     WriteScriptHeader(QString::fromLatin1(kAlterScriptType));
   else
