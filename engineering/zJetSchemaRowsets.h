@@ -105,8 +105,8 @@ struct TJetForeignKeyRow {
   bool enforced = true;
 };
 
-// The five rowsets of one database. Each is read once, when first asked for;
-// the failure to read one (EDatabaseError) is thrown again on each later call.
+// The five rowsets of one database. A rowset that could not be read throws
+// EDatabaseError on each call.
 class TJetSchemaRowsets {
 public:
   virtual ~TJetSchemaRowsets();
@@ -128,11 +128,13 @@ public:
   // The largest file Jet itself can hold.
   static constexpr qint64 kMaxFileSize = qint64(2) << 30;
 
-  // Opens the file read-only. Throws EDatabaseError when it is missing, no
+  // Reads the file's schema whole, read-only. libmdb reads in a process of
+  // its own, which a damaged file may crash or keep busy: that process is
+  // ended after timeoutMs. Throws EDatabaseError when the file is missing, no
   // regular file, larger than kMaxFileSize, not a Jet 3 or Jet 4 database (an
-  // Access 2007 .accdb included), or libmdb cannot read its catalogue. The
-  // file is never written.
-  static std::unique_ptr<TMdbSchemaRowsets> Open(const QString& fileName);
+  // Access 2007 .accdb included), damaged, or its catalogue cannot be read.
+  // The file is never written.
+  static std::unique_ptr<TMdbSchemaRowsets> Open(const QString& fileName, int timeoutMs = 120000);
   ~TMdbSchemaRowsets() override;
 
   // 3 or 4.
@@ -147,8 +149,6 @@ public:
 private:
   struct TState;
   explicit TMdbSchemaRowsets(std::unique_ptr<TState> state);
-  // Reads columns, checks and indexes of every user table in one pass.
-  void ReadTables();
 
   std::unique_ptr<TState> m_state;
 };

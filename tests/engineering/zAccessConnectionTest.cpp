@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -379,6 +380,7 @@ struct TListing {
     int ordinal = 0;
   };
   QList<TRelationshipRow> relationships;
+  QSet<QString> autoNumbers;  // "table.column" in lower case: the postgres listing's SERIAL columns
 };
 
 TListing ReadListing(const QString& path) {
@@ -390,6 +392,8 @@ TListing ReadListing(const QString& path) {
   static const QRegularExpression tableLine(QStringLiteral("^(.+)\\t\\d+ rows$"));
   static const QRegularExpression createLine(QStringLiteral("^CREATE TABLE \\[(.+)\\]$"));
   static const QRegularExpression columnLine(QStringLiteral("^\\t\\[(.+)\\]\\t+(.+?),? *$"));
+  static const QRegularExpression postgresTable(QStringLiteral("^CREATE TABLE IF NOT EXISTS \"(.+)\"$"));
+  static const QRegularExpression serialColumn(QStringLiteral("^\\t\"(.+)\"\\t+SERIAL"));
   static const QRegularExpression csv(QStringLiteral("^\"(.*)\",(\\d+),(\\d+),(\\d+),\"(.*)\",\"(.*)\",\"(.*)\",\"(.*)\"$"));
   for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
     if (line.startsWith(QStringLiteral("== "))) {
@@ -406,6 +410,10 @@ TListing ReadListing(const QString& path) {
       if (const auto match = createLine.match(line); match.hasMatch()) table = match.captured(1);
       else if (const auto column = columnLine.match(line); column.hasMatch())
         listing.columns[table].append({column.captured(1), column.captured(2)});
+    } else if (section.startsWith(QStringLiteral("== mdb-schema (postgres"))) {
+      if (const auto match = postgresTable.match(line); match.hasMatch()) table = match.captured(1);
+      else if (const auto column = serialColumn.match(line); column.hasMatch())
+        listing.autoNumbers.insert(table + u'.' + column.captured(1));
     }
   }
   return listing;
@@ -460,6 +468,7 @@ TEST(AccessFileImport, EveryTestFileImportsWholeAsMdbtoolsAndItsRelationshipsTab
       for (const TKOREntity* entity : std::as_const(entities)) tables.append(entity->GetName());
       EXPECT_EQ(tables, listing.tables) << log;
 
+      QSet<QString> autoNumbers;
       for (const QString& table : listing.tables) {
         const TKOREntity* entity = dictionary.FindEntity(table);
         if (!entity) continue;
@@ -474,11 +483,18 @@ TEST(AccessFileImport, EveryTestFileImportsWholeAsMdbtoolsAndItsRelationshipsTab
           EXPECT_TRUE(type.listNames.contains(dataType.ListName())) << dataType.ListName().toStdString();
           EXPECT_EQ(dataType.Length(), type.length);
           EXPECT_EQ(dataType.Precision(), type.precision);
-          if (dataType.ListName() != u"COUNTER") {
+          // An AutoNumber is never null, whatever its Required property says.
+          const bool autoNumber =
+              dataType.ListName() == u"COUNTER" ||
+              log.find(QStringLiteral("Column \"%1.%2\" is an AutoNumber").arg(table, attribute->GetName()).toStdString()) !=
+                  std::string::npos;
+          if (autoNumber)
+            autoNumbers.insert((table + u'.' + attribute->GetName()).toLower());
+          else
             EXPECT_EQ(attribute->IsNotNull(), expected.at(i).second.endsWith(QStringLiteral("NOT NULL")));
-          }
         }
       }
+      EXPECT_EQ(autoNumbers, listing.autoNumbers);
 
       // The relationships table is the ground truth: every enforced row
       // between imported tables, pair by pair, with its rules.
@@ -512,4 +528,29 @@ TEST(AccessFileImport, EveryTestFileImportsWholeAsMdbtoolsAndItsRelationshipsTab
   }
   EXPECT_EQ(files, 18);
 }
+}  // namespace
+
+namespace {
+
+// The creation script of the model through the Access connection's own
+// restructure, made as the generate command makes it.
+QString CreationScript(const TKORDataDictionary& dictionary, const QString& driver, QStringList* errors = nullptr) {
+  std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(false);
+  std::unique_ptr<TDBConnection> connection = CreateConnection(driver);
+  connection->SetDBID(copy->GetTargetDBMS());
+  TDBRestructure& restructure = *connection->Restructure();
+  restructure.SetClock([] { return QDateTime(QDate(2026, 1, 2), QTime(3, 4)); });
+  const bool built = restructure.BuildDatabase(copy.get(), true);
+  if (errors && !built) *errors = restructure.Lines();
+  return restructure.ScriptText();
+}
+
+TEST(AccessScriptRoute, DebugPrint) {
+  TKORDataDictionary dictionary;
+  ImportFile(QStringLiteral("msaccess97"), QStringLiteral("msaccess97"),
+             AccessData() + QStringLiteral("/jet3/nwind.mdb"), dictionary);
+  QStringList errors;
+  std::cerr << CreationScript(dictionary, QStringLiteral("msaccess97"), &errors).toStdString() << errors.join(u'\n').toStdString();
+}
+
 }  // namespace
