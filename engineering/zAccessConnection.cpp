@@ -12,6 +12,7 @@
 #include "zRelationship.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
+#include "zTemplateFiller.h"
 
 #include <QCoreApplication>
 #include <QSet>
@@ -103,6 +104,43 @@ bool TMSAccessRestructure::RenameTable(TKOREntity& entity) {
   Log(MessageKind::Warning, &entity,
       Tr("Jet SQL cannot rename a table; rename table \"%1\" to \"%2\" in Access.").arg(old->GetName(), entity.GetName()));
   return false;
+}
+
+bool TMSAccessRestructure::RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) {
+  if (!ScriptOnly()) throw EKORError(NoJetEngine());
+  // Jet SQL cannot rename a table: the rows wait in a copy while the table is
+  // created again under its own name, then come back from the copy.
+  const QString copyName = newEntity.GetName() + QStringLiteral("_TMP");
+  {
+    TTemporaryName copy(newEntity, copyName);
+    ExecuteStatement(TemplateFiller().FillTable(newEntity, Settings().SQLCreateTempTable));
+    CopyRows(newEntity, oldEntity, copyName);
+  }
+  QList<TKORNamedObject*> dropped;
+  for (TKORConstraint* constraint : oldEntity.GetConstraints()) dropped.append(constraint);
+  for (TKORNamedObject* index : oldEntity.Indexes()) dropped.append(index);
+  DropObjectList(dropped);
+  DropObject(&oldEntity);
+  CreateTable(newEntity);
+  {
+    QStringList fields;
+    for (TKORNamedObject* column : newEntity.Attributes())
+      fields.append(TemplateFiller().BracketedName(*static_cast<TKORAttribute*>(column)));
+    // The filler names the counterpart in the old model as the source.
+    TTemporaryName source(oldEntity, copyName);
+    ExecuteStatement(ReplaceTemplateValues(TemplateFiller().FillTable(newEntity, Settings().SQLCopyData),
+                                           {{QStringLiteral("%intofields%"), fields.join(u',')},
+                                            {QStringLiteral("%selectfields%"), fields.join(u',')}},
+                                           TTemplateSections::None));
+  }
+  {
+    TTemporaryName copy(newEntity, copyName);
+    DropTable(newEntity);
+  }
+  for (TKORConstraint* constraint : newEntity.GetConstraints())
+    if (constraint->Type() != ConstraintType::ForeignKey) AddObject(constraint);
+  for (TKORNamedObject* index : newEntity.Indexes()) AddObject(index);
+  return true;
 }
 
 // ---- Connection ---------------------------------------------------------------------------

@@ -43,6 +43,9 @@ public:
   bool DropCheckConstraint(TKORConstraint& constraint) override;
   bool RenameTable(TKOREntity& entity) override;
   bool NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) override { return true; }
+  // In a script: the rows into a copy, the table dropped and created again,
+  // the rows back, the copy dropped.
+  bool RecreateTable(TKOREntity& newEntity, TKOREntity& oldEntity) override;
 
 private:
   // The Warning that a column's validation rule is left to Access; nothing

@@ -238,6 +238,13 @@ void TDBRestructure::WriteScriptHeader(const QString& scriptType) {
   AppendScript(QString());
 }
 
+TTemporaryName::TTemporaryName(TKORNamedObject& object, const QString& name)
+    : m_object(object), m_name(object.StoredName()) {
+  m_object.SetName(name);
+}
+
+TTemporaryName::~TTemporaryName() { m_object.SetName(m_name); }
+
 // ---- Statements ---------------------------------------------------------------------------
 
 QString TDBRestructure::StripTerminator(const QString& statement, const QString& terminator) {

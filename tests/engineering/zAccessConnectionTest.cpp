@@ -18,6 +18,8 @@
 #include "zRelationship.h"
 #include "zRestructure.h"
 #include "zSettingsList.h"
+#include "zShippedTargetsFixture.h"
+#include "zDatabaseSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +29,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <random>
 
 namespace {
 
@@ -545,12 +549,233 @@ QString CreationScript(const TKORDataDictionary& dictionary, const QString& driv
   return restructure.ScriptText();
 }
 
-TEST(AccessScriptRoute, DebugPrint) {
+TEST(AccessConnection, FilesItCannotReadGiveAClearError) {
+  SKIP_WITHOUT_ACCESS_DATA();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto write = [&](const char* name, const QByteArray& bytes) {
+    QFile file(dir.filePath(QLatin1StringView(name)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return file.fileName();
+  };
+  QFile source(AccessData() + QStringLiteral("/jet4/indexTestV2000.mdb"));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  const QByteArray original = source.readAll();
+  // Bytes overwritten at random past the header until libmdb, reading the
+  // file, goes round for ever: the 26th such file of this seed.
+  std::mt19937 random(7);
+  QByteArray damaged;
+  for (int round = 0; round <= 25; ++round) {
+    damaged = original;
+    for (int k = 0; k < 200; ++k)
+      damaged[0x800 + int(random() % (original.size() - 0x800))] = char(random() % 256);
+  }
+  const QString damagedFile = write("damaged.mdb", damaged);
+  const QString textFile = write("notes.mdb", "Just some notes.\n");
+  const QString aceFile = write("new.accdb", QByteArray("\x00\x01\x00\x00Standard ACE DB", 19) + QByteArray(4096, '\0'));
+  const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
+  struct Case {
+    QString file;
+    QString message;
+  };
+  const Case cases[] = {
+      {QString(), QStringLiteral("No Access database file is named.")},
+      {QStringLiteral("a\nb.mdb"), QStringLiteral("The name of the Access database file holds a control character.")},
+      {missing, QStringLiteral("The Access database file \"%1\" does not exist.").arg(missing)},
+      {dir.path(), QStringLiteral("\"%1\" is not an Access database file.").arg(dir.path())},
+      {textFile, QStringLiteral("\"%1\" is not an Access database file.").arg(textFile)},
+      {aceFile, QStringLiteral("\"%1\" is an Access 2007 or later database (.accdb); only Access 97, 2000 and "
+                               "2002-2003 files (.mdb) can be read.")
+                    .arg(aceFile)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    TMSAccessConnection2000 connection;
+    connection.Params().StoreValue(QStringLiteral("DatabaseFile"), c.file);
+    try {
+      connection.Connect();
+      ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError& error) {
+      EXPECT_EQ(error.Message(), c.message);
+    }
+  }
+  // A reading that does not finish in time is ended.
+  try {
+    TMdbSchemaRowsets::Open(damagedFile, 3000);
+    ADD_FAILURE() << "no exception";
+  } catch (const EDatabaseError& error) {
+    EXPECT_EQ(error.Message(),
+              QStringLiteral("Reading the Access database file \"%1\" did not finish; the file may be damaged.")
+                  .arg(damagedFile));
+  }
+  // Nothing was written beside them.
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
+}
+
+TEST(AccessFileImport, NorthwindKeepsItsNamesDescriptionsRulesAndAutoNumbers) {
+  SKIP_WITHOUT_ACCESS_DATA();
   TKORDataDictionary dictionary;
-  ImportFile(QStringLiteral("msaccess97"), QStringLiteral("msaccess97"),
-             AccessData() + QStringLiteral("/jet3/nwind.mdb"), dictionary);
-  QStringList errors;
-  std::cerr << CreationScript(dictionary, QStringLiteral("msaccess97"), &errors).toStdString() << errors.join(u'\n').toStdString();
+  std::unique_ptr<TDBConnection> connection = ImportFile(
+      QStringLiteral("msaccess97"), QStringLiteral("msaccess97"), AccessData() + QStringLiteral("/jet3/nwind.mdb"),
+      dictionary);
+  const std::string log = LogText(*connection);
+  // Windows-1252 names of a Jet 3 file.
+  ASSERT_TRUE(dictionary.FindEntity(QStringLiteral("Ums\u00e4tze"))) << log;
+  const TKOREntity* products = dictionary.FindEntity(QStringLiteral("Products"));
+  const TKOREntity* details = dictionary.FindEntity(QStringLiteral("Order Details"));
+  ASSERT_TRUE(products && details) << log;
+  EXPECT_EQ(details->Description(),
+            QStringLiteral("Details on products, quantities, and prices for each order in the Orders table."));
+  EXPECT_EQ(Column(*details, QStringLiteral("ProductID"))->Description(),
+            QStringLiteral("Same as Product ID in Products table."));
+  EXPECT_EQ(Column(*products, QStringLiteral("ProductID"))->GetDataType().ListName(), QStringLiteral("COUNTER"));
+  EXPECT_EQ(Column(*products, QStringLiteral("UnitPrice"))->GetCheckConstraint(), QStringLiteral(">=0"));
+  EXPECT_EQ(IndexColumns(details->PKConstraint().GetAttributeIDs()), (QStringList{"OrderID", "ProductID"}));
+  // The queries are named, one Warning each.
+  EXPECT_NE(log.find("Query \"Alphabetical List of Products\" is not imported"), std::string::npos) << log;
+}
+
+// ---- Creating and altering ------------------------------------------------------------------
+
+TEST(AccessScriptRoute, TheCreationScriptIsWhatTheTargetAsksFor) {
+  SKIP_WITHOUT_ACCESS_DATA();
+  // Access 97's Jet SQL has no referential actions: its target leaves them out.
+  struct Case {
+    const char* driver;
+    const char* folder;
+    const char* deleteRule;
+    const char* updateRule;
+  };
+  for (const Case& c : {Case{"msaccess2000", "jet4/indexTestV2000.mdb", " ON DELETE CASCADE", " ON UPDATE CASCADE"},
+                        Case{"msaccess97", "jet3/indexTestV1997.mdb", "", ""}}) {
+    SCOPED_TRACE(c.driver);
+    TKORDataDictionary dictionary;
+    const QString driver = QLatin1StringView(c.driver);
+    ImportFile(driver, driver, AccessData() + u'/' + QLatin1StringView(c.folder), dictionary);
+    QStringList errors;
+    const QString script = CreationScript(dictionary, driver, &errors);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+    TKORDatabaseSettings target;
+    target.ID = driver;
+    target.LoadFromFile();
+    QStringList statements;
+    for (const ShippedTargets::TStatement& statement : ShippedTargets::ScriptStatements(script, target))
+      statements.append(statement.text);
+    const auto table = [](const char* name, const char* columns) {
+      return QStringLiteral("CREATE TABLE [%1] (\r\n%2,\r\n  CONSTRAINT [PrimaryKey] PRIMARY KEY ([id])\r\n);")
+          .arg(QLatin1StringView(name), QLatin1StringView(columns));
+    };
+    const QStringList expected = {
+        table("Table1", "  [id] LONG,\r\n  [otherfk1] LONG,\r\n  [otherfk2] LONG,\r\n  [data] TEXT(50),\r\n"
+                        "  [otherfk3] LONG"),
+        QStringLiteral("CREATE INDEX [id] ON [Table1] ([id]);"),
+        table("Table2", "  [id] LONG,\r\n  [data] TEXT(50)"),
+        QStringLiteral("CREATE INDEX [id] ON [Table2] ([id]);"),
+        table("Table3", "  [id] LONG,\r\n  [data] TEXT(50)"),
+        QStringLiteral("CREATE INDEX [id] ON [Table3] ([id]);"),
+        QStringLiteral("ALTER TABLE [Table1] ADD CONSTRAINT [Table2Table1] FOREIGN KEY ([otherfk1]) REFERENCES "
+                       "[Table2] ([id])%1;")
+            .arg(QLatin1StringView(c.deleteRule)),
+        QStringLiteral("ALTER TABLE [Table1] ADD CONSTRAINT [Table3Table1] FOREIGN KEY ([otherfk2]) REFERENCES "
+                       "[Table3] ([id])%1;")
+            .arg(QLatin1StringView(c.updateRule)),
+    };
+    EXPECT_EQ(statements, expected) << script.toStdString();
+  }
+}
+
+TEST(AccessScriptRoute, TheAlterScriptRebuildsChangedAndRenamedTablesAndLeavesValidationRulesToAccess) {
+  SKIP_WITHOUT_ACCESS_DATA();
+  const QString file = AccessData() + QStringLiteral("/jet4/indexTestV2000.mdb");
+  TKORDataDictionary oldModel, newModel;
+  ImportFile(QStringLiteral("msaccess2000"), QStringLiteral("msaccess2000"), file, oldModel);
+  ImportFile(QStringLiteral("msaccess2000"), QStringLiteral("msaccess2000"), file, newModel);
+  TKOREntity* table2 = newModel.FindEntity(QStringLiteral("Table2"));
+  TKOREntity* table3 = newModel.FindEntity(QStringLiteral("Table3"));
+  ASSERT_TRUE(table2 && table3);
+  TKORAttribute* note = table2->AddChild<TKORAttribute>();
+  note->SetName(QStringLiteral("note"));
+  note->GetDataType().SetTypeName(QStringLiteral("MEMO"));
+  Column(*table3, QStringLiteral("data"))->SetCheckConstraint(QStringLiteral("Len([data])>2"));
+  table3->SetName(QStringLiteral("Items"));
+
+  std::unique_ptr<TDBConnection> connection = CreateConnection(QStringLiteral("msaccess2000"));
+  connection->SetDBID(QStringLiteral("msaccess2000"));
+  TDBRestructure& restructure = *connection->Restructure();
+  restructure.ModifyDatabase(&newModel, &oldModel, true);
+  const QString script = restructure.ScriptText();
+  const std::string log = LogText(restructure);
+  EXPECT_EQ(restructure.ErrorCount(), 0) << log;
+  // Jet cannot alter a table in place nor rename one: the rows wait in a copy
+  // while the table is made again under its own name.
+  const QStringList rebuild = {
+      QStringLiteral("CREATE TABLE [Table2_TMP] (\r\n  [id] LONG,\r\n  [data] TEXT(50),\r\n  [note] MEMO);"),
+      QStringLiteral("INSERT INTO [Table2_TMP] ([id],[data]) SELECT [id],[data] FROM [Table2];"),
+      QStringLiteral("ALTER TABLE [Table2] DROP CONSTRAINT [PrimaryKey];"),
+      QStringLiteral("DROP INDEX [id] ON [Table2];"),
+      QStringLiteral("DROP TABLE [Table2];"),
+      QStringLiteral("CREATE TABLE [Table2] (\r\n  [id] LONG,\r\n  [data] TEXT(50),\r\n  [note] MEMO,\r\n"
+                     "  CONSTRAINT [PrimaryKey] PRIMARY KEY ([id])\r\n);"),
+      QStringLiteral("INSERT INTO [Table2] ([id],[data],[note]) SELECT [id],[data],[note] FROM [Table2_TMP];"),
+      QStringLiteral("DROP TABLE [Table2_TMP];"),
+      QStringLiteral("CREATE INDEX [id] ON [Table2] ([id]);"),
+  };
+  TKORDatabaseSettings target;
+  target.ID = QStringLiteral("msaccess2000");
+  target.LoadFromFile();
+  QStringList statements;
+  for (const ShippedTargets::TStatement& statement : ShippedTargets::ScriptStatements(script, target))
+    statements.append(statement.text);
+  const qsizetype start = statements.indexOf(rebuild.first());
+  ASSERT_GE(start, 0) << script.toStdString();
+  EXPECT_EQ(statements.mid(start, rebuild.size()), rebuild) << script.toStdString();
+  // A renamed table is made under its new name the same way.
+  for (const char* statement :
+       {"INSERT INTO [Items_TMP] ([id],[data]) SELECT [id],[data] FROM [Table3];", "DROP TABLE [Table3];",
+        "INSERT INTO [Items] ([id],[data]) SELECT [id],[data] FROM [Items_TMP];", "DROP TABLE [Items_TMP];",
+        "ALTER TABLE [Table1] ADD CONSTRAINT [Table3Table1] FOREIGN KEY ([otherfk2]) REFERENCES [Items] ([id]) ON "
+        "UPDATE CASCADE;"})
+    EXPECT_TRUE(statements.contains(QLatin1StringView(statement))) << statement << "\n" << script.toStdString();
+  EXPECT_NE(log.find("The validation rule of column \"Items.data\" is a column property that Jet SQL cannot set; "
+                     "set it in Access: Len([data])>2"),
+            std::string::npos)
+      << log;
+}
+
+TEST(AccessLiveRoute, CreatingAndAlteringAreRefusedAndTouchNoFile) {
+  SKIP_WITHOUT_ACCESS_DATA();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString existing = dir.filePath(QStringLiteral("shop.mdb"));
+  ASSERT_TRUE(QFile::copy(AccessData() + QStringLiteral("/jet4/indexTestV2000.mdb"), existing));
+  QFile original(existing);
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  const QByteArray bytes = original.readAll();
+  original.close();
+  TKORDataDictionary model, oldModel;
+  ImportFile(QStringLiteral("msaccess2000"), QStringLiteral("msaccess2000"), existing, model);
+  ImportFile(QStringLiteral("msaccess2000"), QStringLiteral("msaccess2000"), existing, oldModel);
+  model.FindEntity(QStringLiteral("Table2"))->SetName(QStringLiteral("Renamed"));
+  const QString refusal = QStringLiteral(
+      "Error : Creating or altering an Access database file needs Microsoft's Jet engine, which this platform lacks; "
+      "name an SQL file to write a script instead.");
+
+  for (const QString& file : {dir.filePath(QStringLiteral("new.mdb")), existing}) {
+    SCOPED_TRACE(file.toStdString());
+    std::unique_ptr<TDBConnection> connection = CreateConnection(QStringLiteral("msaccess2000"));
+    connection->SetDBID(QStringLiteral("msaccess2000"));
+    connection->Params().StoreValue(QStringLiteral("DatabaseFile"), file);
+    TDBRestructure& restructure = *connection->Restructure();
+    const bool done = file == existing ? restructure.ModifyDatabase(&model, &oldModel, false)
+                                       : restructure.BuildDatabase(&model, false);
+    EXPECT_FALSE(done);
+    EXPECT_TRUE(restructure.Lines().contains(refusal)) << LogText(restructure);
+    EXPECT_TRUE(restructure.ScriptText().isEmpty());
+  }
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"shop.mdb"});
+  ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+  EXPECT_EQ(original.readAll(), bytes);
 }
 
 }  // namespace
