@@ -29,9 +29,9 @@ private:
 
 // Creating and altering an Access file needs Jet and ADOX: here the engine
 // writes scripts, and a live run is refused before anything is touched. Jet
-// SQL has no statement for a column's validation rule or a rename, so these
-// are left to Access with a Warning that says what to do; every changed table
-// is recreated.
+// SQL has no statement for a column's validation rule, which is left to
+// Access with a Warning that says what to do, nor for a rename: every changed
+// or renamed table is rebuilt through a copy.
 class TMSAccessRestructure : public TDBRestructure {
 public:
   using TDBRestructure::TDBRestructure;
@@ -41,6 +41,7 @@ public:
   bool CreateDatabase() override;
   bool AddCheckConstraint(TKORConstraint& constraint) override;
   bool DropCheckConstraint(TKORConstraint& constraint) override;
+  // Never done by a statement: a Warning that says what to do, and false.
   bool RenameTable(TKOREntity& entity) override;
   bool NeedsRecreate(TKOREntity& newEntity, TKOREntity& oldEntity) override { return true; }
   // In a script: the rows into a copy, the table dropped and created again,
