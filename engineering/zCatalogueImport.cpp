@@ -3,6 +3,8 @@
 #include "zAttribute.h"
 #include "zAttributeIDs.h"
 #include "zConstraint.h"
+#include "zDBConnection.h"
+#include "zDataDictionary.h"
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zIndex.h"
@@ -79,6 +81,21 @@ void SetImportedRelationshipKind(TKORRelationship& relationship, const TKOREntit
   relationship.SetMandatoryParent(notNull);
 }
 
+TKORRelationship& FindOrAddImportedRelationship(TDBConnection& connection, TKORDataDictionary& dictionary,
+                                                const QString& name, const TKOREntity& parent,
+                                                const TKOREntity& child) {
+  if (auto* found = dynamic_cast<TKORRelationship*>(dictionary.FindRelationship(name))) return *found;
+  auto* relationship = dictionary.AddNewObject<TKORRelationship>(KORObjectType::Relationship);
+  relationship->SetParentObjectID(parent.ID());
+  relationship->SetChildObjectID(child.ID());
+  relationship->FKConstraint().SetNameTemplate(name);
+  relationship->SetNameTemplate(name);
+  connection.Log(MessageKind::Info, relationship,
+                 QCoreApplication::translate("CatalogueImport", "Adding relationship \"%1\".").arg(name));
+  connection.DoObjectAdded(relationship);
+  return *relationship;
+}
+
 void AddColumnsByName(const TKOREntity& entity, const QStringList& names, TKORAttributeIDs& ids) {
   for (const QString& name : names)
     if (const auto* attribute = dynamic_cast<const TKORAttribute*>(entity.Attributes().FindByName(name)))
@@ -99,6 +116,7 @@ void AddImportedIndex(TKORLogger& log, TKOREntity& entity, const TImportedIndex&
     index->SetDescription(imported.description);
     index->SetIndexType(imported.indexType);
     index->SetSortOption(imported.sortOption);
+    index->SetIndexOptions(imported.indexOptions);
     AddColumnsByName(entity, imported.columns, index->AttributeIDs());
   } catch (const EKORError& error) {
     log.Log(MessageKind::Error, nullptr,

@@ -90,7 +90,9 @@ QString CodeWithCRLF(QString text);
 // break would leave an empty line before the script's own terminator line.
 QString TrimmedEnd(const QString& text);
 
+class TDBConnection;
 class TKORAttributeIDs;
+class TKORDataDictionary;
 class TKOREntity;
 class TKORLogger;
 class TKORRelationship;
@@ -103,6 +105,7 @@ struct TImportedIndex {
   QString sortOption;  // "ASC", "DESC" or empty
   QString description;
   QStringList columns;
+  QString indexOptions = QString();  // the target's words, "IGNORE NULL", ... or empty
 };
 
 // Adds the index to its table and logs it; a part that cannot be set is an
@@ -118,6 +121,13 @@ void AddImportedCheck(TKORLogger& log, TKOREntity& entity, const QString& table,
 // Appends the entity's columns of these names (ignoring case), in the order
 // given, to the list; a name the entity lacks is passed over.
 void AddColumnsByName(const TKOREntity& entity, const QStringList& names, TKORAttributeIDs& ids);
+
+// The dictionary's relationship of that name; when it has none, a new one from
+// parent to child whose foreign key bears the name, without pairs, logged and
+// reported to the connection's OnObjectAdded.
+TKORRelationship& FindOrAddImportedRelationship(TDBConnection& connection, TKORDataDictionary& dictionary,
+                                                const QString& name, const TKOREntity& parent,
+                                                const TKOREntity& child);
 
 // After an imported relationship has its pairs: identifying when its foreign
 // key columns all stand in the child's primary key (and the child is another

@@ -1,5 +1,6 @@
 #include "zConnectionClasses.h"
 
+#include "zAccessConnection.h"
 #include "zExceptions.h"
 #include "zInterBaseConnection.h"
 #include "zMySQLConnection.h"
@@ -26,21 +27,13 @@ std::unique_ptr<TDBConnection> Make() {
   return std::make_unique<T>();
 }
 
-template <const char* SystemName>
-std::unique_ptr<TDBConnection> MakeUnreachable() {
-  return std::make_unique<TUnreachableConnection>(QString::fromLatin1(SystemName));
-}
-
-constexpr char kAccess[] = "MS Access";
-
-// The connection class of each driver name of the definition files. Each
-// database system that gets a connection of its own replaces its line.
+// The connection class of each driver name of the definition files.
 const TConnectionClass kConnectionClasses[] = {
     {"oracle", &Make<TOracleConnection>},
     {"mssqlserver", &Make<TSQLServerConnection>},
-    {"msaccess97", &MakeUnreachable<kAccess>},
-    {"msaccess2000", &MakeUnreachable<kAccess>},
-    {"msaccess2003", &MakeUnreachable<kAccess>},
+    {"msaccess97", &Make<TMSAccessConnection97>},
+    {"msaccess2000", &Make<TMSAccessConnection2000>},
+    {"msaccess2003", &Make<TMSAccessConnection2003>},
     {"interbase", &Make<TInterBaseConnection>},
     {"mysql", &Make<TMySQLConnection>},
     {"paradox", &Make<TParadoxConnection>},
@@ -67,12 +60,6 @@ std::unique_ptr<TDBConnection> CreateConnection(const QString& driverName) {
         QCoreApplication::translate("DBConnection", "Invalid database driver. Database driver \"%1\" not found.")
             .arg(driverName));
   return entry->make();
-}
-
-void TUnreachableConnection::Connect() {
-  throw EKORError(QCoreApplication::translate("DBConnection",
-                                              "The database system \"%1\" cannot be reached on this platform.")
-                      .arg(m_systemName));
 }
 
 bool IsConnectionDriver(const QString& driverName) { return FindConnectionClass(driverName) != nullptr; }

@@ -13,19 +13,6 @@ public:
   TSQLConnection();
 };
 
-// The connection of a database system that this platform cannot reach yet
-// (no client library or engine here): its target still writes scripts, but
-// Connect throws EKORError "The database system "<name>" cannot be reached on
-// this platform.".
-class TUnreachableConnection : public TDBConnection {
-public:
-  explicit TUnreachableConnection(QString systemName) : m_systemName(std::move(systemName)) {}
-  void Connect() override;
-
-private:
-  QString m_systemName;
-};
-
 // A new connection of the class that serves the driver name of a target's
 // definition (compared exactly: "mysql", "interbase", "sql", ...). Throws
 // EKORError "Invalid database driver. Database driver "<name>" not found." for

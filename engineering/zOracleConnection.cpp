@@ -587,15 +587,8 @@ void TOracleConnection::ImportRelationships(TKORDataDictionary& dictionary) {
               dynamic_cast<TKORAttribute*>(parent->Attributes().FindByName(parentColumns.columns.at(k)));
           auto* childColumn = dynamic_cast<TKORAttribute*>(child->Attributes().FindByName(childColumns.columns.at(k)));
           if (!parentColumn || !childColumn) continue;
-          if (!relationship) relationship = dynamic_cast<TKORRelationship*>(dictionary.FindRelationship(key.name));
           if (!relationship) {
-            relationship = dictionary.AddNewObject<TKORRelationship>(KORObjectType::Relationship);
-            relationship->SetParentObjectID(parent->ID());
-            relationship->SetChildObjectID(child->ID());
-            relationship->FKConstraint().SetNameTemplate(key.name);
-            relationship->SetNameTemplate(key.name);
-            Log(MessageKind::Info, relationship, Tr("Adding relationship \"%1\".").arg(key.name));
-            DoObjectAdded(relationship);
+            relationship = &FindOrAddImportedRelationship(*this, dictionary, key.name, *parent, *child);
             relationship->SetDeleteRule(DeleteRuleFromText(key.deleteRule));
           }
           relationship->AddPair(parentColumn->ID(), childColumn->ID());

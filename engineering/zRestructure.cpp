@@ -238,6 +238,13 @@ void TDBRestructure::WriteScriptHeader(const QString& scriptType) {
   AppendScript(QString());
 }
 
+TTemporaryName::TTemporaryName(TKORNamedObject& object, const QString& name)
+    : m_object(object), m_name(object.StoredName()) {
+  m_object.SetName(name);
+}
+
+TTemporaryName::~TTemporaryName() { m_object.SetName(m_name); }
+
 // ---- Statements ---------------------------------------------------------------------------
 
 QString TDBRestructure::StripTerminator(const QString& statement, const QString& terminator) {
@@ -718,6 +725,12 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
 
   Log(MessageKind::Info, nullptr, Tr("Generate a ") % Settings().dbmsname % Tr(" database."));
   Log(MessageKind::Info, nullptr, Tr("Date/time: ") % Stamp(Now()));
+  if (!m_scriptOnly) {
+    if (const QString refusal = LiveRunRefusal(); !refusal.isEmpty()) {
+      Log(MessageKind::Error, nullptr, refusal);
+      return false;
+    }
+  }
   if (m_scriptOnly) WriteScriptHeader(QString::fromLatin1(kCreationScriptType));
   if (!CreateDatabaseStep()) return ErrorCount() == 0;
   if (!m_scriptOnly) {

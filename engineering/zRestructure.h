@@ -43,6 +43,20 @@ inline constexpr char kCreationScriptType[] = "Database creation script";
 inline constexpr char kDropScriptType[] = "Database drop script";
 inline constexpr char kAlterScriptType[] = "Alter database script";
 
+// A name given for the length of a scope and put back when it ends, also when
+// a statement throws on the way.
+class TTemporaryName {
+public:
+  TTemporaryName(TKORNamedObject& object, const QString& name);
+  ~TTemporaryName();
+  TTemporaryName(const TTemporaryName&) = delete;
+  TTemporaryName& operator=(const TTemporaryName&) = delete;
+
+private:
+  TKORNamedObject& m_object;
+  QString m_name;
+};
+
 // Turns a model into the statements of its target and either runs them on the
 // connection (live) or collects them as a script. Every statement is one of the
 // target's templates filled for one model object; one virtual operation per
@@ -165,6 +179,10 @@ public:
   virtual bool ModifyColumnComment(TKORAttribute& attribute);
   virtual bool RenameTable(TKOREntity& entity);
   virtual bool RenameColumn(TKORAttribute& attribute);
+  // Why this engine cannot run live on this platform; empty when it can. A
+  // live BuildDatabase or ModifyDatabase logs it as an Error and stops before
+  // it touches a database or a file.
+  virtual QString LiveRunRefusal() const { return {}; }
   // Creates the database itself; the base has nothing to create.
   virtual bool CreateDatabase() { return true; }
   // True when a changed table must be dropped and created again rather than

@@ -52,22 +52,6 @@ QList<T*> TopLevel(const TKORDataDictionary& dictionary) {
   return list;
 }
 
-// A name given for the length of a scope and put back when it ends, also when
-// a statement throws on the way.
-class TTemporaryName {
-public:
-  TTemporaryName(TKORNamedObject& object, const QString& name) : m_object(object), m_name(object.StoredName()) {
-    m_object.SetName(name);
-  }
-  ~TTemporaryName() { m_object.SetName(m_name); }
-  TTemporaryName(const TTemporaryName&) = delete;
-  TTemporaryName& operator=(const TTemporaryName&) = delete;
-
-private:
-  TKORNamedObject& m_object;
-  QString m_name;
-};
-
 bool IsBlankTemplate(const QString& statementTemplate) { return statementTemplate.trimmed().isEmpty(); }
 
 bool ListsAnyOf(const TKORAttributeIDs& ids, const QSet<int>& attributeIDs) {
@@ -92,6 +76,12 @@ bool TDBRestructure::ModifyDatabase(TKORDataDictionary* newDictionary, TKORDataD
   Log(MessageKind::Info, nullptr, QStringLiteral("Modify ") + Settings().dbmsname + QStringLiteral(" database."));
   Log(MessageKind::Info, nullptr, QStringLiteral("Date/time: ") + Now().toString(QStringLiteral("yyyy-MM-dd hh:mm")));
 
+  if (!scriptOnly) {
+    if (const QString refusal = LiveRunRefusal(); !refusal.isEmpty()) {
+      Log(MessageKind::Error, nullptr, refusal);
+      return false;
+    }
+  }
   if (scriptOnly)
     WriteScriptHeader(QString::fromLatin1(kAlterScriptType));
   else

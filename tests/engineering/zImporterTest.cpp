@@ -65,13 +65,6 @@ TEST_F(ImporterTest, CreateConnectionKnowsTheDriverNamesExactly) {
   } catch (const EKORError& error) {
     EXPECT_EQ(error.Message(), u"Invalid database driver. Database driver \"Oracle\" not found.");
   }
-  std::unique_ptr<TDBConnection> unreachable = CreateConnection(QStringLiteral("msaccess97"));
-  try {
-    unreachable->Connect();
-    FAIL() << "no exception";
-  } catch (const EKORError& error) {
-    EXPECT_EQ(error.Message(), u"The database system \"MS Access\" cannot be reached on this platform.");
-  }
 }
 
 TEST_F(ImporterTest, SqlFileRoute) {
@@ -101,10 +94,7 @@ TEST_F(ImporterTest, SqlFileRoute) {
 
 TEST_F(ImporterTest, BuiltInRoute) {
   TKORImporter importer;
-  importer.SetDBID(AddTarget(QStringLiteral("farsql"), QStringLiteral("msaccess97")));
   TKORDataDictionary dictionary;
-  EXPECT_EQ(ImportError(importer, dictionary), u"The database system \"MS Access\" cannot be reached on this platform.");
-
   importer.SetDBID(AddTarget(QStringLiteral("capital"), QStringLiteral("Oracle")));
   EXPECT_EQ(ImportError(importer, dictionary), u"Invalid database driver. Database driver \"Oracle\" not found.");
 
