@@ -25,6 +25,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -207,11 +208,20 @@ void TKORProject::OpenProjectFile(const QString& fileName) {
   // The file is checked and read as it stores its text: only what is read is
   // decoded, object by object, and the model's text is never held whole.
   const TKORProjectFileBytes file(fileName);
+  // A NUL cannot stand in XML and a save writes a blank in its place: read as
+  // that blank, a value comes back from a save as it was read.
+  QByteArrayView bytes = file.Bytes();
+  QByteArray withoutNul;
+  if (std::memchr(bytes.data(), 0, static_cast<size_t>(bytes.size()))) {
+    withoutNul = bytes.toByteArray();
+    withoutNul.replace('\0', ' ');
+    bytes = withoutNul;
+  }
   try {
-    if (DeclaresUtf8(file.Bytes()))
-      ReadProjectFileBytes(fileName, StoredFormOfUtf8(file.Bytes(), fileName));
+    if (DeclaresUtf8(bytes))
+      ReadProjectFileBytes(fileName, StoredFormOfUtf8(bytes, fileName));
     else
-      ReadProjectFileBytes(fileName, file.Bytes());
+      ReadProjectFileBytes(fileName, bytes);
   } catch (const EKORError&) {
     if (!file.CutShort()) throw;
   }
