@@ -7,6 +7,7 @@
 #include "frmMessageList.h"
 #include "frmModelCheck.h"
 #include "frmProgress.h"
+#include "frmSelectTarget.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
@@ -82,8 +83,7 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   m_projects = std::make_unique<TKORProjects>();
   m_projects->SetNewProjectFolder(Options().dataDirectory);
 
-  Options().stampFieldNames = {tr("Project Name"), tr("Created"), tr("Modified"), tr("Author"),
-                               tr("Copyright"),    tr("Target DBMS"), tr("Diagram Name")};
+  SetStampItemNames();
 
   SetDockHost(this, QStringLiteral("ControlBar1"), Qt::TopDockWidgetArea);
   SetDockHost(this, QStringLiteral("pMessageList"), Qt::BottomDockWidgetArea);
@@ -94,9 +94,10 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   connect(m_messageList->Panel(), &TKORMessagesPanel::Added, this, Guarded(this, [this] {
             if (!m_messageList->isVisible()) ShowMessagesWindow(true);
           }));
+  // The window is still on screen while it is being closed.
   connect(m_messageList, &TFormMessageList::Closed, this, Guarded(this, [this] {
             RememberMessagesHeight();
-            UpdateCommandStates();
+            if (QAction* item = Action(QStringLiteral("mnuMessageList"))) item->setChecked(false);
           }));
 
   CreateDiagramArea();
@@ -126,6 +127,11 @@ TFormMain::~TFormMain() {
   SetGuardHandler({});
 }
 
+void TFormMain::SetStampItemNames() {
+  Options().stampFieldNames = {tr("Project Name"), tr("Created"),     tr("Modified"),    tr("Author"),
+                               tr("Copyright"),    tr("Target DBMS"), tr("Diagram Name")};
+}
+
 void TFormMain::ShowException(QWidget*, const QString& message, const QString&) { ShowErrorMessage(message); }
 
 // ---- Construction ---------------------------------------------------------------------
@@ -144,6 +150,7 @@ void TFormMain::CreateMenus() {
   QMenuBar* bar = menuBar();
   m_fileMenu = bar->addMenu(tr("File"));
   m_fileMenu->menuAction()->setObjectName(QStringLiteral("mnuFile"));
+  AddAction(m_fileMenu, "mnuNewProject", tr("New project..."), &TFormMain::NewProjectAction);
   AddAction(m_fileMenu, "mnuOpenProject", tr("Open project..."), &TFormMain::OpenProjectAction)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
   m_reopenMenu = m_fileMenu->addMenu(tr("Reopen"));
@@ -226,6 +233,7 @@ void TFormMain::CreateToolBars() {
     const char* menuItem;
     QStyle::StandardPixmap icon;
   } buttons[] = {
+      {"ToolBarStandard", "sbNewProject", "New Project", "mnuNewProject", QStyle::SP_FileIcon},
       {"ToolBarStandard", "sbOpen", "Open Project", "mnuOpenProject", QStyle::SP_DialogOpenButton},
       {"ToolBarStandard", "sbSave", "Save Project", "mnuSaveProject", QStyle::SP_DialogSaveButton},
       {"ToolBarDatabase", "sbCheckModel", "Check Model", "mnuCheckModel", QStyle::SP_DialogApplyButton},
@@ -310,6 +318,8 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::FirstShow() {
   RunGuarded(this, [this] { ReadSettings(*this); });
+  // Reading the options started them afresh, process-wide values included.
+  SetStampItemNames();
   QFont bold = statusBar()->font();
   bold.setBold(true);
   statusBar()->setFont(bold);
@@ -429,7 +439,13 @@ void TFormMain::OpenProjectAction() {
 }
 
 void TFormMain::OpenProject(const QString& fileName) {
-  if (CloseProject() && !fileName.isEmpty()) {
+  if (!CloseProject()) {
+    ShowMessagesWindow(Options().messagesWindow);
+    return;
+  }
+  if (fileName.isEmpty()) {
+    if (!CreateNewProject()) return;
+  } else {
     TKOROptions& options = Options();
     m_progressText->setText(tr("Opening project..."));
     options.busy = true;
@@ -452,6 +468,27 @@ void TFormMain::OpenProject(const QString& fileName) {
     ActiveProjectChanged();
   }
   ShowMessagesWindow(Options().messagesWindow);
+}
+
+bool TFormMain::CreateNewProject() {
+  TFormSelectTarget dialog(m_targets->GetNames(), Options().lastTargetDbms, this);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QString name = dialog.GetSelectedTarget();
+  if (name.isEmpty()) return false;
+  Options().lastTargetDbms = name;
+  const QString targetID = m_targets->FindByName(name).ID;
+  TKORProject* project = m_projects->NewProject();
+  HookProject(project);
+  try {
+    project->DataDictionary().SetTargetDBMS(targetID);
+    project->Diagrams().NewMainDiagram();
+  } catch (...) {
+    project->Close();
+    throw;
+  }
+  m_progressText->clear();
+  ActiveProjectChanged();
+  return true;
 }
 
 bool TFormMain::CloseProject() {
@@ -657,7 +694,7 @@ void TFormMain::UpdateCommandStates() {
     EnableCommands(false);
     // Without a project only what opens one, the program's own settings and
     // help stay usable.
-    for (const char* name : {"mnuOpenProject", "mnuReopen", "mnuExit", "sbOpen"})
+    for (const char* name : {"mnuNewProject", "mnuOpenProject", "mnuReopen", "mnuExit", "sbNewProject", "sbOpen"})
       if (QAction* action = Action(QLatin1String(name))) action->setEnabled(true);
     std::function<void(QAction*)> enableAll = [&](QAction* action) {
       action->setEnabled(true);

@@ -59,7 +59,8 @@ public:
 
   // Closes the active project (asking to save it), then opens the file as the
   // active project and puts it on top of the recent files. A file that cannot be
-  // read throws and leaves no project of it open.
+  // read throws and leaves no project of it open. Without a file name: a new
+  // project for a target DBMS the user chooses.
   void OpenProject(const QString& fileName);
   // True when no project is open any more; false when the user cancelled. A
   // failed save throws and keeps the project open.
@@ -123,10 +124,16 @@ private:
   void HostActiveDiagram();
   void ShowDiagramsMenu();
   void ShowAbout();
+  // The items a project stamp can show, in their order.
+  static void SetStampItemNames();
   // The main window's handling of any exception from a command.
   static void ShowException(QWidget* parent, const QString& message, const QString& detail);
 
+  void NewProjectAction() { OpenProject(QString()); }
   void OpenProjectAction();
+  // A new project for the target DBMS the user picks, with its main diagram;
+  // false when the user cancelled.
+  bool CreateNewProject();
   void CloseProjectAction() { CloseProject(); }
   void SaveProjectAction() { SaveProject(); }
   void SaveProjectAsAction() { SaveProjectAs(); }

@@ -6,13 +6,18 @@
 #include "frmModelCheck.h"
 #include "shellfixture.h"
 #include "zMenuUtils.h"
+#include "zDataDictionary.h"
+#include "zDiagram.h"
+#include "zDiagrams.h"
 #include "zProject.h"
+#include "zTargetDatabases.h"
 #include "zProjects.h"
 #include "zShellSettings.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -42,6 +47,7 @@ TEST_F(ShellTest, FirstRunOpensTheSampleModelAndIgnoresTheCommandLine) {
   EXPECT_EQ(Options().lastDirectory, ProgramFolder() + QLatin1String("sample models/"));
   EXPECT_EQ(form->windowTitle(), Caption(SampleModel()));
   EXPECT_FALSE(form->StatusPanel(QStringLiteral("pDatabaseType"))->text().isEmpty());
+  EXPECT_EQ(Options().stampFieldNames.size(), 7);
 }
 
 TEST_F(ShellTest, FirstRunWithoutTheSampleFileOpensNothing) {
@@ -86,6 +92,25 @@ TEST_F(ShellTest, CommandLineOpensOneExistingFileElseNothing) {
     auto form = Start(c.parameters);
     EXPECT_EQ(ActiveFile(*form), c.opened);
   }
+}
+
+TEST_F(ShellTest, ABrokenProjectFileIsReportedAndOpensNothing) {
+  StoreLaterStart();
+  QTemporaryDir dir;
+  const QString broken = dir.filePath(QStringLiteral("broken.qtr"));
+  QFile sample(SampleModel());
+  ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(sample.read(sample.size() / 2));
+  file.close();
+  TScriptedPrompt prompt({TKORModalResult::OK});
+  auto form = Start({broken});
+  EXPECT_EQ(prompt.Messages().size(), 1);
+  EXPECT_EQ(form->Projects().Count(), 0);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(Options().busy);
+  EXPECT_EQ(form->StatusPanel(QStringLiteral("pProgressBarText"))->text(), QStringLiteral("No active project"));
 }
 
 TEST_F(ShellTest, MissingDefinitionsFolderEndsTheProgramAfterTheErrorBox) {
@@ -178,6 +203,41 @@ TEST_F(ShellTest, CheckSaveUnderNewNameAndCloseWithUnsavedChanges) {
   EXPECT_TRUE(TKORRegistryKey(RegistryRootKey + QLatin1String("\\Options")).Exists());
 }
 
+TEST_F(ShellTest, NewProjectTakesTheChosenTargetAndAMainDiagram) {
+  StoreLaterStart();
+  TScriptedPrompt prompt;
+  auto form = Start();
+  const QString name = form->Targets().GetByIndex(0).Name;
+  {
+    TModalAnswer cancel([](QWidget* modal) {
+      if (modal->objectName() != QLatin1String("FormSelectTarget")) return false;
+      static_cast<QDialog*>(modal)->reject();
+      return true;
+    });
+    form->Action(QStringLiteral("sbNewProject"))->trigger();
+    EXPECT_EQ(cancel.Count(), 1);
+  }
+  EXPECT_EQ(form->Projects().Count(), 0);
+  {
+    TModalAnswer choose([&](QWidget* modal) {
+      if (modal->objectName() != QLatin1String("FormSelectTarget")) return false;
+      auto* list = modal->findChild<QListWidget*>(QStringLiteral("lbTargets"));
+      list->setCurrentItem(list->findItems(name, Qt::MatchExactly).value(0));
+      static_cast<QDialog*>(modal)->accept();
+      return true;
+    });
+    form->Action(QStringLiteral("mnuNewProject"))->trigger();
+    EXPECT_EQ(choose.Count(), 1);
+  }
+  TKORProject* project = form->Projects().GetActiveProject();
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(project->DataDictionary().GetTargetDBMS(), form->Targets().GetByIndex(0).ID);
+  ASSERT_EQ(project->Diagrams().Count(), 1);
+  EXPECT_EQ(project->GetActiveDiagramControl()->Name(), QStringLiteral("Main Diagram"));
+  EXPECT_EQ(Options().lastTargetDbms, name);
+  EXPECT_EQ(form->StatusPanel(QStringLiteral("pDatabaseType"))->text(), name);
+}
+
 TEST_F(ShellTest, CloseIsRefusedWhileBusy) {
   StoreLaterStart();
   TScriptedPrompt prompt;
@@ -195,12 +255,18 @@ TEST_F(ShellTest, AMessageShowsTheHiddenMessagesWindow) {
   TScriptedPrompt prompt;
   auto form = Start({SampleModel()});
   QAction* item = form->Action(QStringLiteral("mnuMessageList"));
-  if (form->MessagesWindow()->isVisible()) item->trigger();
+  ASSERT_TRUE(form->MessagesWindow()->isVisible());
+  // Its own close button, as the user presses it.
+  form->MessagesWindow()->close();
   ASSERT_FALSE(form->MessagesWindow()->isVisible());
+  EXPECT_FALSE(item->isChecked());
   form->ModelMessage(MessageKind::Warning, nullptr, QStringLiteral("look here"));
   EXPECT_TRUE(form->MessagesWindow()->isVisible());
   EXPECT_TRUE(item->isChecked());
   // The user's choice stays what it was.
+  EXPECT_TRUE(Options().messagesWindow);
+  item->trigger();
+  EXPECT_FALSE(form->MessagesWindow()->isVisible());
   EXPECT_FALSE(Options().messagesWindow);
 }
 
@@ -229,7 +295,7 @@ TEST_F(ShellTest, WithoutAProjectOnlyTheCommandsThatNeedNoneAreEnabled) {
   auto form = Start();
   ASSERT_EQ(form->Projects().Count(), 0);
   const std::set<QString> usable = {
-      "mnuOpenProject", "mnuReopen", "mnuExit", "sbOpen", "mnuToolbars", "mnuToolBarStandard", "mnuToolBarDrawingTools",
+      "mnuNewProject", "mnuOpenProject", "mnuReopen", "mnuExit", "sbNewProject", "sbOpen", "mnuToolbars", "mnuToolBarStandard", "mnuToolBarDrawingTools",
       "mnuToolBarEdit", "mnuToolbarView", "mnuToolbarDatabase", "mnuToolBarHelp", "mnuRestore",
       "mnuPlaceToolbarsonDefaultPositions", "mnuRestoreMessagesWindow", "mnuResources", "mnuManageDataTypes", "mnuAbout"};
   for (QAction* action : NamedCommands(*form)) {
