@@ -37,6 +37,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -130,6 +132,23 @@ TFormMain::~TFormMain() {
 void TFormMain::SetStampItemNames() {
   Options().stampFieldNames = {tr("Project Name"), tr("Created"),     tr("Modified"),    tr("Author"),
                                tr("Copyright"),    tr("Target DBMS"), tr("Diagram Name")};
+}
+
+void TFormMain::ReadPrinterMetrics() {
+  TKOROptions& options = Options();
+  // Without a printer the page of the options' defaults is used.
+  const TKOROptions defaults;
+  options.printerPageWidth = defaults.printerPageWidth;
+  options.printerPageHeight = defaults.printerPageHeight;
+  options.printerOrientation = defaults.printerOrientation;
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) return;
+  QPrinter printer(info, QPrinter::HighResolution);
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  if (page.isEmpty()) return;
+  options.printerPageWidth = page.width();
+  options.printerPageHeight = page.height();
+  options.printerOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
 }
 
 void TFormMain::ShowException(QWidget*, const QString& message, const QString&) { ShowErrorMessage(message); }
@@ -320,6 +339,7 @@ void TFormMain::FirstShow() {
   RunGuarded(this, [this] { ReadSettings(*this); });
   // Reading the options started them afresh, process-wide values included.
   SetStampItemNames();
+  ReadPrinterMetrics();
   QFont bold = statusBar()->font();
   bold.setBold(true);
   statusBar()->setFont(bold);

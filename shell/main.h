@@ -126,6 +126,9 @@ private:
   void ShowAbout();
   // The items a project stamp can show, in their order.
   static void SetStampItemNames();
+  // The default printer's page in printer pixels and its orientation (0
+  // portrait, 1 landscape).
+  static void ReadPrinterMetrics();
   // The main window's handling of any exception from a command.
   static void ShowException(QWidget* parent, const QString& message, const QString& detail);
 

@@ -382,4 +382,18 @@ TEST_F(ShellTest, RestoreToolbarsBringsAllSixBack) {
   EXPECT_TRUE(form->Action(QStringLiteral("mnuToolBarEdit"))->isChecked());
 }
 
+TEST_F(ShellTest, RestoreMessagesWindowDocksItAtTheBottomAgain) {
+  StoreLaterStart();
+  TScriptedPrompt prompt;
+  auto form = Start({SampleModel()});
+  TFormMessageList* messages = form->MessagesWindow();
+  messages->setFloating(true);
+  Options().messageListHeight = 300;
+  form->Action(QStringLiteral("mnuRestoreMessagesWindow"))->trigger();
+  EXPECT_FALSE(messages->isFloating());
+  EXPECT_EQ(form->dockWidgetArea(messages), Qt::BottomDockWidgetArea);
+  EXPECT_TRUE(messages->isVisible());
+  EXPECT_EQ(Options().messageListHeight, 100);
+}
+
 }  // namespace
