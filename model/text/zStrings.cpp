@@ -721,4 +721,17 @@ QObject* FindComponentByName(QObject* form, const QString& name) {
   return nullptr;
 }
 
-QString GetAppFolder() { return QCoreApplication::applicationDirPath() + u'/'; }
+namespace {
+QString& AppFolderOverride() {
+  static QString folder;
+  return folder;
+}
+}  // namespace
+
+QString GetAppFolder() {
+  const QString& folder = AppFolderOverride();
+  if (!folder.isEmpty()) return folder.endsWith(u'/') ? folder : folder + u'/';
+  return QCoreApplication::applicationDirPath() + u'/';
+}
+
+void SetAppFolder(const QString& folder) { AppFolderOverride() = folder; }

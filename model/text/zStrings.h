@@ -254,6 +254,9 @@ QObject* FindComponentByName(QObject* form, const QString& name);
 
 // The folder of the program file, ending with "/".
 QString GetAppFolder();
+// Replaces the program folder for the rest of the process (tests that lay out a
+// program folder of their own); the empty text goes back to the program file's.
+void SetAppFolder(const QString& folder);
 
 inline int MaxInteger(int a, int b) { return a > b ? a : b; }
 inline int MinInteger(int a, int b) { return a < b ? a : b; }

@@ -1,0 +1,32 @@
+#include "frmSelectTarget.h"
+
+#include "zRegistry.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormSelectTarget::TFormSelectTarget(const QStringList& names, const QString& selected, QWidget* parent)
+    : TFormSimple(parent) {
+  setObjectName(QStringLiteral("FormSelectTarget"));
+  setWindowTitle(tr("New project"));
+  SetRegistryKey(RegistryRootKey);
+  HelpButton()->hide();
+  PlaceButtons();
+  QWidget* client = ClientPanel();
+  auto* layout = new QVBoxLayout(client);
+  layout->addWidget(new QLabel(tr("Please select a target DBMS:"), client));
+  m_targets = new QListWidget(client);
+  m_targets->setObjectName(QStringLiteral("lbTargets"));
+  m_targets->addItems(names);
+  const int index = names.indexOf(selected);
+  if (index >= 0) m_targets->setCurrentRow(index);
+  connect(m_targets, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+  layout->addWidget(m_targets);
+}
+
+QString TFormSelectTarget::GetSelectedTarget() const {
+  const QListWidgetItem* item = m_targets->currentItem();
+  return item && item->isSelected() ? item->text() : QString();
+}

@@ -1,0 +1,8 @@
+#include "zApplication.h"
+
+int main(int argc, char** argv) {
+  TKORApplication::setOrganizationName(QStringLiteral("Korvanta"));
+  TKORApplication::setApplicationName(QStringLiteral("Quintor for Databases V4"));
+  TKORApplication application(argc, argv);
+  return RunQuintor(application, true);
+}

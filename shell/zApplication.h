@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QApplication>
+
+// The program's application object. Every slot, timer and event handler of the
+// program catches its own exceptions; this is the last net under the event
+// loop, so that an exception that slipped through is shown as a message and the
+// program goes on.
+class TKORApplication : public QApplication {
+  Q_OBJECT
+
+public:
+  TKORApplication(int& argc, char** argv);
+
+  bool notify(QObject* receiver, QEvent* event) override;
+
+  // The command line after the program's name, with Qt's own options (such as
+  // -platform or -style) taken out.
+  QStringList Parameters() const;
+};
+
+// The main block: splash, main window, event loop. Returns the exit code.
+int RunQuintor(TKORApplication& application, bool showSplash);
