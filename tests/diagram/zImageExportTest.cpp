@@ -210,11 +210,12 @@ TEST(ImageExport, LibreOfficeConvertsTheMetafileToAPictureOfTheDiagram) {
   if (office.isEmpty()) GTEST_SKIP() << "LibreOffice is not installed";
   // Besides the boxes and the note: a rounded corner, a connector between the
   // boxes and a subcategory mark (a circle over two bars).
+  // Declared before the diagram, so it outlives the symbol that shows it.
+  TKORSubCategory subCategory(nullptr);
   TSpanDiagram diagram;
   diagram.panel.GetControl(0)->SetCornerRadius(20);
   AddConnector(diagram.panel, diagram.panel.GetControl(0), diagram.panel.GetControl(1),
                {{200, 100, true, true}, {550, 100, false, true}, {550, 350, true, false}});
-  TKORSubCategory subCategory(nullptr);
   auto* mark = diagram.panel.CreateObject<TCVSubCategoryControl>();
   mark->SetModelObject(&subCategory);
   mark->SetBounds(400, 150, 30, 40);

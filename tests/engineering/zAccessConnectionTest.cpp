@@ -30,7 +30,6 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include <random>
 
 namespace {
 
@@ -559,19 +558,6 @@ TEST(AccessConnection, FilesItCannotReadGiveAClearError) {
     file.write(bytes);
     return file.fileName();
   };
-  QFile source(AccessData() + QStringLiteral("/jet4/indexTestV2000.mdb"));
-  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-  const QByteArray original = source.readAll();
-  // Bytes overwritten at random past the header until libmdb, reading the
-  // file, goes round for ever: the 26th such file of this seed.
-  std::mt19937 random(7);
-  QByteArray damaged;
-  for (int round = 0; round <= 25; ++round) {
-    damaged = original;
-    for (int k = 0; k < 200; ++k)
-      damaged[0x800 + int(random() % (original.size() - 0x800))] = char(random() % 256);
-  }
-  const QString damagedFile = write("damaged.mdb", damaged);
   const QString textFile = write("notes.mdb", "Just some notes.\n");
   const QString aceFile = write("new.accdb", QByteArray("\x00\x01\x00\x00Standard ACE DB", 19) + QByteArray(4096, '\0'));
   const QString missing = dir.filePath(QStringLiteral("missing.mdb"));
@@ -600,17 +586,19 @@ TEST(AccessConnection, FilesItCannotReadGiveAClearError) {
       EXPECT_EQ(error.Message(), c.message);
     }
   }
-  // A reading that does not finish in time is ended.
+  // A reading that does not finish in time is ended (as on a damaged file
+  // that sends libmdb round for ever): a sound file given no time at all.
+  const QString sound = AccessData() + QStringLiteral("/jet4/indexTestV2000.mdb");
   try {
-    TMdbSchemaRowsets::Open(damagedFile, 3000);
+    TMdbSchemaRowsets::Open(sound, 0);
     ADD_FAILURE() << "no exception";
   } catch (const EDatabaseError& error) {
     EXPECT_EQ(error.Message(),
               QStringLiteral("Reading the Access database file \"%1\" did not finish; the file may be damaged.")
-                  .arg(damagedFile));
+                  .arg(sound));
   }
   // Nothing was written beside them.
-  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 3);
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 2);
 }
 
 TEST(AccessFileImport, NorthwindKeepsItsNamesDescriptionsRulesAndAutoNumbers) {
