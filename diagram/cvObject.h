@@ -130,3 +130,16 @@ private:
   std::function<void(TCVObject*)> m_onLoaded;
   qint64 m_paintOrder = 0;
 };
+
+// Switches an object's updates off for a scope and always back on, also when
+// reading fails.
+class TCVUpdatesOff {
+public:
+  explicit TCVUpdatesOff(TCVObject* object) : m_object(object) { m_object->SetUpdatesOn(false); }
+  ~TCVUpdatesOff() { m_object->SetUpdatesOn(true); }
+  TCVUpdatesOff(const TCVUpdatesOff&) = delete;
+  TCVUpdatesOff& operator=(const TCVUpdatesOff&) = delete;
+
+private:
+  TCVObject* m_object;
+};

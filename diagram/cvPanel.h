@@ -14,6 +14,7 @@
 class TCVControl;
 class TCVConnectorBase;
 class TCVPanel;
+class TKORDisplayPreferences;
 
 // The scene of a panel: its index finds the objects near a rectangle, and its
 // background is the panel's painting, so render() paints the diagram on any
@@ -104,6 +105,10 @@ public:
   // The name of the diagram the panel shows (a stamp lists it).
   const QString& DiagramName() const { return m_diagramName; }
   void SetDiagramName(const QString& name) { m_diagramName = name; }
+  // The display preferences of the project the diagram belongs to (symbols
+  // read their fonts from them when loaded); not owned, none for a panel alone.
+  const TKORDisplayPreferences* DisplayPreferences() const { return m_displayPreferences; }
+  void SetDisplayPreferences(const TKORDisplayPreferences* preferences) { m_displayPreferences = preferences; }
   bool ConnectMode() const { return m_connectMode; }
   void SetConnectMode(bool on);
   bool InsertMode() const { return m_insertMode; }
@@ -284,6 +289,7 @@ private:
   TColor m_gridColor = clBlack;
   int m_diagramID = 0;
   QString m_diagramName;
+  const TKORDisplayPreferences* m_displayPreferences = nullptr;
   TCVControl* m_connectSource = nullptr;
   TCVControl* m_connectTarget = nullptr;
   QPoint m_pressPoint;

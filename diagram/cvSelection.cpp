@@ -3,8 +3,10 @@
 #include "cvConnectorBase.h"
 #include "cvControl.h"
 #include "cvPanel.h"
+#include "cvSymbols.h"
 
 #include <QPainter>
+#include <QSet>
 
 #include <algorithm>
 
@@ -172,13 +174,37 @@ void TCVSelection::MoveByUnits(int dx, int dy) {
   MoveSelection(dx, dy, true);
 }
 
+QSet<TCVControl*> TCVSelection::CarriedByGroupBoxes(const QList<TCVControl*>& controls) {
+  // Collected before anything moves: what lies inside a box now.
+  QHash<TCVControl*, QList<TCVControl*>> contents;
+  for (TCVControl* control : controls)
+    if (const auto* box = dynamic_cast<const TCVGroupBoxControl*>(control)) contents.insert(control, box->Contents());
+  QSet<TCVControl*> carried;
+  for (qsizetype i = 0; i < controls.size(); ++i) {
+    const auto found = contents.constFind(controls[i]);
+    if (found == contents.cend()) continue;
+    for (TCVControl* inside : *found) {
+      // Two boxes on the same rectangle hold each other: the one selected
+      // first carries the other, or neither would move.
+      const auto insideContents = contents.constFind(inside);
+      if (insideContents != contents.cend() && insideContents->contains(controls[i]) &&
+          controls.indexOf(inside) < i)
+        continue;
+      carried.insert(inside);
+    }
+  }
+  return carried;
+}
+
 void TCVSelection::MoveSelection(int dx, int dy, bool units) {
   QList<TCVControl*> moved;
   for (TCVObject* object : std::as_const(m_objects))
     if (TCVControl* control = object->AsControl()) moved.append(control);
   if (moved.isEmpty()) return;
+  const QSet<TCVControl*> carried = CarriedByGroupBoxes(moved);
   for (TCVControl* control : std::as_const(moved)) {
     RemoveHandles(control);
+    if (carried.contains(control)) continue;
     if (units)
       control->MoveByUnits(dx, dy);
     else

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QSet>
 
 #include <functional>
 #include <vector>
@@ -110,6 +111,9 @@ private:
   // The selected control with the smallest edge (Left: the leftmost; Top: the
   // topmost), the later one in selection order on ties.
   TCVControl* GetLeastControl(int (TCVControl::*edge)() const) const;
+  // The controls of the list that a group box of the list takes along when
+  // it moves, so that they do not move a second time by themselves.
+  static QSet<TCVControl*> CarriedByGroupBoxes(const QList<TCVControl*>& controls);
   // Moves every selected control by the offset in units (or pixels), shifts
   // the connectors between two of them and re-routes.
   void MoveSelection(int dx, int dy, bool units);

@@ -15,18 +15,6 @@
 
 namespace {
 
-// Reading switches the updates off and always back on, also when it fails.
-class TUpdatesOff {
-public:
-  explicit TUpdatesOff(TCVObject* object) : m_object(object) { m_object->SetUpdatesOn(false); }
-  ~TUpdatesOff() { m_object->SetUpdatesOn(true); }
-  TUpdatesOff(const TUpdatesOff&) = delete;
-  TUpdatesOff& operator=(const TUpdatesOff&) = delete;
-
-private:
-  TCVObject* m_object;
-};
-
 QString ReadElement(const QString& body, const QString& name, const QString& defaultValue) {
   qsizetype position = 0;
   return XmlReadElement(name, position, body, defaultValue);
@@ -117,7 +105,7 @@ void TCVFramedTextControl::PaintFramedText(QPainter& painter, const TRect& rect,
 // ---------------------------------------------------------------- subcategory
 
 TCVSubCategoryControl::TCVSubCategoryControl(TCVPanel* diagram) : TCVControl(diagram) {
-  TUpdatesOff off(this);
+  TCVUpdatesOff off(this);
   SetXMLTag(QStringLiteral("SUBCATC"));
   SetPen(SolidPen(clBlack, 1));
   SetFont(ArialFont());
@@ -134,7 +122,7 @@ void TCVSubCategoryControl::Changed() {
 }
 
 void TCVSubCategoryControl::LoadFromXML(const QString& body) {
-  TUpdatesOff off(this);
+  TCVUpdatesOff off(this);
   TCVControl::LoadFromXML(body);
 }
 
@@ -149,7 +137,7 @@ void TCVSubCategoryControl::PaintContents(QPainter& painter, const TRect& rect, 
 // ---------------------------------------------------------------- text area
 
 TCVTextAreaControl::TCVTextAreaControl(TCVPanel* diagram) : TCVFramedTextControl(diagram) {
-  TUpdatesOff off(this);
+  TCVUpdatesOff off(this);
   m_alignment = kAlignCenter;
   SetXMLTag(QStringLiteral("TEXTC"));
   SetConnectable(false);
@@ -201,7 +189,7 @@ QString TCVTextAreaControl::SaveToXML() const {
 }
 
 void TCVTextAreaControl::LoadFromXML(const QString& body) {
-  TUpdatesOff off(this);
+  TCVUpdatesOff off(this);
   // Checked before anything changes: a body that fails changes nothing.
   const int alignment = ReadStrictInt(body, QStringLiteral("ALIGNMENT"));
   TCVControl::LoadFromXML(body);
@@ -218,7 +206,7 @@ void TCVTextAreaControl::PaintContents(QPainter& painter, const TRect& rect, int
 // ---------------------------------------------------------------- group box
 
 TCVGroupBoxControl::TCVGroupBoxControl(TCVPanel* diagram) : TCVFramedTextControl(diagram) {
-  TUpdatesOff off(this);
+  TCVUpdatesOff off(this);
   SetXMLTag(QStringLiteral("GROUPBOXC"));
   SetConnectable(false);
   SetPen(SolidPen(clBlack, 0));
@@ -236,23 +224,34 @@ void TCVGroupBoxControl::SetAlignmentType(int type) {
   Invalidate();
 }
 
-void TCVGroupBoxControl::MoveByUnits(int dx, int dy) {
-  if (dx == 0 && dy == 0) return;
+QList<TCVControl*> TCVGroupBoxControl::Contents() const {
   const TRect r = GetUnitRect();
-  // Collected before anything moves, boxes inside included, so each symbol
-  // moves once; and by the offset the box really made, so that a box stopped
-  // at the diagram's edge keeps its contents inside.
   QList<TCVControl*> contents;
   for (TCVControl* control : m_diagram->Controls()) {
     if (control == this) continue;
     const TRect c = control->GetUnitRect();
     if (c.left >= r.left && c.right <= r.right && c.top >= r.top && c.bottom <= r.bottom) contents.append(control);
   }
+  return contents;
+}
+
+void TCVGroupBoxControl::MoveByUnits(int dx, int dy) {
+  if (dx == 0 && dy == 0) return;
+  const TRect r = GetUnitRect();
+  // Collected before anything moves, boxes inside included, so each symbol
+  // moves once; and by the offset the box really made, so that a box stopped
+  // at the diagram's edge keeps its contents inside.
+  const QList<TCVControl*> contents = Contents();
   TCVControl::MoveByUnits(dx, dy);
   const int movedX = Left() - r.left;
   const int movedY = Top() - r.top;
   for (TCVControl* control : std::as_const(contents)) control->TCVControl::MoveByUnits(movedX, movedY);
-  for (TCVControl* control : std::as_const(contents)) control->Changed();
+  // A symbol carried along takes its connectors along too: nothing else
+  // re-routes them when it is not selected itself.
+  for (TCVControl* control : std::as_const(contents)) {
+    control->Changed();
+    control->RefreshConnectors();
+  }
 }
 
 void TCVGroupBoxControl::Changed() {
@@ -273,7 +272,7 @@ QString TCVGroupBoxControl::SaveToXML() const {
 }
 
 void TCVGroupBoxControl::LoadFromXML(const QString& body) {
-  TUpdatesOff off(this);
+  TCVUpdatesOff off(this);
   const int alignment = ReadStrictInt(body, QStringLiteral("ALIGNMENT"));
   const int alignmentType = ReadStrictInt(body, QStringLiteral("ALIGNMENTTYPE"));
   TCVControl::LoadFromXML(body);
@@ -293,7 +292,7 @@ void TCVGroupBoxControl::PaintContents(QPainter& painter, const TRect& rect, int
 // ---------------------------------------------------------------- stamp
 
 TCVStampControl::TCVStampControl(TCVPanel* diagram) : TCVControl(diagram) {
-  TUpdatesOff off(this);
+  TCVUpdatesOff off(this);
   SetXMLTag(QStringLiteral("STAMPC"));
   SetConnectable(false);
   SetPen(SolidPen(clBlack, 1));

@@ -83,6 +83,8 @@ public:
   int AlignmentType() const { return m_alignmentType; }
   void SetAlignmentType(int type);
 
+  // Every other control lying wholly inside the box (edges included), in list order.
+  QList<TCVControl*> Contents() const;
   // Moves the box, then every other control that lay wholly inside it before,
   // each once (the contents of a box inside too) and by the offset the box
   // really moved. (MoveBy comes here in units.)

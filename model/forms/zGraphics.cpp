@@ -612,6 +612,8 @@ int GetTextWidth(const QFont& font, const QString& text) { return MetricsFor(fon
 
 int GetTextHeight(const QFont& font) { return MetricsFor(font).height(); }
 
+QFontMetrics GetUnitFontMetrics(const QFont& font) { return MetricsFor(font); }
+
 QSize MeasureText(QPainter& painter, const QFont& font, const QString& text) {
   const QFont saved = painter.font();
   painter.setFont(font);

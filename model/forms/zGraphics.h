@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -232,6 +233,8 @@ void DrawRelationshipEnd(QPainter& painter, const TRect& box, TEndSymbol symbol,
 // Metrics are kept per font, so these are cheap to call on every paint.
 int GetTextWidth(const QFont& font, const QString& text);
 int GetTextHeight(const QFont& font);  // the font's line height
+// The metrics these take, for a caller that measures many texts in one font.
+QFontMetrics GetUnitFontMetrics(const QFont& font);
 
 // The size of the text drawn with `font` on the painter's device: the widest
 // line (no "&" mnemonics) and the font's line height. The painter's font is

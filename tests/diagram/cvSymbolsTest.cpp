@@ -1,5 +1,6 @@
 #include "cvSymbols.h"
 #include "cvTestObjects.h"
+#include "cvTestPictures.h"
 #include "zExceptions.h"
 #include "zGroupbox.h"
 #include "zStamp.h"
@@ -231,6 +232,40 @@ TEST(GroupBoxSymbol, MovesTheSymbolsWhollyInsideItOnceEvenInsideAnInnerBox) {
   EXPECT_EQ(inside->GetUnitRect(), (TRect{150, 130, 350, 330}));
 }
 
+TEST(GroupBoxSymbol, MovingItWithItsContentsSelectedMovesEachSymbolOnce) {
+  TGroupBoxPanel fixture;
+  TCVPanel& panel = fixture.panel;
+  TTestControl* content = AddControl(panel, 110, 110, 20, 20);
+  auto* inner = panel.CreateObject<TCVGroupBoxControl>();
+  inner->SetBounds(150, 150, 100, 100);
+  TTestControl* innerContent = AddControl(panel, 160, 160, 20, 20);
+  auto* twin = panel.CreateObject<TCVGroupBoxControl>();  // on the outer box's rectangle
+  twin->SetBounds(100, 100, 200, 200);
+  TTestControl* outside = AddControl(panel, 400, 400, 20, 20);
+  TTestControl* unselected = AddControl(panel, 120, 260, 20, 20);
+
+  // Contents first and last, so the order of selecting does not matter.
+  TTestConnector* connector = AddConnector(panel, unselected, outside, {{130, 270}, {400, 270}});
+  panel.Selection().AddAll({innerContent, content, fixture.symbol, inner, twin, outside});
+  panel.Selection().MoveBy(10, 5);
+  EXPECT_EQ(fixture.symbol->GetUnitRect(), (TRect{110, 105, 310, 305}));
+  EXPECT_EQ(twin->GetUnitRect(), (TRect{110, 105, 310, 305}));
+  EXPECT_EQ(content->GetUnitRect(), (TRect{120, 115, 140, 135}));
+  EXPECT_EQ(inner->GetUnitRect(), (TRect{160, 155, 260, 255}));
+  EXPECT_EQ(innerContent->GetUnitRect(), (TRect{170, 165, 190, 185}));
+  EXPECT_EQ(outside->GetUnitRect(), (TRect{410, 405, 430, 425}));
+  EXPECT_EQ(unselected->GetUnitRect(), (TRect{130, 265, 150, 285}));  // carried, not selected
+  EXPECT_GE(connector->changes, 2);  // re-routed for each of its moved ends
+  // Every selected symbol keeps its handles.
+  for (TCVObject* object : panel.Selection().Objects()) EXPECT_EQ(panel.Selection().Handles(object).size(), 8u);
+
+  // Dragged by the mouse the same.
+  panel.Selection().StartMove(0, 0);
+  panel.Selection().MoveTo(-10, -5);
+  EXPECT_EQ(innerContent->GetUnitRect(), (TRect{160, 160, 180, 180}));
+  EXPECT_EQ(fixture.symbol->GetUnitRect(), (TRect{100, 100, 300, 300}));
+}
+
 TEST(GroupBoxSymbol, ABoxStoppedAtTheDiagramEdgeKeepsItsContentsInside) {
   TGroupBoxPanel fixture;
   TCVPanel& panel = fixture.panel;
@@ -322,15 +357,7 @@ namespace {
 
 // The four kinds side by side in a fixed font (DejaVu Sans, fonts-dejavu-core).
 QImage PaintSymbolSheet(int notation) {
-  TKORSubCategory subCategory(nullptr);
-  TKORTextArea area(nullptr);
-  area.SetText("A note\non two lines");
-  TKORGroupbox box(nullptr);
-  box.SetName("Orders");
-  TKORStamp stamp(nullptr);
-  stamp.SetProjectName("Shop");
-  stamp.SetAuthor("Ann");
-  stamp.Properties() = {"Project Name", "Author", "Diagram Name"};
+  TOtherSymbolObjects objects;
   TCVPanel panel;
   panel.SetShowGrid(false);
   panel.SetDiagramName("Main");
@@ -339,16 +366,16 @@ QImage PaintSymbolSheet(int notation) {
   font.size = 9;
 
   auto* group = panel.CreateObject<TCVGroupBoxControl>();
-  group->SetModelObject(&box);
+  group->SetModelObject(&objects.box);
   group->SetBounds(10, 10, 160, 120);
   auto* sub = panel.CreateObject<TCVSubCategoryControl>();
-  sub->SetModelObject(&subCategory);
+  sub->SetModelObject(&objects.subCategory);
   sub->SetBounds(30, 40, 30, 40);
   auto* text = panel.CreateObject<TCVTextAreaControl>();
-  text->SetModelObject(&area);
+  text->SetModelObject(&objects.area);
   text->SetBounds(190, 10, 10, 10);
   auto* stampSymbol = panel.CreateObject<TCVStampControl>();
-  stampSymbol->SetModelObject(&stamp);
+  stampSymbol->SetModelObject(&objects.stamp);
   stampSymbol->SetBounds(190, 70, 10, 10);
   for (TCVControl* control : panel.Controls()) {
     control->SetNotation(notation);
@@ -359,33 +386,12 @@ QImage PaintSymbolSheet(int notation) {
   return image;
 }
 
-// Pixels whose colour differs by more than a little (anti-aliasing may shift).
-int DifferingPixels(const QImage& a, const QImage& b) {
-  int differing = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      if (std::abs(qRed(p) - qRed(q)) > 40 || std::abs(qGreen(p) - qGreen(q)) > 40 ||
-          std::abs(qBlue(p) - qBlue(q)) > 40)
-        ++differing;
-    }
-  }
-  return differing;
-}
-
 TEST(SymbolScreenshots, PaintAsTheKeptPictureInBothNotations) {
   const QImage relational = PaintSymbolSheet(0);
   const QImage idef1x = PaintSymbolSheet(1);
   EXPECT_EQ(DifferingPixels(relational, idef1x), 0);  // no symbol here draws by notation
 
-  const QString kept = QStringLiteral(QUINTOR_TEST_DATA "/symbols.png");
-  // Set QUINTOR_WRITE_SCREENSHOTS=1 to keep a new picture after a deliberate change.
-  if (qEnvironmentVariableIntValue("QUINTOR_WRITE_SCREENSHOTS") == 1) ASSERT_TRUE(relational.save(kept));
-  QImage expected(kept);
-  ASSERT_FALSE(expected.isNull()) << kept.toStdString();
-  expected = expected.convertToFormat(QImage::Format_RGB32);
-  ASSERT_EQ(expected.size(), relational.size());
-  EXPECT_LE(DifferingPixels(relational, expected), relational.width() * relational.height() / 200);
+  ExpectLikeKeptPicture(relational, QStringLiteral("symbols.png"));
 }
 
 }  // namespace
