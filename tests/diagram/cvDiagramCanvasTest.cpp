@@ -186,6 +186,31 @@ TEST_F(DiagramCanvasTest, ReplacingTheModelRelinksTheSymbolsToTheNewObjects) {
   EXPECT_EQ(CanvasOf(main).Panel().Connectors().size(), 1);
 }
 
+TEST_F(DiagramCanvasTest, PastedObjectsAreDrawnWhereTheyWereAndMirroredWithTheirConnector) {
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  // The relationship first: its connector must still find both ends.
+  const QString text =
+      project.CopyObjectsAsText({model.placed, model.customer, model.orders}, model.main);
+  QList<TKORNamedObject*> created;
+  project.PasteObjects(text, model.sub, true, &created);
+  ASSERT_EQ(created.size(), 3);
+  TCVPanel& sub = CanvasOf(model.sub).Panel();
+  TCVPanel& main = CanvasOf(model.main).Panel();
+  EXPECT_EQ(sub.Connectors().size(), 1);
+  EXPECT_EQ(main.Connectors().size(), 2);
+  for (TKOREntity* original : {model.customer, model.orders}) {
+    // The copy is named after the original, made unique.
+    const auto copy = std::find_if(created.begin(), created.end(), [&](TKORNamedObject* object) {
+      return object != original && object->AsConnection() == nullptr && object->GetName().startsWith(original->GetName());
+    });
+    ASSERT_NE(copy, created.end());
+    ASSERT_NE(ControlOf(model.sub, *copy), nullptr);
+    EXPECT_EQ(ControlOf(model.sub, *copy)->Left(), ControlOf(model.main, original)->Left());
+    EXPECT_EQ(ControlOf(model.main, *copy)->Top(), ControlOf(model.main, original)->Top());
+  }
+}
+
 TEST_F(DiagramCanvasTest, DisplayPreferencesReachTheSymbolsOfEveryDiagram) {
   TKORProject project;
   TSmallModel model = BuildSmallModel(project);
@@ -211,7 +236,8 @@ TEST_F(SampleDiagramsTest, TheSampleModelOpensWithItsDiagramsDrawn) {
   TKORProject project;
   project.OpenProject(copy);
   ASSERT_GT(project.Diagrams().Count(), 0);
-  // The pictures stay beside the test program for a look by eye.
+  // The pictures stay beside the test program for a look by eye (copies of
+  // them are kept in data/screenshots).
   const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/sample-diagrams");
   QDir().mkpath(pictures);
   for (int i = 0; i < project.Diagrams().Count(); ++i) {
