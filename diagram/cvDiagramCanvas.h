@@ -35,6 +35,7 @@ public:
   void ObjectChanged(TKORNamedObject* object) override;
   void ApplyDisplayPreferences(const TKORDisplayPreferences& preferences) override;
   void DiagramChanged() override;
+  QSize DiagramSize() const override { return QSize(m_panel.DiagramWidth(), m_panel.DiagramHeight()); }
 
 private:
   TKORDataDictionary* Dictionary() const;

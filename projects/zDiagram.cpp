@@ -165,8 +165,11 @@ void TKORDiagram::SaveToXML(QString& out) const {
   XmlAppendElement(out, u"SHOWFKINDICATOR", BoolToOneZero(m_showFKIndicator));
   XmlAppendElement(out, u"SHOWNOTNULLINDICATOR", BoolToOneZero(m_showNotNullIndicator));
   XmlAppendElement(out, u"NOTATION", m_notation);
-  XmlAppendElement(out, u"W", m_width);
-  XmlAppendElement(out, u"H", m_height);
+  // The canvas has grown where symbols were placed beyond the size: stored
+  // smaller, they would be pushed back onto the edge on the next read.
+  const QSize size = m_canvas ? m_canvas->DiagramSize() : QSize(m_width, m_height);
+  XmlAppendElement(out, u"W", size.width());
+  XmlAppendElement(out, u"H", size.height());
   out += m_unknownElements;
   XmlAppendBlockClose(out, u"DIAGRAM");
 }

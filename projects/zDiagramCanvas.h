@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -45,6 +46,9 @@ public:
   virtual void ApplyDisplayPreferences(const TKORDisplayPreferences& preferences) = 0;
   // The diagram's own settings (ID, name, notation, display level, ...) changed.
   virtual void DiagramChanged() = 0;
+  // The size of the drawing area (units): the diagram's, or more where a
+  // layout or an import placed symbols beyond it.
+  virtual QSize DiagramSize() const = 0;
 };
 
 using TKORDiagramCanvasFactory = std::function<std::unique_ptr<TKORDiagramCanvas>(TKORDiagram& diagram)>;

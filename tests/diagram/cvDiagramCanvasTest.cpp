@@ -211,6 +211,29 @@ TEST_F(DiagramCanvasTest, PastedObjectsAreDrawnWhereTheyWereAndMirroredWithTheir
   }
 }
 
+TEST_F(DiagramCanvasTest, SymbolsPlacedBeyondTheDiagramSizeStayWhereTheyAreAfterSaving) {
+  const QString file = m_dir.filePath(QStringLiteral("grown.qtr"));
+  {
+    TKORProject project;
+    TSmallModel model = BuildSmallModel(project);
+    // What the automatic layout does with a large model.
+    TCVPanel& panel = CanvasOf(model.main).Panel();
+    ASSERT_TRUE(panel.SetDiagramWidth(30000));
+    ASSERT_TRUE(panel.SetDiagramHeight(25000));
+    TCVControl* orders = ControlOf(model.main, model.orders);
+    orders->SetBounds(25000, 20000, orders->Width(), orders->Height());
+    project.SetFileName(file);
+    project.SaveProject();
+  }
+  TKORProject project;
+  project.OpenProject(file);
+  TKORDiagram* main = project.Diagrams().GetMainDiagram();
+  const TCVControl* orders = ControlOf(main, project.DataDictionary().FindEntity(QStringLiteral("ORDERS")));
+  ASSERT_NE(orders, nullptr);
+  EXPECT_EQ(orders->Left(), 25000);
+  EXPECT_EQ(orders->Top(), 20000);
+}
+
 TEST_F(DiagramCanvasTest, DisplayPreferencesReachTheSymbolsOfEveryDiagram) {
   TKORProject project;
   TSmallModel model = BuildSmallModel(project);
