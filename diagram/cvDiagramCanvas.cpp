@@ -8,6 +8,7 @@
 #include "zDiagram.h"
 #include "zDiagrams.h"
 #include "zExceptions.h"
+#include "zOptions.h"
 #include "zProjectSettings.h"
 #include "zQuintorXMLUtils.h"
 #include "zXml.h"
@@ -50,6 +51,13 @@ void PreferenceFont(const TKORDisplayPreferences& preferences, const char* name,
 
 TCVDiagramCanvas::TCVDiagramCanvas(TKORDiagram& diagram) : m_diagram(diagram) {
   if (TKORDiagrams* list = diagram.OwnerList()) m_panel.SetDisplayPreferences(&list->DisplayPreferences());
+  // The grid and the page dividers are the program's options, not the diagram's.
+  const TKOROptions& options = Options();
+  m_panel.SetShowGrid(options.displayGrid);
+  m_panel.SetShowPageDividers(options.displayPageDividers);
+  m_panel.SetGridSize(options.gridSize);
+  m_panel.SetGridColor(options.gridPointColor);
+  m_panel.SetSnapToGrid(options.snapToGrid);
   DiagramChanged();
 }
 
@@ -292,6 +300,7 @@ void TCVDiagramCanvas::ApplyDefaults(TCVObject* symbol) const {
   }
   TCVControl* control = symbol->AsControl();
   if (control == nullptr) return;
+  control->SetShadow(Options().displayShadows);
   if (kind.color) {
     TStoredBrush brush = control->Brush();
     brush.color = PreferenceInt(*preferences, kind.color, brush.color);
