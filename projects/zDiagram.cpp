@@ -1,5 +1,6 @@
 #include "zDiagram.h"
 
+#include "zDataDictionary.h"
 #include "zDiagrams.h"
 #include "zExceptions.h"
 #include "zQuintorXMLUtils.h"
@@ -44,25 +45,58 @@ QString ReadText(const QString& content, const QString& tag, const QString& defa
 
 }  // namespace
 
+TKORDiagramCanvas::~TKORDiagramCanvas() = default;
+
+namespace {
+
+TKORDiagramCanvasFactory& CanvasFactory() {
+  static TKORDiagramCanvasFactory factory;
+  return factory;
+}
+
+}  // namespace
+
+void SetDiagramCanvasFactory(TKORDiagramCanvasFactory factory) { CanvasFactory() = std::move(factory); }
+const TKORDiagramCanvasFactory& DiagramCanvasFactory() { return CanvasFactory(); }
+
+TKORDiagram::~TKORDiagram() { m_canvas.reset(); }
+
 void TKORDiagram::SetName(const QString& value) {
   if (value == m_name) return;
   m_name = value;
+  SettingsChanged();
   if (m_onNameChanged) m_onNameChanged(this);
 }
 
-bool TKORDiagram::AddSymbol(TKORStoredSymbol symbol) {
+void TKORDiagram::SettingsChanged() {
+  if (m_canvas) m_canvas->DiagramChanged();
+}
+
+bool TKORDiagram::HasObject(int objectID) const {
+  return m_canvas ? m_canvas->HasObject(objectID) : m_symbolIndex.contains(objectID);
+}
+
+bool TKORDiagram::AddSymbol(TKORStoredSymbol symbol, TKORNamedObject* object) {
+  if (m_canvas) {
+    if (!object && m_ownerList && m_ownerList->DataDictionary())
+      object = m_ownerList->DataDictionary()->FindByID(symbol.objectID);
+    return object && m_canvas->AddSymbol(symbol, object);
+  }
   if (HasObject(symbol.objectID)) return false;
   m_symbolIndex.insert(symbol.objectID, m_symbols.size());
   m_symbols.append(std::move(symbol));
   return true;
 }
 
-const TKORStoredSymbol* TKORDiagram::FindSymbol(int objectID) const {
+std::optional<TKORStoredSymbol> TKORDiagram::FindSymbol(int objectID) const {
+  if (m_canvas) return m_canvas->FindSymbol(objectID);
   const auto it = m_symbolIndex.constFind(objectID);
-  return it == m_symbolIndex.constEnd() ? nullptr : &m_symbols[*it];
+  if (it == m_symbolIndex.constEnd()) return std::nullopt;
+  return m_symbols[*it];
 }
 
 int TKORDiagram::RemoveSymbolsOf(int objectID) {
+  if (m_canvas) return m_canvas->RemoveSymbolsOf(objectID);
   const auto it = m_symbolIndex.constFind(objectID);
   if (it == m_symbolIndex.constEnd()) return 0;
   const qsizetype index = *it;
@@ -70,6 +104,44 @@ int TKORDiagram::RemoveSymbolsOf(int objectID) {
   m_symbols.removeAt(index);
   for (qsizetype i = index; i < m_symbols.size(); ++i) m_symbolIndex[m_symbols[i].objectID] = i;
   return 1;
+}
+
+QList<int> TKORDiagram::SymbolObjectIDs() const {
+  if (m_canvas) return m_canvas->ObjectIDs();
+  QList<int> ids;
+  ids.reserve(m_symbols.size());
+  for (const TKORStoredSymbol& symbol : m_symbols) ids.append(symbol.objectID);
+  return ids;
+}
+
+void TKORDiagram::AppendSymbolElements(QString& out, const QString& tag) const {
+  if (m_canvas) {
+    m_canvas->AppendSymbolElements(out, tag);
+    return;
+  }
+  for (const TKORStoredSymbol& symbol : m_symbols)
+    if (symbol.tag == tag) SymbolElement(out, symbol, m_id);
+}
+
+void TKORDiagram::DetachCanvas() {
+  if (!m_canvas) return;
+  QList<TKORStoredSymbol> symbols;
+  for (int objectID : m_canvas->ObjectIDs())
+    if (std::optional<TKORStoredSymbol> symbol = m_canvas->FindSymbol(objectID)) symbols.append(std::move(*symbol));
+  m_canvas.reset();
+  m_symbols.clear();
+  m_symbolIndex.clear();
+  for (TKORStoredSymbol& symbol : symbols) AddSymbol(std::move(symbol));
+}
+
+void TKORDiagram::AttachCanvas() {
+  if (m_canvas || !DiagramCanvasFactory() || !m_ownerList) return;
+  m_canvas = DiagramCanvasFactory()(*this);
+  if (!m_canvas) return;
+  QList<TKORStoredSymbol> symbols = std::move(m_symbols);
+  m_symbols.clear();
+  m_symbolIndex.clear();
+  for (TKORStoredSymbol& symbol : symbols) AddSymbol(std::move(symbol));
 }
 
 QString TKORDiagram::SaveToXML() const {
@@ -93,8 +165,11 @@ void TKORDiagram::SaveToXML(QString& out) const {
   XmlAppendElement(out, u"SHOWFKINDICATOR", BoolToOneZero(m_showFKIndicator));
   XmlAppendElement(out, u"SHOWNOTNULLINDICATOR", BoolToOneZero(m_showNotNullIndicator));
   XmlAppendElement(out, u"NOTATION", m_notation);
-  XmlAppendElement(out, u"W", m_width);
-  XmlAppendElement(out, u"H", m_height);
+  // The canvas has grown where symbols were placed beyond the size: stored
+  // smaller, they would be pushed back onto the edge on the next read.
+  const QSize size = m_canvas ? m_canvas->DiagramSize() : QSize(m_width, m_height);
+  XmlAppendElement(out, u"W", size.width());
+  XmlAppendElement(out, u"H", size.height());
   out += m_unknownElements;
   XmlAppendBlockClose(out, u"DIAGRAM");
 }

@@ -1,12 +1,17 @@
 #pragma once
 
+#include "zDiagramCanvas.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class TKORDiagrams;
+class TKORNamedObject;
 
 // A symbol element of a diagram as the project file holds it: the tag of its
 // kind (ENTC, RELC, ...), the ID of the model object it shows and its body
@@ -19,7 +24,9 @@ struct TKORStoredSymbol {
 };
 
 // One diagram of a project: its name, ID, texts, display settings and the
-// symbols on it. The canvas of the diagram layer draws it.
+// symbols on it. In a list, and with a canvas factory registered, the symbols
+// live on the diagram's canvas as drawing objects linked to their model
+// objects; otherwise they are kept as the element text read.
 class TKORDiagram {
 public:
   using TDiagramEvent = std::function<void(TKORDiagram* diagram)>;
@@ -29,6 +36,8 @@ public:
   static constexpr int kDefaultBackground = 8421440;
 
   TKORDiagram() = default;
+  // The canvas goes first: its symbols unlink from their model objects.
+  ~TKORDiagram();
   TKORDiagram(const TKORDiagram&) = delete;
   TKORDiagram& operator=(const TKORDiagram&) = delete;
 
@@ -36,7 +45,9 @@ public:
   TKORDiagrams* OwnerList() const { return m_ownerList; }
 
   int ID() const { return m_id; }
-  void SetID(int value) { m_id = value; }
+  void SetID(int value) { m_id = value;
+    SettingsChanged();
+  }
   const QString& Name() const { return m_name; }
   // Fires OnNameChanged when the name differs.
   void SetName(const QString& value);
@@ -51,28 +62,46 @@ public:
   void SetBackgroundColor(int value) { m_backgroundColor = value; }
   // 0 attributes, 1 keys, 2 primary keys, 3 entity name only.
   int DisplayLevel() const { return m_displayLevel; }
-  void SetDisplayLevel(int value) { m_displayLevel = value; }
+  void SetDisplayLevel(int value) { m_displayLevel = value;
+    SettingsChanged();
+  }
   // 0 names only .. 4 physical data type or domain.
   int VisibleAttributeInfo() const { return m_visibleAttributeInfo; }
-  void SetVisibleAttributeInfo(int value) { m_visibleAttributeInfo = value; }
+  void SetVisibleAttributeInfo(int value) { m_visibleAttributeInfo = value;
+    SettingsChanged();
+  }
   // 0 none, 1 parent and child phrase, 2 relationship name.
   int CaptionStyle() const { return m_captionStyle; }
-  void SetCaptionStyle(int value) { m_captionStyle = value; }
+  void SetCaptionStyle(int value) { m_captionStyle = value;
+    SettingsChanged();
+  }
   bool ShowPKIndicator() const { return m_showPKIndicator; }
-  void SetShowPKIndicator(bool value) { m_showPKIndicator = value; }
+  void SetShowPKIndicator(bool value) { m_showPKIndicator = value;
+    SettingsChanged();
+  }
   bool ShowFKIndicator() const { return m_showFKIndicator; }
-  void SetShowFKIndicator(bool value) { m_showFKIndicator = value; }
+  void SetShowFKIndicator(bool value) { m_showFKIndicator = value;
+    SettingsChanged();
+  }
   bool ShowNotNullIndicator() const { return m_showNotNullIndicator; }
-  void SetShowNotNullIndicator(bool value) { m_showNotNullIndicator = value; }
+  void SetShowNotNullIndicator(bool value) { m_showNotNullIndicator = value;
+    SettingsChanged();
+  }
   // 0 relational, 1 IDEF1X.
   int Notation() const { return m_notation; }
-  void SetNotation(int value) { m_notation = value; }
+  void SetNotation(int value) { m_notation = value;
+    SettingsChanged();
+  }
   // Size in diagram units. Stored (W, H) so that symbols placed beyond the
   // default size by a layout or an import are still inside after a reload.
   int Width() const { return m_width; }
-  void SetWidth(int value) { m_width = value; }
+  void SetWidth(int value) { m_width = value;
+    SettingsChanged();
+  }
   int Height() const { return m_height; }
-  void SetHeight(int value) { m_height = value; }
+  void SetHeight(int value) { m_height = value;
+    SettingsChanged();
+  }
   // Where the last mouse press on the diagram was, in diagram units.
   int ClickX() const { return m_clickX; }
   int ClickY() const { return m_clickY; }
@@ -83,16 +112,32 @@ public:
 
   // ---- Symbols --------------------------------------------------------------------------
 
+  // The canvas drawing the symbols; none while they are kept as text.
+  TKORDiagramCanvas* Canvas() const { return m_canvas.get(); }
+  // The symbols kept as text (empty while a canvas holds them).
   const QList<TKORStoredSymbol>& Symbols() const { return m_symbols; }
   // True when a symbol on this diagram shows the model object.
-  bool HasObject(int objectID) const { return m_symbolIndex.contains(objectID); }
-  // The symbol of the model object here; none when there is none.
-  const TKORStoredSymbol* FindSymbol(int objectID) const;
-  // Appends the symbol; false (nothing added) when the diagram already shows
-  // the object.
-  bool AddSymbol(TKORStoredSymbol symbol);
-  // Removes the symbol of the model object; the number removed (0 or 1).
+  bool HasObject(int objectID) const;
+  // The symbol of the model object here as the file would store it; none
+  // when there is none.
+  std::optional<TKORStoredSymbol> FindSymbol(int objectID) const;
+  // Appends the symbol (onto the canvas: for the object given, else the
+  // dictionary's object of that ID); false (nothing added) when the diagram
+  // already shows the object or cannot show it.
+  bool AddSymbol(TKORStoredSymbol symbol, TKORNamedObject* object = nullptr);
+  // Removes the symbol of the model object; the number of symbols removed
+  // (on a canvas the connectors at an entity go with it).
   int RemoveSymbolsOf(int objectID);
+  // The IDs of the model objects shown, in stored order.
+  QList<int> SymbolObjectIDs() const;
+  // The elements of the symbols with the tag, at the end of out.
+  void AppendSymbolElements(QString& out, const QString& tag) const;
+  // The canvas's symbols become element text again and the canvas goes, so
+  // that the model objects can be replaced; AttachCanvas makes a canvas from
+  // the text again (objects by their current IDs; symbols of objects that
+  // are gone are dropped). Nothing without a canvas or a factory.
+  void DetachCanvas();
+  void AttachCanvas();
 
   // ---- Element text ---------------------------------------------------------------------
 
@@ -113,6 +158,9 @@ public:
 
 private:
   friend class TKORDiagrams;
+
+  // Tells the canvas, which draws by the diagram's settings.
+  void SettingsChanged();
 
   TKORDiagrams* m_ownerList = nullptr;
   int m_id = 0;
@@ -137,4 +185,5 @@ private:
   QList<TKORStoredSymbol> m_symbols;
   QHash<int, qsizetype> m_symbolIndex;  // object ID -> its symbol's index (one per object)
   TDiagramEvent m_onNameChanged;
+  std::unique_ptr<TKORDiagramCanvas> m_canvas;
 };

@@ -1,5 +1,6 @@
 #include "zDiagrams.h"
 
+#include "zConnection.h"
 #include "zDataDictionary.h"
 #include "zExceptions.h"
 #include "zQuintorXMLUtils.h"
@@ -82,6 +83,7 @@ TKORDiagram* TKORDiagrams::AppendDiagram(std::unique_ptr<TKORDiagram> diagram) {
     if (m_onDiagramRenamed) m_onDiagramRenamed(renamed);
   });
   m_diagrams.push_back(std::move(diagram));
+  raw->AttachCanvas();
   if (m_onDiagramAdded) m_onDiagramAdded(raw);
   return raw;
 }
@@ -207,12 +209,21 @@ int TKORDiagrams::RemoveSymbolsOf(int objectID) {
   return removed;
 }
 
+void TKORDiagrams::ObjectDeleted(TKORNamedObject* object, bool topLevel) {
+  for (const auto& diagram : m_diagrams) {
+    if (TKORDiagramCanvas* canvas = diagram->Canvas())
+      canvas->RemoveSymbolsOf(object);
+    else if (topLevel)
+      diagram->RemoveSymbolsOf(object->ID());
+  }
+}
+
 void TKORDiagrams::DropSymbolsWithoutObjects() {
   if (!m_dictionary) return;
   for (const auto& diagram : m_diagrams) {
     QList<int> gone;
-    for (const TKORStoredSymbol& symbol : diagram->Symbols())
-      if (!m_dictionary->FindByID(symbol.objectID)) gone.append(symbol.objectID);
+    for (int objectID : diagram->SymbolObjectIDs())
+      if (!m_dictionary->FindByID(objectID)) gone.append(objectID);
     for (int objectID : gone) diagram->RemoveSymbolsOf(objectID);
   }
 }
@@ -235,10 +246,7 @@ void TKORDiagrams::SaveToXML(QString& out) const {
   XmlAppendBlockOpen(out, u"CONTROLS");
   for (const auto& [group, tag] : SymbolGroups()) {
     XmlAppendBlockOpen(out, group);
-    for (const auto& diagram : m_diagrams) {
-      for (const TKORStoredSymbol& symbol : diagram->Symbols())
-        if (symbol.tag == tag) SymbolElement(out, symbol, diagram->ID());
-    }
+    for (const auto& diagram : m_diagrams) diagram->AppendSymbolElements(out, tag);
     XmlAppendBlockClose(out, group);
   }
   out += m_otherGroups;
@@ -342,7 +350,7 @@ void TKORDiagrams::ApplySymbols(QList<TStagedSymbol>& symbols, TKORDiagram* diag
     TKORDiagram* target = diagram ? diagram : FindByID(staged.diagramID);
     if (!target) continue;
     staged.symbol.objectID = object->ID();
-    target->AddSymbol(std::move(staged.symbol));
+    target->AddSymbol(std::move(staged.symbol), object);
   }
   symbols.clear();
 }
@@ -357,15 +365,45 @@ bool TKORDiagrams::CreateObjectControl(const TKORNamedObject* object, TKORDiagra
   if (!databaseObject || !diagram) return false;
   const QString tag = ObjectTypeControlCode(databaseObject->ObjectType());
   if (tag.isEmpty()) return false;
-  return diagram->AddSymbol({tag, object->ID(), body});
+  return diagram->AddSymbol({tag, object->ID(), body}, const_cast<TKORNamedObject*>(object));
 }
 
 bool TKORDiagrams::CopyControlToMainDiagram(const TKORNamedObject* object, const TKORDiagram* from) {
   TKORDiagram* main = GetMainDiagram();
   if (!object || !from || !main || main == from || !object->ShowOnMainDiagram() || main->HasObject(object->ID()))
     return false;
-  const TKORStoredSymbol* symbol = from->FindSymbol(object->ID());
-  return symbol && main->AddSymbol(*symbol);
+  std::optional<TKORStoredSymbol> symbol = from->FindSymbol(object->ID());
+  return symbol && main->AddSymbol(std::move(*symbol), const_cast<TKORNamedObject*>(object));
+}
+
+void TKORDiagrams::ObjectChanged(TKORNamedObject* object) {
+  for (const auto& diagram : m_diagrams)
+    if (TKORDiagramCanvas* canvas = diagram->Canvas()) canvas->ObjectChanged(object);
+}
+
+void TKORDiagrams::ApplyDisplayPreferences() {
+  for (const auto& diagram : m_diagrams)
+    if (TKORDiagramCanvas* canvas = diagram->Canvas()) canvas->ApplyDisplayPreferences(m_displayPreferences);
+}
+
+void TKORDiagrams::DetachCanvases() {
+  for (const auto& diagram : m_diagrams) diagram->DetachCanvas();
+}
+
+void TKORDiagrams::AttachCanvases() {
+  for (const auto& diagram : m_diagrams) diagram->AttachCanvas();
+}
+
+void TKORDiagrams::SyncDiagrams() {
+  if (!m_dictionary) return;
+  for (const auto& diagram : m_diagrams) {
+    for (int objectID : diagram->SymbolObjectIDs()) {
+      auto* connection = dynamic_cast<TKORConnection*>(m_dictionary->FindByID(objectID));
+      if (connection && (!diagram->HasObject(connection->ParentObjectID()) ||
+                         !diagram->HasObject(connection->ChildObjectID())))
+        diagram->RemoveSymbolsOf(objectID);
+    }
+  }
 }
 
 void TKORDiagrams::LoadFromXML(const QString& text) {

@@ -84,6 +84,10 @@ public:
 
   // Removes the symbols of the model object from every diagram; the number removed.
   int RemoveSymbolsOf(int objectID);
+  // The object is being deleted: its symbols leave every diagram (on a
+  // canvas with the connectors at them). Only a top-level object has
+  // symbols stored as text: other objects number their IDs apart.
+  void ObjectDeleted(TKORNamedObject* object, bool topLevel);
   // Removes the symbols whose model object the dictionary no longer holds.
   void DropSymbolsWithoutObjects();
   // True when the model object has a symbol on any diagram.
@@ -102,6 +106,16 @@ public:
   // the text (old IDs); see LoadFromXML for what is skipped. A symbol element
   // that cannot be read throws EKORFormatError before any symbol is placed.
   void LoadControls(const QString& text, TKORDiagram* diagram);
+  // The object changed or was renamed: its symbols on every diagram follow.
+  void ObjectChanged(TKORNamedObject* object);
+  // The display preferences onto every symbol of every diagram.
+  void ApplyDisplayPreferences();
+  // Removes every connector whose parent or child the diagram does not show.
+  void SyncDiagrams();
+  // TKORDiagram::DetachCanvas and AttachCanvas on every diagram: around a
+  // replacement of the model objects.
+  void DetachCanvases();
+  void AttachCanvases();
 
   // ---- Element text ---------------------------------------------------------------------
 

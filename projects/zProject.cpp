@@ -121,13 +121,13 @@ TKORProject::~TKORProject() {
 
 void TKORProject::HookDictionary() {
   m_dictionary->SetOnObjectNameChanged([this](TKORNamedObject* object) {
+    m_diagrams->ObjectChanged(object);
     if (m_events.OnObjectRenamed) m_events.OnObjectRenamed(object);
   });
   m_dictionary->SetOnObjectAdded([this](TKORNamedObject* object) {
     if (m_events.OnObjectAdded) m_events.OnObjectAdded(object);
   });
-  // Redrawing the symbols of a changed object is the canvas's part.
-  m_dictionary->SetOnObjectChanged([](TKORNamedObject*) {});
+  m_dictionary->SetOnObjectChanged([this](TKORNamedObject* object) { m_diagrams->ObjectChanged(object); });
   m_dictionary->SetOnDelete([this](TKORNamedObject* object) { ObjectDeleted(object); });
 }
 
@@ -142,7 +142,7 @@ void TKORProject::UnhookDictionary() {
 void TKORProject::ObjectDeleted(TKORNamedObject* object) {
   // Children of entities have IDs of their own numbering: only top-level
   // objects have symbols.
-  if (object->Owner() == m_dictionary.get()) m_diagrams->RemoveSymbolsOf(object->ID());
+  m_diagrams->ObjectDeleted(object, object->Owner() == m_dictionary.get());
   if (m_events.OnObjectDeleted) m_events.OnObjectDeleted(object);
 }
 
@@ -422,7 +422,11 @@ void TKORProject::LoadVersionWith(qsizetype size, bool resyncKeys, bool withDiag
   m_dictionary->SetOnObjectNameChanged({});
   m_dictionary->SetOnObjectChanged({});
   m_dictionary->SetOnDelete({});
+  // Symbols point at model objects: the canvases go while the objects are
+  // replaced and come back on the objects that are there afterwards.
+  m_diagrams->DetachCanvases();
   auto restore = [&] {
+    m_diagrams->AttachCanvases();
     m_dictionary->SetOnReadProgress({});
     m_diagrams->SetOnReadProgress({});
     m_dictionary->SetOnObjectAdded(added);
@@ -526,7 +530,8 @@ QString TKORProject::CopyObjectsAsText(const QList<TKORNamedObject*>& objects, c
   for (const TKORNamedObject* object : objects) text += object->WriteElement(QString());
   if (!diagram) return text;
   for (const TKORNamedObject* object : objects)
-    if (const TKORStoredSymbol* symbol = diagram->FindSymbol(object->ID())) text += SymbolElement(*symbol, diagram->ID());
+    if (std::optional<TKORStoredSymbol> symbol = diagram->FindSymbol(object->ID()))
+      text += SymbolElement(*symbol, diagram->ID());
   return text;
 }
 
@@ -547,11 +552,15 @@ void TKORProject::PasteObjects(const QString& text, TKORDiagram* diagram, bool w
       connection->SetChildObjectID(child->ID());
   }
   m_diagrams->LoadControls(text, diagram);
-  for (qint32 id : ids.Items()) {
-    TKORNamedObject* object = m_dictionary->FindByID(id);
-    if (!object) continue;
-    if (created) created->append(object);
-    m_diagrams->CopyControlToMainDiagram(object, diagram);
+  for (qint32 id : ids.Items())
+    if (TKORNamedObject* object = m_dictionary->FindByID(id); object && created) created->append(object);
+  // Connectors last: a connector is mirrored only once both its ends are.
+  for (bool connections : {false, true}) {
+    for (qint32 id : ids.Items()) {
+      TKORNamedObject* object = m_dictionary->FindByID(id);
+      if (object && (object->AsConnection() != nullptr) == connections)
+        m_diagrams->CopyControlToMainDiagram(object, diagram);
+    }
   }
 }
 

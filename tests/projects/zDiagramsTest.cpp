@@ -149,6 +149,18 @@ TEST(DiagramsTest, SymbolsOfUnknownObjectsOrDiagramsAreSkipped) {
   EXPECT_EQ(other.Diagrams().GetMainDiagram()->Symbols().first().body, QStringLiteral("<L>10</L>\r\n<T>20</T>"));
 }
 
+TEST(DiagramsTest, SyncDiagramsDropsConnectorsWithAnEndNotShown) {
+  TFixtureTarget target;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  model.sub->AddSymbol({QStringLiteral("RELC"), model.placed->ID(), QString()});
+  model.main->RemoveSymbolsOf(model.orders->ID());
+  project.Diagrams().SyncDiagrams();
+  EXPECT_FALSE(model.main->HasObject(model.placed->ID())) << "its child is gone from the diagram";
+  EXPECT_FALSE(model.sub->HasObject(model.placed->ID())) << "the diagram never showed ORDERS";
+  EXPECT_TRUE(model.main->HasObject(model.customer->ID()));
+}
+
 TEST(ElementTextTest, DamageIsFoundAndNamed) {
   struct Case {
     const char* name;

@@ -1,0 +1,286 @@
+// The diagrams of a project drawn on canvases: symbols read from and written
+// to the project file as drawing objects, and kept in step with the model.
+
+#include "../projects/zProjectFixture.h"
+#include "cvConnectors.h"
+#include "cvDiagramCanvas.h"
+#include "cvEntity.h"
+#include "cvSymbols.h"
+#include "zFolders.h"
+#include "zProjectSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+using namespace TestSupport;
+
+// Every diagram made while a test runs gets a canvas; the other tests of the
+// program see diagrams that keep their symbols as text.
+class DiagramCanvasBase : public ::testing::Test {
+protected:
+  void SetUp() override { RegisterDiagramCanvas(); }
+  void TearDown() override { SetDiagramCanvasFactory({}); }
+
+  static TCVDiagramCanvas& CanvasOf(TKORDiagram* diagram) {
+    auto* canvas = dynamic_cast<TCVDiagramCanvas*>(diagram->Canvas());
+    if (canvas == nullptr) throw std::runtime_error("the diagram has no canvas");
+    return *canvas;
+  }
+  static TCVControl* ControlOf(TKORDiagram* diagram, const TKORNamedObject* object) {
+    TCVObject* symbol = CanvasOf(diagram).SymbolOf(object);
+    return symbol != nullptr ? symbol->AsControl() : nullptr;
+  }
+  static QByteArray ReadAll(const QString& fileName) {
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  static void WriteAll(const QString& fileName, const QByteArray& bytes) {
+    QFile file(fileName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+  }
+
+  QTemporaryDir m_dir;
+};
+
+// On the fixture target, at a fixed time.
+class DiagramCanvasTest : public DiagramCanvasBase {
+protected:
+  TFixtureTarget m_target;
+  TFixedClock m_clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0))};
+};
+
+// On the targets the program ships.
+using SampleDiagramsTest = DiagramCanvasBase;
+
+TEST_F(DiagramCanvasTest, SymbolsAreDrawingObjectsThatSaveAndReadBackUnchanged) {
+  QString first = m_dir.filePath(QStringLiteral("first.qtr"));
+  {
+    TKORProject project;
+    TSmallModel model = BuildSmallModel(project);
+    TCVPanel& main = CanvasOf(model.main).Panel();
+    ASSERT_EQ(main.Controls().size(), 3);
+    ASSERT_EQ(main.Connectors().size(), 1);
+    EXPECT_EQ(main.Connectors().first()->FromControl(), ControlOf(model.main, model.customer));
+    EXPECT_EQ(main.Connectors().first()->ToControl(), ControlOf(model.main, model.orders));
+    EXPECT_FALSE(main.Connectors().first()->Points().isEmpty()) << "a new connector routes itself";
+    EXPECT_NE(dynamic_cast<TCVEntityControl*>(ControlOf(model.main, model.customer)), nullptr);
+    EXPECT_EQ(ControlOf(model.sub, model.customer)->Left(), 40);
+    EXPECT_EQ(ControlOf(model.sub, model.customer)->Top(), 50);
+    project.SetFileName(first);
+    project.SaveProject();
+  }
+
+  // A later version's element inside a symbol and a symbol group of its own
+  // are kept and written back.
+  QByteArray bytes = ReadAll(first);
+  const qsizetype entity = bytes.indexOf("<ENTC>");
+  ASSERT_GE(entity, 0);
+  bytes.insert(bytes.indexOf("</ENTC>", entity), "<GLOW>3</GLOW>\r\n");
+  bytes.replace("</CONTROLS>", "<HOLOGRAMS>\r\n<HOLO><ID>1</ID></HOLO>\r\n</HOLOGRAMS>\r\n</CONTROLS>");
+  const QString edited = m_dir.filePath(QStringLiteral("edited.qtr"));
+  WriteAll(edited, bytes);
+
+  const QString second = m_dir.filePath(QStringLiteral("second.qtr"));
+  QByteArray saved;
+  for (const QString& from : {edited, second}) {
+    TKORProject project;
+    project.OpenProject(from);
+    TKORDiagram* main = project.Diagrams().GetMainDiagram();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(CanvasOf(main).Panel().Controls().size(), 3);
+    EXPECT_EQ(CanvasOf(main).Panel().Connectors().size(), 1);
+    project.SetFileName(second);
+    project.SaveProject();
+    if (saved.isEmpty()) saved = ReadAll(second);
+  }
+  EXPECT_TRUE(saved.contains("<GLOW>3</GLOW>"));
+  EXPECT_TRUE(saved.contains("<HOLO><ID>1</ID></HOLO>"));
+  EXPECT_EQ(ReadAll(second), saved) << "a project read and saved again is written byte for byte as it was";
+}
+
+TEST_F(DiagramCanvasTest, ModelChangesReachTheSymbolsOnEveryDiagram) {
+  TKORProject project;
+  project.DataDictionary().SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
+  TKORDiagram* main = project.Diagrams().NewMainDiagram();
+  TKORDiagram* sub = project.Diagrams().NewDiagram();
+  TKORNamedObject* parent = project.AddObjectToDiagram(KORObjectType::Entity, sub, 120, 240, 0, 0);
+  TKORNamedObject* child = project.AddObjectToDiagram(KORObjectType::Entity, sub, 420, 240, 0, 0);
+  TKORNamedObject* relationship =
+      project.AddObjectToDiagram(KORObjectType::Relationship, sub, 0, 0, parent->ID(), child->ID());
+  TKORNamedObject* note = project.AddObjectToDiagram(KORObjectType::TextArea, sub, 10, 10, 0, 0);
+
+  // Adding: mirrored onto the main diagram where it stands, but for the note.
+  ASSERT_NE(ControlOf(main, parent), nullptr);
+  EXPECT_EQ(ControlOf(main, parent)->Left(), 120);
+  EXPECT_EQ(ControlOf(main, parent)->Top(), 240);
+  ASSERT_NE(CanvasOf(main).SymbolOf(relationship), nullptr);
+  EXPECT_EQ(CanvasOf(main).SymbolOf(relationship)->AsConnector()->ToControl(), ControlOf(main, child));
+  EXPECT_NE(CanvasOf(sub).SymbolOf(note), nullptr);
+  EXPECT_EQ(CanvasOf(main).SymbolOf(note), nullptr);
+
+  // Renaming and changing: both symbols re-measure.
+  auto* entitySymbol = dynamic_cast<TCVEntityControl*>(ControlOf(sub, parent));
+  ASSERT_NE(entitySymbol, nullptr);
+  const int captionWidth = entitySymbol->CaptionWidth();
+  parent->SetName(QStringLiteral("A_NAME_FAR_LONGER_THAN_ANY_DEFAULT_NAME"));
+  EXPECT_GT(entitySymbol->CaptionWidth(), captionWidth);
+  EXPECT_EQ(dynamic_cast<TCVEntityControl*>(ControlOf(main, parent))->CaptionWidth(), entitySymbol->CaptionWidth());
+  auto* entity = dynamic_cast<TKOREntity*>(parent);
+  TKORAttribute* attribute = entity->AddChild<TKORAttribute>();
+  attribute->SetName(QStringLiteral("CODE"));
+  entity->Changed();
+  EXPECT_TRUE(dynamic_cast<TCVEntityControl*>(ControlOf(main, parent))->Lines().join(u'|').contains(u"CODE"));
+
+  // Deleting only a symbol leaves the object and its other symbols.
+  EXPECT_EQ(sub->RemoveSymbolsOf(note->ID()), 1);
+  EXPECT_NE(project.DataDictionary().FindByID(note->ID()), nullptr);
+
+  // Deleting the object takes its symbols, the connectors at them and the
+  // selection of them; nothing is left pointing at what is gone (the
+  // sanitizer build checks).
+  TCVPanel& mainPanel = CanvasOf(main).Panel();
+  mainPanel.SelectControl(ControlOf(main, parent));
+  ASSERT_EQ(mainPanel.Selection().Count(), 1);
+  const int parentID = parent->ID();
+  project.DataDictionary().DeleteObject(parent);
+  for (TKORDiagram* diagram : {main, sub}) {
+    EXPECT_FALSE(diagram->HasObject(parentID));
+    EXPECT_TRUE(CanvasOf(diagram).Panel().Connectors().isEmpty());
+    EXPECT_TRUE(diagram->HasObject(child->ID()));
+  }
+  EXPECT_EQ(mainPanel.Selection().Count(), 0);
+  mainPanel.SelectAll();
+  EXPECT_EQ(mainPanel.Selection().Count(), 1);
+}
+
+TEST_F(DiagramCanvasTest, ReplacingTheModelRelinksTheSymbolsToTheNewObjects) {
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  const QString file = m_dir.filePath(QStringLiteral("model.qtr"));
+  project.SetFileName(file);
+  project.SaveProject();
+  const QString number = project.ArchiveDictionaryVersion(project.DataDictionary());
+  project.DataDictionary().DeleteObject(model.orders);
+
+  // The current diagrams with the archived model: ORDERS comes back, without
+  // a symbol; CUSTOMER's symbols link to the restored CUSTOMER.
+  project.RestoreVersion(number);
+  TKORDiagram* main = project.Diagrams().GetMainDiagram();
+  TKORNamedObject* customer = project.DataDictionary().FindEntity(QStringLiteral("CUSTOMER"));
+  ASSERT_NE(customer, nullptr);
+  ASSERT_NE(ControlOf(main, customer), nullptr);
+  EXPECT_EQ(ControlOf(main, customer)->ModelObject(), customer);
+  EXPECT_EQ(CanvasOf(main).Panel().Controls().size(), 2) << "CUSTOMER and the stamp";
+
+  project.OpenProject(file);
+  main = project.Diagrams().GetMainDiagram();
+  EXPECT_EQ(CanvasOf(main).Panel().Controls().size(), 3);
+  EXPECT_EQ(CanvasOf(main).Panel().Connectors().size(), 1);
+}
+
+TEST_F(DiagramCanvasTest, PastedObjectsAreDrawnWhereTheyWereAndMirroredWithTheirConnector) {
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  // The relationship first: its connector must still find both ends.
+  const QString text =
+      project.CopyObjectsAsText({model.placed, model.customer, model.orders}, model.main);
+  QList<TKORNamedObject*> created;
+  project.PasteObjects(text, model.sub, true, &created);
+  ASSERT_EQ(created.size(), 3);
+  TCVPanel& sub = CanvasOf(model.sub).Panel();
+  TCVPanel& main = CanvasOf(model.main).Panel();
+  EXPECT_EQ(sub.Connectors().size(), 1);
+  EXPECT_EQ(main.Connectors().size(), 2);
+  for (TKOREntity* original : {model.customer, model.orders}) {
+    // The copy is named after the original, made unique.
+    const auto copy = std::find_if(created.begin(), created.end(), [&](TKORNamedObject* object) {
+      return object != original && object->AsConnection() == nullptr && object->GetName().startsWith(original->GetName());
+    });
+    ASSERT_NE(copy, created.end());
+    ASSERT_NE(ControlOf(model.sub, *copy), nullptr);
+    EXPECT_EQ(ControlOf(model.sub, *copy)->Left(), ControlOf(model.main, original)->Left());
+    EXPECT_EQ(ControlOf(model.main, *copy)->Top(), ControlOf(model.main, original)->Top());
+  }
+}
+
+TEST_F(DiagramCanvasTest, SymbolsPlacedBeyondTheDiagramSizeStayWhereTheyAreAfterSaving) {
+  const QString file = m_dir.filePath(QStringLiteral("grown.qtr"));
+  {
+    TKORProject project;
+    TSmallModel model = BuildSmallModel(project);
+    // What the automatic layout does with a large model.
+    TCVPanel& panel = CanvasOf(model.main).Panel();
+    ASSERT_TRUE(panel.SetDiagramWidth(30000));
+    ASSERT_TRUE(panel.SetDiagramHeight(25000));
+    TCVControl* orders = ControlOf(model.main, model.orders);
+    orders->SetBounds(25000, 20000, orders->Width(), orders->Height());
+    project.SetFileName(file);
+    project.SaveProject();
+  }
+  TKORProject project;
+  project.OpenProject(file);
+  TKORDiagram* main = project.Diagrams().GetMainDiagram();
+  const TCVControl* orders = ControlOf(main, project.DataDictionary().FindEntity(QStringLiteral("ORDERS")));
+  ASSERT_NE(orders, nullptr);
+  EXPECT_EQ(orders->Left(), 25000);
+  EXPECT_EQ(orders->Top(), 20000);
+}
+
+TEST_F(DiagramCanvasTest, DisplayPreferencesReachTheSymbolsOfEveryDiagram) {
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  TKORDisplayPreferences& preferences = project.Diagrams().DisplayPreferences();
+  preferences.SetValue(QStringLiteral("EntNameFont"), QStringLiteral("Courier New,14,B,0,clRed,0"));
+  preferences.SetValue(QStringLiteral("PKIndicator"), QStringLiteral("#"));
+  project.Diagrams().ApplyDisplayPreferences();
+  TStoredFont expected;
+  ASSERT_TRUE(TextToFont(QStringLiteral("Courier New,14,B,0,clRed,0"), expected));
+  for (TKORDiagram* diagram : {model.main, model.sub}) {
+    auto* symbol = dynamic_cast<TCVEntityControl*>(ControlOf(diagram, model.customer));
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->NameFont(), expected);
+    EXPECT_EQ(symbol->PKText(), QStringLiteral("#"));
+  }
+}
+
+TEST_F(SampleDiagramsTest, TheSampleModelOpensWithItsDiagramsDrawn) {
+  const QString sample = ProgramSubFolder(QString::fromLatin1(KORFolder::SampleModels)) + QStringLiteral("licenses.qtr");
+  ASSERT_TRUE(QFile::exists(sample));
+  const QString copy = m_dir.filePath(QStringLiteral("licenses.qtr"));
+  ASSERT_TRUE(QFile::copy(sample, copy));
+  TKORProject project;
+  project.OpenProject(copy);
+  ASSERT_GT(project.Diagrams().Count(), 0);
+  // The pictures stay beside the test program for a look by eye (copies of
+  // them are kept in data/screenshots).
+  const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/sample-diagrams");
+  QDir().mkpath(pictures);
+  for (int i = 0; i < project.Diagrams().Count(); ++i) {
+    TKORDiagram* diagram = project.Diagrams().GetItem(i);
+    TCVPanel& panel = CanvasOf(diagram).Panel();
+    ASSERT_FALSE(panel.Controls().isEmpty()) << diagram->Name().toStdString();
+    const int width = std::min(panel.GetExtentRight(false, true) + 20, 4000);
+    const int height = std::min(panel.GetExtentBottom(false, true) + 20, 4000);
+    QImage image(width, height, QImage::Format_RGB32);
+    {
+      QPainter painter(&image);
+      panel.PaintArea(painter, TRect{0, 0, width, height});
+    }
+    // More than the background and the grid: the symbols' faces are white.
+    int white = 0;
+    for (int y = 0; y < height; y += 2)
+      for (int x = 0; x < width; x += 2) white += image.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+    EXPECT_GT(white, 100) << diagram->Name().toStdString();
+    EXPECT_TRUE(image.save(pictures + QStringLiteral("/diagram-%1.png").arg(diagram->ID())));
+  }
+}
+
+}  // namespace
