@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "cvDiagramCanvas.h"
 #include "cvPanel.h"
 #include "cvPanelView.h"
 #include "frmAbout.h"
@@ -82,6 +83,8 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   setObjectName(QStringLiteral("FormMain"));
   SetGuardHandler(&TFormMain::ShowException);
   m_targets = std::make_unique<TTargetDatabases>();
+  // Every diagram of a project draws its symbols on a canvas of its own.
+  RegisterDiagramCanvas();
   m_projects = std::make_unique<TKORProjects>();
   m_projects->SetNewProjectFolder(Options().dataDirectory);
 
@@ -122,9 +125,7 @@ TFormMain::~TFormMain() {
   m_progress.reset();
   m_projects->SetOnActiveChanged({});
   if (TKORProject* project = m_projects->GetActiveProject()) project->Close();
-  // The view goes before the canvas it shows.
   delete m_canvasView.data();
-  m_canvas.reset();
   m_projects.reset();
   SetGuardHandler({});
 }
@@ -573,8 +574,12 @@ void TFormMain::SaveProjectAs() {
 void TFormMain::HookProject(TKORProject* project) {
   project->Events().OnFileNameChanged = [this](TKORProject&) { RunGuarded(this, [this] { UpdateTitle(); }); };
   project->Events().OnActiveDiagramChanged = [this](TKORDiagram*) {
-    RunGuarded(this, [this] { UpdateCommandStates(); });
+    RunGuarded(this, [this] {
+      HostActiveDiagram();
+      UpdateCommandStates();
+    });
   };
+  project->Events().OnLoaded = [this](TKORProject&) { RunGuarded(this, [this] { HostActiveDiagram(); }); };
   project->Events().OnObjectDeleted = [this](TKORNamedObject* object) { m_messageList->Panel()->ForgetObject(object); };
   project->DataDictionary().SetOnMessage(
       [this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
@@ -595,22 +600,25 @@ void TFormMain::ActiveProjectChanged() {
 }
 
 void TFormMain::HostActiveDiagram() {
-  // The project's diagrams are drawn by the canvas once they are canvas
-  // objects of their own; until then a project shows an empty canvas.
-  const bool hasProject = m_projects->GetActiveProject() != nullptr;
-  if (hasProject && !m_canvasView) {
-    m_canvas = std::make_unique<TCVPanel>();
-    m_canvasView = new TCVPanelView(m_canvas.get(), m_container);
-    m_canvasView->setObjectName(QStringLiteral("DiagramView"));
-    auto* layout = static_cast<QVBoxLayout*>(m_container->layout());
-    // In place of the stretch below the diagram bar.
-    delete layout->takeAt(1);
-    layout->addWidget(m_canvasView, 1);
-  } else if (!hasProject && m_canvasView) {
+  // The view shows the canvas of the active project's active diagram; a load
+  // that rebuilds the canvases hosts the new one (a view whose canvas is
+  // freed shows nothing until then).
+  TKORProject* project = m_projects->GetActiveProject();
+  TKORDiagram* diagram = project ? project->GetActiveDiagramControl() : nullptr;
+  auto* canvas = diagram ? dynamic_cast<TCVDiagramCanvas*>(diagram->Canvas()) : nullptr;
+  TCVPanel* panel = canvas ? &canvas->Panel() : nullptr;
+  if (m_canvasView && m_canvasView->Panel() == panel && panel) return;
+  auto* layout = static_cast<QVBoxLayout*>(m_container->layout());
+  if (m_canvasView) {
     delete m_canvasView.data();
-    m_canvas.reset();
-    static_cast<QVBoxLayout*>(m_container->layout())->addStretch();
+    layout->addStretch();
   }
+  if (!panel) return;
+  m_canvasView = new TCVPanelView(panel, m_container);
+  m_canvasView->setObjectName(QStringLiteral("DiagramView"));
+  // In place of the stretch below the diagram bar.
+  delete layout->takeAt(1);
+  layout->addWidget(m_canvasView, 1);
 }
 
 void TFormMain::ShowDiagramsMenu() {
@@ -729,8 +737,8 @@ void TFormMain::UpdateCommandStates() {
     m_databaseType->clear();
     m_zoomPercentage->clear();
   }
-  if (project && project->GetActiveDiagramControl() && m_canvas)
-    m_zoomPercentage->setText(QString::number(m_canvas->Zoom()) + u'%');
+  if (TCVPanel* canvas = ActiveCanvas(); project && project->GetActiveDiagramControl() && canvas)
+    m_zoomPercentage->setText(QString::number(canvas->Zoom()) + u'%');
   UpdateTitle();
   UpdateDiagramButton();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cvPanelView.h"
 #include "zNamedObject.h"
 
 #include <QLatin1String>
@@ -15,7 +16,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class TCVPanel;
-class TCVPanelView;
+
 class TFormMessageList;
 class TFormProgress;
 class TKORMRU;
@@ -122,6 +123,9 @@ private:
   void SaveWithStatus(TKORProject& project);
   // Puts the active project's diagram into the diagram area.
   void HostActiveDiagram();
+  // The canvas the diagram view shows: the active diagram's, owned by that
+  // diagram; none without one, or once it is freed.
+  TCVPanel* ActiveCanvas() const { return m_canvasView ? m_canvasView->Panel() : nullptr; }
   void ShowDiagramsMenu();
   void ShowAbout();
   // The items a project stamp can show, in their order.
@@ -158,7 +162,6 @@ private:
   QMenu* m_diagramsMenu = nullptr;
   QToolButton* m_diagramButton = nullptr;
   QWidget* m_container = nullptr;
-  std::unique_ptr<TCVPanel> m_canvas;
   QPointer<TCVPanelView> m_canvasView;
   QLabel* m_zoomPercentage = nullptr;
   QLabel* m_databaseType = nullptr;

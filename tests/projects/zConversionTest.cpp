@@ -68,7 +68,8 @@ struct TOldFile {
     return dynamic_cast<T*>(project.DataDictionary().FindByName(QString::fromLatin1(name)));
   }
   QString SymbolBody(const TKORDiagram* diagram, const TKORNamedObject* object) const {
-    const TKORStoredSymbol* symbol = object ? diagram->FindSymbol(object->ID()) : nullptr;
+    const std::optional<TKORStoredSymbol> symbol =
+        object ? diagram->FindSymbol(object->ID()) : std::optional<TKORStoredSymbol>();
     return symbol ? symbol->body : QStringLiteral("(no symbol)");
   }
 };
