@@ -1,13 +1,17 @@
 #include "main.h"
 
 #include "cvDiagramCanvas.h"
+#include "cvEntity.h"
 #include "cvPanel.h"
 #include "cvPanelView.h"
 #include "frmAbout.h"
 #include "frmDialog.h"
+#include "frmImageExportOptions.h"
 #include "frmMessageList.h"
 #include "frmModelCheck.h"
+#include "frmPrintPreview.h"
 #include "frmProgress.h"
+#include "frmResizeBitmap.h"
 #include "frmSelectTarget.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
@@ -16,6 +20,7 @@
 #include "zExceptions.h"
 #include "zFolders.h"
 #include "zGuarded.h"
+#include "zImageExport.h"
 #include "zMenuUtils.h"
 #include "zMessagesPanel.h"
 #include "zOptions.h"
@@ -47,6 +52,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -119,9 +125,13 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   m_databaseType->clear();
   UpdateTitle();
   resize(1148, 836);
+  // The wheel goes to the widget under the mouse first; the diagram must
+  // scroll wherever over the window it is turned.
+  qApp->installEventFilter(this);
 }
 
 TFormMain::~TFormMain() {
+  qApp->removeEventFilter(this);
   m_progress.reset();
   m_projects->SetOnActiveChanged({});
   if (TKORProject* project = m_projects->GetActiveProject()) project->Close();
@@ -181,6 +191,10 @@ void TFormMain::CreateMenus() {
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   AddAction(m_fileMenu, "mnuSaveProjectAs", tr("Save project as..."), &TFormMain::SaveProjectAsAction)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+  AddAction(m_fileMenu, "mnuExportImage", tr("Export as image..."), &TFormMain::ExportImageAction);
+  m_fileMenu->addSeparator();
+  AddAction(m_fileMenu, "mnuPrint", tr("Print..."), &TFormMain::PrintAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   m_fileMenu->addSeparator();
   AddAction(m_fileMenu, "mnuExit", tr("Exit"), &TFormMain::ExitAction);
 
@@ -214,6 +228,28 @@ void TFormMain::CreateMenus() {
   AddAction(restore, "mnuPlaceToolbarsonDefaultPositions", tr("Restore toolbars"), &TFormMain::RestoreToolbarsAction);
   AddAction(restore, "mnuRestoreMessagesWindow", tr("Restore messages window"),
             &TFormMain::RestoreMessagesWindowAction);
+
+  QMenu* diagram = bar->addMenu(tr("Diagram"));
+  diagram->menuAction()->setObjectName(QStringLiteral("Diagram1"));
+  QMenu* displayLevel = diagram->addMenu(tr("Display level"));
+  displayLevel->menuAction()->setObjectName(QStringLiteral("mnuDisplayLevel"));
+  const char* const displayLevelItems[][2] = {{"mnudlAttributes", "Attributes"},
+                                              {"mnudlKeys", "Keys"},
+                                              {"mnudlPrimaryKeys", "Primary keys"},
+                                              {"mnudlEntity", "Entity"}};
+  for (const auto& item : displayLevelItems) {
+    const int level = static_cast<int>(m_displayLevelItems.size());
+    QAction* action = AddAction(displayLevel, item[0], tr(item[1]), nullptr);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, Guarded(this, [this, level] {
+              SetDisplayLevel(level);
+              UpdateCommandStates();
+            }));
+    m_displayLevelItems.append(action);
+  }
+  diagram->addSeparator();
+  AddAction(diagram, "mnuZoomIn", tr("Zoom in"), &TFormMain::ZoomInAction)->setShortcut(QKeySequence(Qt::Key_F6));
+  AddAction(diagram, "mnuZoomOut", tr("Zoom out"), &TFormMain::ZoomOutAction)->setShortcut(QKeySequence(Qt::Key_F7));
 
   QMenu* database = bar->addMenu(tr("Database"));
   database->menuAction()->setObjectName(QStringLiteral("mnuDatabase"));
@@ -252,10 +288,15 @@ void TFormMain::CreateToolBars() {
     const char* hint;
     const char* menuItem;
     QStyle::StandardPixmap icon;
+    bool separatorBefore = false;
   } buttons[] = {
       {"ToolBarStandard", "sbNewProject", "New Project", "mnuNewProject", QStyle::SP_FileIcon},
       {"ToolBarStandard", "sbOpen", "Open Project", "mnuOpenProject", QStyle::SP_DialogOpenButton},
       {"ToolBarStandard", "sbSave", "Save Project", "mnuSaveProject", QStyle::SP_DialogSaveButton},
+      {"ToolBarStandard", "sbPrint", "Print", "mnuPrint", QStyle::SP_FileDialogContentsView, true},
+      {"ToolBarStandard", "sbExportAsImage", "Export Diagram as Image", "mnuExportImage", QStyle::SP_DesktopIcon},
+      {"ToolBarView", "sbZoomIn", "Zoom In", "mnuZoomIn", QStyle::SP_ArrowUp},
+      {"ToolBarView", "sbZoomOut", "Zoom Out", "mnuZoomOut", QStyle::SP_ArrowDown},
       {"ToolBarDatabase", "sbCheckModel", "Check Model", "mnuCheckModel", QStyle::SP_DialogApplyButton},
   };
   findChild<QToolBar*>(QStringLiteral("ToolBarStandard"))->setWindowTitle(tr("Standard"));
@@ -264,12 +305,31 @@ void TFormMain::CreateToolBars() {
   findChild<QToolBar*>(QStringLiteral("ToolBarView"))->setWindowTitle(tr("View"));
   findChild<QToolBar*>(QStringLiteral("ToolBarDatabase"))->setWindowTitle(tr("Database"));
   findChild<QToolBar*>(QStringLiteral("ToolBarHelp"))->setWindowTitle(tr("Help"));
+
+  // The display level's items are the captions of the menu's items, in their order.
+  m_displayLevel = new QComboBox(this);
+  m_displayLevel->setObjectName(QStringLiteral("cbDisplayLevel"));
+  m_displayLevel->setToolTip(tr("Display Level"));
+  m_displayLevel->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  for (QAction* item : std::as_const(m_displayLevelItems)) m_displayLevel->addItem(item->text());
+  connect(m_displayLevel, &QComboBox::currentIndexChanged, this, Guarded(this, [this](int index) {
+            if (index < 0) return;
+            SetDisplayLevel(index);
+            UpdateCommandStates();
+          }));
+  // Named like the combo box, so the command states find it like any tool button.
+  findChild<QToolBar*>(QStringLiteral("ToolBarView"))
+      ->addWidget(m_displayLevel)
+      ->setObjectName(QStringLiteral("cbDisplayLevel"));
+
   for (const auto& button : buttons) {
     QAction* menuItem = Action(QLatin1String(button.menuItem));
     auto* action = new QAction(style()->standardIcon(button.icon), tr(button.hint), this);
     action->setObjectName(QLatin1String(button.name));
     connect(action, &QAction::triggered, menuItem, &QAction::trigger);
-    findChild<QToolBar*>(QLatin1String(button.toolBar))->addAction(action);
+    auto* toolBar = findChild<QToolBar*>(QLatin1String(button.toolBar));
+    if (button.separatorBefore) toolBar->addSeparator();
+    toolBar->addAction(action);
   }
 }
 
@@ -638,6 +698,83 @@ void TFormMain::ShowDiagramsMenu() {
   m_diagramsMenu->popup(m_diagramButton->mapToGlobal(QPoint(0, m_diagramButton->height())));
 }
 
+// ---- Diagram commands -----------------------------------------------------------------
+
+TCVPanel* TFormMain::ActiveCanvas() const {
+  TKORProject* project = m_projects->GetActiveProject();
+  if (!project || !project->GetActiveDiagramControl()) return nullptr;
+  // The view's canvas: none once the canvas is freed, as a load rebuilds them.
+  return m_canvasView ? m_canvasView->Panel() : nullptr;
+}
+
+void TFormMain::ExportDiagramAsImage() {
+  TCVPanel* canvas = ActiveCanvas();
+  if (!canvas) return;
+  if (canvas->Controls().isEmpty()) throw EKORError(tr("Cannot export as image because the diagram window is empty."));
+  TFormImageExportOptions choice(this);
+  if (choice.exec() != QDialog::Accepted) return;
+  if (choice.SelectedOnly() && canvas->Selection().GetControlCount() == 0) throw EKORError(tr("No objects selected."));
+  const QString fileName = AskSaveFileName(GetLastDirectory(),
+                                           tr("Windows meta file (*.emf)|*.emf|Bitmap (*.bmp)|*.bmp|Jpeg image "
+                                              "(*.jpg)|*.jpg|GIF image (*.gif)|*.gif|PNG image (*.png)|*.png"),
+                                           QStringLiteral("emf"));
+  // The diagram repaints where the dialog was before the drawing is taken.
+  QCoreApplication::processEvents();
+  if (fileName.isEmpty()) return;
+  Options().lastDirectory = IncludeTrailingSlash(QFileInfo(fileName).absolutePath());
+  const TImageFormat format = ImageFormatOf(fileName);
+  const TDiagramMetafile metafile = PaintToMetafile(*canvas, choice.Shadows(), choice.SelectedOnly(),
+                                                    choice.WhiteBackground(), format != TImageFormat::Emf);
+  int width = metafile.width;
+  int height = metafile.height;
+  if (format != TImageFormat::Emf) {
+    if (!AskImageSize(metafile, false, width, height, this)) return;
+    QCoreApplication::processEvents();
+  }
+  SaveMetafileAsImage(metafile, fileName, width, height);
+  ShowInfoMessage(tr("Image saved to file \"%1\".").arg(fileName));
+}
+
+void TFormMain::PrintDiagram() {
+  if (TCVPanel* canvas = ActiveCanvas()) ShowPrintPreview(*canvas, this);
+}
+
+void TFormMain::ZoomBy(int step) {
+  if (TCVPanel* canvas = ActiveCanvas()) canvas->SetZoom(canvas->Zoom() + step);
+}
+
+void TFormMain::SetDisplayLevel(int level) {
+  TKORProject* project = m_projects->GetActiveProject();
+  TKORDiagram* diagram = project ? project->GetActiveDiagramControl() : nullptr;
+  if (!diagram) return;
+  diagram->SetDisplayLevel(level);
+  if (TCVPanel* canvas = ActiveCanvas())
+    for (TCVControl* control : canvas->Controls())
+      if (auto* entity = dynamic_cast<TCVEntityControl*>(control)) entity->SetDisplayLevel(level);
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+    return FormMouseWheel(static_cast<QWheelEvent*>(event));
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFormMain::FormMouseWheel(QWheelEvent* event) {
+  TCVPanel* canvas = ActiveCanvas();
+  if (!canvas) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && m_messageList->isAncestorOf(focus)) return false;
+  event->accept();
+  const int delta = event->angleDelta().y();
+  TCVPanelHost* host = canvas->Host();
+  if (delta == 0 || !host) return true;
+  const int step = QApplication::wheelScrollLines() * 12 * (delta < 0 ? -1 : 1);
+  const QPoint position = host->ScrollPosition();
+  host->SetScrollPosition(position.x(), position.y() - step);
+  canvas->UpdateScrollOffset();
+  return true;
+}
+
 // ---- Model check and messages ---------------------------------------------------------
 
 bool TFormMain::CheckModel(bool showResult, bool clearMessages) {
@@ -737,8 +874,13 @@ void TFormMain::UpdateCommandStates() {
     m_databaseType->clear();
     m_zoomPercentage->clear();
   }
-  if (TCVPanel* canvas = ActiveCanvas(); project && project->GetActiveDiagramControl() && canvas)
-    m_zoomPercentage->setText(QString::number(canvas->Zoom()) + u'%');
+  if (TKORDiagram* diagram = project ? project->GetActiveDiagramControl() : nullptr) {
+    const int level = diagram->DisplayLevel();
+    for (int i = 0; i < m_displayLevelItems.size(); ++i) m_displayLevelItems[i]->setChecked(i == level);
+    const QSignalBlocker block(m_displayLevel);
+    m_displayLevel->setCurrentIndex(level >= 0 && level < m_displayLevel->count() ? level : -1);
+  }
+  if (TCVPanel* canvas = ActiveCanvas()) m_zoomPercentage->setText(QString::number(canvas->Zoom()) + u'%');
   UpdateTitle();
   UpdateDiagramButton();
 }

@@ -11,10 +11,12 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QWheelEvent;
 class TCVPanel;
 
 class TFormMessageList;
@@ -76,6 +78,22 @@ public:
   // Every model message ends here: a new batch in the messages window, selected.
   void ModelMessage(MessageKind kind, TKORNamedObject* object, const QString& text);
 
+  // ---- Diagram commands -----------------------------------------------------------------
+
+  // The canvas of the active diagram; none without a project or an active diagram.
+  // Every diagram command reaches the canvas through here.
+  TCVPanel* ActiveCanvas() const;
+  // Asks what to draw, the file and the image size, then writes the image.
+  // Reports "Image saved to file ..." only once the file is written; a refused
+  // write throws and leaves no file.
+  void ExportDiagramAsImage();
+  // The print preview of the active diagram, from which the user prints.
+  void PrintDiagram();
+  // The canvas refuses a zoom outside its range and keeps the current one.
+  void ZoomBy(int step);
+  // 0 attributes, 1 keys, 2 primary keys, 3 entity name only.
+  void SetDisplayLevel(int level);
+
   // ---- Window state ---------------------------------------------------------------------
 
   void UpdateCommandStates();
@@ -107,6 +125,8 @@ Q_SIGNALS:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // Wheel turns anywhere over the window scroll the active diagram.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void CreateActions();
@@ -123,10 +143,9 @@ private:
   void SaveWithStatus(TKORProject& project);
   // Puts the active project's diagram into the diagram area.
   void HostActiveDiagram();
-  // The canvas the diagram view shows: the active diagram's, owned by that
-  // diagram; none without one, or once it is freed.
-  TCVPanel* ActiveCanvas() const { return m_canvasView ? m_canvasView->Panel() : nullptr; }
   void ShowDiagramsMenu();
+  // True when the turn scrolled the diagram (or was taken for it).
+  bool FormMouseWheel(QWheelEvent* event);
   void ShowAbout();
   // The items a project stamp can show, in their order.
   static void SetStampItemNames();
@@ -149,6 +168,12 @@ private:
   void CheckModelAction() { CheckModel(true, true); }
   void RestoreToolbarsAction();
   void RestoreMessagesWindowAction();
+  void ExportImageAction() { ExportDiagramAsImage(); }
+  void PrintAction() { PrintDiagram(); }
+  void ZoomInAction() { ZoomBy(kZoomStep); }
+  void ZoomOutAction() { ZoomBy(-kZoomStep); }
+
+  static constexpr int kZoomStep = 25;
 
   QStringList m_parameters;
   std::unique_ptr<TTargetDatabases> m_targets;
@@ -161,6 +186,8 @@ private:
   QMenu* m_manageDataTypes = nullptr;
   QMenu* m_diagramsMenu = nullptr;
   QToolButton* m_diagramButton = nullptr;
+  QComboBox* m_displayLevel = nullptr;
+  QList<QAction*> m_displayLevelItems;
   QWidget* m_container = nullptr;
   QPointer<TCVPanelView> m_canvasView;
   QLabel* m_zoomPercentage = nullptr;
