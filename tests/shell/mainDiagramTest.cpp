@@ -111,6 +111,8 @@ TEST_F(DiagramCommandsTest, ExportAsImageWritesThePngAndReportsOnlyASaveThatSucc
   auto form = StartWithSample();
   TCVPanel* canvas = form->ActiveCanvas();
   ASSERT_NE(canvas, nullptr);
+  // The sample's symbols go first: an empty diagram is refused.
+  canvas->Release();
   ASSERT_TRUE(canvas->Controls().isEmpty());
   form->Action(QStringLiteral("mnuExportImage"))->trigger();
   EXPECT_EQ(prompt.Messages(),
