@@ -4,6 +4,7 @@
 #include "zDataDictionary.h"
 #include "zExceptions.h"
 #include "zQuintorXMLUtils.h"
+#include "zRelationshipBase.h"
 #include "zStrings.h"
 #include "zNamedObject.h"
 #include "zObjectTypes.h"
@@ -404,6 +405,26 @@ void TKORDiagrams::SyncDiagrams() {
         diagram->RemoveSymbolsOf(objectID);
     }
   }
+  QList<TKORRelationshipBase*> connections;
+  m_dictionary->GetRelationships(connections);
+  for (TKORRelationshipBase* connection : connections) CopyConnectionToDiagrams(connection);
+}
+
+int TKORDiagrams::CopyConnectionToDiagrams(const TKORNamedObject* object) {
+  const TKORConnection* connection = object ? const_cast<TKORNamedObject*>(object)->AsConnection() : nullptr;
+  if (!connection) return 0;
+  const int id = object->ID();
+  std::optional<TKORStoredSymbol> symbol;
+  if (TKORDiagram* main = GetMainDiagram()) symbol = main->FindSymbol(id);
+  for (auto it = m_diagrams.begin(); !symbol && it != m_diagrams.end(); ++it) symbol = (*it)->FindSymbol(id);
+  if (!symbol) return 0;
+  int made = 0;
+  for (const auto& diagram : m_diagrams)
+    if (!diagram->HasObject(id) && diagram->HasObject(connection->ParentObjectID()) &&
+        diagram->HasObject(connection->ChildObjectID()) &&
+        diagram->AddSymbol(*symbol, const_cast<TKORNamedObject*>(object)))
+      ++made;
+  return made;
 }
 
 void TKORDiagrams::LoadFromXML(const QString& text) {

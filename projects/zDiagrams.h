@@ -110,7 +110,12 @@ public:
   void ObjectChanged(TKORNamedObject* object);
   // The display preferences onto every symbol of every diagram.
   void ApplyDisplayPreferences();
-  // Removes every connector whose parent or child the diagram does not show.
+  // The connection's symbol, copied from a diagram that shows it (the main
+  // diagram first), onto every diagram that shows both its ends but not the
+  // connection; the number of symbols made.
+  int CopyConnectionToDiagrams(const TKORNamedObject* connection);
+  // Removes every connector whose parent or child the diagram does not show,
+  // then shows every connection on each diagram that shows both its ends.
   void SyncDiagrams();
   // TKORDiagram::DetachCanvas and AttachCanvas on every diagram: around a
   // replacement of the model objects.

@@ -520,8 +520,11 @@ TKORNamedObject* TKORProject::AddObjectToDiagram(TKORObjectType objectType, TKOR
     connection->SetChildObjectID(childID);
   }
   // A connector follows its ends; only controls have a position of their own.
-  if (m_diagrams->CreateObjectControl(object, diagram, connection ? QString() : PositionBody(left, top)))
+  if (m_diagrams->CreateObjectControl(object, diagram, connection ? QString() : PositionBody(left, top))) {
     m_diagrams->CopyControlToMainDiagram(object, diagram);
+    // Every other diagram that shows both ends shows the new connection too.
+    m_diagrams->CopyConnectionToDiagrams(object);
+  }
   return object;
 }
 

@@ -106,6 +106,30 @@ TEST_F(DiagramCanvasTest, SymbolsAreDrawingObjectsThatSaveAndReadBackUnchanged) 
   EXPECT_EQ(ReadAll(second), saved) << "a project read and saved again is written byte for byte as it was";
 }
 
+TEST_F(DiagramCanvasTest, ANewConnectionIsShownOnEveryDiagramThatShowsBothEnds) {
+  TKORProject project;
+  project.DataDictionary().SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
+  TKORDiagram* main = project.Diagrams().NewMainDiagram();
+  TKORDiagram* both = project.Diagrams().NewDiagram();
+  TKORDiagram* parentOnly = project.Diagrams().NewDiagram();
+  TKORNamedObject* parent = project.AddObjectToDiagram(KORObjectType::Entity, both, 120, 240, 0, 0);
+  TKORNamedObject* child = project.AddObjectToDiagram(KORObjectType::Entity, both, 420, 240, 0, 0);
+  project.Diagrams().CreateObjectControl(parent, parentOnly, QStringLiteral("<L>5</L>\r\n<T>5</T>"));
+
+  TKORNamedObject* relationship =
+      project.AddObjectToDiagram(KORObjectType::Relationship, main, 0, 0, parent->ID(), child->ID());
+  ASSERT_NE(CanvasOf(main).SymbolOf(relationship), nullptr);
+  ASSERT_NE(CanvasOf(both).SymbolOf(relationship), nullptr);
+  EXPECT_EQ(CanvasOf(both).SymbolOf(relationship)->AsConnector()->FromControl(), ControlOf(both, parent));
+  EXPECT_EQ(CanvasOf(parentOnly).SymbolOf(relationship), nullptr);
+
+  // Placing the child later and syncing draws the connection there as well.
+  project.Diagrams().CreateObjectControl(child, parentOnly, QStringLiteral("<L>300</L>\r\n<T>5</T>"));
+  project.Diagrams().SyncDiagrams();
+  EXPECT_NE(CanvasOf(parentOnly).SymbolOf(relationship), nullptr);
+  EXPECT_EQ(relationship->Controls().size(), 3);
+}
+
 TEST_F(DiagramCanvasTest, ModelChangesReachTheSymbolsOnEveryDiagram) {
   TKORProject project;
   project.DataDictionary().SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
