@@ -212,7 +212,7 @@ void TKORProject::OpenProjectFile(const QString& fileName) {
   // that blank, a value comes back from a save as it was read.
   QByteArrayView bytes = file.Bytes();
   QByteArray withoutNul;
-  if (std::memchr(bytes.data(), 0, static_cast<size_t>(bytes.size()))) {
+  if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, static_cast<size_t>(bytes.size()))) {
     withoutNul = bytes.toByteArray();
     withoutNul.replace('\0', ' ');
     bytes = withoutNul;
