@@ -242,7 +242,7 @@ TEST_F(ShellTest, CloseIsRefusedWhileBusy) {
   StoreLaterStart();
   TScriptedPrompt prompt;
   auto form = Start();
-  form->ShowProgress(QStringLiteral("Working"), QStringLiteral("Step 1"));
+  form->ShowProgress(QStringLiteral("Working"), QStringLiteral("Reading the tables"));
   EXPECT_FALSE(form->close());
   EXPECT_TRUE(form->isVisible());
   form->HideProgress();

@@ -30,8 +30,8 @@ import dbf
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def table(path, kind, spec, rows):
-    table = dbf.Table(path, spec, dbf_type=kind)
+def table(path, kind, fields, rows):
+    table = dbf.Table(path, fields, dbf_type=kind)
     table.open(dbf.READ_WRITE)
     for row in rows:
         table.append(row)
