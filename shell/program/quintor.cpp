@@ -1,4 +1,4 @@
-#include "zApplication.h"
+#include "zProgram.h"
 
 int main(int argc, char** argv) {
   TKORApplication::setOrganizationName(QStringLiteral("Korvanta"));

@@ -1,4 +1,4 @@
-#include "zApplication.h"
+#include "zProgram.h"
 
 #include "frmAbout.h"
 #include "frmDialog.h"
