@@ -17,9 +17,11 @@
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
 #include "zDiagrams.h"
+#include "zCommandIcons.h"
 #include "zExceptions.h"
 #include "zFolders.h"
 #include "zGuarded.h"
+#include "zHelpRouter.h"
 #include "zImageExport.h"
 #include "zMenuUtils.h"
 #include "zMessagesPanel.h"
@@ -47,7 +49,6 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -87,6 +88,7 @@ QString DequotedParameter(const QString& text) {
 TFormMain::TFormMain(QStringList parameters, QWidget* parent)
     : QMainWindow(parent), m_parameters(std::move(parameters)) {
   setObjectName(QStringLiteral("FormMain"));
+  m_helpRouter = std::make_unique<THelpRouter>(ProgramSubFolder(QString::fromLatin1(KORFolder::Help)));
   SetGuardHandler(&TFormMain::ShowException);
   m_targets = std::make_unique<TTargetDatabases>();
   // Every diagram of a project draws its symbols on a canvas of its own.
@@ -268,6 +270,7 @@ void TFormMain::CreateMenus() {
 
   QMenu* help = bar->addMenu(tr("Help"));
   help->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
+  AddAction(help, "mnuHelpIndex", tr("Help index..."), &TFormMain::HelpIndexAction);
   AddAction(help, "mnuAbout", tr("About"), &TFormMain::ShowAbout);
 
   m_diagramsMenu = new QMenu(this);
@@ -287,17 +290,17 @@ void TFormMain::CreateToolBars() {
     const char* name;
     const char* hint;
     const char* menuItem;
-    QStyle::StandardPixmap icon;
     bool separatorBefore = false;
   } buttons[] = {
-      {"ToolBarStandard", "sbNewProject", "New Project", "mnuNewProject", QStyle::SP_FileIcon},
-      {"ToolBarStandard", "sbOpen", "Open Project", "mnuOpenProject", QStyle::SP_DialogOpenButton},
-      {"ToolBarStandard", "sbSave", "Save Project", "mnuSaveProject", QStyle::SP_DialogSaveButton},
-      {"ToolBarStandard", "sbPrint", "Print", "mnuPrint", QStyle::SP_FileDialogContentsView, true},
-      {"ToolBarStandard", "sbExportAsImage", "Export Diagram as Image", "mnuExportImage", QStyle::SP_DesktopIcon},
-      {"ToolBarView", "sbZoomIn", "Zoom In", "mnuZoomIn", QStyle::SP_ArrowUp},
-      {"ToolBarView", "sbZoomOut", "Zoom Out", "mnuZoomOut", QStyle::SP_ArrowDown},
-      {"ToolBarDatabase", "sbCheckModel", "Check Model", "mnuCheckModel", QStyle::SP_DialogApplyButton},
+      {"ToolBarStandard", "sbNewProject", "New Project", "mnuNewProject"},
+      {"ToolBarStandard", "sbOpen", "Open Project", "mnuOpenProject"},
+      {"ToolBarStandard", "sbSave", "Save Project", "mnuSaveProject"},
+      {"ToolBarStandard", "sbPrint", "Print", "mnuPrint", true},
+      {"ToolBarStandard", "sbExportAsImage", "Export Diagram as Image", "mnuExportImage"},
+      {"ToolBarView", "sbZoomIn", "Zoom In", "mnuZoomIn"},
+      {"ToolBarView", "sbZoomOut", "Zoom Out", "mnuZoomOut"},
+      {"ToolBarDatabase", "sbCheckModel", "Check Model", "mnuCheckModel"},
+      {"ToolBarHelp", "sbHelp", "Help", "mnuHelpIndex"},
   };
   findChild<QToolBar*>(QStringLiteral("ToolBarStandard"))->setWindowTitle(tr("Standard"));
   findChild<QToolBar*>(QStringLiteral("ToolBarDrawingTools"))->setWindowTitle(tr("Drawing Tools"));
@@ -324,7 +327,9 @@ void TFormMain::CreateToolBars() {
 
   for (const auto& button : buttons) {
     QAction* menuItem = Action(QLatin1String(button.menuItem));
-    auto* action = new QAction(style()->standardIcon(button.icon), tr(button.hint), this);
+    const QIcon icon = CommandIcon(QLatin1String(button.name));
+    menuItem->setIcon(icon);
+    auto* action = new QAction(icon, tr(button.hint), this);
     action->setObjectName(QLatin1String(button.name));
     connect(action, &QAction::triggered, menuItem, &QAction::trigger);
     auto* toolBar = findChild<QToolBar*>(QLatin1String(button.toolBar));
@@ -409,6 +414,16 @@ void TFormMain::FirstShow() {
     plain.setBold(false);
     panel->setFont(plain);
   }
+  // The diagram bar: the active diagram's name in white on grey.
+  QFont diagramFont = bold;
+  diagramFont.setPointSize(10);
+  m_diagramButton->setFont(diagramFont);
+  QPalette diagramColors = m_diagramButton->parentWidget()->palette();
+  diagramColors.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+  diagramColors.setColor(QPalette::Button, QColor(0x80, 0x80, 0x80));
+  diagramColors.setColor(QPalette::ButtonText, Qt::white);
+  m_diagramButton->parentWidget()->setPalette(diagramColors);
+  m_diagramButton->parentWidget()->setAutoFillBackground(true);
   // A target folder that cannot be refreshed must not stop the start-up.
   RunGuarded(this, [this] { RefreshTargetMenus(); });
   ShowMessagesWindow(false);
@@ -497,6 +512,8 @@ void TFormMain::closeEvent(QCloseEvent* event) {
   RunGuarded(this, [this] { WriteSettings(*this); });
   event->accept();
 }
+
+void TFormMain::HelpIndexAction() { m_helpRouter->ShowIndex(); }
 
 void TFormMain::ShowAbout() {
   TFormAbout about(ProductName, VersionText, this);

@@ -21,6 +21,7 @@ class TCVPanel;
 
 class TFormMessageList;
 class TFormProgress;
+class THelpRouter;
 class TKORMRU;
 class TKORProject;
 class TKORProjects;
@@ -47,6 +48,7 @@ public:
   TTargetDatabases& Targets() const { return *m_targets; }
   TKORMRU& MRU() const { return *m_mru; }
   TFormMessageList* MessagesWindow() const { return m_messageList; }
+  THelpRouter& HelpRouter() const { return *m_helpRouter; }
   QList<QToolBar*> ToolBars() const;
   // The menu item or tool button of that object name; none when there is none.
   QAction* Action(const QString& name) const;
@@ -147,6 +149,7 @@ private:
   // True when the turn scrolled the diagram (or was taken for it).
   bool FormMouseWheel(QWheelEvent* event);
   void ShowAbout();
+  void HelpIndexAction();
   // The items a project stamp can show, in their order.
   static void SetStampItemNames();
   // The default printer's page in printer pixels and its orientation (0
@@ -176,6 +179,7 @@ private:
   static constexpr int kZoomStep = 25;
 
   QStringList m_parameters;
+  std::unique_ptr<THelpRouter> m_helpRouter;
   std::unique_ptr<TTargetDatabases> m_targets;
   std::unique_ptr<TKORProjects> m_projects;
   std::unique_ptr<TFormProgress> m_progress;

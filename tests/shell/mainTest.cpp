@@ -297,7 +297,7 @@ TEST_F(ShellTest, WithoutAProjectOnlyTheCommandsThatNeedNoneAreEnabled) {
   const std::set<QString> usable = {
       "mnuNewProject", "mnuOpenProject", "mnuReopen", "mnuExit", "sbNewProject", "sbOpen", "mnuToolbars", "mnuToolBarStandard", "mnuToolBarDrawingTools",
       "mnuToolBarEdit", "mnuToolbarView", "mnuToolbarDatabase", "mnuToolBarHelp", "mnuRestore",
-      "mnuPlaceToolbarsonDefaultPositions", "mnuRestoreMessagesWindow", "mnuResources", "mnuManageDataTypes", "mnuAbout"};
+      "mnuPlaceToolbarsonDefaultPositions", "mnuRestoreMessagesWindow", "mnuResources", "mnuManageDataTypes", "mnuHelpIndex", "mnuAbout"};
   for (QAction* action : NamedCommands(*form)) {
     SCOPED_TRACE(action->objectName().toStdString());
     EXPECT_EQ(action->isEnabled(), usable.count(action->objectName()) > 0);
