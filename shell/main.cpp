@@ -427,22 +427,21 @@ void TFormMain::FirstShow() {
   // A target folder that cannot be refreshed must not stop the start-up.
   RunGuarded(this, [this] { RefreshTargetMenus(); });
   ShowMessagesWindow(false);
-  // Tests run with Qt's test paths and must not register the program with the
-  // user's desktop.
-  if (!QStandardPaths::isTestModeEnabled()) {
-    try {
-      RegisterFileType(QStringLiteral(".qtr"), QStringLiteral("Quintor Project File"));
-    } catch (...) {
-    }
-  }
   QMetaObject::invokeMethod(this, [this] { RunGuarded(this, [this] { DeferredStartup(); }); }, Qt::QueuedConnection);
 }
 
 void TFormMain::DeferredStartup() {
   struct TDone {
-    bool& done;
-    ~TDone() { done = true; }
-  } done{m_startupDone};
+    TFormMain& form;
+    ~TDone() {
+      form.m_startupDone = true;
+      // Registering the project file type runs the desktop's database tools,
+      // which on a first start take longer than opening and drawing the model:
+      // it waits until the window has been drawn. Tests run with Qt's test
+      // paths and must not register the program with the user's desktop.
+      form.m_fileTypeDue = !form.m_terminated && !QStandardPaths::isTestModeEnabled();
+    }
+  } done{*this};
   if (!QFileInfo(ProgramSubFolder(QString::fromLatin1(KORFolder::Definitions))).isDir()) {
     ShowErrorMessage(tr("Unable to find the required subdirectories. This executable must be placed in Quintor's "
                         "application directory."));
@@ -771,6 +770,17 @@ void TFormMain::SetDisplayLevel(int level) {
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  // The diagram is drawn by a paint of its own, after the window's first.
+  if (m_fileTypeDue && event->type() == QEvent::Paint && watched->isWidgetType() &&
+      (m_canvasView ? watched == m_canvasView->viewport() : static_cast<QWidget*>(watched)->window() == this)) {
+    m_fileTypeDue = false;
+    QTimer::singleShot(0, this, [] {
+      try {
+        RegisterFileType(QStringLiteral(".qtr"), QStringLiteral("Quintor Project File"));
+      } catch (...) {
+      }
+    });
+  }
   if (event->type() == QEvent::Wheel && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
     return FormMouseWheel(static_cast<QWheelEvent*>(event));
   return QMainWindow::eventFilter(watched, event);

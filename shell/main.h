@@ -127,7 +127,8 @@ Q_SIGNALS:
 protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
-  // Wheel turns anywhere over the window scroll the active diagram.
+  // Wheel turns anywhere over the window scroll the active diagram; the
+  // window's first paint after the start-up registers the project file type.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -201,4 +202,6 @@ private:
   bool m_firstShowDone = false;
   bool m_startupDone = false;
   bool m_terminated = false;
+  // The start-up is done and the project file type not yet registered.
+  bool m_fileTypeDue = false;
 };

@@ -3,8 +3,11 @@
 #include "frmAbout.h"
 #include "frmDialog.h"
 #include "main.h"
+#include "zCommandIcons.h"
 #include "zGuarded.h"
 #include "zPrompt.h"
+
+#include <memory>
 
 TKORApplication::TKORApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -22,14 +25,21 @@ QStringList TKORApplication::Parameters() const { return arguments().mid(1); }
 int RunQuintor(TKORApplication& application, bool showSplash) {
   TFormDialogPrompt prompt;
   SetPrompt(&prompt);
-  if (showSplash) {
-    TFormSplash splash;
-    splash.exec();
-  }
+  application.setWindowIcon(ApplicationIcon());
   int result = 0;
   {
+    // The splash keeps the user out for its time, while the main window starts
+    // behind it: the model the start-up opens is drawn by the time the splash
+    // goes, not only begun then.
+    std::unique_ptr<TFormSplash> splash;
+    if (showSplash) {
+      splash = std::make_unique<TFormSplash>();
+      splash->setWindowModality(Qt::ApplicationModal);
+      splash->show();
+    }
     TFormMain form(application.Parameters());
     form.showMaximized();
+    if (splash) splash->raise();
     result = application.exec();
   }
   SetPrompt(nullptr);
