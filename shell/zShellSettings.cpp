@@ -12,6 +12,9 @@
 #include <QCoreApplication>
 #include <QToolBar>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 QString ApplicationKey() { return RegistryRootKey + QLatin1String("\\Application"); }
@@ -28,7 +31,7 @@ struct TToolbarDefault {
   TKORToolWindowPlacement placement;
 };
 
-// In the order they are placed.
+// The default places; the tool bars are placed in the order of these.
 const TToolbarDefault kToolbarDefaults[] = {
     {"ToolBarStandard", {.left = 11, .top = 2, .width = 138, .height = 24, .dockHost = "ControlBar1"}},
     {"ToolBarDrawingTools", {.left = 505, .top = 2, .width = 234, .height = 24, .dockHost = "ControlBar1"}},
@@ -100,10 +103,33 @@ void WriteSettings(TFormMain& form) {
 }
 
 void PlaceToolbars(TFormMain& form) {
+  // Docked tool bars line up in the order they are docked: that of their
+  // places, stored or default, top row first and from the left.
+  struct TPlaced {
+    const TToolbarDefault* entry;
+    QToolBar* toolBar;
+    int top;
+    int left;
+  };
+  std::vector<TPlaced> placed;
   for (const TToolbarDefault& entry : kToolbarDefaults) {
-    for (QToolBar* toolBar : form.ToolBars())
-      if (toolBar->objectName() == QLatin1String(entry.name)) RestoreToolWindowState(ToolbarsKey(), toolBar, entry.placement);
+    for (QToolBar* toolBar : form.ToolBars()) {
+      if (toolBar->objectName() != QLatin1String(entry.name)) continue;
+      TPlaced place{&entry, toolBar, entry.placement.top, entry.placement.left};
+      try {
+        const TKORRegistryKey key(ToolbarsKey() + u'\\' + toolBar->objectName());
+        place.top = ReadIntegerDef(key, QStringLiteral("top"), place.top);
+        place.left = ReadIntegerDef(key, QStringLiteral("left"), place.left);
+      } catch (...) {
+        // A store that cannot be read leaves the default place.
+      }
+      placed.push_back(place);
+    }
   }
+  std::stable_sort(placed.begin(), placed.end(), [](const TPlaced& a, const TPlaced& b) {
+    return a.top != b.top ? a.top < b.top : a.left < b.left;
+  });
+  for (const TPlaced& place : placed) RestoreToolWindowState(ToolbarsKey(), place.toolBar, place.entry->placement);
 }
 
 void DeleteToolbarKey(const QString& name) {

@@ -1,9 +1,10 @@
 #include "ScriptedPrompt.h"
 #include "shellfixture.h"
 #include "zHelpRouter.h"
+#include "zShellSettings.h"
 
 #include <QAction>
-#include <QDirIterator>
+#include <QLayout>
 #include <QToolBar>
 #include <QUrl>
 
@@ -77,6 +78,50 @@ TEST_F(ShellTest, EveryToolButtonAndItsMenuItemShowTheProgramsOwnImage) {
       }
     }
   }
+}
+
+// The tool bars docked at the top, from the left.
+QStringList TopRow(TFormMain& form) {
+  form.layout()->activate();
+  QList<QToolBar*> docked;
+  for (QToolBar* toolBar : form.ToolBars())
+    if (!toolBar->isFloating() && form.toolBarArea(toolBar) == Qt::TopToolBarArea) docked.append(toolBar);
+  std::sort(docked.begin(), docked.end(), [](QToolBar* a, QToolBar* b) { return a->x() < b->x(); });
+  QStringList names;
+  for (QToolBar* toolBar : docked) names.append(toolBar->objectName());
+  return names;
+}
+
+TEST_F(ShellTest, ToolBarsComeBackInTheUsersOrderAndRestoreBringsTheDefaultOrder) {
+  StoreLaterStart();
+  {
+    TKORRegistryKey floating(ToolbarsKey() + QLatin1String("\\ToolBarDatabase"));
+    floating.WriteBool(QStringLiteral("docked"), false);
+    floating.WriteInteger(QStringLiteral("left"), 300);
+    floating.WriteInteger(QStringLiteral("top"), 200);
+    floating.Flush();
+  }
+  const QStringList defaultOrder = {"ToolBarStandard", "ToolBarEdit",     "ToolBarView",
+                                    "ToolBarDrawingTools", "ToolBarDatabase", "ToolBarHelp"};
+  TScriptedPrompt prompt;
+  {
+    auto form = Start();
+    auto* database = form->findChild<QToolBar*>(QStringLiteral("ToolBarDatabase"));
+    EXPECT_TRUE(database->isFloating());
+    EXPECT_EQ(TopRow(*form), (QStringList{"ToolBarStandard", "ToolBarEdit", "ToolBarView", "ToolBarDrawingTools",
+                                          "ToolBarHelp"}));
+    form->Action(QStringLiteral("mnuPlaceToolbarsonDefaultPositions"))->trigger();
+    EXPECT_FALSE(database->isFloating());
+    EXPECT_EQ(TopRow(*form), defaultOrder);
+    // The user drags the View tool bar to the front.
+    auto* view = form->findChild<QToolBar*>(QStringLiteral("ToolBarView"));
+    form->insertToolBar(form->findChild<QToolBar*>(QStringLiteral("ToolBarStandard")), view);
+    ASSERT_EQ(TopRow(*form).front(), QStringLiteral("ToolBarView"));
+    WriteSettings(*form);
+  }
+  auto form = Start();
+  EXPECT_EQ(TopRow(*form), (QStringList{"ToolBarView", "ToolBarStandard", "ToolBarEdit", "ToolBarDrawingTools",
+                                        "ToolBarDatabase", "ToolBarHelp"}));
 }
 
 }  // namespace
