@@ -57,9 +57,15 @@ public:
 
   bool notify(QObject* receiver, QEvent* event) override {
     const bool result = TKORApplication::notify(receiver, event);
-    if (event->type() == QEvent::Paint) {
-      auto* view = receiver->parent() ? dynamic_cast<TCVPanelView*>(receiver->parent()) : nullptr;
-      if (view && receiver == view->viewport() && view->Panel()) {
+    auto* view = receiver->parent() ? dynamic_cast<TCVPanelView*>(receiver->parent()) : nullptr;
+    if (view && receiver == view->viewport() && view->Panel()) {
+      // The view is made once the project is read and its diagram built: its
+      // first event splits opening from drawing.
+      if (!m_opened) {
+        m_opened = true;
+        std::printf("opened %lld\n", static_cast<long long>(MonotonicNanoseconds()));
+      }
+      if (event->type() == QEvent::Paint) {
         std::printf("drawn %lld\n", static_cast<long long>(MonotonicNanoseconds()));
         std::fflush(stdout);
         // The time is taken; what follows (the splash's wait, shut-down) is not
@@ -69,6 +75,9 @@ public:
     }
     return result;
   }
+
+private:
+  bool m_opened = false;
 };
 
 int RunProbe(int argc, char** argv) {
@@ -121,10 +130,15 @@ qint64 TimeOneStart(benchmark::State& state, const QStringList& parameters) {
   }
   bool ok = false;
   const qint64 drawn = output.mid(at + 6).trimmed().toLongLong(&ok);
-  if (!ok) {
+  const qsizetype openedAt = output.indexOf("opened ");
+  bool openedOk = false;
+  const qint64 opened =
+      openedAt < 0 ? 0 : output.mid(openedAt + 7, output.indexOf('\n', openedAt) - openedAt - 7).toLongLong(&openedOk);
+  if (!ok || !openedOk) {
     state.SkipWithError("the program's report is unreadable");
     return -1;
   }
+  state.counters["opened_ms"] += double(opened - started) / 1e6;
   return drawn - started;
 }
 
@@ -136,6 +150,9 @@ void TimeStarts(benchmark::State& state, const std::function<void()>& prepare, c
     if (nanoseconds < 0) break;
     state.SetIterationTime(double(nanoseconds) / 1e9);
   }
+  // From the start until the project is read and its diagram built, before
+  // the first drawing.
+  state.counters["opened_ms"] = benchmark::Counter(state.counters["opened_ms"], benchmark::Counter::kAvgIterations);
 }
 
 // A first start: the sample model opens and is drawn.
