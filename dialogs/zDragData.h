@@ -14,24 +14,27 @@
 inline constexpr char kQuintorDragMimeType[] = "application/x-quintor-object";
 
 enum class TDragKind {
-  ModelObject,  // a model object or a diagram of the active project, by ID
+  ModelObject,  // a model object of the active project, by ID
+  Diagram,      // a diagram of the active project, by its diagram ID
   Package,      // an attribute package of the model's target, by name
   PackageItem,  // one item of a package, by package name and 0-based position
 };
 
 struct TDragData {
   TDragKind kind = TDragKind::ModelObject;
+  // The model object's ID, or the diagram's.
   int objectId = -1;
   QString packageName;
   int itemIndex = -1;
 };
 
-// The payload: "object <id>", "package <name>" or "item <index> <name>" (the
+// The payload: "object <id>", "diagram <id>", "package <name>" or "item <index> <name>" (the
 // name last, so it may hold spaces), UTF-8.
 inline QMimeData* EncodeDragData(const TDragData& data) {
   QString text;
   switch (data.kind) {
     case TDragKind::ModelObject: text = QStringLiteral("object ") + QString::number(data.objectId); break;
+    case TDragKind::Diagram: text = QStringLiteral("diagram ") + QString::number(data.objectId); break;
     case TDragKind::Package: text = QStringLiteral("package ") + data.packageName; break;
     case TDragKind::PackageItem:
       text = QStringLiteral("item ") + QString::number(data.itemIndex) + QLatin1Char(' ') + data.packageName;
@@ -52,8 +55,8 @@ inline std::optional<TDragData> DecodeDragData(const QMimeData* mime) {
   const QString rest = text.mid(space + 1);
   TDragData data;
   bool ok = false;
-  if (word == QLatin1String("object")) {
-    data.kind = TDragKind::ModelObject;
+  if (word == QLatin1String("object") || word == QLatin1String("diagram")) {
+    data.kind = word == QLatin1String("object") ? TDragKind::ModelObject : TDragKind::Diagram;
     data.objectId = rest.toInt(&ok);
     if (!ok) return std::nullopt;
   } else if (word == QLatin1String("package")) {
