@@ -20,6 +20,7 @@ class QWheelEvent;
 class TCVPanel;
 
 class TFormMessageList;
+class TFormObjectBrowser;
 class TFormProgress;
 class TKORMRU;
 class TKORProject;
@@ -47,6 +48,7 @@ public:
   TTargetDatabases& Targets() const { return *m_targets; }
   TKORMRU& MRU() const { return *m_mru; }
   TFormMessageList* MessagesWindow() const { return m_messageList; }
+  TFormObjectBrowser* ObjectBrowser() const { return m_objectBrowser; }
   QList<QToolBar*> ToolBars() const;
   // The menu item or tool button of that object name; none when there is none.
   QAction* Action(const QString& name) const;
@@ -107,6 +109,8 @@ public:
   void HideProgress();
   TFormProgress* ProgressWindow() const { return m_progress.get(); }
   void ShowMessagesWindow(bool visible);
+  // Shown only while a project is active.
+  void ShowObjectBrowser(bool visible);
   // Re-reads the target catalogue, rebuilds "Manage data types" and creates a
   // missing data-type file of a target as an empty file in the user's folder.
   void RefreshTargetMenus();
@@ -165,6 +169,7 @@ private:
   void SaveProjectAsAction() { SaveProjectAs(); }
   void ExitAction() { close(); }
   void MessageListAction();
+  void ObjectBrowserAction();
   void CheckModelAction() { CheckModel(true, true); }
   void RestoreToolbarsAction();
   void RestoreMessagesWindowAction();
@@ -181,6 +186,7 @@ private:
   std::unique_ptr<TFormProgress> m_progress;
   TKORMRU* m_mru = nullptr;
   TFormMessageList* m_messageList = nullptr;
+  TFormObjectBrowser* m_objectBrowser = nullptr;
   QMenu* m_fileMenu = nullptr;
   QMenu* m_reopenMenu = nullptr;
   QMenu* m_manageDataTypes = nullptr;
