@@ -311,6 +311,42 @@ TEST_F(ObjectBrowserTest, DeletingAPackageItemAsksThenRelinks) {
   EXPECT_EQ(packages.FindPackage(QStringLiteral("Audit"))->Items().Count(), 1);
 }
 
+TEST_F(ObjectBrowserTest, NewPackageAsksForTheMissingFolderAndTakesTheFirstFreeName) {
+  TKORPackages& packages = Dictionary().Packages();
+  QStringList opened;
+  bool answer = false;
+  browser->Commands().editAttributePackage = [&](TKORPackage* package, TKORPackageItem* item, int page) {
+    EXPECT_EQ(item, nullptr);
+    EXPECT_EQ(page, 0);
+    opened.append(package->GetName());
+    return answer;
+  };
+  const QString folder = packages.GetFolder();
+  ASSERT_FALSE(packages.FolderExists());
+  {
+    TScriptedPrompt prompt({TKORModalResult::No});
+    browser->NewPackage();
+    EXPECT_EQ(prompt.Messages(),
+              QStringList({"Packages for this target DBMS will be saved in the following directory: \"" + folder +
+                           "\". \n\nThis directory does not exist. Create this directory now?"}));
+  }
+  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_FALSE(packages.FolderExists());
+
+  TScriptedPrompt prompt({TKORModalResult::Yes});
+  browser->NewPackage();  // cancelled in the dialog: the package goes again
+  EXPECT_TRUE(packages.FolderExists());
+  EXPECT_EQ(opened, QStringList({"Package1"}));
+  EXPECT_EQ(packages.PackageList().Count(), 0);
+
+  TestSupport::WriteBytes(folder + "Package1.apk", QByteArray());
+  answer = true;
+  browser->NewPackage();
+  EXPECT_EQ(opened.last(), QStringLiteral("Package2"));
+  ASSERT_EQ(browser->PackagesTreeModel().Top()->children.size(), 1u);
+  EXPECT_EQ(browser->PackagesTreeModel().Top()->children[0]->text, QStringLiteral("Package2"));
+}
+
 TEST_F(ObjectBrowserTest, EventsDuringAnUpdateRebuildOnceAtTheEnd) {
   browser->BeginUpdate();
   TKOREntity* entity = AddEntity(QStringLiteral("Later"));
