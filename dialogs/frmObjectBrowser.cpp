@@ -495,13 +495,33 @@ void TFormObjectBrowser::FillAttributeNodes(TBrowserNode* folder, TKOREntity* en
 
 void TFormObjectBrowser::PositionNode(TBrowserNode* node) {
   if (!node || !node->parent) return;
+  TBrowserNode* parent = node->parent;
   const TSortKey key = SortKeyOf(*node);
-  for (const auto& sibling : node->parent->children) {
+  // Entities, relationships, indexes and triggers are never swapped, so
+  // their siblings stay sorted: a binary search over them (the node left
+  // out) finds the place where a walk would, without upper-casing every
+  // sibling's name on each paste, import or rename.
+  if (parent == m_entitiesRoot || parent == m_relationshipsRoot || parent->Level() == 2) {
+    const int others = static_cast<int>(parent->children.size()) - 1;
+    const auto sibling = [&](int i) { return parent->children[static_cast<size_t>(i < node->row ? i : i + 1)].get(); };
+    int low = 0;
+    int high = others;
+    while (low < high) {
+      const int middle = low + (high - low) / 2;
+      if (key < SortKeyOf(*sibling(middle)))
+        high = middle;
+      else
+        low = middle + 1;
+    }
+    m_model->MoveNode(node, low < others ? sibling(low)->row : static_cast<int>(parent->children.size()));
+    return;
+  }
+  for (const auto& sibling : parent->children) {
     if (!(key < SortKeyOf(*sibling))) continue;
     if (sibling.get() != node) m_model->MoveNode(node, sibling->row);
     return;
   }
-  m_model->MoveNode(node, static_cast<int>(node->parent->children.size()));
+  m_model->MoveNode(node, static_cast<int>(parent->children.size()));
 }
 
 void TFormObjectBrowser::BeginUpdate() { ++m_updateDepth; }

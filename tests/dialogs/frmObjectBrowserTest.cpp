@@ -155,6 +155,21 @@ TEST_F(ObjectBrowserTest, RenamingAnEntityMovesItsNodeRenamingAnAttributeDoesNot
   TKORAttribute* second = AddAttribute(alpha, QStringLiteral("Yak"));
   alpha->SetName(QStringLiteral("omega"));
   EXPECT_EQ(ChildTexts(Root("Entities")), QStringList({"Mid", "omega"}));
+  for (const char* name : {"C", "E", "G"}) AddEntity(QLatin1String(name));
+  struct Case {
+    const char* from;
+    const char* to;
+    QStringList order;
+  };
+  const Case cases[] = {{"C", "F", {"E", "F", "G", "Mid", "omega"}},
+                        {"G", "b", {"b", "E", "F", "Mid", "omega"}},
+                        {"Mid", "mid", {"b", "E", "F", "mid", "omega"}},
+                        {"b", "zz", {"E", "F", "mid", "omega", "zz"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    Dictionary().FindEntity(QLatin1String(c.from))->SetName(QLatin1String(c.to));
+    EXPECT_EQ(ChildTexts(Root("Entities")), c.order);
+  }
   second->SetName(QStringLiteral("Able"));
   const TBrowserNode* attributes = Child(Child(Root("Entities"), "omega"), "Attributes");
   EXPECT_EQ(ChildTexts(attributes), QStringList({"Zed", "Able"}));
