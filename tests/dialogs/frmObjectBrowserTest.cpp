@@ -362,6 +362,38 @@ TEST_F(ObjectBrowserTest, NewPackageAsksForTheMissingFolderAndTakesTheFirstFreeN
   EXPECT_EQ(browser->PackagesTreeModel().Top()->children[0]->text, QStringLiteral("Package2"));
 }
 
+// The packages dialog renamed "Old" to "New" and left "Keep": the attributes
+// of "Old" follow the new name, nothing is asked.
+TEST_F(ObjectBrowserTest, AttributePackagesCommandRelinksRenamedPackages) {
+  TKORPackages& packages = Dictionary().Packages();
+  for (const char* name : {"Keep", "Old"}) {
+    TKORPackage* package = packages.AddPackage(QLatin1String(name));
+    package->AddItem();
+    package->SaveToFile();
+  }
+  TKOREntity* entity = AddEntity(QStringLiteral("Ledger"));
+  packages.FindPackage(QStringLiteral("Old"))->AddToEntity(*entity);
+  QString shownFor;
+  browser->Commands().showPackages = [&](const QString& targetID, QStringList& newNames, QStringList& oldNames) {
+    shownFor = targetID;
+    TKORPackage* renamed = packages.FindPackage(QStringLiteral("Old"));
+    renamed->SetName(QStringLiteral("New"));
+    renamed->SaveToFile();
+    oldNames = {"Keep", "Old"};
+    newNames = {"Keep", "New"};
+    return true;
+  };
+  TScriptedPrompt prompt;
+  browser->AttributePackagesCommand();
+  EXPECT_EQ(shownFor, QString::fromLatin1(TFixtureTarget::kId));
+  ASSERT_EQ(entity->Attributes().Count(), 1);
+  EXPECT_EQ(static_cast<TKORAttribute*>(entity->Attributes().GetItem(0))->PackageName(), QStringLiteral("New"));
+  QStringList shown;
+  for (const auto& node : browser->PackagesTreeModel().Top()->children) shown.append(node->text);
+  shown.sort();
+  EXPECT_EQ(shown, QStringList({"Keep", "New"}));
+}
+
 TEST_F(ObjectBrowserTest, EventsDuringAnUpdateRebuildOnceAtTheEnd) {
   browser->BeginUpdate();
   TKOREntity* entity = AddEntity(QStringLiteral("Later"));
