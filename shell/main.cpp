@@ -9,6 +9,7 @@
 #include "frmImageExportOptions.h"
 #include "frmMessageList.h"
 #include "frmModelCheck.h"
+#include "frmObjectBrowser.h"
 #include "frmPrintPreview.h"
 #include "frmProgress.h"
 #include "frmResizeBitmap.h"
@@ -113,6 +114,12 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
             if (QAction* item = Action(QStringLiteral("mnuMessageList"))) item->setChecked(false);
           }));
 
+  m_objectBrowser = new TFormObjectBrowser(*m_projects, this);
+  addDockWidget(Qt::LeftDockWidgetArea, m_objectBrowser);
+  connect(m_objectBrowser, &TFormObjectBrowser::Closed, this, Guarded(this, [this] {
+            if (QAction* item = Action(QStringLiteral("mnuObjectBrowser"))) item->setChecked(false);
+          }));
+
   CreateDiagramArea();
   CreateMenus();
   CreateToolBars();
@@ -202,6 +209,7 @@ void TFormMain::CreateMenus() {
 
   QMenu* view = bar->addMenu(tr("View"));
   view->menuAction()->setObjectName(QStringLiteral("mnuView"));
+  AddAction(view, "mnuObjectBrowser", tr("Object browser"), &TFormMain::ObjectBrowserAction)->setCheckable(true);
   AddAction(view, "mnuMessageList", tr("Messages window"), &TFormMain::MessageListAction)->setCheckable(true);
   QMenu* toolbars = view->addMenu(tr("Toolbars"));
   toolbars->menuAction()->setObjectName(QStringLiteral("mnuToolbars"));
@@ -655,8 +663,34 @@ void TFormMain::HookProject(TKORProject* project) {
       UpdateCommandStates();
     });
   };
-  project->Events().OnLoaded = [this](TKORProject&) { RunGuarded(this, [this] { HostActiveDiagram(); }); };
-  project->Events().OnObjectDeleted = [this](TKORNamedObject* object) { m_messageList->Panel()->ForgetObject(object); };
+  project->Events().OnLoaded = [this](TKORProject&) {
+    RunGuarded(this, [this] {
+      m_objectBrowser->BuildModelTree();
+      HostActiveDiagram();
+    });
+  };
+  project->Events().OnObjectDeleted = [this](TKORNamedObject* object) {
+    m_messageList->Panel()->ForgetObject(object);
+    RunGuarded(this, [&] { m_objectBrowser->ObjectDeleted(object); });
+  };
+  project->Events().OnObjectAdded = [this](TKORNamedObject* object) {
+    RunGuarded(this, [&] { m_objectBrowser->ObjectAdded(object); });
+  };
+  project->Events().OnObjectRenamed = [this](TKORNamedObject* object) {
+    RunGuarded(this, [&] { m_objectBrowser->ObjectRenamed(object); });
+  };
+  project->Events().OnDiagramAdded = [this](TKORDiagram* diagram) {
+    RunGuarded(this, [&] { m_objectBrowser->DiagramAdded(diagram); });
+  };
+  project->Events().OnDiagramRenamed = [this](TKORDiagram* diagram) {
+    RunGuarded(this, [&] {
+      m_objectBrowser->DiagramRenamed(diagram);
+      UpdateDiagramButton();
+    });
+  };
+  project->Events().OnDiagramRemoved = [this](TKORDiagram* diagram) {
+    RunGuarded(this, [&] { m_objectBrowser->DiagramRemoved(diagram); });
+  };
   project->DataDictionary().SetOnMessage(
       [this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
         ModelMessage(kind, object, text);
@@ -664,6 +698,8 @@ void TFormMain::HookProject(TKORProject* project) {
 }
 
 void TFormMain::ActiveProjectChanged() {
+  m_objectBrowser->BuildModelTree();
+  ShowObjectBrowser(Options().objectBrowser);
   if (!m_projects->GetActiveProject()) {
     m_messageList->Panel()->Clear();
     ShowMessagesWindow(false);
@@ -832,6 +868,17 @@ void TFormMain::MessageListAction() {
   Options().messagesWindow = visible;
 }
 
+void TFormMain::ObjectBrowserAction() {
+  const bool visible = !m_objectBrowser->isVisible();
+  ShowObjectBrowser(visible);
+  Options().objectBrowser = visible;
+}
+
+void TFormMain::ShowObjectBrowser(bool visible) {
+  if (QAction* item = Action(QStringLiteral("mnuObjectBrowser"))) item->setChecked(visible);
+  m_objectBrowser->setVisible(visible && m_projects->GetActiveProject());
+}
+
 void TFormMain::RememberMessagesHeight() {
   if (m_messageList->isVisible() && !m_messageList->isFloating() && m_messageList->height() > 0)
     Options().messageListHeight = m_messageList->height();
@@ -872,6 +919,7 @@ void TFormMain::EnableCommands(bool enabled) {
 
 void TFormMain::UpdateCommandStates() {
   if (QAction* item = Action(QStringLiteral("mnuMessageList"))) item->setChecked(m_messageList->isVisible());
+  if (QAction* item = Action(QStringLiteral("mnuObjectBrowser"))) item->setChecked(m_objectBrowser->isVisible());
   const char* const toolbarItems[] = {"mnuToolBarStandard", "mnuToolBarDrawingTools", "mnuToolBarEdit",
                                       "mnuToolbarView",     "mnuToolbarDatabase",     "mnuToolBarHelp"};
   const QList<QToolBar*> toolBars = ToolBars();

@@ -20,6 +20,7 @@ class QWheelEvent;
 class TCVPanel;
 
 class TFormMessageList;
+class TFormObjectBrowser;
 class TFormProgress;
 class THelpRouter;
 class TKORMRU;
@@ -49,6 +50,7 @@ public:
   TKORMRU& MRU() const { return *m_mru; }
   TFormMessageList* MessagesWindow() const { return m_messageList; }
   THelpRouter& HelpRouter() const { return *m_helpRouter; }
+  TFormObjectBrowser* ObjectBrowser() const { return m_objectBrowser; }
   QList<QToolBar*> ToolBars() const;
   // The menu item or tool button of that object name; none when there is none.
   QAction* Action(const QString& name) const;
@@ -109,6 +111,8 @@ public:
   void HideProgress();
   TFormProgress* ProgressWindow() const { return m_progress.get(); }
   void ShowMessagesWindow(bool visible);
+  // Shown only while a project is active.
+  void ShowObjectBrowser(bool visible);
   // Re-reads the target catalogue, rebuilds "Manage data types" and creates a
   // missing data-type file of a target as an empty file in the user's folder.
   void RefreshTargetMenus();
@@ -169,6 +173,7 @@ private:
   void SaveProjectAsAction() { SaveProjectAs(); }
   void ExitAction() { close(); }
   void MessageListAction();
+  void ObjectBrowserAction();
   void CheckModelAction() { CheckModel(true, true); }
   void RestoreToolbarsAction();
   void RestoreMessagesWindowAction();
@@ -186,6 +191,7 @@ private:
   std::unique_ptr<TFormProgress> m_progress;
   TKORMRU* m_mru = nullptr;
   TFormMessageList* m_messageList = nullptr;
+  TFormObjectBrowser* m_objectBrowser = nullptr;
   QMenu* m_fileMenu = nullptr;
   QMenu* m_reopenMenu = nullptr;
   QMenu* m_manageDataTypes = nullptr;
