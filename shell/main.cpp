@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "zActiveProject.h"
 #include "cvDiagramCanvas.h"
 #include "cvEntity.h"
 #include "cvPanel.h"
@@ -111,6 +112,7 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
             if (QAction* item = Action(QStringLiteral("mnuMessageList"))) item->setChecked(false);
           }));
 
+  m_activeProject = new TActiveProject(*this);
   CreateDiagramArea();
   CreateMenus();
   CreateToolBars();
@@ -120,7 +122,7 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   connect(m_mru, &TKORMRU::Clicked, this, Guarded(this, [this](const QString& fileName) { OpenProject(fileName); }));
 
   m_projects->SetOnActiveChanged([this](TKORProject*, TKORProject*) {
-    RunGuarded(this, [this] { ActiveProjectChanged(); });
+    RunGuarded(this, [this] { m_activeProject->ActiveProjectChanged(); });
   });
   m_databaseType->clear();
   UpdateTitle();
@@ -134,6 +136,7 @@ TFormMain::~TFormMain() {
   qApp->removeEventFilter(this);
   m_progress.reset();
   m_projects->SetOnActiveChanged({});
+  delete m_activeProject;
   if (TKORProject* project = m_projects->GetActiveProject()) project->Close();
   delete m_canvasView.data();
   m_projects.reset();
@@ -192,6 +195,7 @@ void TFormMain::CreateMenus() {
   AddAction(m_fileMenu, "mnuSaveProjectAs", tr("Save project as..."), &TFormMain::SaveProjectAsAction)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
   AddAction(m_fileMenu, "mnuExportImage", tr("Export as image..."), &TFormMain::ExportImageAction);
+  AddAction(m_fileMenu, "mnuSwitchTargetDatabase", tr("Switch target DBMS..."), &TFormMain::SwitchTargetAction);
   m_fileMenu->addSeparator();
   AddAction(m_fileMenu, "mnuPrint", tr("Print..."), &TFormMain::PrintAction)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -264,7 +268,8 @@ void TFormMain::CreateMenus() {
   m_manageDataTypes->menuAction()->setObjectName(QStringLiteral("mnuManageDataTypes"));
   // The data-type editor its items open is not part of this program yet; the
   // menu is kept up to date but not offered until it is.
-  tools->menuAction()->setVisible(false);
+  resources->menuAction()->setVisible(false);
+  AddAction(tools, "mnuSortAttributes", tr("Sort attributes..."), &TFormMain::SortAttributesAction);
 
   QMenu* help = bar->addMenu(tr("Help"));
   help->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
@@ -455,7 +460,7 @@ void TFormMain::DeferredStartup() {
               tr("Your log files directory \"%1\" does not exist. The log files directory will be set to the default "
                  "log files directory \"%2\"."));
   m_projects->SetNewProjectFolder(options.dataDirectory);
-  ActiveProjectChanged();
+  m_activeProject->ActiveProjectChanged();
 
   if (options.firstRun) {
     options.firstRun = false;
@@ -531,22 +536,22 @@ void TFormMain::OpenProject(const QString& fileName) {
     m_progressText->setText(tr("Opening project..."));
     options.busy = true;
     TKORProject* project = m_projects->NewProject();
-    HookProject(project);
+    m_activeProject->HookProject(project);
     try {
       project->OpenProject(fileName);
     } catch (...) {
       project->Close();
       m_progressText->clear();
       options.busy = false;
-      ActiveProjectChanged();
+      m_activeProject->ActiveProjectChanged();
       throw;
     }
     m_progressText->clear();
     options.busy = false;
     // Reading may have put a new model in place.
-    HookProject(project);
+    m_activeProject->HookProject(project);
     m_mru->Add(fileName);
-    ActiveProjectChanged();
+    m_activeProject->ActiveProjectChanged();
   }
   ShowMessagesWindow(Options().messagesWindow);
 }
@@ -559,7 +564,7 @@ bool TFormMain::CreateNewProject() {
   Options().lastTargetDbms = name;
   const QString targetID = m_targets->FindByName(name).ID;
   TKORProject* project = m_projects->NewProject();
-  HookProject(project);
+  m_activeProject->HookProject(project);
   try {
     project->DataDictionary().SetTargetDBMS(targetID);
     project->Diagrams().NewMainDiagram();
@@ -568,7 +573,7 @@ bool TFormMain::CreateNewProject() {
     throw;
   }
   m_progressText->clear();
-  ActiveProjectChanged();
+  m_activeProject->ActiveProjectChanged();
   return true;
 }
 
@@ -631,33 +636,9 @@ void TFormMain::SaveProjectAs() {
   UpdateTitle();
 }
 
-void TFormMain::HookProject(TKORProject* project) {
-  project->Events().OnFileNameChanged = [this](TKORProject&) { RunGuarded(this, [this] { UpdateTitle(); }); };
-  project->Events().OnActiveDiagramChanged = [this](TKORDiagram*) {
-    RunGuarded(this, [this] {
-      HostActiveDiagram();
-      UpdateCommandStates();
-    });
-  };
-  project->Events().OnLoaded = [this](TKORProject&) { RunGuarded(this, [this] { HostActiveDiagram(); }); };
-  project->Events().OnObjectDeleted = [this](TKORNamedObject* object) { m_messageList->Panel()->ForgetObject(object); };
-  project->DataDictionary().SetOnMessage(
-      [this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
-        ModelMessage(kind, object, text);
-      });
-}
+void TFormMain::SwitchTargetAction() { m_activeProject->SwitchTargetDBMS(); }
 
-void TFormMain::ActiveProjectChanged() {
-  if (!m_projects->GetActiveProject()) {
-    m_messageList->Panel()->Clear();
-    ShowMessagesWindow(false);
-    m_progressText->setText(tr("No active project"));
-  } else if (!Options().busy) {
-    m_progressText->clear();
-  }
-  HostActiveDiagram();
-  UpdateCommandStates();
-}
+void TFormMain::SortAttributesAction() { m_activeProject->SortAttributes(); }
 
 void TFormMain::HostActiveDiagram() {
   // The view shows the canvas of the active project's active diagram; a load
@@ -790,7 +771,7 @@ bool TFormMain::CheckModel(bool showResult, bool clearMessages) {
     TKORProject* project;
     // The check empties the dictionary's message event when it ends; the
     // model's own messages come here again.
-    ~TRehook() { form.HookProject(project); }
+    ~TRehook() { form.m_activeProject->HookProject(project); }
   } rehook{*this, project};
   return check.Run(showResult, project->DataDictionary(), project->FileName());
 }

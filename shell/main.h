@@ -19,6 +19,7 @@ class QToolButton;
 class QWheelEvent;
 class TCVPanel;
 
+class TActiveProject;
 class TFormMessageList;
 class TFormProgress;
 class TKORMRU;
@@ -46,6 +47,8 @@ public:
   TKORProjects& Projects() const { return *m_projects; }
   TTargetDatabases& Targets() const { return *m_targets; }
   TKORMRU& MRU() const { return *m_mru; }
+  // Follows the active project and runs the commands on the project as a whole.
+  TActiveProject& ActiveProjectHandler() const { return *m_activeProject; }
   TFormMessageList* MessagesWindow() const { return m_messageList; }
   QList<QToolBar*> ToolBars() const;
   // The menu item or tool button of that object name; none when there is none.
@@ -129,6 +132,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  friend class TActiveProject;
+
   void CreateActions();
   void CreateMenus();
   void CreateToolBars();
@@ -137,8 +142,6 @@ private:
   QAction* AddAction(QMenu* menu, const char* name, const QString& caption, void (TFormMain::*handler)());
   void FirstShow();
   void DeferredStartup();
-  void ActiveProjectChanged();
-  void HookProject(TKORProject* project);
   // Saves in the project's file with "Saving Project..." in the status line.
   void SaveWithStatus(TKORProject& project);
   // Puts the active project's diagram into the diagram area.
@@ -172,6 +175,8 @@ private:
   void PrintAction() { PrintDiagram(); }
   void ZoomInAction() { ZoomBy(kZoomStep); }
   void ZoomOutAction() { ZoomBy(-kZoomStep); }
+  void SwitchTargetAction();
+  void SortAttributesAction();
 
   static constexpr int kZoomStep = 25;
 
@@ -180,6 +185,7 @@ private:
   std::unique_ptr<TKORProjects> m_projects;
   std::unique_ptr<TFormProgress> m_progress;
   TKORMRU* m_mru = nullptr;
+  TActiveProject* m_activeProject = nullptr;
   TFormMessageList* m_messageList = nullptr;
   QMenu* m_fileMenu = nullptr;
   QMenu* m_reopenMenu = nullptr;
