@@ -286,6 +286,23 @@ TEST_F(ActiveProjectTest, Version2FileAsksTheTargetAndNamesTheBackupItMakes) {
   EXPECT_EQ(preferences.GetValue(QStringLiteral("IndicatorBitmaps")), QStringLiteral("1"));
   EXPECT_EQ(preferences.GetValue(QStringLiteral("UseIndicatorLine")), QStringLiteral("0"));
   EXPECT_EQ(preferences.GetValue(QStringLiteral("IndicatorPosition")), QStringLiteral("0"));
+  // The entity made of the many-to-many relationship BUYS stands between its two ends.
+  TCVPanel* canvas = form->ActiveCanvas();
+  ASSERT_NE(canvas, nullptr);
+  const auto controlOf = [&](const char* name) -> TCVControl* {
+    for (TCVControl* control : canvas->Controls())
+      if (control->ModelObject() && control->ModelObject()->GetName() == QLatin1String(name)) return control;
+    return nullptr;
+  };
+  const TCVControl* buys = controlOf("BUYS");
+  const TCVControl* customer = controlOf("CUSTOMER");
+  const TCVControl* product = controlOf("PRODUCT");
+  ASSERT_TRUE(buys && customer && product);
+  const QPoint a = customer->GetCenter();
+  const QPoint b = product->GetCenter();
+  // Placed before the old display style re-measured the symbols: near, not on, the midpoint now.
+  EXPECT_NEAR(buys->Left(), std::min(a.x(), b.x()) + std::abs(a.x() - b.x()) / 2, 10);
+  EXPECT_NEAR(buys->Top(), std::min(a.y(), b.y()) + std::abs(a.y() - b.y()) / 2, 10);
   // The conversion's marks are gone from the model.
   QList<TKOREntity*> entities;
   Dictionary().GetEntities(entities);
