@@ -1,6 +1,5 @@
 #include "main.h"
 
-#include "zActiveProject.h"
 #include "cvDiagramCanvas.h"
 #include "cvEntity.h"
 #include "cvPanel.h"
@@ -14,6 +13,7 @@
 #include "frmProgress.h"
 #include "frmResizeBitmap.h"
 #include "frmSelectTarget.h"
+#include "zActiveProject.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
