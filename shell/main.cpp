@@ -14,6 +14,7 @@
 #include "frmProgress.h"
 #include "frmResizeBitmap.h"
 #include "frmSelectTarget.h"
+#include "zActiveProject.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
@@ -120,6 +121,8 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
             if (QAction* item = Action(QStringLiteral("mnuObjectBrowser"))) item->setChecked(false);
           }));
 
+  m_activeProject = new TActiveProject(*this);
+  ConnectObjectBrowser();
   CreateDiagramArea();
   CreateMenus();
   CreateToolBars();
@@ -129,7 +132,7 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   connect(m_mru, &TKORMRU::Clicked, this, Guarded(this, [this](const QString& fileName) { OpenProject(fileName); }));
 
   m_projects->SetOnActiveChanged([this](TKORProject*, TKORProject*) {
-    RunGuarded(this, [this] { ActiveProjectChanged(); });
+    RunGuarded(this, [this] { m_activeProject->ActiveProjectChanged(); });
   });
   m_databaseType->clear();
   UpdateTitle();
@@ -143,6 +146,7 @@ TFormMain::~TFormMain() {
   qApp->removeEventFilter(this);
   m_progress.reset();
   m_projects->SetOnActiveChanged({});
+  delete m_activeProject;
   if (TKORProject* project = m_projects->GetActiveProject()) project->Close();
   delete m_canvasView.data();
   m_projects.reset();
@@ -201,6 +205,7 @@ void TFormMain::CreateMenus() {
   AddAction(m_fileMenu, "mnuSaveProjectAs", tr("Save project as..."), &TFormMain::SaveProjectAsAction)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
   AddAction(m_fileMenu, "mnuExportImage", tr("Export as image..."), &TFormMain::ExportImageAction);
+  AddAction(m_fileMenu, "mnuSwitchTargetDatabase", tr("Switch target DBMS..."), &TFormMain::SwitchTargetAction);
   m_fileMenu->addSeparator();
   AddAction(m_fileMenu, "mnuPrint", tr("Print..."), &TFormMain::PrintAction)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -274,7 +279,8 @@ void TFormMain::CreateMenus() {
   m_manageDataTypes->menuAction()->setObjectName(QStringLiteral("mnuManageDataTypes"));
   // The data-type editor its items open is not part of this program yet; the
   // menu is kept up to date but not offered until it is.
-  tools->menuAction()->setVisible(false);
+  resources->menuAction()->setVisible(false);
+  AddAction(tools, "mnuSortAttributes", tr("Sort attributes..."), &TFormMain::SortAttributesAction);
 
   QMenu* help = bar->addMenu(tr("Help"));
   help->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
@@ -477,7 +483,7 @@ void TFormMain::DeferredStartup() {
               tr("Your log files directory \"%1\" does not exist. The log files directory will be set to the default "
                  "log files directory \"%2\"."));
   m_projects->SetNewProjectFolder(options.dataDirectory);
-  ActiveProjectChanged();
+  m_activeProject->ActiveProjectChanged();
 
   if (options.firstRun) {
     options.firstRun = false;
@@ -555,22 +561,22 @@ void TFormMain::OpenProject(const QString& fileName) {
     m_progressText->setText(tr("Opening project..."));
     options.busy = true;
     TKORProject* project = m_projects->NewProject();
-    HookProject(project);
+    m_activeProject->HookProject(project);
     try {
       project->OpenProject(fileName);
     } catch (...) {
       project->Close();
       m_progressText->clear();
       options.busy = false;
-      ActiveProjectChanged();
+      m_activeProject->ActiveProjectChanged();
       throw;
     }
     m_progressText->clear();
     options.busy = false;
     // Reading may have put a new model in place.
-    HookProject(project);
+    m_activeProject->HookProject(project);
     m_mru->Add(fileName);
-    ActiveProjectChanged();
+    m_activeProject->ActiveProjectChanged();
   }
   ShowMessagesWindow(Options().messagesWindow);
 }
@@ -583,7 +589,7 @@ bool TFormMain::CreateNewProject() {
   Options().lastTargetDbms = name;
   const QString targetID = m_targets->FindByName(name).ID;
   TKORProject* project = m_projects->NewProject();
-  HookProject(project);
+  m_activeProject->HookProject(project);
   try {
     project->DataDictionary().SetTargetDBMS(targetID);
     project->Diagrams().NewMainDiagram();
@@ -592,7 +598,7 @@ bool TFormMain::CreateNewProject() {
     throw;
   }
   m_progressText->clear();
-  ActiveProjectChanged();
+  m_activeProject->ActiveProjectChanged();
   return true;
 }
 
@@ -655,60 +661,38 @@ void TFormMain::SaveProjectAs() {
   UpdateTitle();
 }
 
-void TFormMain::HookProject(TKORProject* project) {
-  project->Events().OnFileNameChanged = [this](TKORProject&) { RunGuarded(this, [this] { UpdateTitle(); }); };
-  project->Events().OnActiveDiagramChanged = [this](TKORDiagram*) {
-    RunGuarded(this, [this] {
-      HostActiveDiagram();
-      UpdateCommandStates();
-    });
-  };
-  project->Events().OnLoaded = [this](TKORProject&) {
-    RunGuarded(this, [this] {
-      m_objectBrowser->BuildModelTree();
-      HostActiveDiagram();
-    });
-  };
-  project->Events().OnObjectDeleted = [this](TKORNamedObject* object) {
-    m_messageList->Panel()->ForgetObject(object);
-    RunGuarded(this, [&] { m_objectBrowser->ObjectDeleted(object); });
-  };
-  project->Events().OnObjectAdded = [this](TKORNamedObject* object) {
-    RunGuarded(this, [&] { m_objectBrowser->ObjectAdded(object); });
-  };
-  project->Events().OnObjectRenamed = [this](TKORNamedObject* object) {
-    RunGuarded(this, [&] { m_objectBrowser->ObjectRenamed(object); });
-  };
-  project->Events().OnDiagramAdded = [this](TKORDiagram* diagram) {
-    RunGuarded(this, [&] { m_objectBrowser->DiagramAdded(diagram); });
-  };
-  project->Events().OnDiagramRenamed = [this](TKORDiagram* diagram) {
-    RunGuarded(this, [&] {
-      m_objectBrowser->DiagramRenamed(diagram);
-      UpdateDiagramButton();
-    });
-  };
-  project->Events().OnDiagramRemoved = [this](TKORDiagram* diagram) {
-    RunGuarded(this, [&] { m_objectBrowser->DiagramRemoved(diagram); });
-  };
-  project->DataDictionary().SetOnMessage(
-      [this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
-        ModelMessage(kind, object, text);
-      });
-}
+void TFormMain::SwitchTargetAction() { m_activeProject->SwitchTargetDBMS(); }
 
-void TFormMain::ActiveProjectChanged() {
-  m_objectBrowser->BuildModelTree();
-  ShowObjectBrowser(Options().objectBrowser);
-  if (!m_projects->GetActiveProject()) {
-    m_messageList->Panel()->Clear();
-    ShowMessagesWindow(false);
-    m_progressText->setText(tr("No active project"));
-  } else if (!Options().busy) {
-    m_progressText->clear();
-  }
-  HostActiveDiagram();
-  UpdateCommandStates();
+void TFormMain::SortAttributesAction() { m_activeProject->SortAttributes(); }
+
+// The browser follows the active project: its trees are rebuilt with the
+// project and each model or diagram change reaches its node.
+void TFormMain::ConnectObjectBrowser() {
+  TFormObjectBrowser* browser = m_objectBrowser;
+  connect(m_activeProject, &TActiveProject::BuildTreeRoots, browser, &TFormObjectBrowser::BuildTreeRoots);
+  connect(m_activeProject, &TActiveProject::BuildModelTree, browser, &TFormObjectBrowser::BuildModelTree);
+  connect(m_activeProject, &TActiveProject::BuildPackagesTree, browser, &TFormObjectBrowser::BuildPackagesTree);
+  connect(m_activeProject, &TActiveProject::BeginModelTreeUpdate, browser, &TFormObjectBrowser::BeginUpdate);
+  connect(m_activeProject, &TActiveProject::EndModelTreeUpdate, browser, &TFormObjectBrowser::EndUpdate);
+  connect(m_activeProject, &TActiveProject::ShowObjectBrowser, this, &TFormMain::ShowObjectBrowser);
+  connect(m_activeProject, &TActiveProject::ProjectHooked, this, [this, browser](TProjectEvents* events) {
+    connect(events, &TProjectEvents::ObjectAdded, browser,
+            [this, browser](TKORNamedObject* object) { RunGuarded(this, [&] { browser->ObjectAdded(object); }); });
+    connect(events, &TProjectEvents::ObjectRenamed, browser,
+            [this, browser](TKORNamedObject* object) { RunGuarded(this, [&] { browser->ObjectRenamed(object); }); });
+    connect(events, &TProjectEvents::ObjectDeleted, browser,
+            [this, browser](TKORNamedObject* object) { RunGuarded(this, [&] { browser->ObjectDeleted(object); }); });
+    connect(events, &TProjectEvents::DiagramAdded, browser,
+            [this, browser](TKORDiagram* diagram) { RunGuarded(this, [&] { browser->DiagramAdded(diagram); }); });
+    connect(events, &TProjectEvents::DiagramRenamed, browser, [this, browser](TKORDiagram* diagram) {
+      RunGuarded(this, [&] {
+        browser->DiagramRenamed(diagram);
+        UpdateDiagramButton();
+      });
+    });
+    connect(events, &TProjectEvents::DiagramRemoved, browser,
+            [this, browser](TKORDiagram* diagram) { RunGuarded(this, [&] { browser->DiagramRemoved(diagram); }); });
+  });
 }
 
 void TFormMain::HostActiveDiagram() {
@@ -853,7 +837,7 @@ bool TFormMain::CheckModel(bool showResult, bool clearMessages) {
     TKORProject* project;
     // The check empties the dictionary's message event when it ends; the
     // model's own messages come here again.
-    ~TRehook() { form.HookProject(project); }
+    ~TRehook() { form.m_activeProject->HookProject(project); }
   } rehook{*this, project};
   return check.Run(showResult, project->DataDictionary(), project->FileName());
 }

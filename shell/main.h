@@ -19,6 +19,7 @@ class QToolButton;
 class QWheelEvent;
 class TCVPanel;
 
+class TActiveProject;
 class TFormMessageList;
 class TFormObjectBrowser;
 class TFormProgress;
@@ -48,6 +49,8 @@ public:
   TKORProjects& Projects() const { return *m_projects; }
   TTargetDatabases& Targets() const { return *m_targets; }
   TKORMRU& MRU() const { return *m_mru; }
+  // Follows the active project and runs the commands on the project as a whole.
+  TActiveProject& ActiveProjectHandler() const { return *m_activeProject; }
   TFormMessageList* MessagesWindow() const { return m_messageList; }
   THelpRouter& HelpRouter() const { return *m_helpRouter; }
   TFormObjectBrowser* ObjectBrowser() const { return m_objectBrowser; }
@@ -136,16 +139,17 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  friend class TActiveProject;
+
   void CreateActions();
   void CreateMenus();
   void CreateToolBars();
   void CreateStatusBar();
   void CreateDiagramArea();
+  void ConnectObjectBrowser();
   QAction* AddAction(QMenu* menu, const char* name, const QString& caption, void (TFormMain::*handler)());
   void FirstShow();
   void DeferredStartup();
-  void ActiveProjectChanged();
-  void HookProject(TKORProject* project);
   // Saves in the project's file with "Saving Project..." in the status line.
   void SaveWithStatus(TKORProject& project);
   // Puts the active project's diagram into the diagram area.
@@ -181,6 +185,8 @@ private:
   void PrintAction() { PrintDiagram(); }
   void ZoomInAction() { ZoomBy(kZoomStep); }
   void ZoomOutAction() { ZoomBy(-kZoomStep); }
+  void SwitchTargetAction();
+  void SortAttributesAction();
 
   static constexpr int kZoomStep = 25;
 
@@ -190,6 +196,7 @@ private:
   std::unique_ptr<TKORProjects> m_projects;
   std::unique_ptr<TFormProgress> m_progress;
   TKORMRU* m_mru = nullptr;
+  TActiveProject* m_activeProject = nullptr;
   TFormMessageList* m_messageList = nullptr;
   TFormObjectBrowser* m_objectBrowser = nullptr;
   QMenu* m_fileMenu = nullptr;

@@ -272,12 +272,13 @@ TEST_F(ShellTest, AMessageShowsTheHiddenMessagesWindow) {
 
 // ---- Command states -------------------------------------------------------------------
 
-// Every named menu item and tool button.
+// Every named menu item and tool button that is shown (Qt reports a hidden
+// item disabled whatever its state).
 std::vector<QAction*> NamedCommands(const TFormMain& form) {
   std::vector<QAction*> commands;
   std::function<void(QMenu*)> walk = [&](QMenu* menu) {
     for (QAction* action : menu->actions()) {
-      if (!action->objectName().isEmpty()) commands.push_back(action);
+      if (!action->objectName().isEmpty() && action->isVisible()) commands.push_back(action);
       if (action->menu()) walk(action->menu());
     }
   };
