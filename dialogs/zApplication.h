@@ -17,6 +17,7 @@ class TKORDiagram;
 class TKOREntity;
 class TKORMRU;
 class TKORMessagesPanel;
+class TKORProject;
 class TKORProjects;
 class TTargetDatabases;
 
@@ -48,8 +49,11 @@ struct TKORApplicationHost {
   std::function<void(const QString& text)> setStatusText;
   std::function<void(bool visible)> showObjectBrowser;
   std::function<void(bool visible)> showMessagesWindow;
-  // Runs after a project was opened or created, for the window to follow it
-  // (trees, title, commands).
+  // A project was made in the list and is about to be read (its events may be
+  // hooked now).
+  std::function<void(TKORProject* project)> projectCreated;
+  // Runs after an open or a new project, whether it succeeded or not: the
+  // window follows the active project (events, trees, title, commands).
   std::function<void()> projectLoaded;
   // The project is about to be closed (the messages panel forgets its objects).
   std::function<void()> projectClosing;
@@ -58,6 +62,9 @@ struct TKORApplicationHost {
   // non-identifying); the relationship made, or none when it refused. Without
   // it a non-identifying relationship is made by NewConnection.
   std::function<TKORNamedObject*(TCVControl* parent, TCVControl* child, int relationshipType)> createRelationship;
+  // A name picked from the list under the title, empty when cancelled.
+  // Without it a plain pick list opens.
+  std::function<QString(const QStringList& names, const QString& title)> pickFromList;
 };
 
 // Installs the host (not owned; nullptr removes it). Returns the previous one.
