@@ -12,7 +12,7 @@
 #include "frmPrintPreview.h"
 #include "frmProgress.h"
 #include "frmResizeBitmap.h"
-#include "frmSelectTarget.h"
+#include "zApplication.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
@@ -117,6 +117,7 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   CreateStatusBar();
 
   m_mru = new TKORMRU(m_reopenMenu, RegistryRootKey + QLatin1String("\\MRU"), this);
+  InstallApplicationHost();
   connect(m_mru, &TKORMRU::Clicked, this, Guarded(this, [this](const QString& fileName) { OpenProject(fileName); }));
 
   m_projects->SetOnActiveChanged([this](TKORProject*, TKORProject*) {
@@ -132,6 +133,7 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
 
 TFormMain::~TFormMain() {
   qApp->removeEventFilter(this);
+  if (ApplicationHost() == m_applicationHost.get()) SetApplicationHost(nullptr);
   m_progress.reset();
   m_projects->SetOnActiveChanged({});
   if (TKORProject* project = m_projects->GetActiveProject()) project->Close();
@@ -198,6 +200,16 @@ void TFormMain::CreateMenus() {
   m_fileMenu->addSeparator();
   AddAction(m_fileMenu, "mnuExit", tr("Exit"), &TFormMain::ExitAction);
 
+  QMenu* edit = bar->addMenu(tr("Edit"));
+  edit->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
+  AddAction(edit, "mnuCopy", tr("Copy"), &TFormMain::CopyAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  AddAction(edit, "mnuPaste", tr("Paste"), &TFormMain::PasteAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  AddAction(edit, "mnuDelete", tr("Delete"), &TFormMain::DeleteAction)->setShortcut(QKeySequence(Qt::Key_Delete));
+  AddAction(edit, "mnuDuplicate", tr("Duplicate"), &TFormMain::DuplicateAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+  edit->addSeparator();
+  AddAction(edit, "mnuSearch", tr("Search"), &TFormMain::SearchAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+
   QMenu* view = bar->addMenu(tr("View"));
   view->menuAction()->setObjectName(QStringLiteral("mnuView"));
   AddAction(view, "mnuMessageList", tr("Messages window"), &TFormMain::MessageListAction)->setCheckable(true);
@@ -251,6 +263,26 @@ void TFormMain::CreateMenus() {
   AddAction(diagram, "mnuZoomIn", tr("Zoom in"), &TFormMain::ZoomInAction)->setShortcut(QKeySequence(Qt::Key_F6));
   AddAction(diagram, "mnuZoomOut", tr("Zoom out"), &TFormMain::ZoomOutAction)->setShortcut(QKeySequence(Qt::Key_F7));
 
+  QMenu* dictionary = bar->addMenu(tr("Dictionary"));
+  dictionary->menuAction()->setObjectName(QStringLiteral("mnuDictionary"));
+  AddAction(dictionary, "mnuNewEntity", tr("New entity..."), &TFormMain::NewEntityAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  AddAction(dictionary, "mnuDeleteentity", tr("Delete entity..."), &TFormMain::DeleteEntityAction);
+  QAction* entities = AddAction(dictionary, "mnuEntities", tr("Entities..."), &TFormMain::EntitiesAction);
+  dictionary->addSeparator();
+  AddAction(dictionary, "mnuNewRelationship", tr("New relationship..."), &TFormMain::NewRelationshipAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  AddAction(dictionary, "mnuDeleterelationship", tr("Delete relationship..."), &TFormMain::DeleteRelationshipAction);
+  QAction* relationships =
+      AddAction(dictionary, "mnuRelationships", tr("Relationships..."), &TFormMain::RelationshipsAction);
+  dictionary->addSeparator();
+  AddAction(dictionary, "mnuUpdateIndexes", tr("Update indexes on keys..."), &TFormMain::UpdateIndexesAction);
+  // The lists of a kind are offered once the kind's dialog is there.
+  connect(dictionary, &QMenu::aboutToShow, this, [entities, relationships] {
+    entities->setVisible(HasObjectDialog(KORObjectType::Entity));
+    relationships->setVisible(HasObjectDialog(KORObjectType::Relationship));
+  });
+
   QMenu* database = bar->addMenu(tr("Database"));
   database->menuAction()->setObjectName(QStringLiteral("mnuDatabase"));
   AddAction(database, "mnuCheckModel", tr("Check model..."), &TFormMain::CheckModelAction)
@@ -295,6 +327,10 @@ void TFormMain::CreateToolBars() {
       {"ToolBarStandard", "sbSave", "Save Project", "mnuSaveProject", QStyle::SP_DialogSaveButton},
       {"ToolBarStandard", "sbPrint", "Print", "mnuPrint", QStyle::SP_FileDialogContentsView, true},
       {"ToolBarStandard", "sbExportAsImage", "Export Diagram as Image", "mnuExportImage", QStyle::SP_DesktopIcon},
+      {"ToolBarEdit", "sbCopy", "Copy", "mnuCopy", QStyle::SP_FileDialogDetailedView},
+      {"ToolBarEdit", "sbPaste", "Paste", "mnuPaste", QStyle::SP_FileDialogListView},
+      {"ToolBarEdit", "sbDelete", "Delete", "mnuDelete", QStyle::SP_TrashIcon},
+      {"ToolBarEdit", "sbSearch", "Search", "mnuSearch", QStyle::SP_FileDialogContentsView, true},
       {"ToolBarView", "sbZoomIn", "Zoom In", "mnuZoomIn", QStyle::SP_ArrowUp},
       {"ToolBarView", "sbZoomOut", "Zoom Out", "mnuZoomOut", QStyle::SP_ArrowDown},
       {"ToolBarDatabase", "sbCheckModel", "Check Model", "mnuCheckModel", QStyle::SP_DialogApplyButton},
@@ -519,116 +555,49 @@ void TFormMain::OpenProjectAction() {
   OpenProject(fileName);
 }
 
-void TFormMain::OpenProject(const QString& fileName) {
-  if (!CloseProject()) {
-    ShowMessagesWindow(Options().messagesWindow);
-    return;
-  }
-  if (fileName.isEmpty()) {
-    if (!CreateNewProject()) return;
-  } else {
-    TKOROptions& options = Options();
-    m_progressText->setText(tr("Opening project..."));
-    options.busy = true;
-    TKORProject* project = m_projects->NewProject();
-    HookProject(project);
-    try {
-      project->OpenProject(fileName);
-    } catch (...) {
-      project->Close();
-      m_progressText->clear();
-      options.busy = false;
-      ActiveProjectChanged();
-      throw;
-    }
-    m_progressText->clear();
-    options.busy = false;
-    // Reading may have put a new model in place.
-    HookProject(project);
-    m_mru->Add(fileName);
-    ActiveProjectChanged();
-  }
-  ShowMessagesWindow(Options().messagesWindow);
-}
+void TFormMain::OpenProject(const QString& fileName) { ::OpenProject(fileName); }
 
-bool TFormMain::CreateNewProject() {
-  TFormSelectTarget dialog(m_targets->GetNames(), Options().lastTargetDbms, this);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QString name = dialog.GetSelectedTarget();
-  if (name.isEmpty()) return false;
-  Options().lastTargetDbms = name;
-  const QString targetID = m_targets->FindByName(name).ID;
-  TKORProject* project = m_projects->NewProject();
-  HookProject(project);
-  try {
-    project->DataDictionary().SetTargetDBMS(targetID);
-    project->Diagrams().NewMainDiagram();
-  } catch (...) {
-    project->Close();
-    throw;
-  }
-  m_progressText->clear();
-  ActiveProjectChanged();
-  return true;
-}
+bool TFormMain::CloseProject() { return ::CloseProject(); }
 
-bool TFormMain::CloseProject() {
-  TKORProject* project = m_projects->GetActiveProject();
-  if (!project) return true;
-  if (project->IsModified()) {
-    switch (ConfirmYesNoCancel(tr("Save changes to project \"%1\" ?").arg(project->FileName()))) {
-      case TKORModalResult::Yes:
-        if (!QFileInfo::exists(project->FileName())) m_mru->Add(project->FileName());
-        project->SaveProject();
-        break;
-      case TKORModalResult::No: break;
-      default: return false;
-    }
-  }
-  m_messageList->Panel()->ForgetDictionary(&project->DataDictionary());
-  project->Close();
-  return true;
-}
-
-void TFormMain::SaveProject() {
-  TKORProject* project = m_projects->GetActiveProject();
-  if (!project) return;
-  if (!QFileInfo::exists(project->FileName())) {
-    SaveProjectAs();
-    return;
-  }
-  SaveWithStatus(*project);
-}
-
-void TFormMain::SaveWithStatus(TKORProject& project) {
-  m_progressText->setText(tr("Saving Project..."));
-  struct TClear {
-    QLabel* label;
-    ~TClear() { label->clear(); }
-  } clear{m_progressText};
-  project.SaveProject();
-}
+void TFormMain::SaveProject() { ::SaveProject(); }
 
 void TFormMain::SaveProjectAs() {
-  TKORProject* project = m_projects->GetActiveProject();
-  if (!project) return;
-  QFileDialog dialog(this, tr("Save Project"));
-  dialog.setObjectName(QStringLiteral("SaveProjectDialog"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  // The overwrite question is the program's own, below.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({tr("Quintor file (*.qtr)"), tr("All files (*)")});
-  dialog.setDefaultSuffix(QStringLiteral("qtr"));
-  dialog.selectFile(project->FileName());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString fileName = dialog.selectedFiles().front();
-  Options().lastDirectory = IncludeTrailingSlash(QFileInfo(fileName).absolutePath());
-  if (!ConfirmOverwrite(fileName)) return;
-  m_mru->Add(fileName);
-  project->SetFileName(fileName);
-  SaveWithStatus(*project);
+  ::SaveProjectAs();
   UpdateTitle();
+}
+
+void TFormMain::InstallApplicationHost() {
+  m_applicationHost = std::make_unique<TKORApplicationHost>();
+  TKORApplicationHost& host = *m_applicationHost;
+  host.window = this;
+  host.projects = m_projects.get();
+  host.targets = m_targets.get();
+  host.mru = m_mru;
+  host.messages = m_messageList->Panel();
+  host.onMessage = [this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+    ModelMessage(kind, object, text);
+  };
+  host.setStatusText = [this](const QString& text) {
+    m_progressText->setText(text);
+    m_progressText->repaint();
+  };
+  host.showMessagesWindow = [this](bool visible) { ShowMessagesWindow(visible); };
+  host.projectCreated = [this](TKORProject* project) { HookProject(project); };
+  host.projectLoaded = [this] {
+    // Reading may have put a new model in place.
+    if (TKORProject* project = m_projects->GetActiveProject()) HookProject(project);
+    ActiveProjectChanged();
+  };
+  host.projectClosing = [this] {
+    if (TKORProject* project = m_projects->GetActiveProject())
+      m_messageList->Panel()->ForgetDictionary(&project->DataDictionary());
+  };
+  SetApplicationHost(&host);
+}
+
+void TFormMain::NewEntityAction() {
+  TCVPanel* canvas = ActiveCanvas();
+  NewObject(KORObjectType::Entity, true, nullptr, canvas ? std::optional(canvas->GetViewCenter()) : std::nullopt);
 }
 
 void TFormMain::HookProject(TKORProject* project) {
