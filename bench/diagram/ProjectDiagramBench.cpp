@@ -1,3 +1,4 @@
+#include "BenchProjectDiagram.h"
 #include "BenchSupport.h"
 #include "WidgetBenchMain.h"
 #include "cvDiagramCanvas.h"
@@ -21,9 +22,6 @@
 
 namespace {
 
-constexpr int kColumnStep = 300;
-constexpr int kRowStep = 450;
-
 // The project file of that many tables, written once per size and kept for the run.
 const QString& ProjectFile(int tables) {
   static QTemporaryDir dir;
@@ -35,21 +33,7 @@ const QString& ProjectFile(int tables) {
   TKORProject project;
   project.DataDictionary().SetTargetDBMS(BenchSupport::TargetID());
   GenerateBenchModel(project.DataDictionary(), tables);
-  int columns = 1;
-  while (columns * columns < tables) ++columns;
-  TKORDiagram* main = project.Diagrams().NewMainDiagram();
-  main->SetWidth(columns * kColumnStep + 100);
-  main->SetHeight((tables / columns + 1) * kRowStep + 100);
-  QList<TKOREntity*> entities;
-  project.DataDictionary().GetEntities(entities);
-  for (qsizetype i = 0; i < entities.size(); ++i) {
-    const QString body = XmlElement(QStringLiteral("L"), QString::number((i % columns) * kColumnStep + 20)) %
-                         XmlElement(QStringLiteral("T"), QString::number((i / columns) * kRowStep + 20));
-    project.Diagrams().CreateObjectControl(entities[i], main, body);
-  }
-  QList<TKORRelationshipBase*> relationships;
-  project.DataDictionary().GetRelationships(relationships);
-  for (TKORRelationshipBase* relationship : relationships) project.Diagrams().CreateObjectControl(relationship, main);
+  ShowModelOnDiagram(project, project.Diagrams().NewMainDiagram());
   file = dir.filePath(QStringLiteral("model%1.qtr").arg(tables));
   project.SetFileName(file);
   project.SaveProject();
