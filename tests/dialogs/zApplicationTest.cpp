@@ -7,6 +7,7 @@
 #include "cvPanel.h"
 #include "fixturetarget.h"
 #include "frmNewRelationship.h"
+#include "frmSelectTarget.h"
 #include "frmSearch.h"
 #include "zAttribute.h"
 #include "zConstraint.h"
@@ -24,6 +25,7 @@
 #include "zProjects.h"
 #include "zRelationship.h"
 #include "zSequence.h"
+#include "zStamp.h"
 #include "zSubCategory.h"
 #include "zSubCategoryConnection.h"
 #include "zTrigger.h"
@@ -33,7 +35,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using TestSupport::TFixtureTarget;
@@ -261,6 +265,26 @@ TEST_F(ApplicationTest, DeletingOneItemOrSeveralAsksItsOwnQuestion) {
   EXPECT_EQ(Dictionary().Count(), 0);
 }
 
+TEST_F(ApplicationTest, SelectAndDeleteAsksWithTheKindsTitleAndName) {
+  AddEntity(QStringLiteral("Customer"));
+  QStringList titles;
+  QString answer = QStringLiteral("Customer");
+  host.pickFromList = [&](const QStringList&, const QString& title) {
+    titles.append(title);
+    return answer;
+  };
+  TScriptedPrompt prompt({TKORModalResult::Yes});
+  SelectAndDeleteObject(KORObjectType::Entity);
+  EXPECT_EQ(prompt.Messages(), QStringList{QStringLiteral("Are you sure that you want to delete Entity \"Customer\" ?")});
+  EXPECT_FALSE(Dictionary().FindEntity(QStringLiteral("Customer")));
+  // Cancelling the pick list deletes nothing and asks nothing.
+  answer.clear();
+  SelectAndDeleteObject(KORObjectType::Diagram);
+  EXPECT_EQ(titles, (QStringList{QStringLiteral("Select Entity to delete"), QStringLiteral("Select Diagram to delete")}));
+  EXPECT_EQ(prompt.Asked().size(), 1);
+  EXPECT_EQ(project->Diagrams().Count(), 1);
+}
+
 TEST_F(ApplicationTest, TheMainDiagramIsNotDeletedASubDiagramIs) {
   TScriptedPrompt prompt({TKORModalResult::Yes});
   TKORDiagram* main = project->Diagrams().GetMainDiagram();
@@ -481,6 +505,40 @@ TEST_F(ApplicationTest, DuplicateMakesCopiesWithTheirSymbols) {
 
 // ---- Projects ---------------------------------------------------------------------------
 
+TEST_F(ApplicationTest, ANewStampListsTheStampItemsAndOpensNothing) {
+  Options().stampFieldNames = {QStringLiteral("Project Name"), QStringLiteral("Author")};
+  TFakeDialog stampDialog;
+  RegisterObjectDialog(KORObjectType::Stamp, stampDialog.Function());
+  EXPECT_EQ(NewObject(KORObjectType::Stamp, true), nullptr);
+  auto* stamp = Dictionary().FindFirstOfClass<TKORStamp>();
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_EQ(stamp->Properties(), Options().stampFieldNames);
+  EXPECT_TRUE(Panel().FindByObjectID(stamp->ID()));
+  EXPECT_TRUE(stampDialog.requests.isEmpty());
+}
+
+TEST_F(ApplicationTest, TheNewProjectDialogOffersOkOnlyWithATarget) {
+  TFormSelectTarget dialog({QStringLiteral("Alpha"), QStringLiteral("Beta")}, QStringLiteral("Gone"));
+  EXPECT_FALSE(dialog.OkButton()->isEnabled());
+  auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lbTargets"));
+  list->setCurrentRow(1);
+  EXPECT_TRUE(dialog.OkButton()->isEnabled());
+  EXPECT_EQ(dialog.GetSelectedTarget(), QStringLiteral("Beta"));
+  TFormSelectTarget remembered({QStringLiteral("Alpha"), QStringLiteral("Beta")}, QStringLiteral("Alpha"));
+  EXPECT_TRUE(remembered.OkButton()->isEnabled());
+}
+
+TEST_F(ApplicationTest, KeepingTheOpenProjectStillSetsTheToolWindows) {
+  AddEntity(QStringLiteral("Unsaved"));
+  QList<bool> shown;
+  host.showMessagesWindow = [&](bool visible) { shown.append(visible); };
+  Options().messagesWindow = false;
+  TScriptedPrompt prompt({TKORModalResult::Cancel});
+  OpenProject(TempFile(QStringLiteral("other.qtr")));
+  EXPECT_EQ(ActiveProject(), project);
+  EXPECT_EQ(shown, QList<bool>{false});
+}
+
 TEST_F(ApplicationTest, ClosingAsksOnlyForChangesAndCancelKeepsTheProject) {
   const QString file = TempFile(QStringLiteral("kept.qtr"));
   project->SetFileName(file);
@@ -519,13 +577,15 @@ TEST_F(ApplicationTest, YesForANeverSavedProjectAsksForItsFileName) {
   TModalAnswer save([&](QWidget* modal) {
     auto* dialog = qobject_cast<QFileDialog*>(modal);
     if (!dialog) return false;
-    dialog->selectFile(chosen);
+    // The name typed, as a user would: the preset name may still be put back
+    // once the dialog has read its folder.
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
     static_cast<QDialog*>(dialog)->accept();
     return true;
   });
   EXPECT_TRUE(CloseProject());
   EXPECT_EQ(save.Count(), 1);
-  EXPECT_TRUE(QFile::exists(chosen)) << QDir(QFileInfo(chosen).path()).entryList().join(u' ').toStdString();
+  EXPECT_TRUE(QFile::exists(chosen));
   EXPECT_EQ(ActiveProject(), nullptr);
 }
 
