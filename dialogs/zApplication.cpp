@@ -527,7 +527,7 @@ bool EditObjectProperties(TKORDiagram* diagram, int page) {
 }
 
 bool EditObjectOfKind(TKORObjectType kind) {
-  const QString name = PickObjectName(kind, Tr("Available ") + ObjectTypePluralName(kind));
+  const QString name = PickObjectName(kind, Tr("Available %1").arg(ObjectTypePluralName(kind)));
   if (name.isEmpty()) return false;
   if (kind == KORObjectType::Diagram) {
     TKORProject* project = ActiveProject();
@@ -555,7 +555,7 @@ QString PickObjectName(TKORObjectType kind, const QString& title) {
 
 void SelectAndDeleteObject(TKORObjectType kind) {
   const QString name =
-      PickObjectName(kind, Tr("Select ") + ObjectTypeName(kind) + Tr(" to delete"));
+      PickObjectName(kind, Tr("Select %1 to delete").arg(ObjectTypeName(kind)));
   if (name.isEmpty()) return;
   if (kind == KORObjectType::Diagram) {
     if (TKORProject* project = ActiveProject())
@@ -590,7 +590,7 @@ bool DeleteModelObject(TKORNamedObject* object, bool confirm) {
 bool DeleteModelObject(TKORDiagram* diagram, bool confirm) {
   if (!diagram) return false;
   if (diagram->IsMainDiagram()) throw EKORError(Tr("You can not delete the main diagram."));
-  if (confirm && !ConfirmDelete(Tr("Diagram") + QLatin1String(" \"") + diagram->Name() + u'"')) return false;
+  if (confirm && !ConfirmDelete(Tr("Diagram \"%1\"").arg(diagram->Name()))) return false;
   if (TKORDiagrams* diagrams = diagram->OwnerList()) diagrams->DeleteDiagram(diagram);
   return false;
 }
