@@ -13,8 +13,8 @@
 #include "frmPrintPreview.h"
 #include "frmProgress.h"
 #include "frmResizeBitmap.h"
-#include "frmSelectTarget.h"
 #include "zActiveProject.h"
+#include "zApplication.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
@@ -129,6 +129,7 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   CreateStatusBar();
 
   m_mru = new TKORMRU(m_reopenMenu, RegistryRootKey + QLatin1String("\\MRU"), this);
+  InstallApplicationHost();
   connect(m_mru, &TKORMRU::Clicked, this, Guarded(this, [this](const QString& fileName) { OpenProject(fileName); }));
 
   m_projects->SetOnActiveChanged([this](TKORProject*, TKORProject*) {
@@ -144,6 +145,7 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
 
 TFormMain::~TFormMain() {
   qApp->removeEventFilter(this);
+  if (ApplicationHost() == m_applicationHost.get()) SetApplicationHost(nullptr);
   m_progress.reset();
   m_projects->SetOnActiveChanged({});
   delete m_activeProject;
@@ -212,6 +214,16 @@ void TFormMain::CreateMenus() {
   m_fileMenu->addSeparator();
   AddAction(m_fileMenu, "mnuExit", tr("Exit"), &TFormMain::ExitAction);
 
+  QMenu* edit = bar->addMenu(tr("Edit"));
+  edit->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
+  AddAction(edit, "mnuCopy", tr("Copy"), &TFormMain::CopyAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  AddAction(edit, "mnuPaste", tr("Paste"), &TFormMain::PasteAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  AddAction(edit, "mnuDelete", tr("Delete"), &TFormMain::DeleteAction)->setShortcut(QKeySequence(Qt::Key_Delete));
+  AddAction(edit, "mnuDuplicate", tr("Duplicate"), &TFormMain::DuplicateAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+  edit->addSeparator();
+  AddAction(edit, "mnuSearch", tr("Search"), &TFormMain::SearchAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+
   QMenu* view = bar->addMenu(tr("View"));
   view->menuAction()->setObjectName(QStringLiteral("mnuView"));
   AddAction(view, "mnuObjectBrowser", tr("Object browser"), &TFormMain::ObjectBrowserAction)->setCheckable(true);
@@ -266,6 +278,26 @@ void TFormMain::CreateMenus() {
   AddAction(diagram, "mnuZoomIn", tr("Zoom in"), &TFormMain::ZoomInAction)->setShortcut(QKeySequence(Qt::Key_F6));
   AddAction(diagram, "mnuZoomOut", tr("Zoom out"), &TFormMain::ZoomOutAction)->setShortcut(QKeySequence(Qt::Key_F7));
 
+  QMenu* dictionary = bar->addMenu(tr("Dictionary"));
+  dictionary->menuAction()->setObjectName(QStringLiteral("mnuDictionary"));
+  AddAction(dictionary, "mnuNewEntity", tr("New entity..."), &TFormMain::NewEntityAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  AddAction(dictionary, "mnuDeleteentity", tr("Delete entity..."), &TFormMain::DeleteEntityAction);
+  QAction* entities = AddAction(dictionary, "mnuEntities", tr("Entities..."), &TFormMain::EntitiesAction);
+  dictionary->addSeparator();
+  AddAction(dictionary, "mnuNewRelationship", tr("New relationship..."), &TFormMain::NewRelationshipAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  AddAction(dictionary, "mnuDeleterelationship", tr("Delete relationship..."), &TFormMain::DeleteRelationshipAction);
+  QAction* relationships =
+      AddAction(dictionary, "mnuRelationships", tr("Relationships..."), &TFormMain::RelationshipsAction);
+  dictionary->addSeparator();
+  AddAction(dictionary, "mnuUpdateIndexes", tr("Update indexes on keys..."), &TFormMain::UpdateIndexesAction);
+  // The lists of a kind are offered once the kind's dialog is there.
+  connect(dictionary, &QMenu::aboutToShow, this, [entities, relationships] {
+    entities->setVisible(HasObjectDialog(KORObjectType::Entity));
+    relationships->setVisible(HasObjectDialog(KORObjectType::Relationship));
+  });
+
   QMenu* database = bar->addMenu(tr("Database"));
   database->menuAction()->setObjectName(QStringLiteral("mnuDatabase"));
   AddAction(database, "mnuCheckModel", tr("Check model..."), &TFormMain::CheckModelAction)
@@ -311,6 +343,10 @@ void TFormMain::CreateToolBars() {
       {"ToolBarStandard", "sbSave", "Save Project", "mnuSaveProject"},
       {"ToolBarStandard", "sbPrint", "Print", "mnuPrint", true},
       {"ToolBarStandard", "sbExportAsImage", "Export Diagram as Image", "mnuExportImage"},
+      {"ToolBarEdit", "sbCopy", "Copy", "mnuCopy"},
+      {"ToolBarEdit", "sbPaste", "Paste", "mnuPaste"},
+      {"ToolBarEdit", "sbDelete", "Delete", "mnuDelete"},
+      {"ToolBarEdit", "sbSearch", "Search", "mnuSearch", true},
       {"ToolBarView", "sbZoomIn", "Zoom In", "mnuZoomIn"},
       {"ToolBarView", "sbZoomOut", "Zoom Out", "mnuZoomOut"},
       {"ToolBarDatabase", "sbCheckModel", "Check Model", "mnuCheckModel"},
@@ -549,119 +585,53 @@ void TFormMain::OpenProjectAction() {
   OpenProject(fileName);
 }
 
-void TFormMain::OpenProject(const QString& fileName) {
-  if (!CloseProject()) {
-    ShowMessagesWindow(Options().messagesWindow);
-    return;
-  }
-  if (fileName.isEmpty()) {
-    if (!CreateNewProject()) return;
-  } else {
-    TKOROptions& options = Options();
-    m_progressText->setText(tr("Opening project..."));
-    options.busy = true;
-    TKORProject* project = m_projects->NewProject();
-    m_activeProject->HookProject(project);
-    try {
-      project->OpenProject(fileName);
-    } catch (...) {
-      project->Close();
-      m_progressText->clear();
-      options.busy = false;
-      m_activeProject->ActiveProjectChanged();
-      throw;
-    }
-    m_progressText->clear();
-    options.busy = false;
-    // Reading may have put a new model in place.
-    m_activeProject->HookProject(project);
-    m_mru->Add(fileName);
-    m_activeProject->ActiveProjectChanged();
-  }
-  ShowMessagesWindow(Options().messagesWindow);
-}
+void TFormMain::OpenProject(const QString& fileName) { ::OpenProject(fileName); }
 
-bool TFormMain::CreateNewProject() {
-  TFormSelectTarget dialog(m_targets->GetNames(), Options().lastTargetDbms, this);
-  if (dialog.exec() != QDialog::Accepted) return false;
-  const QString name = dialog.GetSelectedTarget();
-  if (name.isEmpty()) return false;
-  Options().lastTargetDbms = name;
-  const QString targetID = m_targets->FindByName(name).ID;
-  TKORProject* project = m_projects->NewProject();
-  m_activeProject->HookProject(project);
-  try {
-    project->DataDictionary().SetTargetDBMS(targetID);
-    project->Diagrams().NewMainDiagram();
-  } catch (...) {
-    project->Close();
-    throw;
-  }
-  m_progressText->clear();
-  m_activeProject->ActiveProjectChanged();
-  return true;
-}
+bool TFormMain::CloseProject() { return ::CloseProject(); }
 
-bool TFormMain::CloseProject() {
-  TKORProject* project = m_projects->GetActiveProject();
-  if (!project) return true;
-  if (project->IsModified()) {
-    switch (ConfirmYesNoCancel(tr("Save changes to project \"%1\" ?").arg(project->FileName()))) {
-      case TKORModalResult::Yes:
-        if (!QFileInfo::exists(project->FileName())) m_mru->Add(project->FileName());
-        project->SaveProject();
-        break;
-      case TKORModalResult::No: break;
-      default: return false;
-    }
-  }
-  m_messageList->Panel()->ForgetDictionary(&project->DataDictionary());
-  project->Close();
-  return true;
-}
-
-void TFormMain::SaveProject() {
-  TKORProject* project = m_projects->GetActiveProject();
-  if (!project) return;
-  if (!QFileInfo::exists(project->FileName())) {
-    SaveProjectAs();
-    return;
-  }
-  SaveWithStatus(*project);
-}
-
-void TFormMain::SaveWithStatus(TKORProject& project) {
-  m_progressText->setText(tr("Saving Project..."));
-  struct TClear {
-    QLabel* label;
-    ~TClear() { label->clear(); }
-  } clear{m_progressText};
-  project.SaveProject();
-}
+void TFormMain::SaveProject() { ::SaveProject(); }
 
 void TFormMain::SaveProjectAs() {
-  TKORProject* project = m_projects->GetActiveProject();
-  if (!project) return;
-  QFileDialog dialog(this, tr("Save Project"));
-  dialog.setObjectName(QStringLiteral("SaveProjectDialog"));
-  dialog.setOption(QFileDialog::DontUseNativeDialog);
-  // The overwrite question is the program's own, below.
-  dialog.setOption(QFileDialog::DontConfirmOverwrite);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({tr("Quintor file (*.qtr)"), tr("All files (*)")});
-  dialog.setDefaultSuffix(QStringLiteral("qtr"));
-  dialog.selectFile(project->FileName());
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString fileName = dialog.selectedFiles().front();
-  Options().lastDirectory = IncludeTrailingSlash(QFileInfo(fileName).absolutePath());
-  if (!ConfirmOverwrite(fileName)) return;
-  m_mru->Add(fileName);
-  project->SetFileName(fileName);
-  SaveWithStatus(*project);
+  ::SaveProjectAs();
   UpdateTitle();
 }
 
 void TFormMain::SwitchTargetAction() { m_activeProject->SwitchTargetDBMS(); }
+
+void TFormMain::InstallApplicationHost() {
+  m_applicationHost = std::make_unique<TKORApplicationHost>();
+  TKORApplicationHost& host = *m_applicationHost;
+  host.window = this;
+  host.projects = m_projects.get();
+  host.targets = m_targets.get();
+  host.mru = m_mru;
+  host.messages = m_messageList->Panel();
+  host.onMessage = [this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+    ModelMessage(kind, object, text);
+  };
+  host.setStatusText = [this](const QString& text) {
+    m_progressText->setText(text);
+    m_progressText->repaint();
+  };
+  host.showMessagesWindow = [this](bool visible) { ShowMessagesWindow(visible); };
+  host.showObjectBrowser = [this](bool visible) { ShowObjectBrowser(visible); };
+  host.projectCreated = [this](TKORProject* project) { m_activeProject->HookProject(project); };
+  host.projectLoaded = [this] {
+    // Reading may have put a new model in place.
+    if (TKORProject* project = m_projects->GetActiveProject()) m_activeProject->HookProject(project);
+    m_activeProject->ActiveProjectChanged();
+  };
+  host.projectClosing = [this] {
+    if (TKORProject* project = m_projects->GetActiveProject())
+      m_messageList->Panel()->ForgetDictionary(&project->DataDictionary());
+  };
+  SetApplicationHost(&host);
+}
+
+void TFormMain::NewEntityAction() {
+  TCVPanel* canvas = ActiveCanvas();
+  NewObject(KORObjectType::Entity, true, nullptr, canvas ? std::optional(canvas->GetViewCenter()) : std::nullopt);
+}
 
 void TFormMain::SortAttributesAction() { m_activeProject->SortAttributes(); }
 

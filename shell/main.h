@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cvPanelView.h"
+#include "zApplication.h"
 #include "zNamedObject.h"
 
 #include <QLatin1String>
@@ -67,17 +68,10 @@ public:
 
   // ---- Commands -------------------------------------------------------------------------
 
-  // Closes the active project (asking to save it), then opens the file as the
-  // active project and puts it on top of the recent files. A file that cannot be
-  // read throws and leaves no project of it open. Without a file name: a new
-  // project for a target DBMS the user chooses.
+  // The project commands of zApplication.h, run for this window.
   void OpenProject(const QString& fileName);
-  // True when no project is open any more; false when the user cancelled. A
-  // failed save throws and keeps the project open.
   bool CloseProject();
-  // Saves in the project's file; without such a file asks for a name first.
   void SaveProject();
-  // Asks for a file name and saves the project under it.
   void SaveProjectAs();
   // Checks the active model; messages go to the messages window. True when it
   // found no error (or there is no project).
@@ -150,8 +144,8 @@ private:
   QAction* AddAction(QMenu* menu, const char* name, const QString& caption, void (TFormMain::*handler)());
   void FirstShow();
   void DeferredStartup();
-  // Saves in the project's file with "Saving Project..." in the status line.
-  void SaveWithStatus(TKORProject& project);
+  // What the application commands use of the window.
+  void InstallApplicationHost();
   // Puts the active project's diagram into the diagram area.
   void HostActiveDiagram();
   void ShowDiagramsMenu();
@@ -169,9 +163,6 @@ private:
 
   void NewProjectAction() { OpenProject(QString()); }
   void OpenProjectAction();
-  // A new project for the target DBMS the user picks, with its main diagram;
-  // false when the user cancelled.
-  bool CreateNewProject();
   void CloseProjectAction() { CloseProject(); }
   void SaveProjectAction() { SaveProject(); }
   void SaveProjectAsAction() { SaveProjectAs(); }
@@ -183,6 +174,18 @@ private:
   void RestoreMessagesWindowAction();
   void ExportImageAction() { ExportDiagramAsImage(); }
   void PrintAction() { PrintDiagram(); }
+  void CopyAction() { CopySelection(nullptr, CopyBuffer()); }
+  void PasteAction() { PasteSelection(); }
+  void DeleteAction() { DeleteSelection(); }
+  void DuplicateAction() { DuplicateSelection(); }
+  void SearchAction() { SearchModel(); }
+  void NewEntityAction();
+  void DeleteEntityAction() { SelectAndDeleteObject(KORObjectType::Entity); }
+  void EntitiesAction() { EditObjectOfKind(KORObjectType::Entity); }
+  void NewRelationshipAction() { NewRelationship(); }
+  void DeleteRelationshipAction() { SelectAndDeleteObject(KORObjectType::Relationship); }
+  void RelationshipsAction() { EditObjectOfKind(KORObjectType::Relationship); }
+  void UpdateIndexesAction() { UpdateIndexesOnKeys(); }
   void ZoomInAction() { ZoomBy(kZoomStep); }
   void ZoomOutAction() { ZoomBy(-kZoomStep); }
   void SwitchTargetAction();
@@ -195,6 +198,7 @@ private:
   std::unique_ptr<TTargetDatabases> m_targets;
   std::unique_ptr<TKORProjects> m_projects;
   std::unique_ptr<TFormProgress> m_progress;
+  std::unique_ptr<TKORApplicationHost> m_applicationHost;
   TKORMRU* m_mru = nullptr;
   TActiveProject* m_activeProject = nullptr;
   TFormMessageList* m_messageList = nullptr;

@@ -193,8 +193,15 @@ void TActiveProject::ActiveProjectChanged() {
   } else if (!Options().busy) {
     SetStatusText(QString());
   }
-  if (project) {
+  // A project read just now has its tree already (ProjectLoaded); filling it
+  // again would cost as much as the first time on a big model.
+  if (!project) {
     Q_EMIT BuildTreeRoots();
+  } else if (project != m_treeProject) {
+    Q_EMIT BuildModelTree();
+  }
+  m_treeProject = project;
+  if (project) {
     HookProject(project);
     if (TKORDiagram* main = project->Diagrams().GetMainDiagram()) project->Diagrams().SetActiveDiagram(main);
   } else {
@@ -246,8 +253,8 @@ void TActiveProject::HookProject(TKORProject* project) {
 
 void TActiveProject::ProjectLoaded(TKORProject& project) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  Q_EMIT BuildTreeRoots();
   Q_EMIT BuildModelTree();
+  m_treeProject = &project;
   if (TKORDiagram* main = project.Diagrams().GetMainDiagram()) project.Diagrams().SetActiveDiagram(main);
   m_form.HostActiveDiagram();
 

@@ -142,6 +142,8 @@ private:
 
   TFormMain& m_form;
   std::unique_ptr<TProjectEvents> m_events;
+  // The project the object browser's tree was last filled from.
+  const TKORProject* m_treeProject = nullptr;
 };
 
 // Gives the name template of the dictionary setting `key` (one of

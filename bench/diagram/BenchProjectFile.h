@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BenchProjectDiagram.h"
 #include "BenchSupport.h"
 #include "cvDiagramCanvas.h"
 #include "zDiagrams.h"
@@ -15,28 +16,12 @@
 // and every relationship: what a user opens who keeps the whole model on one
 // diagram.
 inline void WriteBenchProjectFile(int tables, const QString& fileName) {
-  constexpr int kColumnStep = 300;
-  constexpr int kRowStep = 450;
   RegisterDiagramCanvas();
   BenchSupport::TargetID();
   TKORProject project;
   project.DataDictionary().SetTargetDBMS(BenchSupport::TargetID());
   GenerateBenchModel(project.DataDictionary(), tables);
-  int columns = 1;
-  while (columns * columns < tables) ++columns;
-  TKORDiagram* main = project.Diagrams().NewMainDiagram();
-  main->SetWidth(columns * kColumnStep + 100);
-  main->SetHeight((tables / columns + 1) * kRowStep + 100);
-  QList<TKOREntity*> entities;
-  project.DataDictionary().GetEntities(entities);
-  for (qsizetype i = 0; i < entities.size(); ++i) {
-    const QString body = XmlElement(QStringLiteral("L"), QString::number((i % columns) * kColumnStep + 20)) %
-                         XmlElement(QStringLiteral("T"), QString::number((i / columns) * kRowStep + 20));
-    project.Diagrams().CreateObjectControl(entities[i], main, body);
-  }
-  QList<TKORRelationshipBase*> relationships;
-  project.DataDictionary().GetRelationships(relationships);
-  for (TKORRelationshipBase* relationship : relationships) project.Diagrams().CreateObjectControl(relationship, main);
+  ShowModelOnDiagram(project, project.Diagrams().NewMainDiagram());
   project.SetFileName(fileName);
   project.SaveProject();
 }

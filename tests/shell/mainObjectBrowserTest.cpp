@@ -5,6 +5,7 @@
 #include "frmObjectBrowser.h"
 #include "shellfixture.h"
 #include "zDataDictionary.h"
+#include "zDiagrams.h"
 #include "zEntity.h"
 #include "zProject.h"
 #include "zProjects.h"
@@ -41,10 +42,15 @@ TEST_F(ShellTest, ObjectBrowserFollowsTheProjectAndFindsObjectsOnTheDiagram) {
     const QRect rect = tree->visualRect(index);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
   };
-  TCVPanel* canvas = form->ActiveCanvas();
-  ASSERT_NE(canvas, nullptr);
   const TBrowserNode* license = Child(entities, QStringLiteral("LICENSE"));
   ASSERT_NE(license, nullptr);
+  // The project opens on its main diagram; the sub-diagram shows LICENSE but
+  // not CUSTOMER.
+  TKORDiagrams& diagrams = form->Projects().GetActiveProject()->Diagrams();
+  for (int i = 0; i < diagrams.Count(); ++i)
+    if (diagrams.GetItem(i) != diagrams.GetMainDiagram()) diagrams.SetActiveDiagram(diagrams.GetItem(i));
+  TCVPanel* canvas = form->ActiveCanvas();
+  ASSERT_NE(canvas, nullptr);
   TCVObject* symbol = canvas->FindByObjectID(license->object->ID());
   ASSERT_NE(symbol, nullptr);
   click(license);
