@@ -8,10 +8,10 @@
 #include "zRelationshipBase.h"
 #include "zStrings.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -61,10 +61,7 @@ TFormQueryBuilder::TFormQueryBuilder(const TKORDataDictionary& dictionary, QWidg
   m_grid->horizontalHeader()->setStretchLastSection(true);
   m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 10);
   m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-  auto* removeRows = new QAction(m_grid);
-  removeRows->setShortcut(QKeySequence::Delete);
-  removeRows->setShortcutContext(Qt::WidgetShortcut);
-  m_grid->addAction(removeRows);
+  m_grid->installEventFilter(this);
 
   auto* bottom = new QWidget(split);
   auto* bottomLayout = new QVBoxLayout(bottom);
@@ -98,7 +95,6 @@ TFormQueryBuilder::TFormQueryBuilder(const TKORDataDictionary& dictionary, QWidg
             for (int key : tableKeys) RemoveTable(key);
           });
   connect(m_grid, &QTableWidget::itemChanged, this, Guarded(this, [this] { GridChanged(); }));
-  connect(removeRows, &QAction::triggered, this, Guarded(this, [this] { RemoveSelectedGridRows(); }));
   connect(m_groupBy, &QCheckBox::toggled, this, Guarded(this, [this] { Refresh(); }));
 
   FillTableList();
@@ -285,6 +281,16 @@ void TFormQueryBuilder::AppendGridRow(int key, int row) {
 
 void TFormQueryBuilder::GridChanged() {
   if (!m_filling) Refresh();
+}
+
+// Delete in the grid (not in a cell being edited) takes the selected rows out.
+bool TFormQueryBuilder::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_grid && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    RunGuarded(this, [this] { RemoveSelectedGridRows(); });
+    return true;
+  }
+  return TFormSimple::eventFilter(watched, event);
 }
 
 void TFormQueryBuilder::RemoveSelectedGridRows() {

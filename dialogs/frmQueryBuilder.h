@@ -56,6 +56,9 @@ public:
   TQueryWorkArea* WorkArea() const { return m_workArea; }
   QTableWidget* FieldGrid() const { return m_grid; }
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   struct TPlacedTable {
     int entityID = 0;

@@ -120,6 +120,7 @@ TQueryWorkArea::TQueryWorkArea(QWidget* parent) : QGraphicsView(parent), m_scene
   setScene(m_scene);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   setRenderHint(QPainter::Antialiasing);
   setBackgroundBrush(palette().color(QPalette::Base));
 }

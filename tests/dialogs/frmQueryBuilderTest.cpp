@@ -159,6 +159,15 @@ TEST_F(QueryBuilderFormTest, RelationshipsJoinTheTablesTheyRelate) {
   EXPECT_EQ(form.SQLText(), QStringLiteral("SELECT \"Customer_1\".\"Name\"\n"
                                            "FROM \"Orders\",\n"
                                            "  \"Customer\" \"Customer_1\""));
+
+  // Delete in the grid takes the selected field out of the query and its tick off the box.
+  QTableWidget* grid = form.FieldGrid();
+  grid->selectRow(0);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Delete);
+  EXPECT_EQ(grid->rowCount(), 0);
+  EXPECT_FALSE(area->IsFieldChecked(copy, 1));
+  EXPECT_TRUE(form.SQLText().startsWith(QLatin1String("SELECT *\n")));
 }
 
 }  // namespace
