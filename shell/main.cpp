@@ -16,6 +16,7 @@
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
+#include "zDiagramInteraction.h"
 #include "zDiagrams.h"
 #include "zExceptions.h"
 #include "zFolders.h"
@@ -114,6 +115,8 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   CreateDiagramArea();
   CreateMenus();
   CreateToolBars();
+  m_diagramInteraction = new TDiagramInteraction(
+      *m_projects, this, findChild<QToolBar*>(QStringLiteral("ToolBarDrawingTools")), m_editMenu);
   CreateStatusBar();
 
   m_mru = new TKORMRU(m_reopenMenu, RegistryRootKey + QLatin1String("\\MRU"), this);
@@ -197,6 +200,9 @@ void TFormMain::CreateMenus() {
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
   m_fileMenu->addSeparator();
   AddAction(m_fileMenu, "mnuExit", tr("Exit"), &TFormMain::ExitAction);
+
+  m_editMenu = bar->addMenu(tr("Edit"));
+  m_editMenu->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
 
   QMenu* view = bar->addMenu(tr("View"));
   view->menuAction()->setObjectName(QStringLiteral("mnuView"));
@@ -673,12 +679,16 @@ void TFormMain::HostActiveDiagram() {
     delete m_canvasView.data();
     layout->addStretch();
   }
-  if (!panel) return;
+  if (!panel) {
+    m_diagramInteraction->ActiveDiagramChanged(nullptr);
+    return;
+  }
   m_canvasView = new TCVPanelView(panel, m_container);
   m_canvasView->setObjectName(QStringLiteral("DiagramView"));
   // In place of the stretch below the diagram bar.
   delete layout->takeAt(1);
   layout->addWidget(m_canvasView, 1);
+  m_diagramInteraction->ActiveDiagramChanged(m_canvasView);
 }
 
 void TFormMain::ShowDiagramsMenu() {

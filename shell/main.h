@@ -18,6 +18,7 @@ class QToolBar;
 class QToolButton;
 class QWheelEvent;
 class TCVPanel;
+class TDiagramInteraction;
 
 class TFormMessageList;
 class TFormProgress;
@@ -47,6 +48,8 @@ public:
   TTargetDatabases& Targets() const { return *m_targets; }
   TKORMRU& MRU() const { return *m_mru; }
   TFormMessageList* MessagesWindow() const { return m_messageList; }
+  // The drawing tools and what the gestures on the diagram do.
+  TDiagramInteraction& DiagramInteraction() const { return *m_diagramInteraction; }
   QList<QToolBar*> ToolBars() const;
   // The menu item or tool button of that object name; none when there is none.
   QAction* Action(const QString& name) const;
@@ -182,6 +185,8 @@ private:
   TKORMRU* m_mru = nullptr;
   TFormMessageList* m_messageList = nullptr;
   QMenu* m_fileMenu = nullptr;
+  QMenu* m_editMenu = nullptr;
+  TDiagramInteraction* m_diagramInteraction = nullptr;
   QMenu* m_reopenMenu = nullptr;
   QMenu* m_manageDataTypes = nullptr;
   QMenu* m_diagramsMenu = nullptr;

@@ -273,11 +273,12 @@ TEST_F(ShellTest, AMessageShowsTheHiddenMessagesWindow) {
 // ---- Command states -------------------------------------------------------------------
 
 // Every named menu item and tool button.
+// The commands offered: a command the program lacks is hidden (and so never enabled).
 std::vector<QAction*> NamedCommands(const TFormMain& form) {
   std::vector<QAction*> commands;
   std::function<void(QMenu*)> walk = [&](QMenu* menu) {
     for (QAction* action : menu->actions()) {
-      if (!action->objectName().isEmpty()) commands.push_back(action);
+      if (!action->objectName().isEmpty() && action->isVisible()) commands.push_back(action);
       if (action->menu()) walk(action->menu());
     }
   };
@@ -285,7 +286,7 @@ std::vector<QAction*> NamedCommands(const TFormMain& form) {
     if (top->menu()) walk(top->menu());
   for (QToolBar* toolBar : form.ToolBars())
     for (QAction* action : toolBar->actions())
-      if (!action->objectName().isEmpty()) commands.push_back(action);
+      if (!action->objectName().isEmpty() && action->isVisible()) commands.push_back(action);
   return commands;
 }
 
