@@ -581,6 +581,15 @@ TEST_F(DiagramInteractionTest, PopupCommandsActOnTheSymbolUnderTheRightClick) {
   EXPECT_EQ(note->Brush().color, 0x00ff00);
   trigger(note, "puCenter");
   EXPECT_EQ(static_cast<TCVTextAreaControl*>(note)->Alignment(), int(kAlignCenter));
+  // Opened again, the menu shows what the note has now.
+  QTest::mousePress(viewport, Qt::RightButton, {}, Middle(*form, note));
+  const std::pair<const char*, bool> checks[] = {
+      {"puLineWidth3", true}, {"puLineWidth1", false},         {"puDash", true},
+      {"puSolid", false},     {"puCenter", true},              {"puLeft", false},
+      {"puAutoSize", note->AutoSize()}, {"puTransparency", !transparent}};
+  for (const auto& [item, checked] : checks)
+    EXPECT_EQ(interaction.PopupMenu()->findChild<QAction*>(QLatin1String(item))->isChecked(), checked) << item;
+  interaction.PopupMenu()->hide();
   // The line width applies to framed symbols only.
   SetLineWidth(*canvas, customer, 4);
   EXPECT_EQ(customer->Pen().width, 1);
