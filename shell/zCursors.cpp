@@ -87,6 +87,17 @@ QCursor DrawCursor(int number) {
 
 }  // namespace
 
+QIcon ToolIcon(int cursorNumber) {
+  if (cursorNumber != 0) return QIcon(ProgramCursor(cursorNumber).pixmap());
+  QPixmap pixmap(kSize, kSize);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.translate(8, 6);
+  PaintArrow(painter);
+  painter.end();
+  return QIcon(pixmap);
+}
+
 QCursor ProgramCursor(int number) {
   static QHash<int, QCursor> drawn;
   auto it = drawn.find(number);

@@ -200,7 +200,7 @@ void TDiagramInteraction::CreateTools(QToolBar* toolBar, QMenu* editMenu) {
   for (const TToolEntry& entry : kTools) {
     const Tool tool = entry.tool;
     auto choose = Guarded(m_window, [this, tool] { SelectDrawingTool(tool); });
-    auto* button = new QAction(ProgramCursor(CursorOf(tool)).pixmap(), tr(entry.hint), m_window);
+    auto* button = new QAction(ToolIcon(CursorOf(tool)), tr(entry.hint), m_window);
     button->setObjectName(QLatin1String(entry.button));
     button->setCheckable(true);
     m_toolGroup->addAction(button);
