@@ -22,6 +22,11 @@ TFormSelectTarget::TFormSelectTarget(const QStringList& names, const QString& se
   m_targets->addItems(names);
   const int index = names.indexOf(selected);
   if (index >= 0) m_targets->setCurrentRow(index);
+  // Without a chosen target there is nothing to make a project for: OK waits
+  // for a selection (a remembered target may have left the catalogue).
+  auto followSelection = [this] { OkButton()->setEnabled(!GetSelectedTarget().isEmpty()); };
+  connect(m_targets, &QListWidget::itemSelectionChanged, this, followSelection);
+  followSelection();
   connect(m_targets, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
   layout->addWidget(m_targets);
 }

@@ -1,0 +1,69 @@
+#include "frmNewRelationship.h"
+
+#include "cvPanel.h"
+#include "zEntity.h"
+#include "zLabeledControls.h"
+#include "zPrompt.h"
+#include "zRegistry.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+
+TFormNewRelationship::TFormNewRelationship(const TCVPanel& diagram, QWidget* parent) : TFormSimple(parent) {
+  setObjectName(QStringLiteral("FormNewRelationship"));
+  setWindowTitle(tr("New relationship"));
+  SetRegistryKey(RegistryRootKey);
+  SetSizeable(false);
+  HelpButton()->hide();
+  OkButton()->setText(tr("Create"));
+  PlaceButtons();
+  QWidget* client = ClientPanel();
+  client->setMinimumSize(280, 112);
+
+  QList<TKORNamedObject*> objects;
+  diagram.GetModelObjects(objects);
+  QStringList names;
+  for (const TKORNamedObject* object : std::as_const(objects))
+    if (dynamic_cast<const TKOREntity*>(object)) names.append(object->GetName());
+  std::sort(names.begin(), names.end(),
+            [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+
+  auto makeList = [&](const char* name, const QString& caption, int top) {
+    auto* list = new TKORLabeledComboBox(client);
+    list->setObjectName(QLatin1String(name));
+    list->setEditable(false);
+    list->addItems(names);
+    list->SetLabelPosition(TLabelPosition::lpAbove);
+    list->BoundLabel()->SetCaption(caption);
+    list->setGeometry(8, top, 264, 22);
+    return list;
+  };
+  m_parent = makeList("cbParent", tr("Parent entity:"), 26);
+  m_child = makeList("cbChild", tr("Child entity:"), 80);
+}
+
+QString TFormNewRelationship::GetParentName() const { return m_parent->currentText(); }
+
+QString TFormNewRelationship::GetChildName() const { return m_child->currentText(); }
+
+void TFormNewRelationship::accept() {
+  if (GetParentName().isEmpty()) {
+    ShowErrorMessage(tr("Parent entity is required."));
+    m_parent->setFocus();
+    return;
+  }
+  if (GetChildName().isEmpty()) {
+    ShowErrorMessage(tr("Child entity is required."));
+    m_child->setFocus();
+    return;
+  }
+  TFormSimple::accept();
+}
+
+void TFormNewRelationship::showEvent(QShowEvent* event) {
+  TFormSimple::showEvent(event);
+  m_parent->setCurrentIndex(-1);
+  m_child->setCurrentIndex(-1);
+  m_parent->setFocus();
+}
