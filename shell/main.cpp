@@ -13,6 +13,7 @@
 #include "frmProgress.h"
 #include "frmResizeBitmap.h"
 #include "frmSelectTarget.h"
+#include "zApplication.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
@@ -117,6 +118,19 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   CreateToolBars();
   m_diagramInteraction = new TDiagramInteraction(
       *m_projects, this, findChild<QToolBar*>(QStringLiteral("ToolBarDrawingTools")), m_editMenu);
+  TDiagramInteraction::TCommands diagramCommands;
+  diagramCommands.newObject = [](TKORObjectType kind, bool openProperties) { return ::NewObject(kind, openProperties); };
+  diagramCommands.newConnection = [](TKORObjectType kind, TKORRelationshipKind type, TCVControl* parent,
+                                     TCVControl* child) { return ::NewConnection(kind, int(type), parent, child); };
+  diagramCommands.editObjectProperties = [](TKORNamedObject* object, int page) {
+    return ::EditObjectProperties(object, page);
+  };
+  diagramCommands.canEditObject = [](const TKORNamedObject* object) { return CanEditObject(object); };
+  diagramCommands.copySelection = [](TCVConnectorBase* connector) { ::CopySelection(connector, CopyBuffer()); };
+  diagramCommands.deleteSelection = [](TCVConnectorBase* connector) { ::DeleteSelection(connector); };
+  diagramCommands.duplicateSelection = [](TCVConnectorBase* connector) { ::DuplicateSelection(connector); };
+  diagramCommands.deleteOrphanRelationships = [] { ::DeleteOrphanRelationships(); };
+  m_diagramInteraction->SetCommands(std::move(diagramCommands));
   CreateStatusBar();
 
   m_mru = new TKORMRU(m_reopenMenu, RegistryRootKey + QLatin1String("\\MRU"), this);

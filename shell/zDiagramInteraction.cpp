@@ -713,7 +713,9 @@ void TDiagramInteraction::PrepareObjectPopup(TCVObject& symbol) {
   if (const TCVConnectorBase* connector = symbol.AsConnector())
     offer("puStraighten", connector->FromControl() != connector->ToControl());
   // Only the commands the program has.
-  const bool canEdit = static_cast<bool>(m_commands.editObjectProperties);
+  const TKORNamedObject* object = project ? project->DataDictionary().FindByID(symbol.GetObjectID()) : nullptr;
+  const bool canEdit = m_commands.editObjectProperties && object &&
+                       (!m_commands.canEditObject || m_commands.canEditObject(object));
   for (const char* name : {"puProperties", "puAttributes", "puIndexes", "puTriggers", "puEditText"})
     offer(name, canEdit);
   offer("puCopy", static_cast<bool>(m_commands.copySelection));

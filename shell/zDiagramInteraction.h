@@ -71,6 +71,8 @@ public:
         newConnection;
     // The object's dialog at the page; true on OK.
     std::function<bool(TKORNamedObject* object, int page)> editObjectProperties;
+    // The object has a dialog; unassigned: every object has one.
+    std::function<bool(const TKORNamedObject* object)> canEditObject;
     // On the connector given, or without one on the active diagram's selection.
     std::function<void(TCVConnectorBase* connector)> copySelection;
     std::function<void(TCVConnectorBase* connector)> deleteSelection;

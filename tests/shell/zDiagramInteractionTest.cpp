@@ -416,6 +416,7 @@ TEST_F(DiagramInteractionTest, ToolsAndItemsWhoseCommandsAreMissingAreNotOffered
   StoreLaterStart();
   auto form = Start({m_model});
   TDiagramInteraction& interaction = form->DiagramInteraction();
+  interaction.SetCommands({});
   for (Tool tool : {Tool::Entity, Tool::IdentifyingRelationship, Tool::SubCategory, Tool::ManyToManyRelationship})
     EXPECT_FALSE(interaction.ToolButton(tool)->isVisible());
   EXPECT_FALSE(form->Action(QStringLiteral("mnuAddStamp"))->isVisible());
@@ -427,6 +428,22 @@ TEST_F(DiagramInteractionTest, ToolsAndItemsWhoseCommandsAreMissingAreNotOffered
     EXPECT_FALSE(interaction.PopupMenu()->findChild<QAction*>(QLatin1String(name))->isVisible()) << name;
   EXPECT_TRUE(interaction.PopupMenu()->findChild<QAction*>(QStringLiteral("puSelectSiblings"))->isVisible());
   interaction.PopupMenu()->hide();
+}
+
+TEST_F(DiagramInteractionTest, WithTheProgramsOwnCommandsTheToolsBuildTheModel) {
+  TScriptedPrompt prompt;
+  auto form = Start({m_model});
+  TCVPanel* canvas = form->ActiveCanvas();
+  canvas->SetZoom(50);
+  form->DiagramInteraction().ToolButton(Tool::Entity)->trigger();
+  QTest::mouseClick(View(*form)->viewport(), Qt::LeftButton, {}, QPoint(300, 200));
+  const TCVControl* made = canvas->Controls().back();
+  ASSERT_NE(dynamic_cast<const TCVEntityControl*>(made), nullptr);
+  EXPECT_EQ(QPoint(made->Left(), made->Top()), QPoint(600, 400));
+  Connect(*form, Tool::IdentifyingRelationship, Symbol(*form, QStringLiteral("Customer")),
+          Symbol(*form, QStringLiteral("Product")));
+  EXPECT_TRUE(Connections(*form).contains(QStringLiteral("Customer -> Product 0")));
+  EXPECT_TRUE(prompt.Messages().isEmpty());
 }
 
 TEST_F(DiagramInteractionTest, InsertingPlacesTheObjectAtTheClickInDiagramUnitsAtAnyZoom) {
