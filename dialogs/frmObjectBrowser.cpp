@@ -794,10 +794,17 @@ void TFormObjectBrowser::PrepareTreePopup() {
       {"putvNewTrigger", m_commands.newObject != nullptr},
       {"putvAddRemoveObjects", m_commands.diagramProperties != nullptr},
       {"putvDelete", m_commands.deleteModelObject != nullptr},
-      {"putvProperties", m_commands.editObjectProperties != nullptr}};
+      {"putvProperties", m_commands.editObjectProperties != nullptr && EditableNode(node)}};
   for (const auto& [name, available] : provided)
     if (!available)
       if (QAction* action = m_treePopup->findChild<QAction*>(QLatin1String(name))) action->setVisible(false);
+}
+
+bool TFormObjectBrowser::EditableNode(const TBrowserNode* node) const {
+  if (!m_commands.canEditObject) return true;
+  // A folder of an entity opens the entity's dialog on its page.
+  const TKORNamedObject* object = node->HasData() || !node->parent ? node->object : node->parent->object;
+  return m_commands.canEditObject(object, node->diagram);
 }
 
 TCVPanel* TFormObjectBrowser::ActiveCanvas() const {

@@ -30,6 +30,8 @@ class TKORProjects;
 struct TObjectBrowserCommands {
   // The dialog of the object or diagram on the page; true on OK.
   std::function<bool(TKORNamedObject* object, TKORDiagram* diagram, int page)> editObjectProperties;
+  // The object or diagram has a dialog; without it every one is taken to have one.
+  std::function<bool(const TKORNamedObject* object, const TKORDiagram* diagram)> canEditObject;
   // A new object of the kind (a child kind for the entity) placed at the
   // position, in diagram units.
   std::function<void(TKORObjectType kind, TKOREntity* entity, QPoint position)> newObject;
@@ -189,6 +191,8 @@ private:
   TBrowserNode* ActiveDiagramNode() const;
   // The canvas of the active diagram; none without one.
   TCVPanel* ActiveCanvas() const;
+  // The node's dialog can be opened (Properties is offered).
+  bool EditableNode(const TBrowserNode* node) const;
   // The centre of the active diagram's visible area, in diagram units.
   QPoint ActiveViewCenter() const;
   QMimeData* StartModelDrag() const;

@@ -371,10 +371,22 @@ bool TKORDiagrams::CreateObjectControl(const TKORNamedObject* object, TKORDiagra
 
 bool TKORDiagrams::CopyControlToMainDiagram(const TKORNamedObject* object, const TKORDiagram* from) {
   TKORDiagram* main = GetMainDiagram();
-  if (!object || !from || !main || main == from || !object->ShowOnMainDiagram() || main->HasObject(object->ID()))
-    return false;
+  if (!object || !main || main == from || !object->ShowOnMainDiagram()) return false;
+  return CopyControl(object, from, main);
+}
+
+bool TKORDiagrams::CopyControl(const TKORNamedObject* object, const TKORDiagram* from, TKORDiagram* to) {
+  if (!object || !from || !to || to == from || to->HasObject(object->ID())) return false;
   std::optional<TKORStoredSymbol> symbol = from->FindSymbol(object->ID());
-  return symbol && main->AddSymbol(std::move(*symbol), const_cast<TKORNamedObject*>(object));
+  return symbol && to->AddSymbol(std::move(*symbol), const_cast<TKORNamedObject*>(object));
+}
+
+int TKORDiagrams::CopyControlsToDiagram(const QList<TKORNamedObject*>& objects, const TKORDiagram* from,
+                                        TKORDiagram* to) {
+  int copied = 0;
+  for (const TKORNamedObject* object : objects)
+    if (CopyControl(object, from, to)) ++copied;
+  return copied;
 }
 
 void TKORDiagrams::ObjectChanged(TKORNamedObject* object) {

@@ -100,6 +100,13 @@ public:
   // text areas, stamps and group boxes): the main diagram gets a copy of its
   // symbol when it has none. False when nothing was copied.
   bool CopyControlToMainDiagram(const TKORNamedObject* object, const TKORDiagram* from);
+  // The object's symbol on `from` (position, size, pens, fonts, a connector's
+  // bends) copied onto `to`; false, nothing made, when `from` does not show the
+  // object, `to` shows it already, or `to` cannot show it (a connector whose
+  // ends it lacks).
+  bool CopyControl(const TKORNamedObject* object, const TKORDiagram* from, TKORDiagram* to);
+  // CopyControl of each object in list order (none skipped); the number copied.
+  int CopyControlsToDiagram(const QList<TKORNamedObject*>& objects, const TKORDiagram* from, TKORDiagram* to);
   // Reads the symbol elements of a text (any text: a version, a clipboard
   // text) onto the diagram given, or, without one, onto the diagram their
   // DIAGRAMID names. Symbols find their objects by the IDs the objects had in

@@ -18,6 +18,7 @@
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
+#include "zDiagramInteraction.h"
 #include "zDiagrams.h"
 #include "zCommandIcons.h"
 #include "zExceptions.h"
@@ -32,6 +33,7 @@
 #include "zProjects.h"
 #include "zPrompt.h"
 #include "zRegistry.h"
+#include "zRelationship.h"
 #include "zShellSettings.h"
 #include "zStrings.h"
 #include "zTargetDatabases.h"
@@ -126,6 +128,21 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   CreateDiagramArea();
   CreateMenus();
   CreateToolBars();
+  m_diagramInteraction = new TDiagramInteraction(
+      *m_projects, this, findChild<QToolBar*>(QStringLiteral("ToolBarDrawingTools")), m_editMenu);
+  TDiagramInteraction::TCommands diagramCommands;
+  diagramCommands.newObject = [](TKORObjectType kind, bool openProperties) { return ::NewObject(kind, openProperties); };
+  diagramCommands.newConnection = [](TKORObjectType kind, TKORRelationshipKind type, TCVControl* parent,
+                                     TCVControl* child) { return ::NewConnection(kind, int(type), parent, child); };
+  diagramCommands.editObjectProperties = [](TKORNamedObject* object, int page) {
+    return ::EditObjectProperties(object, page);
+  };
+  diagramCommands.canEditObject = [](const TKORNamedObject* object) { return CanEditObject(object); };
+  diagramCommands.copySelection = [](TCVConnectorBase* connector) { ::CopySelection(connector, CopyBuffer()); };
+  diagramCommands.deleteSelection = [](TCVConnectorBase* connector) { ::DeleteSelection(connector); };
+  diagramCommands.duplicateSelection = [](TCVConnectorBase* connector) { ::DuplicateSelection(connector); };
+  diagramCommands.deleteOrphanRelationships = [] { ::DeleteOrphanRelationships(); };
+  m_diagramInteraction->SetCommands(std::move(diagramCommands));
   CreateStatusBar();
 
   m_mru = new TKORMRU(m_reopenMenu, RegistryRootKey + QLatin1String("\\MRU"), this);
@@ -214,15 +231,15 @@ void TFormMain::CreateMenus() {
   m_fileMenu->addSeparator();
   AddAction(m_fileMenu, "mnuExit", tr("Exit"), &TFormMain::ExitAction);
 
-  QMenu* edit = bar->addMenu(tr("Edit"));
-  edit->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
-  AddAction(edit, "mnuCopy", tr("Copy"), &TFormMain::CopyAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-  AddAction(edit, "mnuPaste", tr("Paste"), &TFormMain::PasteAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-  AddAction(edit, "mnuDelete", tr("Delete"), &TFormMain::DeleteAction)->setShortcut(QKeySequence(Qt::Key_Delete));
-  AddAction(edit, "mnuDuplicate", tr("Duplicate"), &TFormMain::DuplicateAction)
+  m_editMenu = bar->addMenu(tr("Edit"));
+  m_editMenu->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
+  AddAction(m_editMenu, "mnuCopy", tr("Copy"), &TFormMain::CopyAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  AddAction(m_editMenu, "mnuPaste", tr("Paste"), &TFormMain::PasteAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  AddAction(m_editMenu, "mnuDelete", tr("Delete"), &TFormMain::DeleteAction)->setShortcut(QKeySequence(Qt::Key_Delete));
+  AddAction(m_editMenu, "mnuDuplicate", tr("Duplicate"), &TFormMain::DuplicateAction)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
-  edit->addSeparator();
-  AddAction(edit, "mnuSearch", tr("Search"), &TFormMain::SearchAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+  m_editMenu->addSeparator();
+  AddAction(m_editMenu, "mnuSearch", tr("Search"), &TFormMain::SearchAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
 
   QMenu* view = bar->addMenu(tr("View"));
   view->menuAction()->setObjectName(QStringLiteral("mnuView"));
@@ -615,6 +632,11 @@ void TFormMain::InstallApplicationHost() {
   };
   host.showMessagesWindow = [this](bool visible) { ShowMessagesWindow(visible); };
   host.showObjectBrowser = [this](bool visible) { ShowObjectBrowser(visible); };
+  // A refusal (a recursive or circular relationship) throws with its reason,
+  // which the command's guard shows.
+  host.createRelationship = [this](TCVControl* parent, TCVControl* child, int type) -> TKORNamedObject* {
+    return m_diagramInteraction->CreateRelationship(TKORRelationshipKind(type), parent, child);
+  };
   host.projectCreated = [this](TKORProject* project) { m_activeProject->HookProject(project); };
   host.projectLoaded = [this] {
     // Reading may have put a new model in place.
@@ -639,6 +661,23 @@ void TFormMain::SortAttributesAction() { m_activeProject->SortAttributes(); }
 // project and each model or diagram change reaches its node.
 void TFormMain::ConnectObjectBrowser() {
   TFormObjectBrowser* browser = m_objectBrowser;
+  TObjectBrowserCommands& commands = browser->Commands();
+  commands.editObjectProperties = [](TKORNamedObject* object, TKORDiagram* diagram, int page) {
+    return diagram ? ::EditObjectProperties(diagram, page) : ::EditObjectProperties(object, page);
+  };
+  commands.canEditObject = [](const TKORNamedObject* object, const TKORDiagram* diagram) {
+    return diagram ? HasObjectDialog(KORObjectType::Diagram) : CanEditObject(object);
+  };
+  commands.newObject = [](TKORObjectType kind, TKOREntity* entity, QPoint position) {
+    ::NewObject(kind, true, entity, position);
+  };
+  commands.newRelationship = [] { ::NewRelationship(); };
+  commands.deleteModelObject = [](TKORNamedObject* object, TKORDiagram* diagram) {
+    if (diagram)
+      ::DeleteModelObject(diagram, true);
+    else
+      ::DeleteModelObject(object, true);
+  };
   connect(m_activeProject, &TActiveProject::BuildTreeRoots, browser, &TFormObjectBrowser::BuildTreeRoots);
   connect(m_activeProject, &TActiveProject::BuildModelTree, browser, &TFormObjectBrowser::BuildModelTree);
   connect(m_activeProject, &TActiveProject::BuildPackagesTree, browser, &TFormObjectBrowser::BuildPackagesTree);
@@ -679,12 +718,16 @@ void TFormMain::HostActiveDiagram() {
     delete m_canvasView.data();
     layout->addStretch();
   }
-  if (!panel) return;
+  if (!panel) {
+    m_diagramInteraction->ActiveDiagramChanged(nullptr);
+    return;
+  }
   m_canvasView = new TCVPanelView(panel, m_container);
   m_canvasView->setObjectName(QStringLiteral("DiagramView"));
   // In place of the stretch below the diagram bar.
   delete layout->takeAt(1);
   layout->addWidget(m_canvasView, 1);
+  m_diagramInteraction->ActiveDiagramChanged(m_canvasView);
 }
 
 void TFormMain::ShowDiagramsMenu() {

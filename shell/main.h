@@ -19,6 +19,7 @@ class QToolBar;
 class QToolButton;
 class QWheelEvent;
 class TCVPanel;
+class TDiagramInteraction;
 
 class TActiveProject;
 class TFormMessageList;
@@ -55,6 +56,8 @@ public:
   TFormMessageList* MessagesWindow() const { return m_messageList; }
   THelpRouter& HelpRouter() const { return *m_helpRouter; }
   TFormObjectBrowser* ObjectBrowser() const { return m_objectBrowser; }
+  // The drawing tools and what the gestures on the diagram do.
+  TDiagramInteraction& DiagramInteraction() const { return *m_diagramInteraction; }
   QList<QToolBar*> ToolBars() const;
   // The menu item or tool button of that object name; none when there is none.
   QAction* Action(const QString& name) const;
@@ -204,6 +207,8 @@ private:
   TFormMessageList* m_messageList = nullptr;
   TFormObjectBrowser* m_objectBrowser = nullptr;
   QMenu* m_fileMenu = nullptr;
+  QMenu* m_editMenu = nullptr;
+  TDiagramInteraction* m_diagramInteraction = nullptr;
   QMenu* m_reopenMenu = nullptr;
   QMenu* m_manageDataTypes = nullptr;
   QMenu* m_diagramsMenu = nullptr;

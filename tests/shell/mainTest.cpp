@@ -286,7 +286,7 @@ std::vector<QAction*> NamedCommands(const TFormMain& form) {
     if (top->menu()) walk(top->menu());
   for (QToolBar* toolBar : form.ToolBars())
     for (QAction* action : toolBar->actions())
-      if (!action->objectName().isEmpty()) commands.push_back(action);
+      if (!action->objectName().isEmpty() && action->isVisible()) commands.push_back(action);
   return commands;
 }
 
