@@ -425,6 +425,7 @@ void TDiagramInteraction::ActiveDiagramChanged(TCVPanelView* view) {
   if (m_view != view) {
     if (m_view) m_view->viewport()->removeEventFilter(this);
     m_view = view;
+    m_viewport = view ? view->viewport() : nullptr;
     if (m_view) {
       m_view->viewport()->setAcceptDrops(true);
       m_view->viewport()->installEventFilter(this);
@@ -859,7 +860,10 @@ void TDiagramInteraction::DropEvent(QDropEvent* event) {
 }
 
 bool TDiagramInteraction::eventFilter(QObject* watched, QEvent* event) {
-  if (!m_view || watched != m_view->viewport()) return QObject::eventFilter(watched, event);
+  // Compared with the kept viewport, not through the view: while the view is
+  // being destroyed its viewport still sends events, and the view is no
+  // longer a view then.
+  if (!m_viewport || watched != m_viewport.data()) return QObject::eventFilter(watched, event);
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: DragEvent(static_cast<QDropEvent*>(event)); return true;

@@ -186,6 +186,7 @@ private:
   QMenu* m_popupMenu = nullptr;
   QMenu* m_diagramPopupMenu = nullptr;
   QPointer<TCVPanelView> m_view;
+  QPointer<QWidget> m_viewport;
   // The pop-up's symbol, found again by its object's ID on its canvas, so a
   // symbol deleted meanwhile is never touched.
   TCVPanel* m_popupPanel = nullptr;
