@@ -557,8 +557,11 @@ void TFormMain::OpenProject(const QString& fileName) {
     TKORProject* project = m_projects->NewProject();
     HookProject(project);
     try {
+      m_opening = true;
       project->OpenProject(fileName);
+      m_opening = false;
     } catch (...) {
+      m_opening = false;
       project->Close();
       m_progressText->clear();
       options.busy = false;
@@ -665,7 +668,7 @@ void TFormMain::HookProject(TKORProject* project) {
   };
   project->Events().OnLoaded = [this](TKORProject&) {
     RunGuarded(this, [this] {
-      m_objectBrowser->BuildModelTree();
+      if (!m_opening) m_objectBrowser->BuildModelTree();
       HostActiveDiagram();
     });
   };

@@ -210,4 +210,7 @@ private:
   bool m_terminated = false;
   // The start-up is done and the project file type not yet registered.
   bool m_fileTypeDue = false;
+  // A project file is being opened: the object browser is filled once, when
+  // the opened project becomes the active one, not also when it has loaded.
+  bool m_opening = false;
 };
