@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -325,17 +326,39 @@ private:
 };
 
 // Shared, so that a font dropped from the cache stays alive for the symbol
-// still measuring with it.
-std::shared_ptr<TMeasuredFont> MeasuredFont(const QFont& font) {
-  static QHash<QString, std::shared_ptr<TMeasuredFont>> fonts;
-  const QString key = font.key();
-  if (const auto found = fonts.constFind(key); found != fonts.cend()) return *found;
+// still measuring with it. Found by the stored font itself: making a QFont
+// and its key for every symbol costs more than the few comparisons.
+std::shared_ptr<TMeasuredFont> MeasuredFont(const TStoredFont& font) {
+  static std::vector<std::pair<TStoredFont, std::shared_ptr<TMeasuredFont>>> fonts;
+  for (const auto& [stored, measured] : fonts)
+    if (stored == font) return measured;
   // A diagram uses a handful of fonts; the bound guards against a caller
   // that goes through every size.
   if (fonts.size() >= 64) fonts.clear();
-  auto measured = std::make_shared<TMeasuredFont>(font);
-  fonts.insert(key, measured);
+  auto measured = std::make_shared<TMeasuredFont>(font.ToQFont());
+  fonts.emplace_back(font, measured);
   return measured;
+}
+
+// Reads a font of the display preferences over the symbol's font. Every
+// symbol of a diagram reads the same few texts over the same fonts, so the
+// outcomes are kept.
+void ApplyPreferenceFont(const QString& text, TStoredFont& font) {
+  struct TRead {
+    QString text;
+    TStoredFont before;
+    TStoredFont after;
+  };
+  static std::vector<TRead> reads;
+  for (const TRead& read : reads)
+    if (read.before == font && read.text == text) {
+      font = read.after;
+      return;
+    }
+  const TStoredFont before = font;
+  TextToFont(text, font);
+  if (reads.size() >= 64) reads.clear();
+  reads.push_back(TRead{text, before, font});
 }
 
 }  // namespace
@@ -397,10 +420,12 @@ void TCVEntityControl::MeasureNameColumn(const TLineMetrics& metrics) {
 }
 
 void TCVEntityControl::Measure() {
-  const QFontMetrics name = GetUnitFontMetrics(m_nameFont.ToQFont());
-  const std::shared_ptr<TMeasuredFont> attribute = MeasuredFont(Font().ToQFont());
-  const TLineMetrics metrics{attribute, Notation() == 1 ? attribute : MeasuredFont(m_pkFont.ToQFont()),
-                             Notation() == 1 ? attribute : MeasuredFont(m_fkFont.ToQFont())};
+  // Table names seldom repeat: measured, not kept.
+  const std::shared_ptr<TMeasuredFont> nameFont = MeasuredFont(m_nameFont);
+  const QFontMetrics& name = nameFont->Metrics();
+  const std::shared_ptr<TMeasuredFont> attribute = MeasuredFont(Font());
+  const TLineMetrics metrics{attribute, Notation() == 1 ? attribute : MeasuredFont(m_pkFont),
+                             Notation() == 1 ? attribute : MeasuredFont(m_fkFont)};
   m_captionWidth = name.horizontalAdvance(ModelObject() != nullptr ? ModelObject()->GetName() : QString()) +
                    2 * kTextMargin;
   m_captionHeight = name.height() + 2 * kTextMargin;
@@ -428,11 +453,11 @@ void TCVEntityControl::LoadFromXML(const QString& body) {
     TCVControl::LoadFromXML(body);
     if (const TKORDisplayPreferences* preferences = m_diagram->DisplayPreferences()) {
       TStoredFont font = Font();
-      TextToFont(preferences->GetValue(QStringLiteral("EntAttrFont")), font);
+      ApplyPreferenceFont(preferences->GetValue(QStringLiteral("EntAttrFont")), font);
       SetFont(font);
-      TextToFont(preferences->GetValue(QStringLiteral("EntNameFont")), m_nameFont);
-      TextToFont(preferences->GetValue(QStringLiteral("EntPKFont")), m_pkFont);
-      TextToFont(preferences->GetValue(QStringLiteral("EntFKFont")), m_fkFont);
+      ApplyPreferenceFont(preferences->GetValue(QStringLiteral("EntNameFont")), m_nameFont);
+      ApplyPreferenceFont(preferences->GetValue(QStringLiteral("EntPKFont")), m_pkFont);
+      ApplyPreferenceFont(preferences->GetValue(QStringLiteral("EntFKFont")), m_fkFont);
     }
     SetAutoSize(Options().autoSizeEntities);
   }
