@@ -17,6 +17,24 @@ bool SortByPaintOrder(const TCVObject* a, const TCVObject* b) { return a->PaintO
 // The smallest grid step painted as dots: closer dots would grey the canvas.
 constexpr int kMinGridDotStep = 3;
 
+// The side (units) of the smallest cell the scene's index splits the diagram
+// into: a few tables across. Qt's own choice deepens the tree with the item
+// count alone, and on a large model a connector joining far-apart tables then
+// lands in thousands of cells, which costs seconds and much memory when the
+// first paint builds the index. Cells of a fixed size keep a connector's share
+// proportional to the area it spans, and a look-up still meets few objects.
+constexpr double kIndexCellSide = 2048.0;
+constexpr int kMinIndexDepth = 2;
+constexpr int kMaxIndexDepth = 16;
+
+// The depth of the index tree for a diagram of that size: each level halves
+// the cells, across and down in turn.
+int IndexDepth(int width, int height) {
+  const double cells = static_cast<double>(width) * height / (kIndexCellSide * kIndexCellSide);
+  const int depth = cells > 1.0 ? static_cast<int>(std::ceil(std::log2(cells))) : 0;
+  return std::clamp(depth, kMinIndexDepth, kMaxIndexDepth);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- TCVScene
@@ -39,7 +57,7 @@ void TCVScene::drawBackground(QPainter* painter, const QRectF& rect) {
 
 TCVPanel::TCVPanel() : m_scene(this), m_selection(this) {
   m_scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-  m_scene.setSceneRect(0, 0, m_diagramWidth, m_diagramHeight);
+  FitSceneToDiagram();
   m_selection.SetOnChange([this](TCVSelection* selection) {
     if (OnSelectionChange) OnSelectionChange(selection);
   });
@@ -161,7 +179,7 @@ void TCVPanel::SetShowPageDividers(bool on) {
 bool TCVPanel::SetDiagramWidth(int width) {
   if (m_locked || width < GetExtentRight(false, true) || width <= 0) return false;
   m_diagramWidth = width;
-  m_scene.setSceneRect(0, 0, m_diagramWidth, m_diagramHeight);
+  FitSceneToDiagram();
   UpdateScrollRanges();
   Repaint();
   return true;
@@ -170,10 +188,15 @@ bool TCVPanel::SetDiagramWidth(int width) {
 bool TCVPanel::SetDiagramHeight(int height) {
   if (m_locked || height < GetExtentBottom(false, true) || height <= 0) return false;
   m_diagramHeight = height;
-  m_scene.setSceneRect(0, 0, m_diagramWidth, m_diagramHeight);
+  FitSceneToDiagram();
   UpdateScrollRanges();
   Repaint();
   return true;
+}
+
+void TCVPanel::FitSceneToDiagram() {
+  m_scene.setSceneRect(0, 0, m_diagramWidth, m_diagramHeight);
+  m_scene.setBspTreeDepth(IndexDepth(m_diagramWidth, m_diagramHeight));
 }
 
 void TCVPanel::SetConnectMode(bool on) {

@@ -247,6 +247,8 @@ private:
   // Forgets the object everywhere the panel keeps it; the one unlink path.
   void ForgetObject(TCVObject* object);
   void ForwardControlLoaded(TCVObject* object);
+  // The scene's rectangle and its index cells follow the diagram's size.
+  void FitSceneToDiagram();
   // The objects whose index area meets the rectangle (scrolled pixels,
   // widened by `marginPixels`), in paint order.
   QList<TCVObject*> ObjectsNear(const TRect& rect, int marginPixels) const;

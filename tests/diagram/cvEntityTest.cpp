@@ -455,6 +455,35 @@ TEST_F(EntitySymbol, ReadsTheCommonBodyAndTakesFontsAndAutosizeFromTheProject) {
   panel.SetDisplayPreferences(nullptr);
 }
 
+// A project font that names the face only keeps each symbol's own size and
+// styles, however many symbols read it; widths follow each symbol's font.
+TEST_F(EntitySymbol, APartialProjectFontKeepsEachSymbolsOwnSize) {
+  TKORDisplayPreferences preferences;
+  preferences.SetValue("EntAttrFont", "DejaVu Sans");
+  panel.SetDisplayPreferences(&preferences);
+  const QString small = customerSymbol->SaveToXML();
+  customerSymbol->SetFont(DejaVu(14));
+  const QString large = customerSymbol->SaveToXML();
+  QList<TCVEntityControl*> copies;
+  for (const QString& body : {small, large, small, large}) {
+    auto* copy = panel.CreateObject<TCVEntityControl>();
+    copy->SetModelObject(customer);
+    copy->LoadFromXML(body);
+    copy->Changed();
+    copies.append(copy);
+  }
+  for (int i = 0; i < copies.size(); ++i) {
+    SCOPED_TRACE(i);
+    const TStoredFont expected = i % 2 == 0 ? attributeFont : DejaVu(14);
+    EXPECT_EQ(copies[i]->Font().size, expected.size);
+    EXPECT_EQ(copies[i]->Font().name, "DejaVu Sans");
+    EXPECT_EQ(copies[i]->NameColumnWidth(),
+              std::max({UnitWidth(pkFont, "id"), UnitWidth(expected, "name"), UnitWidth(expected, "code"),
+                        UnitWidth(expected, "note")}) + 6);
+  }
+  panel.SetDisplayPreferences(nullptr);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- pictures

@@ -173,6 +173,32 @@ TEST(CanvasPanel, HitsControlsBeforeConnectorsBeforeBackgroundControlsTopmostFir
   EXPECT_EQ(panel.ObjectAt(80, 80), upper);
 }
 
+// The index is cut to the diagram's size: a large diagram, objects far apart
+// and a connector across most of it are found again after the diagram grows
+// under them (the index is rebuilt then).
+TEST(CanvasPanel, HitsAcrossALargeDiagramAlsoAfterItGrows) {
+  TCVPanel panel;
+  ASSERT_TRUE(panel.SetDiagramWidth(40000));
+  ASSERT_TRUE(panel.SetDiagramHeight(60000));
+  TTestControl* nearCorner = AddControl(panel, 20, 20);
+  TTestControl* farCorner = AddControl(panel, 39800, 59800);
+  TTestControl* middle = AddControl(panel, 20000, 30000);
+  TTestConnector* across = AddConnector(panel, nearCorner, farCorner, {{120, 70}, {39850, 70}, {39850, 59800}});
+  auto expectHits = [&] {
+    EXPECT_EQ(panel.ObjectAt(50, 50), nearCorner);
+    EXPECT_EQ(panel.ObjectAt(39850, 59850), farCorner);
+    EXPECT_EQ(panel.ObjectAt(20050, 30050), middle);
+    EXPECT_EQ(panel.ConnectorAt(20000, 71), across);
+    EXPECT_EQ(panel.ConnectorAt(39851, 30000), across);
+    EXPECT_EQ(panel.ObjectAt(20000, 30500), nullptr);
+    EXPECT_EQ(panel.ControlsInRect(TRect{0, 0, 40000, 60000}).size(), 3);
+  };
+  expectHits();
+  ASSERT_TRUE(panel.SetDiagramWidth(90000));
+  ASSERT_TRUE(panel.SetDiagramHeight(120000));
+  expectHits();
+}
+
 TEST(CanvasPanel, ZoomAndScrollSettings) {
   TCVPanel panel;
   TRecordingHost host;
