@@ -179,15 +179,19 @@ QList<int> TCVDiagramCanvas::ObjectIDs() const {
   return ids;
 }
 
-void TCVDiagramCanvas::AppendSymbolElements(QString& out, const QString& tag) const {
+void TCVDiagramCanvas::AppendSymbolElements(QString& out, const QString& tag,
+                                            const std::function<void()>& between) const {
   m_panel.SetDiagramID(m_diagram.ID());
+  auto append = [&](const TCVObject* symbol) {
+    if (symbol->ModelObject() == nullptr || symbol->XMLTag() != tag) return;
+    AppendElement(out, symbol);
+    if (between) between();
+  };
   if (IsConnectorTag(tag)) {
-    for (const TCVConnectorBase* connector : m_panel.Connectors())
-      if (connector->ModelObject() != nullptr && connector->XMLTag() == tag) AppendElement(out, connector);
+    for (const TCVConnectorBase* connector : m_panel.Connectors()) append(connector);
     return;
   }
-  for (const TCVControl* control : m_panel.Controls())
-    if (control->ModelObject() != nullptr && control->XMLTag() == tag) AppendElement(out, control);
+  for (const TCVControl* control : m_panel.Controls()) append(control);
 }
 
 void TCVDiagramCanvas::ObjectChanged(TKORNamedObject* object) {

@@ -299,24 +299,24 @@ int TCVEntityControl::GetLineHeight(const TStoredFont& font) const {
 // The metrics of the line fonts, made once per measuring: a symbol measures
 // every line in one of three fonts.
 struct TCVEntityControl::TLineMetrics {
-  QFontMetrics attribute;
-  QFontMetrics pk;
-  QFontMetrics fk;
+  std::shared_ptr<const TUnitTextWidths> attribute;
+  std::shared_ptr<const TUnitTextWidths> pk;
+  std::shared_ptr<const TUnitTextWidths> fk;
 
-  const QFontMetrics& Of(const TCVEntityControl& symbol, int i) const {
-    if (symbol.Notation() == 1) return attribute;
-    if (symbol.IsPrimaryKeyLine(i)) return pk;
-    if (symbol.IsForeignKeyLine(i)) return fk;
-    return attribute;
+  const TUnitTextWidths& Of(const TCVEntityControl& symbol, int i) const {
+    if (symbol.Notation() == 1) return *attribute;
+    if (symbol.IsPrimaryKeyLine(i)) return *pk;
+    if (symbol.IsForeignKeyLine(i)) return *fk;
+    return *attribute;
   }
 };
 
 int TCVEntityControl::GetIndicatorWidth(int i, const TLineMetrics& metrics) const {
-  if (Notation() == 1) return metrics.Of(*this, i).horizontalAdvance(QStringLiteral("(FK)"));
+  if (Notation() == 1) return metrics.Of(*this, i).Width(QStringLiteral("(FK)"));
   if (m_indicatorStyle == 1 || m_indicatorStyle == 2)
     return LineIndicator(i) != Indicator::None ? kIndicatorBitmapSize : 0;
   const QString text = GetIndicatorText(i);
-  return text.isEmpty() ? 0 : metrics.Of(*this, i).horizontalAdvance(text);
+  return text.isEmpty() ? 0 : metrics.Of(*this, i).Width(text);
 }
 
 void TCVEntityControl::MeasureIndicatorColumn(const TLineMetrics& metrics) {
@@ -331,7 +331,7 @@ void TCVEntityControl::MeasureTypeColumn(const TLineMetrics& metrics) {
   // The first line decides whether types show at all.
   if (m_lines.isEmpty() || !m_typeTexts.first().isEmpty())
     for (int i = 0; i < m_typeTexts.size(); ++i)
-      if (!m_typeTexts[i].isEmpty()) widest = std::max(widest, metrics.Of(*this, i).horizontalAdvance(m_typeTexts[i]));
+      if (!m_typeTexts[i].isEmpty()) widest = std::max(widest, metrics.Of(*this, i).Width(m_typeTexts[i]));
   m_typeColumnWidth = widest > 0 ? widest + 2 * kTextMargin : 0;
 }
 
@@ -341,21 +341,24 @@ void TCVEntityControl::MeasureNameColumn(const TLineMetrics& metrics) {
   m_lineHeights.assign(static_cast<size_t>(m_lines.size()), 0);
   const bool pictures = m_indicatorStyle == 1 || m_indicatorStyle == 2;
   for (int i = 0; i < m_lines.size(); ++i) {
-    const QFontMetrics& lineMetrics = metrics.Of(*this, i);
-    const int height = pictures ? std::max(lineMetrics.height(), kIndicatorBitmapSize) : lineMetrics.height();
+    const TUnitTextWidths& lineWidths = metrics.Of(*this, i);
+    const int lineHeight = lineWidths.Metrics().height();
+    const int height = pictures ? std::max(lineHeight, kIndicatorBitmapSize) : lineHeight;
     m_lineHeights[static_cast<size_t>(i)] = height;
     m_linesHeight += height + 1;
-    widest = std::max(widest, lineMetrics.horizontalAdvance(NameWithNotNull(i)));
+    widest = std::max(widest, lineWidths.Width(NameWithNotNull(i)));
   }
   m_nameColumnWidth = widest + 2 * kTextMargin;
   m_linesHeight += 3 * kTextMargin;
 }
 
 void TCVEntityControl::Measure() {
-  const QFontMetrics name = GetUnitFontMetrics(m_nameFont.ToQFont());
-  const QFontMetrics attribute = GetUnitFontMetrics(Font().ToQFont());
-  const TLineMetrics metrics{attribute, Notation() == 1 ? attribute : GetUnitFontMetrics(m_pkFont.ToQFont()),
-                             Notation() == 1 ? attribute : GetUnitFontMetrics(m_fkFont.ToQFont())};
+  const std::shared_ptr<const TUnitTextWidths> nameWidths = GetUnitTextWidths(m_nameFont);
+  const QFontMetrics& name = nameWidths->Metrics();
+  const std::shared_ptr<const TUnitTextWidths> attribute = GetUnitTextWidths(Font());
+  const TLineMetrics metrics{attribute, Notation() == 1 ? attribute : GetUnitTextWidths(m_pkFont),
+                             Notation() == 1 ? attribute : GetUnitTextWidths(m_fkFont)};
+  // Table names are each measured once: remembering them would only fill the cache.
   m_captionWidth = name.horizontalAdvance(ModelObject() != nullptr ? ModelObject()->GetName() : QString()) +
                    2 * kTextMargin;
   m_captionHeight = name.height() + 2 * kTextMargin;

@@ -217,7 +217,7 @@ void WriteVersionParts(QString& out, const TKORVersionInfo* entry, const TKORSet
     stored.SaveToXML(out, QStringLiteral("PROJECTSETTINGS"));
   }
   if (dictionary) dictionary->SaveToXML(out, between);
-  if (diagrams) diagrams->SaveToXML(out);
+  if (diagrams) diagrams->SaveToXML(out, between);
   XmlAppendBlockClose(out, u"VERSION");
 }
 
@@ -385,9 +385,32 @@ QString StripPasswords(const QString& text) {
   return result;
 }
 
+namespace {
+
+// Where the word PASSWORD stands first at or after from, in any case as Qt's
+// case-insensitive search matches it; -1 for nowhere. Only "p" and "P" fold
+// to "p", so the raw code units are scanned for those and only a hit is
+// compared by folding: Qt's own search folds every character of the text,
+// and a save searches the whole model.
+qsizetype FindPasswordWord(QStringView text, qsizetype from) {
+  constexpr char16_t kRest[] = u"assword";
+  constexpr qsizetype kLength = 8;
+  const char16_t* const units = text.utf16();
+  const qsizetype last = text.size() - kLength;
+  for (qsizetype at = std::max<qsizetype>(from, 0); at <= last; ++at) {
+    if ((units[at] | 0x20) != u'p') continue;
+    qsizetype k = 1;
+    while (k < kLength && QChar(units[at + k]).toCaseFolded().unicode() == kRest[k - 1]) ++k;
+    if (k == kLength) return at;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void StripPasswords(QString& text, qsizetype from) {
   // A model text rarely holds the word at all: one search settles most saves.
-  const qsizetype word = text.indexOf(QLatin1StringView("PASSWORD"), from, Qt::CaseInsensitive);
+  const qsizetype word = FindPasswordWord(text, from);
   if (word < 0) return;
   RemoveElementsIgnoringCase(text, from, std::max(from, word - 1), kPasswordOpen, kPasswordClose);
   // The cuts above may have joined an escaped tag: search again from the start.
