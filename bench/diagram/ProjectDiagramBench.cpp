@@ -1,11 +1,5 @@
-#include "BenchSupport.h"
+#include "BenchProjectFile.h"
 #include "WidgetBenchMain.h"
-#include "cvDiagramCanvas.h"
-#include "zDiagrams.h"
-#include "zEntity.h"
-#include "zProject.h"
-#include "zRelationshipBase.h"
-#include "zXml.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,38 +15,14 @@
 
 namespace {
 
-constexpr int kColumnStep = 300;
-constexpr int kRowStep = 450;
-
 // The project file of that many tables, written once per size and kept for the run.
 const QString& ProjectFile(int tables) {
   static QTemporaryDir dir;
   static std::map<int, QString> files;
   QString& file = files[tables];
   if (!file.isEmpty()) return file;
-  RegisterDiagramCanvas();
-  BenchSupport::TargetID();
-  TKORProject project;
-  project.DataDictionary().SetTargetDBMS(BenchSupport::TargetID());
-  GenerateBenchModel(project.DataDictionary(), tables);
-  int columns = 1;
-  while (columns * columns < tables) ++columns;
-  TKORDiagram* main = project.Diagrams().NewMainDiagram();
-  main->SetWidth(columns * kColumnStep + 100);
-  main->SetHeight((tables / columns + 1) * kRowStep + 100);
-  QList<TKOREntity*> entities;
-  project.DataDictionary().GetEntities(entities);
-  for (qsizetype i = 0; i < entities.size(); ++i) {
-    const QString body = XmlElement(QStringLiteral("L"), QString::number((i % columns) * kColumnStep + 20)) %
-                         XmlElement(QStringLiteral("T"), QString::number((i / columns) * kRowStep + 20));
-    project.Diagrams().CreateObjectControl(entities[i], main, body);
-  }
-  QList<TKORRelationshipBase*> relationships;
-  project.DataDictionary().GetRelationships(relationships);
-  for (TKORRelationshipBase* relationship : relationships) project.Diagrams().CreateObjectControl(relationship, main);
   file = dir.filePath(QStringLiteral("model%1.qtr").arg(tables));
-  project.SetFileName(file);
-  project.SaveProject();
+  WriteBenchProjectWithDiagram(tables, file);
   return file;
 }
 
