@@ -388,20 +388,39 @@ QString StripPasswords(const QString& text) {
 namespace {
 
 // Where the word PASSWORD stands first at or after from, in any case as Qt's
-// case-insensitive search matches it; -1 for nowhere. Only "p" and "P" fold
-// to "p", so the raw code units are scanned for those and only a hit is
-// compared by folding: Qt's own search folds every character of the text,
-// and a save searches the whole model.
+// case-insensitive search matches it; -1 for nowhere. Its fifth letter is
+// rare in model text and only "w" and "W" fold to "w": blocks without one are
+// passed over by a loop the compiler turns into vector code, and the word is
+// compared, by folding, only around a "w". Qt's own search folds every
+// character of the text, and a save searches the whole model.
 qsizetype FindPasswordWord(QStringView text, qsizetype from) {
-  constexpr char16_t kRest[] = u"assword";
+  constexpr char16_t kWord[] = u"password";
   constexpr qsizetype kLength = 8;
+  constexpr qsizetype kW = 4;
+  constexpr qsizetype kBlock = 32;
   const char16_t* const units = text.utf16();
-  const qsizetype last = text.size() - kLength;
-  for (qsizetype at = std::max<qsizetype>(from, 0); at <= last; ++at) {
-    if ((units[at] | 0x20) != u'p') continue;
-    qsizetype k = 1;
-    while (k < kLength && QChar(units[at + k]).toCaseFolded().unicode() == kRest[k - 1]) ++k;
-    if (k == kLength) return at;
+  const qsizetype size = text.size();
+  auto isW = [](char16_t c) { return (c | 0x20) == u'w'; };
+  auto matchesAt = [&](qsizetype at) {
+    for (qsizetype k = 0; k < kLength; ++k) {
+      const char16_t c = units[at + k];
+      const bool same = c < 0x80 ? (c | 0x20) == kWord[k] : QChar(c).toCaseFolded().unicode() == kWord[k];
+      if (!same) return false;
+    }
+    return true;
+  };
+  qsizetype i = std::max<qsizetype>(from, 0) + kW;
+  while (i < size) {
+    if (i + kBlock <= size) {
+      bool any = false;
+      for (qsizetype k = 0; k < kBlock; ++k) any |= isW(units[i + k]);
+      if (!any) {
+        i += kBlock;
+        continue;
+      }
+    }
+    for (const qsizetype end = std::min(size, i + kBlock); i < end; ++i)
+      if (isW(units[i]) && i - kW + kLength <= size && matchesAt(i - kW)) return i - kW;
   }
   return -1;
 }
