@@ -291,9 +291,9 @@ void TCVConnector::PlaceBoxes() {
 
   // One metrics lookup for the five measures: every connector of a diagram
   // being read passes here.
-  const QFontMetrics metrics = GetUnitFontMetrics(Font().ToQFont());
-  const int h = metrics.height();
-  const int w = metrics.horizontalAdvance(m_cardinalityText);
+  const std::shared_ptr<const TUnitTextWidths> widths = GetUnitTextWidths(Font());
+  const int h = widths->Metrics().height();
+  const int w = widths->Width(m_cardinalityText);
   const TCVPoint& p = points[n - 1];
   const TCVPoint& q = points[n - 2];
   if (p.horizontal) {
@@ -303,9 +303,9 @@ void TCVConnector::PlaceBoxes() {
     m_cardinalityBox = p.y < q.y ? TRect{p.x + 8, p.y + 2, p.x + 8 + w, p.y + 2 + h}
                                  : TRect{p.x + 8, p.y - h - 2, p.x + 8 + w, p.y - 2};
   }
-  m_firstCaptionBox = CaptionBox(points[0], points[1], metrics.horizontalAdvance(m_firstCaption), h);
-  m_secondCaptionBox = CaptionBox(points[n - 2], points[n - 1], metrics.horizontalAdvance(m_secondCaption), h);
-  m_middleCaptionBox = CaptionBox(points[n / 2 - 1], points[n / 2], metrics.horizontalAdvance(m_middleCaption), h);
+  m_firstCaptionBox = CaptionBox(points[0], points[1], widths->Width(m_firstCaption), h);
+  m_secondCaptionBox = CaptionBox(points[n - 2], points[n - 1], widths->Width(m_secondCaption), h);
+  m_middleCaptionBox = CaptionBox(points[n / 2 - 1], points[n / 2], widths->Width(m_middleCaption), h);
   UpdateRegion();
 }
 

@@ -9,6 +9,7 @@
 #include "zDiagrams.h"
 #include "zExceptions.h"
 #include "zOptions.h"
+#include "zPrinter.h"
 #include "zProjectSettings.h"
 #include "zQuintorXMLUtils.h"
 #include "zXml.h"
@@ -58,6 +59,8 @@ TCVDiagramCanvas::TCVDiagramCanvas(TKORDiagram& diagram) : m_diagram(diagram) {
   m_panel.SetGridSize(options.gridSize);
   m_panel.SetGridColor(options.gridPointColor);
   m_panel.SetSnapToGrid(options.snapToGrid);
+  // The page dividers show the pages of the printer the program prints on.
+  ApplyPrinterPage(m_panel, ProgramPrinterPage());
   DiagramChanged();
 }
 
@@ -108,6 +111,12 @@ bool TCVDiagramCanvas::AddSymbol(const TKORStoredSymbol& symbol, TKORNamedObject
   if (created == nullptr) return false;
   created->SetXMLTag(symbol.tag);
   created->SetModelObject(object);
+  if (m_diagram.IsMainDiagram()) {
+    // An object's main-diagram symbol leads its list, however the diagrams
+    // are ordered and whichever was drawn on first.
+    TKORControlList& controls = object->Controls();
+    controls.move(controls.lastIndexOf(created), 0);
+  }
   ApplyDefaults(created);
   ApplyDiagramSettings(created);
   try {
@@ -179,15 +188,19 @@ QList<int> TCVDiagramCanvas::ObjectIDs() const {
   return ids;
 }
 
-void TCVDiagramCanvas::AppendSymbolElements(QString& out, const QString& tag) const {
+void TCVDiagramCanvas::AppendSymbolElements(QString& out, const QString& tag,
+                                            const std::function<void()>& between) const {
   m_panel.SetDiagramID(m_diagram.ID());
+  auto append = [&](const TCVObject* symbol) {
+    if (symbol->ModelObject() == nullptr || symbol->XMLTag() != tag) return;
+    AppendElement(out, symbol);
+    if (between) between();
+  };
   if (IsConnectorTag(tag)) {
-    for (const TCVConnectorBase* connector : m_panel.Connectors())
-      if (connector->ModelObject() != nullptr && connector->XMLTag() == tag) AppendElement(out, connector);
+    for (const TCVConnectorBase* connector : m_panel.Connectors()) append(connector);
     return;
   }
-  for (const TCVControl* control : m_panel.Controls())
-    if (control->ModelObject() != nullptr && control->XMLTag() == tag) AppendElement(out, control);
+  for (const TCVControl* control : m_panel.Controls()) append(control);
 }
 
 void TCVDiagramCanvas::ObjectChanged(TKORNamedObject* object) {

@@ -31,7 +31,7 @@ public:
   int RemoveSymbolsOf(int objectID) override;
   int RemoveSymbolsOf(TKORNamedObject* object) override;
   QList<int> ObjectIDs() const override;
-  void AppendSymbolElements(QString& out, const QString& tag) const override;
+  void AppendSymbolElements(QString& out, const QString& tag, const std::function<void()>& between) const override;
   void ObjectChanged(TKORNamedObject* object) override;
   void ApplyDisplayPreferences(const TKORDisplayPreferences& preferences) override;
   void DiagramChanged() override;

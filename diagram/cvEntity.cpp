@@ -298,79 +298,14 @@ int TCVEntityControl::GetLineHeight(const TStoredFont& font) const {
   return m_indicatorStyle == 1 || m_indicatorStyle == 2 ? std::max(height, kIndicatorBitmapSize) : height;
 }
 
-namespace {
-
-// A font's metrics with the widths of the texts measured in it. Entity
-// symbols keep them across symbols: a model repeats its type names and many
-// column names, and shaping a text costs far more than finding its width
-// again.
-class TMeasuredFont {
-public:
-  explicit TMeasuredFont(const QFont& font) : m_metrics(GetUnitFontMetrics(font)) {}
-
-  const QFontMetrics& Metrics() const { return m_metrics; }
-
-  int Width(const QString& text) {
-    if (const auto found = m_widths.constFind(text); found != m_widths.cend()) return *found;
-    // A long session measures ever new names; start over rather than grow.
-    if (m_widths.size() >= kMaxTexts) m_widths.clear();
-    const int width = m_metrics.horizontalAdvance(text);
-    m_widths.insert(text, width);
-    return width;
-  }
-
-private:
-  static constexpr qsizetype kMaxTexts = 1 << 16;
-  QFontMetrics m_metrics;
-  QHash<QString, int> m_widths;
-};
-
-// Shared, so that a font dropped from the cache stays alive for the symbol
-// still measuring with it. Found by the stored font itself: making a QFont
-// and its key for every symbol costs more than the few comparisons.
-std::shared_ptr<TMeasuredFont> MeasuredFont(const TStoredFont& font) {
-  static std::vector<std::pair<TStoredFont, std::shared_ptr<TMeasuredFont>>> fonts;
-  for (const auto& [stored, measured] : fonts)
-    if (stored == font) return measured;
-  // A diagram uses a handful of fonts; the bound guards against a caller
-  // that goes through every size.
-  if (fonts.size() >= 64) fonts.clear();
-  auto measured = std::make_shared<TMeasuredFont>(font.ToQFont());
-  fonts.emplace_back(font, measured);
-  return measured;
-}
-
-// Reads a font of the display preferences over the symbol's font. Every
-// symbol of a diagram reads the same few texts over the same fonts, so the
-// outcomes are kept.
-void ApplyPreferenceFont(const QString& text, TStoredFont& font) {
-  struct TRead {
-    QString text;
-    TStoredFont before;
-    TStoredFont after;
-  };
-  static std::vector<TRead> reads;
-  for (const TRead& read : reads)
-    if (read.before == font && read.text == text) {
-      font = read.after;
-      return;
-    }
-  const TStoredFont before = font;
-  TextToFont(text, font);
-  if (reads.size() >= 64) reads.clear();
-  reads.push_back(TRead{text, before, font});
-}
-
-}  // namespace
-
-// The line fonts, found once per measuring: a symbol measures every line in
-// one of three fonts.
+// The metrics of the line fonts, made once per measuring: a symbol measures
+// every line in one of three fonts.
 struct TCVEntityControl::TLineMetrics {
-  std::shared_ptr<TMeasuredFont> attribute;
-  std::shared_ptr<TMeasuredFont> pk;
-  std::shared_ptr<TMeasuredFont> fk;
+  std::shared_ptr<const TUnitTextWidths> attribute;
+  std::shared_ptr<const TUnitTextWidths> pk;
+  std::shared_ptr<const TUnitTextWidths> fk;
 
-  TMeasuredFont& Of(const TCVEntityControl& symbol, int i) const {
+  const TUnitTextWidths& Of(const TCVEntityControl& symbol, int i) const {
     if (symbol.Notation() == 1) return *attribute;
     if (symbol.IsPrimaryKeyLine(i)) return *pk;
     if (symbol.IsForeignKeyLine(i)) return *fk;
@@ -408,24 +343,24 @@ void TCVEntityControl::MeasureNameColumn(const TLineMetrics& metrics) {
   m_lineHeights.assign(static_cast<size_t>(m_lines.size()), 0);
   const bool pictures = m_indicatorStyle == 1 || m_indicatorStyle == 2;
   for (int i = 0; i < m_lines.size(); ++i) {
-    TMeasuredFont& lineFont = metrics.Of(*this, i);
-    const int lineHeight = lineFont.Metrics().height();
+    const TUnitTextWidths& lineWidths = metrics.Of(*this, i);
+    const int lineHeight = lineWidths.Metrics().height();
     const int height = pictures ? std::max(lineHeight, kIndicatorBitmapSize) : lineHeight;
     m_lineHeights[static_cast<size_t>(i)] = height;
     m_linesHeight += height + 1;
-    widest = std::max(widest, lineFont.Width(NameWithNotNull(i)));
+    widest = std::max(widest, lineWidths.Width(NameWithNotNull(i)));
   }
   m_nameColumnWidth = widest + 2 * kTextMargin;
   m_linesHeight += 3 * kTextMargin;
 }
 
 void TCVEntityControl::Measure() {
-  // Table names seldom repeat: measured, not kept.
-  const std::shared_ptr<TMeasuredFont> nameFont = MeasuredFont(m_nameFont);
-  const QFontMetrics& name = nameFont->Metrics();
-  const std::shared_ptr<TMeasuredFont> attribute = MeasuredFont(Font());
-  const TLineMetrics metrics{attribute, Notation() == 1 ? attribute : MeasuredFont(m_pkFont),
-                             Notation() == 1 ? attribute : MeasuredFont(m_fkFont)};
+  const std::shared_ptr<const TUnitTextWidths> nameWidths = GetUnitTextWidths(m_nameFont);
+  const QFontMetrics& name = nameWidths->Metrics();
+  const std::shared_ptr<const TUnitTextWidths> attribute = GetUnitTextWidths(Font());
+  const TLineMetrics metrics{attribute, Notation() == 1 ? attribute : GetUnitTextWidths(m_pkFont),
+                             Notation() == 1 ? attribute : GetUnitTextWidths(m_fkFont)};
+  // Table names are each measured once: remembering them would only fill the cache.
   m_captionWidth = name.horizontalAdvance(ModelObject() != nullptr ? ModelObject()->GetName() : QString()) +
                    2 * kTextMargin;
   m_captionHeight = name.height() + 2 * kTextMargin;
@@ -453,11 +388,11 @@ void TCVEntityControl::LoadFromXML(const QString& body) {
     TCVControl::LoadFromXML(body);
     if (const TKORDisplayPreferences* preferences = m_diagram->DisplayPreferences()) {
       TStoredFont font = Font();
-      ApplyPreferenceFont(preferences->GetValue(QStringLiteral("EntAttrFont")), font);
+      TextToFont(preferences->GetValue(QStringLiteral("EntAttrFont")), font);
       SetFont(font);
-      ApplyPreferenceFont(preferences->GetValue(QStringLiteral("EntNameFont")), m_nameFont);
-      ApplyPreferenceFont(preferences->GetValue(QStringLiteral("EntPKFont")), m_pkFont);
-      ApplyPreferenceFont(preferences->GetValue(QStringLiteral("EntFKFont")), m_fkFont);
+      TextToFont(preferences->GetValue(QStringLiteral("EntNameFont")), m_nameFont);
+      TextToFont(preferences->GetValue(QStringLiteral("EntPKFont")), m_pkFont);
+      TextToFont(preferences->GetValue(QStringLiteral("EntFKFont")), m_fkFont);
     }
     SetAutoSize(Options().autoSizeEntities);
   }

@@ -143,6 +143,20 @@ void TCVPanel::SetPageHeight(int height) {
   if (m_showPageDividers) Repaint();
 }
 
+void TCVPanel::SetPageLandscape(bool on) {
+  if (on == m_pageLandscape) return;
+  m_pageLandscape = on;
+  if (m_showPageDividers) Repaint();
+}
+
+QSize TCVPanel::PageDividerSteps() const {
+  const auto scaled = [](int length, int by, int per) {
+    return static_cast<int>(std::lround(static_cast<double>(length) * by / per));
+  };
+  if (m_pageLandscape) return QSize(scaled(kPageDividerStep, m_pageWidth, m_pageHeight), kPageDividerStep);
+  return QSize(kPageDividerStep, scaled(kPageDividerStep, m_pageHeight, m_pageWidth));
+}
+
 void TCVPanel::SetZoom(int zoom) {
   if (zoom < kMinZoom || zoom > kMaxZoom) return;
   if (zoom != m_zoom) {
@@ -737,14 +751,15 @@ void TCVPanel::PaintGrid(QPainter& painter, const TRect& rect) const {
 }
 
 void TCVPanel::PaintPageDividers(QPainter& painter, const TRect& rect) const {
-  if (!m_showPageDividers || m_pageWidth <= 0) return;
-  const int verticalStep =
-      static_cast<int>(std::lround(static_cast<double>(kPageDividerStep) * m_pageHeight / m_pageWidth));
+  if (!m_showPageDividers || m_pageWidth <= 0 || m_pageHeight <= 0) return;
+  const QSize steps = PageDividerSteps();
+  const int horizontalStep = steps.width();
+  const int verticalStep = steps.height();
   const QColor color = ToQColor(m_gridColor);
   const int height = UnitsToPixels(m_diagramHeight, m_zoom);
   const int width = UnitsToPixels(m_diagramWidth, m_zoom);
-  for (int i = 1; i <= m_diagramWidth / kPageDividerStep; ++i) {
-    const int x = UnitsToPixels(kPageDividerStep * i, m_zoom);
+  for (int i = 1; horizontalStep > 0 && i <= m_diagramWidth / horizontalStep; ++i) {
+    const int x = UnitsToPixels(horizontalStep * i, m_zoom);
     const TRect line{x, 0, x + 1, height};
     if (RectsNear(line, rect)) painter.fillRect(x, 0, 1, height, color);
   }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -78,6 +79,12 @@ public:
   void SetPageWidth(int width);
   int PageHeight() const { return m_pageHeight; }
   void SetPageHeight(int height);
+  // The printer's orientation: the page dividers are the pages printed at
+  // 100 %, whose 900-unit side is the width upright and the height on its side.
+  bool PageLandscape() const { return m_pageLandscape; }
+  void SetPageLandscape(bool on);
+  // The distance between two page dividers across (x) and down (y), in units.
+  QSize PageDividerSteps() const;
   int Zoom() const { return m_zoom; }
   // Ignored outside 10..200. A new zoom empties the selection and recomputes
   // every object; the scroll ranges are recomputed in any case.
@@ -265,6 +272,7 @@ private:
   TColor m_backgroundColor = clTeal;
   int m_pageWidth = 900;
   int m_pageHeight = 1000;
+  bool m_pageLandscape = false;
   int m_zoom = 100;
   int m_gridSize = 8;
   int m_diagramWidth = 9900;

@@ -5,6 +5,7 @@
 #include "zEmfWriter.h"
 #include "zExceptions.h"
 #include "zGifWriter.h"
+#include "zPngWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -124,7 +125,11 @@ void SaveMetafileAsImage(const TDiagramMetafile& metafile, const QString& fileNa
       WriteGif(image, out);
       return true;
     }
-    QImageWriter writer(&out, format == TImageFormat::Bmp ? "bmp" : format == TImageFormat::Jpeg ? "jpeg" : "png");
+    if (format == TImageFormat::Png) {
+      WritePng(image, out);
+      return true;
+    }
+    QImageWriter writer(&out, format == TImageFormat::Bmp ? "bmp" : "jpeg");
     if (format == TImageFormat::Jpeg) writer.setQuality(kJpegQuality);
     if (writer.write(image)) return true;
     reason = writer.errorString();

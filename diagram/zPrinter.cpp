@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,38 @@ int RoundToInt(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
+TPrinterPage PrinterPageOf(const QPrinter& printer) {
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  if (page.width() <= 0 || page.height() <= 0) return {};
+  return {page.width(), page.height(), printer.pageLayout().orientation() == QPageLayout::Landscape};
+}
+
+namespace {
+
+TPrinterPage& ProgramPage() {
+  static TPrinterPage page = [] {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) return TPrinterPage{};
+    const QPrinter printer(info, QPrinter::HighResolution);
+    return PrinterPageOf(printer);
+  }();
+  return page;
+}
+
+}  // namespace
+
+const TPrinterPage& ProgramPrinterPage() { return ProgramPage(); }
+
+void SetProgramPrinterPage(const TPrinterPage& page) {
+  if (page.width > 0 && page.height > 0) ProgramPage() = page;
+}
+
+void ApplyPrinterPage(TCVPanel& diagram, const TPrinterPage& page) {
+  diagram.SetPageWidth(page.width);
+  diagram.SetPageHeight(page.height);
+  diagram.SetPageLandscape(page.landscape);
+}
+
 TKORPrinter::TKORPrinter(TCVPanel& diagram) : m_diagram(diagram) {}
 
 void TKORPrinter::SetPage(double aspect, bool landscape) {
@@ -29,7 +62,9 @@ void TKORPrinter::SetPage(double aspect, bool landscape) {
 
 void TKORPrinter::SetPage(const QPrinter& printer) {
   const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-  if (page.height() > 0) SetPage(page.width() / page.height(), printer.pageLayout().orientation() == QPageLayout::Landscape);
+  if (page.height() <= 0) return;
+  SetPage(page.width() / page.height(), printer.pageLayout().orientation() == QPageLayout::Landscape);
+  ApplyPrinterPage(m_diagram, PrinterPageOf(printer));
 }
 
 void TKORPrinter::SetScale(int percent) {

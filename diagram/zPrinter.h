@@ -9,6 +9,25 @@ class QPainter;
 class QPrinter;
 class TCVPanel;
 
+// The printable page of a printer in its device pixels, with its orientation:
+// what a new diagram takes for the proportions of its page dividers.
+struct TPrinterPage {
+  static constexpr int kFallbackWidth = 2400;
+  static constexpr int kFallbackHeight = 3357;
+  int width = kFallbackWidth;
+  int height = kFallbackHeight;
+  bool landscape = false;
+  bool operator==(const TPrinterPage&) const = default;
+};
+// The page of the printer; the fallback page (2400 x 3357, portrait) when it has none.
+TPrinterPage PrinterPageOf(const QPrinter& printer);
+// The program's printer page: the system's default printer's, read on first
+// use, or the fallback page when there is no printer. Printer setup sets it.
+const TPrinterPage& ProgramPrinterPage();
+void SetProgramPrinterPage(const TPrinterPage& page);
+// The page and orientation onto the diagram's page dividers.
+void ApplyPrinterPage(TCVPanel& diagram, const TPrinterPage& page);
+
 // Prints a diagram: divides it into pages of the printer page's proportions,
 // renders one page at a time for the preview, and prints every page that
 // holds something, once each, row by row and left to right, as vectors scaled
@@ -31,7 +50,8 @@ public:
   double Aspect() const { return m_aspect; }
   bool Landscape() const { return m_landscape; }
   void SetPage(double aspect, bool landscape);
-  // Takes the proportions and orientation of the printer's printable page.
+  // Takes the proportions and orientation of the printer's printable page;
+  // the diagram's page dividers follow them.
   void SetPage(const QPrinter& printer);
 
   bool PrintToFit() const { return m_printToFit; }

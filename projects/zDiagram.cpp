@@ -114,13 +114,16 @@ QList<int> TKORDiagram::SymbolObjectIDs() const {
   return ids;
 }
 
-void TKORDiagram::AppendSymbolElements(QString& out, const QString& tag) const {
+void TKORDiagram::AppendSymbolElements(QString& out, const QString& tag, const std::function<void()>& between) const {
   if (m_canvas) {
-    m_canvas->AppendSymbolElements(out, tag);
+    m_canvas->AppendSymbolElements(out, tag, between);
     return;
   }
-  for (const TKORStoredSymbol& symbol : m_symbols)
-    if (symbol.tag == tag) SymbolElement(out, symbol, m_id);
+  for (const TKORStoredSymbol& symbol : m_symbols) {
+    if (symbol.tag != tag) continue;
+    SymbolElement(out, symbol, m_id);
+    if (between) between();
+  }
 }
 
 void TKORDiagram::DetachCanvas() {

@@ -130,8 +130,9 @@ public:
   int RemoveSymbolsOf(int objectID);
   // The IDs of the model objects shown, in stored order.
   QList<int> SymbolObjectIDs() const;
-  // The elements of the symbols with the tag, at the end of out.
-  void AppendSymbolElements(QString& out, const QString& tag) const;
+  // The elements of the symbols with the tag, at the end of out; between (when
+  // set) after each element, where out may be written away and emptied.
+  void AppendSymbolElements(QString& out, const QString& tag, const std::function<void()>& between = {}) const;
   // The canvas's symbols become element text again and the canvas goes, so
   // that the model objects can be replaced; AttachCanvas makes a canvas from
   // the text again (objects by their current IDs; symbols of objects that

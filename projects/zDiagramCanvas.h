@@ -37,8 +37,10 @@ public:
   virtual int RemoveSymbolsOf(TKORNamedObject* object) = 0;
   // The IDs of the model objects shown, in stored order.
   virtual QList<int> ObjectIDs() const = 0;
-  // The elements of the symbols with the tag, in stored order, at the end of out.
-  virtual void AppendSymbolElements(QString& out, const QString& tag) const = 0;
+  // The elements of the symbols with the tag, in stored order, at the end of
+  // out; between (when set) is called after each element, where out may be
+  // written away and emptied.
+  virtual void AppendSymbolElements(QString& out, const QString& tag, const std::function<void()>& between) const = 0;
   // The object changed or was renamed: its symbols here re-measure, repaint
   // and re-route.
   virtual void ObjectChanged(TKORNamedObject* object) = 0;

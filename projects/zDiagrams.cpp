@@ -28,6 +28,28 @@ const QStringList& LoadOrder() {
   return tags;
 }
 
+// TakeDirectChild for an element that the body most likely opens with, as
+// every symbol this program writes starts with its ID and DIAGRAMID: those
+// are taken without parting the whole body into its children.
+bool TakeLeadingChild(QString& body, QStringView name, QString* value) {
+  qsizetype at = 0;
+  while (at < body.size() && body[at].isSpace()) ++at;
+  const QStringView view(body);
+  const qsizetype open = at + name.size() + 2;
+  if (view.sliced(at).startsWith(u'<') && view.sliced(at + 1).startsWith(name) &&
+      view.sliced(at + 1 + name.size()).startsWith(u'>')) {
+    const qsizetype close = view.indexOf(u'<', open);
+    const qsizetype end = close + name.size() + 3;
+    if (close >= 0 && view.sliced(close).startsWith(u"</") && view.sliced(close + 2).startsWith(name) &&
+        view.sliced(close + 2 + name.size()).startsWith(u'>')) {
+      *value = body.mid(open, close - open);
+      body.remove(0, end);
+      return true;
+    }
+  }
+  return TakeDirectChild(body, name.toString(), value);
+}
+
 }  // namespace
 
 const QList<QPair<QString, QString>>& SymbolGroups() {
@@ -240,14 +262,14 @@ QString TKORDiagrams::SaveToXML() const {
   return text;
 }
 
-void TKORDiagrams::SaveToXML(QString& out) const {
+void TKORDiagrams::SaveToXML(QString& out, const std::function<void()>& between) const {
   XmlAppendBlockOpen(out, u"DIAGRAMS");
   out += m_displayPreferences.WriteXML();
   for (const auto& diagram : m_diagrams) diagram->SaveToXML(out);
   XmlAppendBlockOpen(out, u"CONTROLS");
   for (const auto& [group, tag] : SymbolGroups()) {
     XmlAppendBlockOpen(out, group);
-    for (const auto& diagram : m_diagrams) diagram->AppendSymbolElements(out, tag);
+    for (const auto& diagram : m_diagrams) diagram->AppendSymbolElements(out, tag, between);
     XmlAppendBlockClose(out, group);
   }
   out += m_otherGroups;
@@ -269,7 +291,7 @@ QList<TKORDiagrams::TStagedSymbol> TKORDiagrams::StageSymbols(const QString& tex
       symbol.length = body.size();
       symbol.symbol.tag = tag;
       QString rawID;
-      if (TakeDirectChild(body, QStringLiteral("ID"), &rawID)) {
+      if (TakeLeadingChild(body, u"ID", &rawID)) {
         bool ok = false;
         symbol.symbol.objectID = rawID.trimmed().toInt(&ok);
         if (!ok)
@@ -277,7 +299,7 @@ QList<TKORDiagrams::TStagedSymbol> TKORDiagrams::StageSymbols(const QString& tex
               Tr("Symbol element \"%1\": the object ID must be a whole number, not \"%2\".").arg(tag, rawID));
       }
       QString rawDiagramID;
-      if (TakeDirectChild(body, QStringLiteral("DIAGRAMID"), &rawDiagramID)) {
+      if (TakeLeadingChild(body, u"DIAGRAMID", &rawDiagramID)) {
         bool ok = false;
         symbol.diagramID = rawDiagramID.trimmed().toInt(&ok);
         if (!ok) symbol.diagramID = -1;

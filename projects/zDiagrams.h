@@ -133,8 +133,10 @@ public:
 
   // The DIAGRAMS block.
   QString SaveToXML() const;
-  // The same block, written at the end of out.
-  void SaveToXML(QString& out) const;
+  // The same block, written at the end of out; between (when set) is called
+  // after each symbol, where out may be written away and emptied: the symbols
+  // of a large diagram are many megabytes of text.
+  void SaveToXML(QString& out, const std::function<void()>& between = {}) const;
   // Clears the list and reads the display preferences, the DIAGRAM elements
   // and the symbol elements of the version text. Other elements of the
   // DIAGRAMS block (of a later version) are kept and written back. The text is read and checked

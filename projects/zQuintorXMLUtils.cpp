@@ -217,7 +217,7 @@ void WriteVersionParts(QString& out, const TKORVersionInfo* entry, const TKORSet
     stored.SaveToXML(out, QStringLiteral("PROJECTSETTINGS"));
   }
   if (dictionary) dictionary->SaveToXML(out, between);
-  if (diagrams) diagrams->SaveToXML(out);
+  if (diagrams) diagrams->SaveToXML(out, between);
   XmlAppendBlockClose(out, u"VERSION");
 }
 
@@ -385,9 +385,51 @@ QString StripPasswords(const QString& text) {
   return result;
 }
 
+namespace {
+
+// Where the word PASSWORD stands first at or after from, in any case as Qt's
+// case-insensitive search matches it; -1 for nowhere. Its fifth letter is
+// rare in model text and only "w" and "W" fold to "w": blocks without one are
+// passed over by a loop the compiler turns into vector code, and the word is
+// compared, by folding, only around a "w". Qt's own search folds every
+// character of the text, and a save searches the whole model.
+qsizetype FindPasswordWord(QStringView text, qsizetype from) {
+  constexpr char16_t kWord[] = u"password";
+  constexpr qsizetype kLength = 8;
+  constexpr qsizetype kW = 4;
+  constexpr qsizetype kBlock = 32;
+  const char16_t* const units = text.utf16();
+  const qsizetype size = text.size();
+  auto isW = [](char16_t c) { return (c | 0x20) == u'w'; };
+  auto matchesAt = [&](qsizetype at) {
+    for (qsizetype k = 0; k < kLength; ++k) {
+      const char16_t c = units[at + k];
+      const bool same = c < 0x80 ? (c | 0x20) == kWord[k] : QChar(c).toCaseFolded().unicode() == kWord[k];
+      if (!same) return false;
+    }
+    return true;
+  };
+  qsizetype i = std::max<qsizetype>(from, 0) + kW;
+  while (i < size) {
+    if (i + kBlock <= size) {
+      bool any = false;
+      for (qsizetype k = 0; k < kBlock; ++k) any |= isW(units[i + k]);
+      if (!any) {
+        i += kBlock;
+        continue;
+      }
+    }
+    for (const qsizetype end = std::min(size, i + kBlock); i < end; ++i)
+      if (isW(units[i]) && i - kW + kLength <= size && matchesAt(i - kW)) return i - kW;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void StripPasswords(QString& text, qsizetype from) {
   // A model text rarely holds the word at all: one search settles most saves.
-  const qsizetype word = text.indexOf(QLatin1StringView("PASSWORD"), from, Qt::CaseInsensitive);
+  const qsizetype word = FindPasswordWord(text, from);
   if (word < 0) return;
   RemoveElementsIgnoringCase(text, from, std::max(from, word - 1), kPasswordOpen, kPasswordClose);
   // The cuts above may have joined an escaped tag: search again from the start.

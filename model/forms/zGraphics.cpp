@@ -10,6 +10,8 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -378,7 +380,41 @@ QString FontToText(const TStoredFont& font) {
          QLatin1String(",0");
 }
 
+namespace {
+
+bool ParseFont(const QString& text, TStoredFont& font);
+
+}  // namespace
+
 bool TextToFont(const QString& text, TStoredFont& font) {
+  // Every symbol read takes its fonts from the same few preference texts:
+  // the last ones read are kept with the font they were read into.
+  struct TRead {
+    QString text;
+    TStoredFont before;
+    TStoredFont after;
+    bool ok = false;
+  };
+  thread_local std::array<TRead, 8> recent;
+  thread_local size_t next = 0;
+  for (const TRead& read : recent) {
+    if (read.text == text && read.before == font && !read.text.isNull()) {
+      font = read.after;
+      return read.ok;
+    }
+  }
+  TRead& read = recent[next];
+  next = (next + 1) % recent.size();
+  read.text = text;
+  read.before = font;
+  read.ok = ParseFont(text, font);
+  read.after = font;
+  return read.ok;
+}
+
+namespace {
+
+bool ParseFont(const QString& text, TStoredFont& font) {
   const QStringList fields = SplitFields(text);
   bool ok = true;
   // An empty face name names no font at all; keep the one there is.
@@ -400,6 +436,8 @@ bool TextToFont(const QString& text, TStoredFont& font) {
   ApplyColorField(fields, 4, font.color, ok);
   return ok;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------- geometry
 
@@ -613,6 +651,44 @@ int GetTextWidth(const QFont& font, const QString& text) { return MetricsFor(fon
 int GetTextHeight(const QFont& font) { return MetricsFor(font).height(); }
 
 QFontMetrics GetUnitFontMetrics(const QFont& font) { return MetricsFor(font); }
+
+TUnitTextWidths::TUnitTextWidths(const QFont& font) : m_metrics(MetricsFor(font)) {}
+
+int TUnitTextWidths::Width(const QString& text) const {
+  auto found = m_widths.constFind(text);
+  if (found != m_widths.constEnd()) return *found;
+  // Bounded: a model's distinct names are many but not without end.
+  if (m_widths.size() >= (1 << 18)) m_widths.clear();
+  const int width = m_metrics.horizontalAdvance(text);
+  m_widths.insert(text, width);
+  return width;
+}
+
+std::shared_ptr<const TUnitTextWidths> GetUnitTextWidths(const QFont& font) {
+  static QHash<QString, std::shared_ptr<const TUnitTextWidths>> cache;
+  const QString key = font.key();
+  auto found = cache.constFind(key);
+  if (found != cache.constEnd()) return *found;
+  if (cache.size() >= 256) cache.clear();
+  auto widths = std::make_shared<const TUnitTextWidths>(font);
+  cache.insert(key, widths);
+  return widths;
+}
+
+std::shared_ptr<const TUnitTextWidths> GetUnitTextWidths(const TStoredFont& font) {
+  // A diagram draws in a handful of fonts: a short list searched in order of
+  // last use beats hashing the name.
+  static std::vector<std::pair<TStoredFont, std::shared_ptr<const TUnitTextWidths>>> recent;
+  for (size_t i = 0; i < recent.size(); ++i) {
+    if (recent[i].first == font) {
+      if (i > 0) std::swap(recent[i], recent[i - 1]);
+      return recent[i > 0 ? i - 1 : 0].second;
+    }
+  }
+  if (recent.size() >= 16) recent.pop_back();
+  recent.emplace_back(font, GetUnitTextWidths(font.ToQFont()));
+  return recent.back().second;
+}
 
 QSize MeasureText(QPainter& painter, const QFont& font, const QString& text) {
   const QFont saved = painter.font();

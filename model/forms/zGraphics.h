@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -10,6 +11,8 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+
+#include <memory>
 
 class QPushButton;
 class QWidget;
@@ -235,6 +238,25 @@ int GetTextWidth(const QFont& font, const QString& text);
 int GetTextHeight(const QFont& font);  // the font's line height
 // The metrics these take, for a caller that measures many texts in one font.
 QFontMetrics GetUnitFontMetrics(const QFont& font);
+
+// Text widths in one font in diagram units, each text shaped once: type names
+// and many column names recur in table after table, and shaping is most of
+// what measuring a symbol costs. A width is the same as GetTextWidth's.
+class TUnitTextWidths {
+public:
+  explicit TUnitTextWidths(const QFont& font);
+  int Width(const QString& text) const;
+  const QFontMetrics& Metrics() const { return m_metrics; }
+
+private:
+  QFontMetrics m_metrics;
+  mutable QHash<QString, int> m_widths;
+};
+// The shared widths of a font; the pointer stays valid while it is held. The
+// stored form is found without building a QFont and its key, which costs
+// more than a remembered width.
+std::shared_ptr<const TUnitTextWidths> GetUnitTextWidths(const QFont& font);
+std::shared_ptr<const TUnitTextWidths> GetUnitTextWidths(const TStoredFont& font);
 
 // The size of the text drawn with `font` on the painter's device: the widest
 // line (no "&" mnemonics) and the font's line height. The painter's font is

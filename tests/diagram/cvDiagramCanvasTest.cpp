@@ -7,6 +7,7 @@
 #include "cvEntity.h"
 #include "cvSymbols.h"
 #include "zFolders.h"
+#include "zPrinter.h"
 #include "zProjectSettings.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinterInfo>
 
 namespace {
 
@@ -53,6 +55,21 @@ protected:
 // On the fixture target, at a fixed time.
 class DiagramCanvasTest : public DiagramCanvasBase {
 protected:
+  // Two entities side by side on the diagram and a relationship between them.
+  struct TLinkedPair {
+    TKORNamedObject* parent;
+    TKORNamedObject* child;
+    TKORNamedObject* relationship;
+  };
+  static TLinkedPair AddLinkedPair(TKORProject& project, TKORDiagram* diagram) {
+    TLinkedPair pair{};
+    pair.parent = project.AddObjectToDiagram(KORObjectType::Entity, diagram, 120, 240, 0, 0);
+    pair.child = project.AddObjectToDiagram(KORObjectType::Entity, diagram, 420, 240, 0, 0);
+    pair.relationship = project.AddObjectToDiagram(KORObjectType::Relationship, diagram, 0, 0, pair.parent->ID(),
+                                                   pair.child->ID());
+    return pair;
+  }
+
   TFixtureTarget m_target;
   TFixedClock m_clock{QDateTime(QDate(2026, 3, 4), QTime(10, 0))};
 };
@@ -135,10 +152,7 @@ TEST_F(DiagramCanvasTest, ModelChangesReachTheSymbolsOnEveryDiagram) {
   project.DataDictionary().SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
   TKORDiagram* main = project.Diagrams().NewMainDiagram();
   TKORDiagram* sub = project.Diagrams().NewDiagram();
-  TKORNamedObject* parent = project.AddObjectToDiagram(KORObjectType::Entity, sub, 120, 240, 0, 0);
-  TKORNamedObject* child = project.AddObjectToDiagram(KORObjectType::Entity, sub, 420, 240, 0, 0);
-  TKORNamedObject* relationship =
-      project.AddObjectToDiagram(KORObjectType::Relationship, sub, 0, 0, parent->ID(), child->ID());
+  const auto [parent, child, relationship] = AddLinkedPair(project, sub);
   TKORNamedObject* note = project.AddObjectToDiagram(KORObjectType::TextArea, sub, 10, 10, 0, 0);
 
   // Adding: mirrored onto the main diagram where it stands, but for the note.
@@ -183,6 +197,61 @@ TEST_F(DiagramCanvasTest, ModelChangesReachTheSymbolsOnEveryDiagram) {
   EXPECT_EQ(mainPanel.Selection().Count(), 0);
   mainPanel.SelectAll();
   EXPECT_EQ(mainPanel.Selection().Count(), 1);
+}
+
+// The main diagram's symbol leads an object's symbol list, also when a
+// sub-diagram comes first in the list of diagrams (and so in the file).
+TEST_F(DiagramCanvasTest, TheMainDiagramSymbolComesFirstInTheObjectsSymbols) {
+  const QString file = m_dir.filePath(QStringLiteral("mirror.qtr"));
+  auto mainFirst = [](const TKORNamedObject* object, TKORDiagram* main) {
+    const TKORControlList& controls = object->Controls();
+    const auto* first = controls.isEmpty() ? nullptr : dynamic_cast<const TCVObject*>(controls.first());
+    return controls.size() == 2 && first != nullptr && first->Diagram() == &CanvasOf(main).Panel();
+  };
+  QStringList names;
+  {
+    TKORProject project;
+    project.DataDictionary().SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
+    TKORDiagram* sub = project.Diagrams().NewDiagram();
+    TKORDiagram* main = project.Diagrams().NewMainDiagram();
+    const TLinkedPair pair = AddLinkedPair(project, sub);
+    for (const TKORNamedObject* object : {pair.parent, pair.child, pair.relationship})
+      EXPECT_TRUE(mainFirst(object, main));
+    names = {pair.parent->GetName(), pair.relationship->GetName()};
+    project.SetFileName(file);
+    project.SaveProject();
+  }
+  TKORProject project;
+  project.OpenProject(file);
+  TKORDiagram* main = project.Diagrams().GetMainDiagram();
+  ASSERT_NE(main, nullptr);
+  ASSERT_EQ(project.Diagrams().GetItem(0)->IsMainDiagram(), false);
+  for (const TKORNamedObject* object : {static_cast<const TKORNamedObject*>(
+                                            project.DataDictionary().FindEntity(names[0])),
+                                        static_cast<const TKORNamedObject*>(
+                                            project.DataDictionary().FindRelationship(names[1]))}) {
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(mainFirst(object, main)) << object->GetName().toStdString();
+  }
+}
+
+TEST_F(DiagramCanvasTest, NewDiagramsTakeTheProgramsPrinterPage) {
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    EXPECT_EQ(ProgramPrinterPage(), (TPrinterPage{2400, 3357, false}));
+  }
+  const TPrinterPage saved = ProgramPrinterPage();
+  TKORProject project;
+  TCVPanel& upright = CanvasOf(project.Diagrams().NewMainDiagram()).Panel();
+  EXPECT_EQ(upright.PageWidth(), saved.width);
+  EXPECT_EQ(upright.PageHeight(), saved.height);
+  EXPECT_EQ(upright.PageLandscape(), saved.landscape);
+
+  SetProgramPrinterPage(TPrinterPage{3357, 2400, true});
+  TCVPanel& onItsSide = CanvasOf(project.Diagrams().NewDiagram()).Panel();
+  SetProgramPrinterPage(saved);
+  EXPECT_TRUE(onItsSide.PageLandscape());
+  EXPECT_EQ(onItsSide.PageDividerSteps(), QSize(1259, 900));
+  EXPECT_EQ(upright.PageLandscape(), saved.landscape) << "a diagram keeps the page it was made with";
 }
 
 TEST_F(DiagramCanvasTest, ReplacingTheModelRelinksTheSymbolsToTheNewObjects) {

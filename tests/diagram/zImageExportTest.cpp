@@ -3,6 +3,7 @@
 #include "zEmfWriter.h"
 #include "zExceptions.h"
 #include "zImageExport.h"
+#include "zPngWriter.h"
 #include "zSubCategory.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,55 @@ TEST(ImageExport, EveryFormatIsWrittenAtTheChosenSizeAndReadsBack) {
   }
   // No temporary file is left beside them.
   EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), std::size(cases));
+}
+
+// Our own PNG writer against Qt's reader, pixel for pixel: rows that repeat
+// the one above (most of a diagram) and rows that do not, widths that are
+// not a multiple of anything, and an image in another format.
+TEST(ImageExport, PngFilesHoldEveryPixelAsDrawn) {
+  QImage noise(37, 23, QImage::Format_RGB32);
+  quint32 seed = 12345;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+    }
+  QImage diagram(1001, 700, QImage::Format_RGB32);
+  diagram.fill(Qt::white);
+  {
+    QPainter painter(&diagram);
+    painter.setPen(Qt::darkBlue);
+    painter.drawRect(100, 100, 300, 400);
+    painter.drawText(QRect(110, 110, 280, 20), QStringLiteral("CUSTOMER_ORDER"));
+    painter.fillRect(QRect(995, 0, 6, 700), QColor(0xFE, 0x01, 0x80));
+  }
+  struct Case {
+    const char* name;
+    QImage image;
+  };
+  const Case cases[] = {{"noise", noise},
+                        {"a diagram", diagram},
+                        {"one pixel", noise.copy(0, 0, 1, 1)},
+                        {"indexed colours", noise.convertToFormat(QImage::Format_Indexed8)},
+                        {"24-bit rows", diagram.convertToFormat(QImage::Format_RGB888)}};
+  QTemporaryDir folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".png"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    WritePng(c.image, file);
+    file.close();
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), "png");
+    const QImage read = reader.read();
+    ASSERT_FALSE(read.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32), c.image.convertToFormat(QImage::Format_RGB32));
+  }
+
+  QFile closed(folder.filePath(QStringLiteral("closed.png")));
+  EXPECT_THROW(WritePng(diagram, closed), EKORError);
+  EXPECT_THROW(WritePng(QImage(), closed), EKORError);
 }
 
 TEST(ImageExport, TheMetafileIsAWholeEnhancedMetafileOfKnownRecords) {

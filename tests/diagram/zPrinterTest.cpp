@@ -76,6 +76,44 @@ TEST(Printer, PagesTakeThePrinterPagesProportionsAndTheScale) {
   }
 }
 
+// The dividers on the canvas are where the pages printed at 100 % end, in
+// either orientation, and follow a printer set up in landscape.
+TEST(Printer, PageDividersAreThePagesPrintedAtFullScale) {
+  struct Case {
+    const char* name;
+    TPrinterPage page;
+    QSize steps;
+  };
+  const Case cases[] = {
+      {"no printer: the fallback page upright", TPrinterPage{}, QSize(900, 1259)},
+      {"the same page on its side", TPrinterPage{3357, 2400, true}, QSize(1259, 900)},
+      {"a square page", TPrinterPage{1000, 1000, false}, QSize(900, 900)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TExportDiagram diagram;
+    diagram.AddBox(30, 30, 100, 100);
+    ApplyPrinterPage(diagram.panel, c.page);
+    EXPECT_EQ(diagram.panel.PageDividerSteps(), c.steps);
+    TKORPrinter printer(diagram.panel);
+    printer.SetPage(static_cast<double>(c.page.width) / c.page.height, c.page.landscape);
+    ASSERT_TRUE(printer.Paginate());
+    EXPECT_EQ(QSize(printer.PageWidth(), printer.PageHeight()), c.steps);
+  }
+
+  QTemporaryDir folder;
+  TExportDiagram diagram;
+  diagram.AddBox(30, 30, 100, 100);
+  ApplyPrinterPage(diagram.panel, TPrinterPage{});
+  TKORPrinter printer(diagram.panel);
+  auto device = PdfPrinter(folder.filePath(QStringLiteral("side.pdf")), QPageLayout::Landscape);
+  printer.SetPage(*device);
+  EXPECT_TRUE(diagram.panel.PageLandscape());
+  ASSERT_TRUE(printer.Paginate());
+  EXPECT_EQ(diagram.panel.PageDividerSteps(), QSize(printer.PageWidth(), printer.PageHeight()));
+  EXPECT_GT(printer.PageWidth(), printer.PageHeight());
+}
+
 TEST(Printer, PrintToFitMakesOnePageAroundTheExtentOrFallsBackWhenItIsTooSmall) {
   TExportDiagram diagram;
   // 1000 x 600 without shadows, far from the origin.

@@ -74,6 +74,21 @@ TEST(CheckedElementTest, KeepingAPartLeavesOtherCopiesAlone) {
 
 // A password given in a parameter text goes the way of a PASSWORD element:
 // the other parameters and every other text stay as they were.
+// The word is looked for in blocks: it is found wherever it falls against
+// them, in any case, and at the very end of the text.
+TEST(StripPasswordsTest, TheElementGoesWhereverItStands) {
+  for (int padding : {0, 1, 3, 4, 27, 28, 31, 32, 33, 63, 64, 100}) {
+    SCOPED_TRACE(padding);
+    const QString before = QString(padding, u'x');
+    EXPECT_EQ(StripPasswords(before + QStringLiteral("<PaSsWoRd>secret</PaSsWoRd><N>w</N>")),
+              before + QStringLiteral("<N>w</N>"));
+    EXPECT_EQ(StripPasswords(before + QStringLiteral("<D>HOST=h;password=pw</D>")),
+              before + QStringLiteral("<D>HOST=h</D>"));
+  }
+  const QString noWord = QString(70, u'w') + QStringLiteral("PASSWOR");
+  EXPECT_EQ(StripPasswords(noWord), noWord);
+}
+
 TEST(StripPasswordsTest, ParameterTextsLoseTheirPasswordEntry) {
   struct Case {
     const char* name;

@@ -1,0 +1,60 @@
+// Writes the main diagram of a project as a PNG image, from process start to
+// file written, for the side-by-side run with pgModeler's PNG export in
+// bench/compare.sh:
+//
+//   quintor_diagrampng make TABLES FILE.qtr   the generated model of that many
+//                                             tables, its main diagram placed
+//   quintor_diagrampng FILE.qtr IMAGE.png     opens the project, writes the image
+//
+// The image is the diagram at 100 % with shadows on white, as the export
+// command writes it at its own size.
+
+#include "BenchProjectFile.h"
+#include "cvDiagramCanvas.h"
+#include "zExceptions.h"
+#include "zImageExport.h"
+#include "zProject.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+namespace {
+
+int WritePng(const QString& projectFile, const QString& imageFile) {
+  RegisterDiagramCanvas();
+  // The target the generated models are made for.
+  BenchSupport::TargetID();
+  TKORProject project;
+  project.OpenProject(projectFile);
+  TKORDiagram* main = project.Diagrams().GetMainDiagram();
+  auto* canvas = main != nullptr ? dynamic_cast<TCVDiagramCanvas*>(main->Canvas()) : nullptr;
+  if (canvas == nullptr) {
+    std::fprintf(stderr, "%s has no main diagram\n", qPrintable(projectFile));
+    return 1;
+  }
+  const TDiagramMetafile metafile = PaintToMetafile(canvas->Panel(), true, false, true, true);
+  SaveMetafileAsImage(metafile, imageFile, metafile.width, metafile.height);
+  std::printf("%d x %d\n", metafile.width, metafile.height);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments();
+  try {
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("make")) {
+      WriteBenchProjectFile(arguments[2].toInt(), arguments[3]);
+      return 0;
+    }
+    if (arguments.size() == 3) return WritePng(arguments[1], arguments[2]);
+  } catch (const EKORError& error) {
+    std::fprintf(stderr, "%s\n", qPrintable(error.Message()));
+    return 1;
+  }
+  std::fprintf(stderr, "usage: quintor_diagrampng make TABLES FILE.qtr | quintor_diagrampng FILE.qtr IMAGE.png\n");
+  return 2;
+}
