@@ -18,8 +18,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -196,21 +194,8 @@ TEST_F(ShellTest, AModelDrawnInTheWindowIsSavedAndReadBackWhole) {
 
   QTemporaryDir dir;
   const QString saved = dir.filePath(QStringLiteral("drawn.qtr"));
-  const auto answerFileDialog = [&](const char* name) {
-    return TModalAnswer([&saved, name](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      if (!dialog || dialog->objectName() != QLatin1String(name)) return false;
-      // Typed into the name field: selectFile leaves that field alone while
-      // it has the focus.
-      auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-      if (!nameField) return false;
-      nameField->setText(saved);
-      static_cast<QDialog*>(dialog)->accept();
-      return true;
-    });
-  };
   {
-    TModalAnswer saveAs = answerFileDialog("SaveProjectDialog");
+    TModalAnswer saveAs = AnswerFileDialog(QStringLiteral("SaveProjectDialog"), saved);
     MenuItem(*form, "mnuFile", "mnuSaveProjectAs")->trigger();
     EXPECT_EQ(saveAs.Count(), 1);
   }
@@ -220,7 +205,7 @@ TEST_F(ShellTest, AModelDrawnInTheWindowIsSavedAndReadBackWhole) {
   MenuItem(*form, "mnuFile", "mnuCloseProject")->trigger();
   EXPECT_EQ(form->Projects().Count(), 0);
   {
-    TModalAnswer open = answerFileDialog("OpenProjectDialog");
+    TModalAnswer open = AnswerFileDialog(QStringLiteral("OpenProjectDialog"), saved);
     MenuItem(*form, "mnuFile", "mnuOpenProject")->trigger();
     EXPECT_EQ(open.Count(), 1);
   }
