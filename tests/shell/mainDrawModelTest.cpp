@@ -215,9 +215,17 @@ TEST_F(ShellTest, AModelDrawnInTheWindowIsSavedAndReadBackWhole) {
   const QString read = reopened->DataDictionary().SaveToXML();
   EXPECT_EQ(read, drawn);
   EXPECT_EQ(read, ReadFixture(QStringLiteral("drawnmodel.xml")));
-  // Every symbol came back on the diagram the window shows.
+  // Every symbol and line came back on the diagram the window shows, and each
+  // entity in the object browser's tree.
   ASSERT_NE(form->ActiveCanvas(), nullptr);
   EXPECT_EQ(form->ActiveCanvas()->Controls().size(), 3);
+  EXPECT_EQ(form->ActiveCanvas()->Connectors().size(), 2);
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    TKORNamedObject* entity = reopened->DataDictionary().FindByName(name);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_NE(form->ObjectBrowser()->FindNodeByObject(entity), nullptr);
+  }
   EXPECT_TRUE(prompt.Messages().isEmpty()) << prompt.Messages().join(u'\n').toStdString();
 }
 
