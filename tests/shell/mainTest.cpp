@@ -15,7 +15,6 @@
 #include "zShellSettings.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -168,13 +167,7 @@ TEST_F(ShellTest, CheckSaveUnderNewNameAndCloseWithUnsavedChanges) {
   QTemporaryDir dir;
   const QString saved = dir.filePath(QStringLiteral("renamed.qtr"));
   {
-    TModalAnswer saveDialog([&](QWidget* modal) {
-      auto* dialog = qobject_cast<QFileDialog*>(modal);
-      if (!dialog || dialog->objectName() != QLatin1String("SaveProjectDialog")) return false;
-      dialog->selectFile(saved);
-      static_cast<QDialog*>(dialog)->accept();
-      return true;
-    });
+    TModalAnswer saveDialog = AnswerFileDialog(QStringLiteral("SaveProjectDialog"), saved);
     form->Action(QStringLiteral("mnuSaveProjectAs"))->trigger();
     EXPECT_EQ(saveDialog.Count(), 1);
   }
