@@ -140,8 +140,7 @@ TEST_F(DiagramCommandsTest, ExportAsImageWritesThePngAndReportsOnlyASaveThatSucc
       if (auto* options = qobject_cast<TFormImageExportOptions*>(modal)) {
         options->accept();
       } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-        dialog->selectFile(c.fileName);
-        static_cast<QDialog*>(dialog)->accept();
+        AcceptFileDialog(dialog, c.fileName);
       } else if (auto* size = qobject_cast<TFormResizeBitmap*>(modal)) {
         ++sizeAsked;
         size->accept();
