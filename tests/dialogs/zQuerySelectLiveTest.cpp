@@ -8,8 +8,6 @@
 
 #include <QSqlQuery>
 
-#include <iostream>
-
 using TestSupport::TServerKind;
 
 namespace {
@@ -20,21 +18,20 @@ struct Server {
   const char* target;
 };
 
-// The statement runs as it stands on the real servers, with names that only
-// the target's quoting lets through.
-TEST(QuerySelectLiveTest, TheStatementRunsOnTheServers) {
-  const Server servers[] = {{"MariaDB", TServerKind::MariaDB, "mysql5"}, {"Firebird", TServerKind::Firebird, "firebird3"}};
+class QuerySelectLiveTest : public ::testing::TestWithParam<Server> {};
+
+// The statement runs as it stands on the real server, with names that only
+// the target's quoting lets through. One server per test, so each runs in a
+// process of its own, as the other live tests do.
+TEST_P(QuerySelectLiveTest, TheStatementRunsOnTheServer) {
+  const Server& server = GetParam();
   SetDefinitionsFolders({QStringLiteral(QUINTOR_SOURCE_DIR "/definitions/")});
   struct TRestoreFolders {
     ~TRestoreFolders() { SetDefinitionsFolders({}); }
   } restoreFolders;
-  for (const Server& server : servers) {
-    SCOPED_TRACE(server.name);
+  {
     const std::optional<TestSupport::TServerAccess> access = TestSupport::ServerAccess(server.kind);
-    if (!access) {
-      std::cout << TestSupport::SkipHint(server.kind) << '\n';
-      continue;
-    }
+    if (!access) GTEST_SKIP() << TestSupport::SkipHint(server.kind);
     TKORDatabaseSettings settings;
     settings.ID = QString::fromLatin1(server.target);
     settings.LoadFromFile();
@@ -75,5 +72,10 @@ TEST(QuerySelectLiveTest, TheStatementRunsOnTheServers) {
     EXPECT_EQ(rows, QStringList({QStringLiteral("Ann|10"), QStringLiteral("Bob|7")}));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Servers, QuerySelectLiveTest,
+                         ::testing::Values(Server{"MariaDB", TServerKind::MariaDB, "mysql5"},
+                                           Server{"Firebird", TServerKind::Firebird, "firebird3"}),
+                         [](const ::testing::TestParamInfo<Server>& info) { return std::string(info.param.name); });
 
 }  // namespace
