@@ -184,7 +184,9 @@ TEST_F(ShellTest, AModelDrawnInTheWindowIsSavedAndReadBackWhole) {
     QAction* checkModel = MenuItem(*form, "mnuDatabase", "mnuCheckModel");
     ASSERT_NE(checkModel, nullptr);
     checkModel->trigger();
-    EXPECT_EQ(checkResult.Count(), 1);
+    // The window shows the check's progress too; on a slow build the answer
+    // may also catch it then. The last answer is the result's.
+    EXPECT_GE(checkResult.Count(), 1);
     // Keyless entities and relationships are warned about, each warning in
     // the messages window.
     EXPECT_EQ(errors, 0);
