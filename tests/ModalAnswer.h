@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -39,4 +42,25 @@ inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds =
     QTest::qWait(10);
   }
   return true;
+}
+
+// Accepts the file dialog with the file. selectFile drops the file the dialog
+// had selected but leaves the name field alone while that has the focus, so
+// the name is typed there too; else the dialog may stay open on its folder.
+inline bool AcceptFileDialog(QFileDialog* dialog, const QString& file) {
+  auto* nameField = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+  if (!nameField) return false;
+  dialog->selectFile(file);
+  nameField->setText(file);
+  static_cast<QDialog*>(dialog)->accept();
+  return true;
+}
+
+// Answers the file dialog of that object name with the file.
+inline TModalAnswer AnswerFileDialog(const QString& dialogName, const QString& file) {
+  return TModalAnswer([dialogName, file](QWidget* modal) {
+    auto* dialog = qobject_cast<QFileDialog*>(modal);
+    if (!dialog || dialog->objectName() != dialogName) return false;
+    return AcceptFileDialog(dialog, file);
+  });
 }

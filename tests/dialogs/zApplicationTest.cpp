@@ -574,15 +574,7 @@ TEST_F(ApplicationTest, YesForANeverSavedProjectAsksForItsFileName) {
   EXPECT_FALSE(QFile::exists(initial));
 
   const QString chosen = TempFile(QStringLiteral("chosen.qtr"));
-  TModalAnswer save([&](QWidget* modal) {
-    auto* dialog = qobject_cast<QFileDialog*>(modal);
-    if (!dialog) return false;
-    // The name typed, as a user would: the preset name may still be put back
-    // once the dialog has read its folder.
-    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(chosen);
-    static_cast<QDialog*>(dialog)->accept();
-    return true;
-  });
+  TModalAnswer save([&](QWidget* modal) { return AcceptFileDialog(qobject_cast<QFileDialog*>(modal), chosen); });
   EXPECT_TRUE(CloseProject());
   EXPECT_EQ(save.Count(), 1);
   EXPECT_TRUE(QFile::exists(chosen));
