@@ -309,8 +309,7 @@ void TMSAccessConnection::ImportColumns(TKOREntity& entity) {
       if (typeName.startsWith(u"UNKNOWN ["))
         Log(MessageKind::Warning, attribute,
             Tr("Column \"%1.%2\" is of a type the model cannot hold (ADO type %3); it takes another type.")
-                .arg(table, row.name)
-                .arg(row.dataType));
+                .arg(table, row.name, QString::number(row.dataType)));
       if (row.generatedGuid)
         Log(MessageKind::Warning, attribute,
             Tr("Column \"%1.%2\" is a GUID AutoNumber; the model holds it as a GUID that Access does not fill.")

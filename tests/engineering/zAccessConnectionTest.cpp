@@ -185,7 +185,7 @@ TJetForeignKeyRow KeyRow(const char* name, const char* parent, const char* paren
 }
 
 // Customers (Id AutoNumber key, Name text(40) required, Notes memo, Balance
-// decimal(10,2), Seq AutoNumber outside the key, Shape of a type ADO has no
+// decimal(10,2), Seq AutoNumber outside the key, Shape%1 (a name with a message placeholder) of a type ADO has no
 // code for); Orders (CustId, Qty, Line; key (CustId, Line)); a linked table, a
 // query and an Access system table; relationships from Orders to Customers,
 // one enforced with cascades over two made-up column pairs listed out of
@@ -215,7 +215,7 @@ std::unique_ptr<TFakeRowsets> ShopRowsets() {
       ColumnRow("Customers", "Id", 1, JetAdoType::Integer, 90, 0, false),
       ColumnRow("Customers", "Notes", 3, JetAdoType::WChar, 234, 0),
       balance,
-      ColumnRow("Customers", "Shape", 6, JetAdoType::UserDefined, 0, 0),
+      ColumnRow("Customers", "Shape%1", 6, JetAdoType::UserDefined, 0, 0),
   };
   rowsets->columns[QStringLiteral("Orders")] = {
       ColumnRow("Orders", "CustId", 1, JetAdoType::Integer, fixed, 0),
@@ -275,7 +275,7 @@ TEST_F(AccessImportTest, ImportsTablesKeysAndRelationshipsAndNamesWhatTheModelCa
 
   QStringList names;
   customers->Attributes().GetNames(names);
-  EXPECT_EQ(names, (QStringList{"Id", "Name", "Notes", "Balance", "Seq", "Shape"}));
+  EXPECT_EQ(names, (QStringList{"Id", "Name", "Notes", "Balance", "Seq", "Shape%1"}));
   struct TypeCase {
     const char* column;
     const char* type;
@@ -338,7 +338,7 @@ TEST_F(AccessImportTest, ImportsTablesKeysAndRelationshipsAndNamesWhatTheModelCa
            "Table \"Remote\" is linked from another database and is not imported.",
            "Query \"Big orders\" is not imported",
            "Column \"Customers.Seq\" is an AutoNumber outside the primary key; the model holds it as INTEGER.",
-           "Column \"Customers.Shape\" is of a type the model cannot hold (ADO type 132)",
+           "Column \"Customers.Shape%1\" is of a type the model cannot hold (ADO type 132)",
            "Table \"Orders\" has the validation rule [Qty]<100, which is not imported",
            "The columns of index \"Customers.Broken\" cannot be read from the file",
            "Relationship \"Loose\" is not enforced by Access and is not imported",
