@@ -1,7 +1,7 @@
 // The SQL script importer on synthetic DDL scripts of 1 to 10 MB: the time per
 // byte stays the same (Complexity reports O(N)). With QUINTOR_BENCH_SQL set to
-// a file, BM_ImportSqlFile imports that file instead (bench/compare_sqlglot.sh
-// runs it beside python3-sqlglot on the same script).
+// a file (bench/sqlscript.py writes one), BM_ImportSqlFile imports that file
+// instead, for profiling the import of a script at hand.
 
 #include "BenchMemory.h"
 #include "zDataDictionary.h"

@@ -26,13 +26,13 @@
 # tables). With the warm-up, a 16,000-table run (one iteration) is timed on
 # memory in use, as the smaller sizes' several iterations are.
 #
-# The first run makes the live databases (see bench/LiveImportBench.cpp),
-# which takes up to half an hour; later runs reuse them. The servers' own dump
-# tools are left out here (QUINTOR_BENCH_LIVE_DUMPS=0): they take hours at
-# 16,000 tables; bench/live_import_compare.sh runs them.
+# The first run makes the live databases (see bench/LiveDatabase.h), which
+# takes up to half an hour; later runs reuse them. QUINTOR_BENCH_BUILD names
+# the release build folder (build-bench in the source tree); the runs' output
+# goes to a new folder in TMPDIR (/tmp), removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-bench
+build=${QUINTOR_BENCH_BUILD:-build-bench}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTOR_BENCH=ON -DQUINTOR_TESTS=OFF >/dev/null
 cmake --build "$build" --target quintor_bench >/dev/null
 if servers=$(bash scripts/test-servers.sh 2>/dev/null); then
@@ -40,7 +40,6 @@ if servers=$(bash scripts/test-servers.sh 2>/dev/null); then
 else
   echo "The test servers did not start: the live imports are skipped." >&2
 fi
-export QUINTOR_BENCH_LIVE_DUMPS=${QUINTOR_BENCH_LIVE_DUMPS:-0}
 rounds=${QUINTOR_BENCH_ROUNDS:-5}
 if ! [[ $rounds =~ ^[1-9][0-9]*$ ]]; then
   echo "QUINTOR_BENCH_ROUNDS must be a number of rounds, at least 1." >&2
@@ -57,6 +56,8 @@ if [[ -z $benchmarks ]]; then
 fi
 for ((round = 1; round <= rounds; ++round)); do
   while read -r name; do
+    # The 1-minute load average before each run: the machine may be shared.
+    printf '%s %s\n' "$name" "$(cut -d' ' -f1 /proc/loadavg)" >>"$out/load.txt"
     # The run's header goes to its log, shown only when the run fails.
     if ! "$build/bin/quintor_bench" "$@" --benchmark_filter="^$name/(1000|4000|16000)/" \
       --benchmark_repetitions=1 --benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=0.2 \
@@ -72,6 +73,10 @@ import glob, json, os, statistics, sys
 # runs[name][size] is a list of (round, cpu, real, peak MB).
 runs = {}
 skipped = []
+loads = {}
+for line in open(os.path.join(sys.argv[1], "load.txt")):
+    name, load = line.split()
+    loads.setdefault(name, []).append(float(load))
 for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.json"))):
     round_ = int(path.rsplit(".", 2)[-2])
     for run in json.load(open(path))["benchmarks"]:
@@ -101,9 +106,9 @@ def round_ratios(sizes, column):
 
 goals = {"BM_OpenProject", "BM_ModelCheck", "BM_CreationScript"}
 failed = False
-print("%-30s %9s %9s %9s %7s %11s | %9s %9s %9s %7s | %8s %7s" % (
+print("%-30s %9s %9s %9s %7s %11s | %9s %9s %9s %7s | %8s %7s %9s" % (
     "benchmark (ms)", "CPU 1000", "4000", "16000", "16k/4k", "by round", "real 1000", "4000", "16000", "16k/4k",
-    "peak MB", "spread"))
+    "peak MB", "spread", "load"))
 for name, sizes in sorted(runs.items()):
     if 4000 not in sizes or 16000 not in sizes:
         continue
@@ -118,12 +123,13 @@ for name, sizes in sorted(runs.items()):
     if name in goals and min(large) > 1000:
         note += "  over the 1 s goal"
     small = sizes.get(1000, [])
-    print("%-30s %9.1f %9.1f %9.1f %7.2f %5.2f-%5.2f | %9.1f %9.1f %9.1f %7.2f | %8.1f %7.2f%s" % (
+    load = loads.get(name, [0.0])
+    print("%-30s %9.1f %9.1f %9.1f %7.2f %5.2f-%5.2f | %9.1f %9.1f %9.1f %7.2f | %8.1f %7.2f %4.1f-%4.1f%s" % (
         name, fastest(small, 1), fastest(sizes[4000], 1), min(large), ratio, min(ratios), max(ratios),
         fastest(small, 2), fastest(sizes[4000], 2), fastest(sizes[16000], 2), real_ratio,
-        fastest(sizes[16000], 3), max(large) / min(large) if min(large) else 1.0, note))
+        fastest(sizes[16000], 3), max(large) / min(large) if min(large) else 1.0, min(load), max(load), note))
 print("16k/4k: the median over the rounds of each round's ratio (CPU: lowest and highest by round beside it);"
-      " each figure: the fastest of its rounds.")
+      " each figure: the fastest of its rounds; load: the 1-minute load average before its runs, lowest-highest.")
 for line in sorted(set(skipped)):
     print("skipped " + line)
 if not any(4000 in sizes and 16000 in sizes for sizes in runs.values()):

@@ -2,6 +2,7 @@
 
 #include "zGuarded.h"
 #include "zIntegerEdit.h"
+#include "zNamedObjectsList.h"
 #include "zStrings.h"
 
 #include <QAbstractTableModel>
@@ -307,7 +308,14 @@ public:
       Commit(editor);
       return false;
     }
-    if (event->type() == QEvent::ShortcutOverride) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+      // Ctrl+Insert and Ctrl+Delete are the dialogs' keys for the add and
+      // delete buttons, also while a cell is edited: the editor does not take
+      // them for copying or deleting a word.
+      const auto* key = static_cast<QKeyEvent*>(event);
+      return key->modifiers() == Qt::ControlModifier &&
+             (key->key() == Qt::Key_Insert || key->key() == Qt::Key_Delete);
+    }
     return QStyledItemDelegate::eventFilter(object, event);
   }
 
@@ -342,6 +350,9 @@ public:
 
   void Close(QWidget* editor) const {
     editor->setProperty(kClosingProperty, true);
+    // An editor the view has closed already (it waits for its deletion) is
+    // no longer the view's to close.
+    if (editor != m_editor || !m_grid->IsEditing()) return;
     Q_EMIT const_cast<TKORGridDelegate*>(this)->closeEditor(editor, QAbstractItemDelegate::NoHint);
   }
 
@@ -561,7 +572,15 @@ QString TKORGrid::ColumnPropertyName(int column) const {
 
 void TKORGrid::SetClassFilter(TClassFilter filter) { m_classFilter = std::move(filter); }
 
-void TKORGrid::SetBoundList(QList<TKORNamedObject*>* list) { m_boundList = list; }
+void TKORGrid::SetBoundList(QList<TKORNamedObject*>* list) {
+  m_boundList = list;
+  m_boundModelList = nullptr;
+}
+
+void TKORGrid::SetBoundList(TKORNamedObjectsList* list) {
+  m_boundModelList = list;
+  m_boundList = nullptr;
+}
 
 bool TKORGrid::AdmitsObject(const TKORNamedObject* object) const {
   return object != nullptr && (!m_classFilter || m_classFilter(object));
@@ -573,6 +592,10 @@ void TKORGrid::RefreshRows() {
   if (m_boundList != nullptr) {
     rows.reserve(m_boundList->size());
     for (TKORNamedObject* object : *m_boundList)
+      if (AdmitsObject(object)) rows.push_back(object);
+  } else if (m_boundModelList != nullptr) {
+    rows.reserve(m_boundModelList->Count());
+    for (TKORNamedObject* object : *m_boundModelList)
       if (AdmitsObject(object)) rows.push_back(object);
   }
   m_model->Reset(std::move(rows));
@@ -595,13 +618,15 @@ TKORNamedObject* TKORGrid::FocusedObject() const {
   return current.isValid() ? RowObject(current.row()) : nullptr;
 }
 
-void TKORGrid::FocusObject(TKORNamedObject* object) {
+void TKORGrid::FocusObject(TKORNamedObject* object) { FocusObject(object, m_view->currentIndex().column()); }
+
+void TKORGrid::FocusObject(TKORNamedObject* object, int column) {
   const int row = FindRow(object);
   if (row < 0) {
     m_view->selectionModel()->clear();
     return;
   }
-  const int column = std::max(m_view->currentIndex().column(), 0);
+  column = std::clamp(column, 0, std::max(ColumnCount() - 1, 0));
   const QModelIndex index = m_model->index(row, column);
   m_view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
   m_view->scrollTo(index, QAbstractItemView::PositionAtCenter);
@@ -666,6 +691,8 @@ bool TKORGrid::EndEdit() {
   return true;
 }
 
+bool TKORGrid::HasRefusedEdit() const { return m_view->IsEditing() && m_delegate->Refused(); }
+
 void TKORGrid::ToggleCheckBox(int row, int column) {
   TKORNamedObject* object = RowObject(row);
   if (object == nullptr) return;
@@ -705,16 +732,22 @@ void TKORGrid::UpdatePopupMenu() {
 
 void TKORGrid::ButtonClick(GridButton button) {
   TKORNamedObject* object = FocusedObject();
-  if (object != nullptr && m_boundList != nullptr && (button == GridButton::Up || button == GridButton::Down)) {
-    const int index = static_cast<int>(m_boundList->indexOf(object));
+  const bool bound = m_boundList != nullptr || m_boundModelList != nullptr;
+  if (object != nullptr && bound && (button == GridButton::Up || button == GridButton::Down)) {
+    const int count = m_boundList != nullptr ? static_cast<int>(m_boundList->size()) : m_boundModelList->Count();
+    const auto at = [this](int i) { return m_boundList != nullptr ? m_boundList->at(i) : m_boundModelList->GetItem(i); };
+    const int index =
+        m_boundList != nullptr ? static_cast<int>(m_boundList->indexOf(object)) : m_boundModelList->IndexOf(object);
     // The neighbour is the nearest object that has a row, so that the rows
     // and the list keep one order.
     const int step = button == GridButton::Up ? -1 : 1;
     int neighbour = index + step;
-    while (neighbour >= 0 && neighbour < m_boundList->size() && !AdmitsObject(m_boundList->at(neighbour)))
-      neighbour += step;
-    if (index >= 0 && neighbour >= 0 && neighbour < m_boundList->size() && EndEdit()) {
-      m_boundList->swapItemsAt(index, neighbour);
+    while (neighbour >= 0 && neighbour < count && !AdmitsObject(at(neighbour))) neighbour += step;
+    if (index >= 0 && neighbour >= 0 && neighbour < count && EndEdit()) {
+      if (m_boundList != nullptr)
+        m_boundList->swapItemsAt(index, neighbour);
+      else
+        m_boundModelList->Exchange(index, neighbour);
       if (QWidget* editor = m_delegate->OpenEditor()) m_delegate->Close(editor);
       RefreshRows();
       FocusObject(object);

@@ -2,6 +2,8 @@
 
 #include "zNamedObject.h"
 
+class TKORNamedObjectsList;
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -64,7 +66,9 @@ int CountVisible(const std::vector<QToolButton*>& buttons);
 // that passes the class filter, one column per property name. Values are read,
 // written and greyed only through the objects' named-property access, and only
 // for the cells that are painted, so a list of thousands opens at once. The
-// focused cell is edited as soon as its row gets the focus.
+// focused cell is edited as soon as its row gets the focus. A cell editor
+// leaves Ctrl+Insert and Ctrl+Delete to the window's shortcuts (the dialogs'
+// keys for adding and deleting rows).
 class TKORGrid : public QWidget {
   Q_OBJECT
 
@@ -87,9 +91,14 @@ public:
 
   // Objects the filter refuses get no row; an empty filter admits every object.
   void SetClassFilter(TClassFilter filter);
-  // The owner's list; not owned, may be null. Up and Down reorder it.
+  // The owner's list; not owned, may be null. Up and Down reorder it. A grid
+  // is bound to one list at a time: binding one kind of list unbinds the other.
   void SetBoundList(QList<TKORNamedObject*>* list);
   QList<TKORNamedObject*>* BoundList() const { return m_boundList; }
+  // A model object's owning list (an entity's columns, indexes, ...), edited
+  // in place: Up and Down exchange the objects in it.
+  void SetBoundList(TKORNamedObjectsList* list);
+  TKORNamedObjectsList* BoundModelList() const { return m_boundModelList; }
   // Rebuilds every row from the bound list (a model reset).
   void RefreshRows();
   int RowCount() const;
@@ -100,6 +109,8 @@ public:
   // Focuses the object's row and starts editing its focused cell once the
   // event loop runs; an object without a row takes the focus from every row.
   void FocusObject(TKORNamedObject* object);
+  // The same with the focus in that column.
+  void FocusObject(TKORNamedObject* object, int column);
   bool IsCellReadOnly(int row, int column) const;
   // Sorts the rows by the column (numbers for integer columns, text ignoring
   // case otherwise); the bound list keeps its order.
@@ -113,6 +124,9 @@ public:
   void CommitValue(TKORNamedObject* object, int column, const QString& value);
   // Commits the open editor, if any; false when the value was refused.
   bool EndEdit();
+  // True while the open editor holds a value that was refused and has been
+  // neither mended nor given up: a dialog confirmed now would drop it.
+  bool HasRefusedEdit() const;
 
   void SetButtons(quint8 mask);
   QToolButton* Button(GridButton button) const;
@@ -160,6 +174,7 @@ private:
   std::vector<TColumn> m_columns;
   TClassFilter m_classFilter;
   QList<TKORNamedObject*>* m_boundList = nullptr;
+  TKORNamedObjectsList* m_boundModelList = nullptr;
   TKORGridModel* m_model = nullptr;
   TKORGridView* m_view = nullptr;
   TKORGridDelegate* m_delegate = nullptr;

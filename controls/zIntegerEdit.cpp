@@ -28,6 +28,12 @@ void TKORIntegerEdit::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Escape:
     case Qt::Key_Tab:
     case Qt::Key_Backtab: QLineEdit::keyPressEvent(event); return;
+    // X11 gives the Delete key the text "\x7f", but it types no character: it
+    // deletes, as backspace does.
+    case Qt::Key_Delete:
+      m_lastValidText = text();
+      QLineEdit::keyPressEvent(event);
+      return;
     default: break;
   }
   const QString typed = event->text();

@@ -74,3 +74,15 @@ void LayoutGroupBox(QGroupBox* groupBox, int width, int captionWidth) {
   }
   groupBox->resize(width, static_cast<int>(controls.size()) * 24 + 28);
 }
+
+int FittingCaptionWidth(const QGroupBox* groupBox, int atLeast) {
+  int widest = atLeast;
+  QList<QWidget*> controls;
+  CollectLayoutControls(groupBox, controls);
+  for (QWidget* control : std::as_const(controls)) {
+    auto* labeled = dynamic_cast<TKORLabeledControl*>(control);
+    if (labeled == nullptr || labeled->BoundLabel() == nullptr) continue;
+    widest = std::max(widest, labeled->BoundLabel()->sizeHint().width() + 8);
+  }
+  return widest;
+}

@@ -26,3 +26,8 @@ void ControlsInTabOrder(const QGroupBox* groupBox, QList<QWidget*>& controls);
 // room for their button); other controls stand at 8 and keep their width.
 // Hidden controls leave no gap.
 void LayoutGroupBox(QGroupBox* groupBox, int width, int captionWidth);
+
+// The width LayoutGroupBox needs for the captions of the group box's labelled
+// controls: the widest caption in the box's font plus a gap, and no less than
+// `atLeast`. The original layouts' caption widths fit a narrower font.
+int FittingCaptionWidth(const QGroupBox* groupBox, int atLeast);

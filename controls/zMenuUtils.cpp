@@ -65,7 +65,8 @@ void TKORMRU::Add(const QString& fileName) {
 void TKORMRU::Load() {
   for (int n = MaxEntries - 1; n >= 0; --n) {
     const QString file = ReadRegistryString(SectionKey(n), QStringLiteral("FileName"), QString());
-    if (!file.trimmed().isEmpty() && QFileInfo::exists(file)) Add(file);
+    // A file that is gone stays listed: choosing it says so (ClickItem).
+    if (!file.trimmed().isEmpty()) Add(file);
   }
 }
 

@@ -35,7 +35,7 @@ public:
   // counts) leaves, and entries beyond eight are dropped.
   void Add(const QString& fileName);
   // Adds the stored files, the oldest first, so Menu0 ends on top. Files that
-  // no longer exist are left out.
+  // no longer exist are kept: choosing one says it cannot be found.
   void Load();
   // Writes the entries to Menu0 onwards. Sections beyond the current count are
   // left as they are. Throws EKORFileError when the settings cannot be written.

@@ -2,6 +2,24 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
+namespace {
+
+// A row is measured by its first characters only: a message of a megabyte
+// would otherwise be laid out whole on every paint. Longer rows are cut there.
+constexpr qsizetype kMaxShownChars = 4096;
+
+// The part of a row's text that can be seen when its text starts at `textLeft`
+// in a viewport `visibleRight` pixels wide: no character is narrower than
+// half a pixel, the widest of marks aside.
+QString VisibleText(const QString& text, int textLeft, int visibleRight) {
+  const qsizetype room = std::max(0, visibleRight - textLeft);
+  return text.left(std::min<qsizetype>(kMaxShownChars, 2 * room + 16));
+}
+
+}  // namespace
+
 void TKORMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                 const QModelIndex& index) const {
   const QRect row = option.rect;
@@ -12,8 +30,11 @@ void TKORMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
   painter->fillRect(row, selected ? highlight : base);
   painter->setFont(option.font);
   painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-  painter->drawText(QRect(row.left() + 25, row.top() + 1, std::max(0, row.width() - 25), row.height() - 1),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, index.data(Qt::DisplayRole).toString());
+  const int textLeft = row.left() + 25;
+  const int visibleRight = option.widget ? std::min(row.right(), option.widget->width()) : row.right();
+  painter->drawText(QRect(textLeft, row.top() + 1, std::max(0, row.width() - 25), row.height() - 1),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    VisibleText(index.data(Qt::DisplayRole).toString(), textLeft, visibleRight));
   if (selected && index.row() >= 0) {
     painter->fillRect(QRect(row.left(), row.top(), 24, row.height()), base);
     const int top = row.top();
@@ -25,7 +46,8 @@ void TKORMessageDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 }
 
 QSize TKORMessageDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  return {25 + option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + 4, RowHeight};
+  const QString text = index.data(Qt::DisplayRole).toString().left(kMaxShownChars);
+  return {25 + option.fontMetrics.horizontalAdvance(text) + 4, RowHeight};
 }
 
 TKORMessagesBox::TKORMessagesBox(QWidget* parent) : QListView(parent) {

@@ -189,18 +189,26 @@ void TKORMessagesPanel::MarkNextMessage() {
 
 void TKORMessagesPanel::ShowFirstNewMessage() {
   if (m_firstNewIndex > Count() - 1) return;
-  m_listBox->setCurrentIndex(m_model->index(m_firstNewIndex));
-  // The main window shows the batch around every message a model check sends:
-  // the view scrolls once, when the batch is done.
+  // The main window shows the batch around every message a model check sends.
+  // Selecting a row lays the visible list out again, which costs a walk over
+  // all rows: the row is selected and scrolled to once, when the batch is done.
+  m_pendingRow = m_firstNewIndex;
   if (m_scrollPending) return;
   m_scrollPending = true;
-  QTimer::singleShot(0, this, [this] {
-    m_scrollPending = false;
-    m_listBox->scrollTo(m_listBox->currentIndex(), QAbstractItemView::PositionAtTop);
-  });
+  QTimer::singleShot(0, this, [this] { ApplyPendingRow(); });
+}
+
+void TKORMessagesPanel::ApplyPendingRow() const {
+  m_scrollPending = false;
+  const int row = m_pendingRow;
+  m_pendingRow = -1;
+  if (row < 0 || row >= Count()) return;
+  m_listBox->setCurrentIndex(m_model->index(row));
+  m_listBox->scrollTo(m_listBox->currentIndex(), QAbstractItemView::PositionAtTop);
 }
 
 int TKORMessagesPanel::GetItemIndex() const {
+  if (m_pendingRow >= 0) ApplyPendingRow();
   const QModelIndexList selected = m_listBox->selectionModel()->selectedIndexes();
   return selected.isEmpty() ? -1 : selected.first().row();
 }

@@ -118,9 +118,9 @@ public:
   void Clear() { m_model->Clear(); }
   // The next added message starts a new batch.
   void MarkNextMessage();
-  // Selects the first message of the batch and scrolls it to the top (the
-  // scrolling of many calls in a row is done once); nothing when that row does
-  // not exist.
+  // Selects the first message of the batch and scrolls it to the top; nothing
+  // when that row does not exist. Many calls in a row select and scroll once,
+  // when the event loop next runs (GetItemIndex answers the row at once).
   void ShowFirstNewMessage();
   // The selected row; -1 when none.
   int GetItemIndex() const;
@@ -137,5 +137,10 @@ private:
   TKORMessagesBox* m_listBox;
   bool m_mark = false;
   int m_firstNewIndex = 0;
-  bool m_scrollPending = false;
+  // Selects and scrolls to the row ShowFirstNewMessage chose, if any.
+  void ApplyPendingRow() const;
+
+  // The row to select once the batch is done; -1 for none.
+  mutable int m_pendingRow = -1;
+  mutable bool m_scrollPending = false;
 };

@@ -217,7 +217,11 @@ void TPropertiesEditor::Commit(int item) {
 
 void TPropertiesEditor::CommitGuarded(int item) {
   QWidget* editor = m_editors[item];
-  if (RunGuarded(this, [&] { Commit(item); })) return;
+  if (RunGuarded(this, [&] { Commit(item); })) {
+    if (m_refusedItem == item) m_refusedItem = -1;
+    return;
+  }
+  m_refusedItem = item;
   editor->setFocus(Qt::OtherFocusReason);
   QPointer<QWidget> guard(editor);
   QMetaObject::invokeMethod(

@@ -55,7 +55,10 @@ public:
   QLabel* Placeholder() const { return m_placeholder; }
 
   // Not owned; null shows "No object selected.". Call Layout after it.
-  void SetEditObject(TKORNamedObject* object) { m_object = object; }
+  void SetEditObject(TKORNamedObject* object) {
+    m_object = object;
+    m_refusedItem = -1;
+  }
   TKORNamedObject* EditObject() const { return m_object; }
   void Layout();
 
@@ -70,6 +73,10 @@ public:
   std::vector<int> ItemsInCell(int column, int row) const;
   // Focuses the first shown editor.
   void FocusFirstEditor();
+  // True while an editor holds a value that was refused and has been neither
+  // mended nor dropped by binding an object: a dialog confirmed now would
+  // lose it.
+  bool HasRefusedEdit() const { return m_refusedItem >= 0; }
 
   TChangeEvent OnBeforeChange;
   TChangeEvent OnAfterChange;
@@ -88,4 +95,5 @@ private:
   std::vector<QLabel*> m_labels;
   QLabel* m_placeholder = nullptr;
   TKORNamedObject* m_object = nullptr;
+  int m_refusedItem = -1;
 };

@@ -58,6 +58,9 @@ QRectF TCVConnectorBase::boundingRect() const {
 }
 
 void TCVConnectorBase::SetPoints(QList<TCVPoint> points) {
+  // The scene re-indexes a connector whose geometry changes, in every cell it
+  // spans: a route that comes out the same leaves the index alone.
+  if (points == m_points) return;
   prepareGeometryChange();
   m_points = std::move(points);
 }
@@ -72,11 +75,12 @@ namespace {
 
 const char16_t* const kAnchorTags[4] = {u"FROMRELATIVEX", u"FROMRELATIVEY", u"TORELATIVEX", u"TORELATIVEY"};
 
-// The point coordinate; a missing element reads as 1.
-int ReadCoordinate(const QString& point, const QString& name) {
+// The point coordinate; a missing element reads as 1. Read in place: every
+// connector of an opened diagram has its points read here.
+int ReadCoordinate(QStringView point, const QString& name) {
   qsizetype position = 0;
-  const int value = StrToIntStrict(XmlReadElement(name, position, point, QStringLiteral("1")));
-  return std::clamp(value, -TCVControl::kMaxExtent, TCVControl::kMaxExtent);
+  const QStringView value = XmlReadElementView(name, position, point);
+  return std::clamp(position == 0 ? 1 : StrToIntStrict(value), -TCVControl::kMaxExtent, TCVControl::kMaxExtent);
 }
 
 }  // namespace
@@ -104,27 +108,43 @@ QString TCVConnectorBase::SaveToXML() const {
   return out;
 }
 
-void TCVConnectorBase::LoadFromXML(const QString& body) {
-  // The points first: a body that fails changes nothing.
+namespace {
+
+// The stored bend points; a coordinate that is not an integer throws.
+QList<TCVPoint> ReadPoints(const QString& body) {
   QList<TCVPoint> points;
   qsizetype position = 0;
-  const QString block = XmlReadElement(QStringLiteral("POINTS"), position, body);
+  const QStringView block = XmlReadElementView(QStringLiteral("POINTS"), position, body);
+  const QString x = QStringLiteral("X");
+  const QString y = QStringLiteral("Y");
   qsizetype next = 0;
   for (;;) {
     const qsizetype before = next;
-    const QString point = XmlReadElement(QStringLiteral("POINT"), next, block);
+    const QStringView point = XmlReadElementView(QStringLiteral("POINT"), next, block);
     if (next == before) break;
-    points.append(TCVPoint{ReadCoordinate(point, QStringLiteral("X")), ReadCoordinate(point, QStringLiteral("Y"))});
+    points.append(TCVPoint{ReadCoordinate(point, x), ReadCoordinate(point, y)});
   }
+  return points;
+}
+
+}  // namespace
+
+void TCVConnectorBase::CheckXML(const QString& body) { ReadPoints(body); }
+
+void TCVConnectorBase::LoadFromXML(const QString& body) {
+  // The points first: a body that fails changes nothing.
+  QList<TCVPoint> points = ReadPoints(body);
+  qsizetype position = 0;
   if (!points.isEmpty()) {
     points.first().endPoint = true;
     points.last().endPoint = true;
   }
+  static const QString anchorTags[4] = {QString::fromUtf16(kAnchorTags[FromX]), QString::fromUtf16(kAnchorTags[FromY]),
+                                        QString::fromUtf16(kAnchorTags[ToX]), QString::fromUtf16(kAnchorTags[ToY])};
   for (int anchor = FromX; anchor <= ToY; ++anchor) {
     position = 0;
-    const QString value = XmlReadElement(QString::fromUtf16(kAnchorTags[anchor]), position, body,
-                                         QString::number(kAnchorMiddle));
-    SetAnchorValue(static_cast<Anchor>(anchor), StrToIntSafe(value.trimmed()));
+    const QStringView value = XmlReadElementView(anchorTags[anchor], position, body);
+    SetAnchorValue(static_cast<Anchor>(anchor), position == 0 ? kAnchorMiddle : StrToIntSafe(value.trimmed()));
   }
   TStoredPen pen = Pen();
   position = 0;

@@ -43,6 +43,8 @@ public:
   // anything else throws EKORError with the conversion message and nothing
   // is changed. The first and the last point become end points.
   void LoadFromXML(const QString& body) override;
+  // Throws as LoadFromXML would for the body, changing nothing.
+  static void CheckXML(const QString& body);
 
   // The point (scrolled pixels) is on the connector's hit region.
   virtual bool HitTest(int x, int y) const = 0;

@@ -265,6 +265,10 @@ int ReadExtent(const QString& body, const QString& name, int low) {
 
 }  // namespace
 
+void TCVControl::CheckXML(const QString& body) {
+  for (const char* name : {"W", "H", "L", "T"}) ReadExtent(body, QLatin1String(name), -kMaxExtent);
+}
+
 void TCVControl::LoadFromXML(const QString& body) {
   // All four numbers first: a body that fails changes nothing.
   const int width = ReadExtent(body, QStringLiteral("W"), 0);
@@ -280,7 +284,9 @@ void TCVControl::LoadFromXML(const QString& body) {
   SetBrush(brush);
   SetPen(pen);
   SetFont(font);
-  SetTransparent(OneZeroToBool(ReadElement(body, QStringLiteral("TR"), QStringLiteral("0"))));
+  // A body without the element (a symbol just placed) keeps the transparency
+  // its kind's default gave it.
+  SetTransparent(OneZeroToBool(ReadElement(body, QStringLiteral("TR"), GetTransparent() ? QStringLiteral("1") : QStringLiteral("0"))));
   SetAutoSize(OneZeroToBool(ReadElement(body, QStringLiteral("AS"), QStringLiteral("0"))));
   if (left + width > m_diagram->DiagramWidth()) left = m_diagram->DiagramWidth() - width;
   if (left < 0) left = 0;

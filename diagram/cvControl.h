@@ -100,6 +100,8 @@ public:
   // PEN, FONT, TR, AS; then keeps the control inside the diagram. Values are
   // limited to kMaxExtent so that no sum of them overflows.
   void LoadFromXML(const QString& body) override;
+  // Throws as LoadFromXML would for the body, changing nothing.
+  static void CheckXML(const QString& body);
   void Delete() override;
 
   // QGraphicsItem: the area in units the scene indexes.

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 
+static_assert(TKORDiagram::kMaxSize == TCVControl::kMaxExtent, "a diagram holds what its canvas can draw");
+
 namespace {
 
 bool IsConnectorTag(const QString& tag) {
@@ -50,18 +52,47 @@ void PreferenceFont(const TKORDisplayPreferences& preferences, const char* name,
 
 }  // namespace
 
+// The key indicators of the preferences: how they are drawn and their texts.
+struct TIndicatorPreferences {
+  explicit TIndicatorPreferences(const TKORDisplayPreferences& preferences)
+      : line(preferences.GetValue(QStringLiteral("UseIndicatorLine")).trimmed() == QLatin1String("1")),
+        style(PreferenceInt(preferences, "IndicatorBitmaps", 0)),
+        position(PreferenceInt(preferences, "IndicatorPosition", 0)),
+        pk(preferences.GetValue(QStringLiteral("PKIndicator"))),
+        fk(preferences.GetValue(QStringLiteral("FKIndicator"))),
+        pf(preferences.GetValue(QStringLiteral("PFIndicator"))),
+        notNull(preferences.GetValue(QStringLiteral("NotNullIndicator"))) {}
+  void ApplyTo(TCVEntityControl& entity) const {
+    entity.SetIndicatorLine(line);
+    entity.SetIndicatorStyle(style);
+    entity.SetIndicatorPosition(position);
+    entity.SetPKText(pk);
+    entity.SetFKText(fk);
+    entity.SetPFText(pf);
+    entity.SetNotNullText(notNull);
+  }
+
+  bool line;
+  int style;
+  int position;
+  QString pk, fk, pf, notNull;
+};
+
 TCVDiagramCanvas::TCVDiagramCanvas(TKORDiagram& diagram) : m_diagram(diagram) {
   if (TKORDiagrams* list = diagram.OwnerList()) m_panel.SetDisplayPreferences(&list->DisplayPreferences());
-  // The grid and the page dividers are the program's options, not the diagram's.
+  ApplyProgramOptions();
+  // The page dividers show the pages of the printer the program prints on.
+  ApplyPrinterPage(m_panel, ProgramPrinterPage());
+  DiagramChanged();
+}
+
+void TCVDiagramCanvas::ApplyProgramOptions() {
   const TKOROptions& options = Options();
   m_panel.SetShowGrid(options.displayGrid);
   m_panel.SetShowPageDividers(options.displayPageDividers);
   m_panel.SetGridSize(options.gridSize);
   m_panel.SetGridColor(options.gridPointColor);
   m_panel.SetSnapToGrid(options.snapToGrid);
-  // The page dividers show the pages of the printer the program prints on.
-  ApplyPrinterPage(m_panel, ProgramPrinterPage());
-  DiagramChanged();
 }
 
 TCVDiagramCanvas::~TCVDiagramCanvas() { m_panel.Release(); }
@@ -95,13 +126,12 @@ TCVObject* TCVDiagramCanvas::CreateSymbol(const QString& tag, TKORNamedObject* o
   if (connection == nullptr) return nullptr;
   TCVObject* parent = SymbolOf(connection->ParentObjectID());
   TCVObject* child = SymbolOf(connection->ChildObjectID());
-  // A connector needs both of its ends on this diagram.
-  if (parent == nullptr || child == nullptr || parent->AsControl() == nullptr || child->AsControl() == nullptr)
-    return nullptr;
+  // An end this diagram does not show stays unset: the connector keeps its
+  // stored route, unrouted, and is written back as it was read.
   TCVConnector* connector = tag == QLatin1String("RELC")
                                 ? static_cast<TCVConnector*>(m_panel.CreateObject<TCVRelationshipConnector>())
                                 : m_panel.CreateObject<TCVSubCategoryConnector>();
-  connector->SetEnds(parent->AsControl(), child->AsControl());
+  connector->SetEnds(parent ? parent->AsControl() : nullptr, child ? child->AsControl() : nullptr);
   return connector;
 }
 
@@ -121,11 +151,15 @@ bool TCVDiagramCanvas::AddSymbol(const TKORStoredSymbol& symbol, TKORNamedObject
   ApplyDiagramSettings(created);
   try {
     TCVUpdatesOff off(created);
-    created->LoadFromXML(symbol.body);
+    if (symbol.isNew)
+      PlaceNewSymbol(created, symbol.body);
+    else
+      created->LoadFromXML(symbol.body);
   } catch (const EKORError&) {
-    // A body that cannot be read makes no symbol; the object stays in the model.
+    // A body that cannot be read makes no symbol, and the reader hears of it:
+    // a symbol dropped quietly would be gone from the file at the next save.
     created->Delete();
-    return false;
+    throw;
   }
   const QSet<QString> written = WrittenElements(created);
   QString others;
@@ -223,50 +257,58 @@ void TCVDiagramCanvas::ObjectChanged(TKORNamedObject* object) {
 }
 
 void TCVDiagramCanvas::ApplyDisplayPreferences(const TKORDisplayPreferences& preferences) {
+  // Entities take the fonts and indicators, relationships the caption font.
+  // Text areas, group boxes and stamps keep the fonts the user gave them: the
+  // preferences are only the defaults of new ones. Each font is read once for
+  // all the symbols that take it.
+  const TEntityPreferences entities(preferences);
+  TStoredFont captionFont;
+  PreferenceFont(preferences, "CaptionFont", captionFont);
   for (TCVControl* control : m_panel.Controls()) {
-    TCVUpdatesOff off(control);
-    if (auto* entity = dynamic_cast<TCVEntityControl*>(control)) {
-      TStoredFont font = entity->Font();
-      PreferenceFont(preferences, "EntAttrFont", font);
-      entity->SetFont(font);
-      font = entity->NameFont();
-      PreferenceFont(preferences, "EntNameFont", font);
-      entity->SetNameFont(font);
-      font = entity->PKFont();
-      PreferenceFont(preferences, "EntPKFont", font);
-      entity->SetPKFont(font);
-      font = entity->FKFont();
-      PreferenceFont(preferences, "EntFKFont", font);
-      entity->SetFKFont(font);
-      entity->SetIndicatorLine(preferences.GetValue(QStringLiteral("UseIndicatorLine")).trimmed() == QLatin1String("1"));
-      entity->SetIndicatorStyle(PreferenceInt(preferences, "IndicatorBitmaps", 0));
-      entity->SetIndicatorPosition(PreferenceInt(preferences, "IndicatorPosition", 0));
-      entity->SetPKText(preferences.GetValue(QStringLiteral("PKIndicator")));
-      entity->SetFKText(preferences.GetValue(QStringLiteral("FKIndicator")));
-      entity->SetPFText(preferences.GetValue(QStringLiteral("PFIndicator")));
-      entity->SetNotNullText(preferences.GetValue(QStringLiteral("NotNullIndicator")));
-    } else {
-      const char* fontName = dynamic_cast<TCVTextAreaControl*>(control)   ? "TextAreaFont"
-                             : dynamic_cast<TCVGroupBoxControl*>(control) ? "GroupBoxFont"
-                             : dynamic_cast<TCVStampControl*>(control)    ? "StampFont"
-                                                                          : nullptr;
-      if (fontName != nullptr) {
-        TStoredFont font = control->Font();
-        PreferenceFont(preferences, fontName, font);
-        control->SetFont(font);
-      }
-    }
+    auto* entity = dynamic_cast<TCVEntityControl*>(control);
+    if (entity == nullptr) continue;
+    TCVUpdatesOff off(entity);
+    entities.ApplyTo(*entity);
   }
   for (TCVConnectorBase* connector : m_panel.Connectors()) {
+    if (dynamic_cast<TCVRelationshipConnector*>(connector) == nullptr) continue;
     TCVUpdatesOff off(connector);
-    TStoredFont font = connector->Font();
-    PreferenceFont(preferences, "CaptionFont", font);
-    connector->SetFont(font);
+    connector->SetFont(captionFont);
   }
   // Repaint held back until every symbol took the preferences.
-  for (TCVControl* control : m_panel.Controls()) control->Changed();
-  for (TCVConnectorBase* connector : m_panel.Connectors()) connector->Changed();
+  ChangedAll();
   m_panel.InvalidateAll();
+}
+
+void TCVDiagramCanvas::PlaceNewSymbol(TCVObject* symbol, const QString& body) const {
+  TCVControl* control = symbol->AsControl();
+  if (control == nullptr) return;
+  const auto read = [&body](const char* name, int current) {
+    qsizetype position = 0;
+    const QString text = XmlReadValue(QLatin1String(name), position, body);
+    return position == 0 ? current : StrToIntStrict(text.trimmed());
+  };
+  const int left = std::clamp(read("L", control->Left()), 0, TCVControl::kMaxExtent);
+  const int top = std::clamp(read("T", control->Top()), 0, TCVControl::kMaxExtent);
+  control->SetBounds(left, top, control->Width(), control->Height());
+  if (auto* entity = dynamic_cast<TCVEntityControl*>(control)) entity->SetAutoSize(Options().autoSizeEntities);
+}
+
+
+void TCVDiagramCanvas::ChangedAll() {
+  // A connector re-routes once, after every control has its new size, not
+  // once for each end that changed on the way.
+  for (TCVConnectorBase* connector : m_panel.Connectors()) connector->SetUpdatesOn(false);
+  try {
+    for (TCVControl* control : m_panel.Controls()) control->Changed();
+  } catch (...) {
+    for (TCVConnectorBase* connector : m_panel.Connectors()) connector->SetUpdatesOn(true);
+    throw;
+  }
+  for (TCVConnectorBase* connector : m_panel.Connectors()) {
+    connector->SetUpdatesOn(true);
+    connector->Changed();
+  }
 }
 
 void TCVDiagramCanvas::ApplyDefaults(TCVObject* symbol) const {
@@ -283,7 +325,7 @@ void TCVDiagramCanvas::ApplyDefaults(TCVObject* symbol) const {
   TKindDefaults kind{};
   const QString& tag = symbol->XMLTag();
   if (tag == QLatin1String("ENTC"))
-    kind = {"DefEntColor", "DefEntLineColor", nullptr, nullptr, nullptr, "EntAttrFont"};
+    kind = {"DefEntColor", "DefEntLineColor", nullptr, nullptr, nullptr, nullptr};
   else if (tag == QLatin1String("TEXTC"))
     kind = {"DefTextAreaColor", "DefTextAreaLineColor", "DefTextAreaLineWidth", "DefTextAreaLineStyle",
             "DefTextAreaTransParent", "TextAreaFont"};
@@ -311,9 +353,15 @@ void TCVDiagramCanvas::ApplyDefaults(TCVObject* symbol) const {
     PreferenceFont(*preferences, kind.font, font);
     symbol->SetFont(font);
   }
+  // A symbol read from a project file takes the project's fonts and draws its
+  // indicators as the preferences say, like one made new.
+  if (auto* entity = dynamic_cast<TCVEntityControl*>(symbol)) {
+    ApplyEntityPreferences(*entity, *preferences);
+    // Only entities draw a shadow; the other kinds are made without one.
+    entity->SetShadow(Options().displayShadows);
+  }
   TCVControl* control = symbol->AsControl();
   if (control == nullptr) return;
-  control->SetShadow(Options().displayShadows);
   if (kind.color) {
     TStoredBrush brush = control->Brush();
     brush.color = PreferenceInt(*preferences, kind.color, brush.color);
@@ -346,11 +394,49 @@ void TCVDiagramCanvas::DiagramChanged() {
   m_panel.SetDiagramHeight(m_diagram.Height());
   for (TCVControl* control : m_panel.Controls()) ApplyDiagramSettings(control);
   for (TCVConnectorBase* connector : m_panel.Connectors()) ApplyDiagramSettings(connector);
-  for (TCVControl* control : m_panel.Controls()) control->Changed();
-  for (TCVConnectorBase* connector : m_panel.Connectors()) connector->Changed();
+  ChangedAll();
+}
+
+TEntityPreferences::TEntityPreferences(const TKORDisplayPreferences& preferences)
+    : m_indicators(std::make_unique<TIndicatorPreferences>(preferences)) {
+  PreferenceFont(preferences, "EntAttrFont", m_attributeFont);
+  PreferenceFont(preferences, "EntNameFont", m_nameFont);
+  PreferenceFont(preferences, "EntPKFont", m_pkFont);
+  PreferenceFont(preferences, "EntFKFont", m_fkFont);
+}
+
+void TEntityPreferences::ApplyTo(TCVEntityControl& entity) const {
+  entity.SetFont(m_attributeFont);
+  entity.SetNameFont(m_nameFont);
+  entity.SetPKFont(m_pkFont);
+  entity.SetFKFont(m_fkFont);
+  m_indicators->ApplyTo(entity);
+}
+
+TEntityPreferences::~TEntityPreferences() = default;
+
+void ApplyEntityPreferences(TCVEntityControl& entity, const TKORDisplayPreferences& preferences) {
+  TEntityPreferences(preferences).ApplyTo(entity);
+}
+
+void CheckSymbolBody(const QString& tag, const QString& body) {
+  if (tag == QLatin1String("TEXTC"))
+    TCVTextAreaControl::CheckXML(body);
+  else if (tag == QLatin1String("GROUPBOXC"))
+    TCVGroupBoxControl::CheckXML(body);
+  else if (IsConnectorTag(tag))
+    TCVConnectorBase::CheckXML(body);
+  else
+    TCVControl::CheckXML(body);
 }
 
 void RegisterDiagramCanvas() {
   SetDiagramCanvasFactory(
       [](TKORDiagram& diagram) -> std::unique_ptr<TKORDiagramCanvas> { return std::make_unique<TCVDiagramCanvas>(diagram); });
+  SetSymbolBodyCheck(CheckSymbolBody);
+}
+
+TCVPanel* DiagramPanel(const TKORDiagram* diagram) {
+  auto* canvas = diagram ? dynamic_cast<TCVDiagramCanvas*>(diagram->Canvas()) : nullptr;
+  return canvas ? &canvas->Panel() : nullptr;
 }

@@ -6,6 +6,10 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
+
+class TCVEntityControl;
+struct TIndicatorPreferences;
 class TCVObject;
 class TKORDataDictionary;
 class TKORDiagram;
@@ -21,6 +25,9 @@ public:
   ~TCVDiagramCanvas() override;
 
   TCVPanel& Panel() { return m_panel; }
+  // The grid, its size and colour, snapping and the page dividers: the
+  // program's options, not the diagram's, taken again after they changed.
+  void ApplyProgramOptions();
   // The symbol showing the object here; none when there is none.
   TCVObject* SymbolOf(const TKORNamedObject* object) const;
   TCVObject* SymbolOf(int objectID) const;
@@ -42,9 +49,14 @@ private:
   TCVObject* CreateSymbol(const QString& tag, TKORNamedObject* object);
   // The display-preference defaults of a new symbol of its kind.
   void ApplyDefaults(TCVObject* symbol) const;
+  // A new symbol at the position of the body (L, T), in the state its kind is
+  // made in; an entity sizes itself as the option "autosizeentities" says.
+  void PlaceNewSymbol(TCVObject* symbol, const QString& body) const;
   // The diagram's settings that a symbol draws by.
   void ApplyDiagramSettings(TCVObject* symbol) const;
   void AppendElement(QString& out, const TCVObject* symbol) const;
+  // Every control re-measures, then every connector re-routes.
+  void ChangedAll();
 
   TKORDiagram& m_diagram;
   mutable TCVPanel m_panel;
@@ -53,5 +65,32 @@ private:
   QHash<int, QString> m_otherElements;
 };
 
-// Every diagram of a project draws its symbols on a TCVDiagramCanvas from now on.
+// Throws EKORError when a symbol of the tag could not read the body.
+void CheckSymbolBody(const QString& tag, const QString& body);
+
+// Every diagram of a project draws its symbols on a TCVDiagramCanvas from now
+// on, and symbol bodies are checked as they are read.
 void RegisterDiagramCanvas();
+
+// The entity settings of display preferences (the four fonts and how the key
+// indicators are drawn), read once for any number of symbols.
+class TEntityPreferences {
+public:
+  explicit TEntityPreferences(const TKORDisplayPreferences& preferences);
+  ~TEntityPreferences();
+  void ApplyTo(TCVEntityControl& entity) const;
+
+private:
+  std::unique_ptr<TIndicatorPreferences> m_indicators;
+  TStoredFont m_attributeFont;
+  TStoredFont m_nameFont;
+  TStoredFont m_pkFont;
+  TStoredFont m_fkFont;
+};
+
+// The same for one symbol.
+void ApplyEntityPreferences(TCVEntityControl& entity, const TKORDisplayPreferences& preferences);
+
+// The panel of the diagram's canvas; none without a diagram or while its
+// symbols are kept as text.
+TCVPanel* DiagramPanel(const TKORDiagram* diagram);

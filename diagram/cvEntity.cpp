@@ -4,12 +4,14 @@
 #include "zAttribute.h"
 #include "zEntity.h"
 #include "zModelGraph.h"
+#include "zModelLinks.h"
 #include "zOptions.h"
 #include "zProjectSettings.h"
 #include "zRelationshipBase.h"
 
 #include <QHash>
 #include <QPainter>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <memory>
@@ -181,7 +183,15 @@ void TCVEntityControl::Changed() {
   m_typeTexts.clear();
   m_identifyingChild = false;
   TKOREntity* entity = Entity();
+  const TKORModelRoot* root = entity != nullptr ? GetModelRoot(entity) : nullptr;
   if (entity != nullptr && m_displayLevel != 3) {
+    // The entity's foreign key columns, from its connections read once: asked
+    // column by column, every column would look the connections up again.
+    QVarLengthArray<int, 16> foreignKeys;
+    if (root != nullptr)
+      for (const TKORConnection* connection : root->ConnectionsByChild(entity->ID()))
+        if (const auto* keyConnection = dynamic_cast<const TKORKeyConnection*>(connection))
+          for (const auto& pair : keyConnection->GetKeyPairIDs()) foreignKeys.append(pair.second);
     for (TKORNamedObject* child : entity->Attributes()) {
       const auto* attribute = static_cast<const TKORAttribute*>(child);
       const bool primary = attribute->IsPrimaryKey();
@@ -189,7 +199,7 @@ void TCVEntityControl::Changed() {
       QString line;
       line.reserve(3 + attribute->GetName().size());
       line += primary ? QLatin1Char('P') : QLatin1Char(' ');
-      line += attribute->IsForeignKey() ? QLatin1Char('F') : QLatin1Char(' ');
+      line += foreignKeys.contains(attribute->ID()) ? QLatin1Char('F') : QLatin1Char(' ');
       line += attribute->IsNotNull() ? QLatin1Char('R') : QLatin1Char(' ');
       line += attribute->GetName();
       if (m_onGetAttributeText) m_onGetAttributeText(this, line);
@@ -199,7 +209,7 @@ void TCVEntityControl::Changed() {
   }
   // Kept here so that painting never walks the relationships.
   if (entity != nullptr) {
-    if (const TKORModelRoot* root = GetModelRoot(entity)) {
+    if (root != nullptr) {
       QList<TKORRelationshipBase*> relationships;
       GetRelationshipsByChild(entity->ID(), *root, relationships);
       m_identifyingChild = std::any_of(relationships.cbegin(), relationships.cend(), [](const TKORRelationshipBase* r) {

@@ -41,6 +41,8 @@ struct TCVPoint {
   int y = 0;
   bool endPoint = false;
   bool horizontal = false;
+
+  bool operator==(const TCVPoint&) const = default;
 };
 
 // Base of everything a diagram shows: a control (a rectangular symbol) or a

@@ -3,6 +3,7 @@
 #include "cvConnectorBase.h"
 #include "cvControl.h"
 
+#include <QApplication>
 #include <QPainter>
 
 #include <algorithm>
@@ -191,7 +192,7 @@ void TCVPanel::SetShowPageDividers(bool on) {
 }
 
 bool TCVPanel::SetDiagramWidth(int width) {
-  if (m_locked || width < GetExtentRight(false, true) || width <= 0) return false;
+  if (m_locked || width < GetExtentRight(false, true) || width <= 0 || width > TCVControl::kMaxExtent) return false;
   m_diagramWidth = width;
   FitSceneToDiagram();
   UpdateScrollRanges();
@@ -200,7 +201,8 @@ bool TCVPanel::SetDiagramWidth(int width) {
 }
 
 bool TCVPanel::SetDiagramHeight(int height) {
-  if (m_locked || height < GetExtentBottom(false, true) || height <= 0) return false;
+  if (m_locked || height < GetExtentBottom(false, true) || height <= 0 || height > TCVControl::kMaxExtent)
+    return false;
   m_diagramHeight = height;
   FitSceneToDiagram();
   UpdateScrollRanges();
@@ -218,6 +220,7 @@ void TCVPanel::SetConnectMode(bool on) {
   m_connectMode = on;
   m_connectSource = nullptr;
   m_connectTarget = nullptr;
+  m_connectSecondClick = false;
   SetConnectLine(TRect{});
   if (OnConnectModeChange) OnConnectModeChange(this);
 }
@@ -491,6 +494,16 @@ void TCVPanel::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers
     return;
   }
   if (button != Qt::LeftButton) return;
+  if (m_connectMode && m_connectSecondClick) {
+    // The second click of click-then-click connecting: a connectable control
+    // is the target (the source itself makes a self-reference); anything else
+    // ends connect mode.
+    m_doubleClickPending = false;
+    m_connectSecondClick = false;
+    m_connectTarget = ConnectableAt(sx, sy);
+    FireConnect();
+    return;
+  }
   if (m_panState == PanState::Armed) {
     m_panState = PanState::Dragging;
     if (OnPan) OnPan(this, 0);
@@ -531,6 +544,7 @@ void TCVPanel::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers
   if (TCVControl* control = object->AsControl()) {
     if (m_connectMode) {
       if (control->Connectable()) m_connectSource = control;
+      m_connectDragged = false;
       return;
     }
     if (!m_selection.Contains(control)) {
@@ -568,7 +582,10 @@ void TCVPanel::MouseMove(Qt::KeyboardModifiers modifiers, int x, int y) {
   }
   if (m_panState != PanState::Off) return;
   if (m_connectMode) {
-    if (m_connectSource != nullptr) SetConnectLine(TRect{m_pressPoint.x(), m_pressPoint.y(), sx, sy});
+    if (m_connectSource != nullptr) {
+      SetConnectLine(TRect{m_pressPoint.x(), m_pressPoint.y(), sx, sy});
+      if ((m_currentPoint - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) m_connectDragged = true;
+    }
     return;
   }
   if (m_resizeActive) {
@@ -586,6 +603,17 @@ void TCVPanel::MouseMove(Qt::KeyboardModifiers modifiers, int x, int y) {
   }
 }
 
+void TCVPanel::FireConnect() {
+  // Connect mode ends whatever the handler does, also when it throws.
+  try {
+    if (m_connectTarget != nullptr && OnConnect) OnConnect(this);
+  } catch (...) {
+    SetConnectMode(false);
+    throw;
+  }
+  SetConnectMode(false);
+}
+
 void TCVPanel::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y) {
   const int sx = x + m_offsetX;
   const int sy = y + m_offsetY;
@@ -596,15 +624,17 @@ void TCVPanel::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, 
     return;
   }
   if (m_connectMode && m_connectSource != nullptr) {
+    if (m_connectSecondClick) return;
     m_connectTarget = ConnectableAt(sx, sy);
-    // Connect mode ends whatever the handler does, also when it throws.
-    try {
-      if (m_connectTarget != nullptr && OnConnect) OnConnect(this);
-    } catch (...) {
-      SetConnectMode(false);
-      throw;
+    // A click on the source (released without a drag) waits for a click on the
+    // target; a drag that comes back to the source connects it to itself.
+    if (m_connectTarget == m_connectSource && !m_connectDragged &&
+        (QPoint(sx, sy) - m_pressPoint).manhattanLength() < QApplication::startDragDistance()) {
+      m_connectTarget = nullptr;
+      m_connectSecondClick = true;
+      return;
     }
-    SetConnectMode(false);
+    FireConnect();
     return;
   }
   if (m_resizeActive) {

@@ -188,6 +188,9 @@ public:
 
   // ---- Mouse and keyboard (window pixels) -------------------------------------------
 
+  // In connect mode the source is where a press begins and the target where
+  // its release ends; a press released in place on the source (a click)
+  // leaves the target to the next press instead (click, then click).
   void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
   void MouseMove(Qt::KeyboardModifiers modifiers, int x, int y);
   void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
@@ -254,6 +257,9 @@ private:
   // Forgets the object everywhere the panel keeps it; the one unlink path.
   void ForgetObject(TCVObject* object);
   void ForwardControlLoaded(TCVObject* object);
+  // OnConnect with the source and target when there is a target; connect mode
+  // ends either way.
+  void FireConnect();
   // The scene's rectangle and its index cells follow the diagram's size.
   void FitSceneToDiagram();
   // The objects whose index area meets the rectangle (scrolled pixels,
@@ -302,6 +308,10 @@ private:
   const TKORDisplayPreferences* m_displayPreferences = nullptr;
   TCVControl* m_connectSource = nullptr;
   TCVControl* m_connectTarget = nullptr;
+  // The source was clicked in place: the next press picks the target.
+  bool m_connectSecondClick = false;
+  // The pointer went a drag's distance from the press on the source.
+  bool m_connectDragged = false;
   QPoint m_pressPoint;
   QPoint m_currentPoint;
   Qt::CursorShape m_cursor = Qt::ArrowCursor;

@@ -188,6 +188,11 @@ QString TCVTextAreaControl::SaveToXML() const {
   return out;
 }
 
+void TCVTextAreaControl::CheckXML(const QString& body) {
+  ReadStrictInt(body, QStringLiteral("ALIGNMENT"));
+  TCVControl::CheckXML(body);
+}
+
 void TCVTextAreaControl::LoadFromXML(const QString& body) {
   TCVUpdatesOff off(this);
   // Checked before anything changes: a body that fails changes nothing.
@@ -269,6 +274,12 @@ QString TCVGroupBoxControl::SaveToXML() const {
   // would be lost on reload.
   XmlAppendElement(out, u"WORDWRAP", BoolToOneZero(m_wordWrap));
   return out;
+}
+
+void TCVGroupBoxControl::CheckXML(const QString& body) {
+  ReadStrictInt(body, QStringLiteral("ALIGNMENT"));
+  ReadStrictInt(body, QStringLiteral("ALIGNMENTTYPE"));
+  TCVControl::CheckXML(body);
 }
 
 void TCVGroupBoxControl::LoadFromXML(const QString& body) {

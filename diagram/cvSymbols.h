@@ -63,6 +63,8 @@ public:
   QString SaveToXML() const override;
   // The common body, then ALIGNMENT (a strict integer) and WORDWRAP.
   void LoadFromXML(const QString& body) override;
+  // Throws as LoadFromXML would for the body, changing nothing.
+  static void CheckXML(const QString& body);
 
 protected:
   void PaintContents(QPainter& painter, const TRect& rect, int zoom) override;
@@ -94,6 +96,8 @@ public:
   QString SaveToXML() const override;
   // The common body, then ALIGNMENT and ALIGNMENTTYPE (strict integers) and WORDWRAP.
   void LoadFromXML(const QString& body) override;
+  // Throws as LoadFromXML would for the body, changing nothing.
+  static void CheckXML(const QString& body);
 
 protected:
   void PaintContents(QPainter& painter, const TRect& rect, int zoom) override;

@@ -4,6 +4,7 @@
 #include "frmDialog.h"
 #include "zExceptions.h"
 #include "zGuarded.h"
+#include "zOptions.h"
 #include "zPrompt.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -223,12 +225,16 @@ void TFormPrintPreview::PrinterSetup() {
 }
 
 void TFormPrintPreview::StartPrinting() {
+  // The printer to print on (or a PDF file), as every program asks first.
+  QPrintDialog dialog(&m_device, this);
+  dialog.setObjectName(QStringLiteral("PrintDialog"));
+  // The pages are those of the preview, all of them.
+  dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                    QAbstractPrintDialog::PrintCollateCopies);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (!ChoosePdfFileWithoutPrinter(m_device)) return;
+  m_printer.SetPage(m_device);
   const bool toFile = m_device.outputFormat() == QPrinter::PdfFormat;
-  if (toFile && m_device.outputFileName().isEmpty()) {
-    const QString fileName = AskSaveFileName(QString(), Tr("PDF file (*.pdf)|*.pdf"), QStringLiteral("pdf"));
-    if (fileName.isEmpty()) return;
-    m_device.setOutputFileName(fileName);
-  }
   const bool fileExisted = toFile && QFile::exists(m_device.outputFileName());
   try {
     m_printer.Print(m_device);
@@ -239,6 +245,14 @@ void TFormPrintPreview::StartPrinting() {
   }
   m_printer.SetPage(m_device);
   ShowPage();
+}
+
+bool ChoosePdfFileWithoutPrinter(QPrinter& printer) {
+  if (printer.outputFormat() != QPrinter::PdfFormat || !printer.outputFileName().isEmpty()) return true;
+  const QString fileName = AskSaveFileName(GetLastDirectory(), Tr("PDF file (*.pdf)|*.pdf"), QStringLiteral("pdf"));
+  if (fileName.isEmpty()) return false;
+  printer.setOutputFileName(fileName);
+  return true;
 }
 
 void ShowPrintPreview(TCVPanel& diagram, QWidget* parent) {

@@ -51,8 +51,9 @@ public:
   void ShowPage();
   void NextPage();
   void PreviousPage();
-  // Prints every page; without a printer and without a file asks for a PDF
-  // file first (none chosen: nothing happens).
+  // Asks where to print (the print dialog: a printer or a PDF file), then
+  // prints every page; a PDF without a file name asks for one first. Cancel
+  // at either step prints nothing.
   void StartPrinting();
 
 protected:
@@ -80,3 +81,8 @@ private:
 
 // The preview of the diagram, modal; throws EKORError when the diagram has no symbol.
 void ShowPrintPreview(TCVPanel& diagram, QWidget* parent = nullptr);
+
+// A printer that has nowhere to print (no printer installed: PDF output
+// without a file) prints into a PDF file the user names; false when the user
+// names none. True at once for a printer or a named file.
+bool ChoosePdfFileWithoutPrinter(QPrinter& printer);

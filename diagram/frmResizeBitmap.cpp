@@ -28,7 +28,19 @@ QSpinBox* MakeSizeEdit(const QString& name, int value, QWidget* parent) {
   return edit;
 }
 
-int RoundToSize(double value) { return static_cast<int>(std::clamp<double>(std::lround(value), 1, kMaxImageSide)); }
+// The largest size of the proportions width : height (ratio) that an image
+// may have, no larger than asked: a side clamped alone would distort it.
+QSize FitToLimits(double width, double height) {
+  double scale = 1.0;
+  if (width > kMaxImageSide) scale = std::min(scale, kMaxImageSide / width);
+  if (height > kMaxImageSide) scale = std::min(scale, kMaxImageSide / height);
+  if (width * height > static_cast<double>(kMaxImagePixels))
+    scale = std::min(scale, std::sqrt(static_cast<double>(kMaxImagePixels) / (width * height)));
+  const auto side = [scale](double value) {
+    return static_cast<int>(std::clamp<double>(std::floor(value * scale + (scale < 1.0 ? 0.0 : 0.5)), 1, kMaxImageSide));
+  };
+  return {side(width), side(height)};
+}
 
 }  // namespace
 
@@ -57,8 +69,10 @@ TFormResizeBitmap::TFormResizeBitmap(QWidget* parent, bool reportMode, int curre
 
   m_newSizeGroup = new QGroupBox(Tr("Set new size: "), ClientPanel());
   m_newSizeGroup->setObjectName(QStringLiteral("gpNewSize"));
-  m_width = MakeSizeEdit(QStringLiteral("eWidth"), currentWidth, m_newSizeGroup);
-  m_height = MakeSizeEdit(QStringLiteral("eHeight"), currentHeight, m_newSizeGroup);
+  // A drawing larger than an image may be starts at the largest image of its proportions.
+  const QSize start = FitToLimits(std::max(currentWidth, 1), std::max(currentHeight, 1));
+  m_width = MakeSizeEdit(QStringLiteral("eWidth"), start.width(), m_newSizeGroup);
+  m_height = MakeSizeEdit(QStringLiteral("eHeight"), start.height(), m_newSizeGroup);
   m_keepRatio = new QCheckBox(Tr("Preserve aspect ratio"), m_newSizeGroup);
   m_keepRatio->setObjectName(QStringLiteral("chRatio"));
   m_keepRatio->setChecked(true);
@@ -83,17 +97,24 @@ int TFormResizeBitmap::NewWidth() const { return m_width->value(); }
 int TFormResizeBitmap::NewHeight() const { return m_height->value(); }
 
 // Each edit sets the other with the other's change held back, so the two
-// never chase each other through rounding.
+// never chase each other through rounding. A size the proportions take beyond
+// the limits is brought back to the largest of the same proportions.
 void TFormResizeBitmap::WidthChanged(int width) {
   if (!m_keepRatio->isChecked()) return;
-  const QSignalBlocker block(m_height);
-  m_height->setValue(RoundToSize(width / m_ratio));
+  SetBoth(FitToLimits(width, width / m_ratio));
 }
 
 void TFormResizeBitmap::HeightChanged(int height) {
   if (!m_keepRatio->isChecked()) return;
-  const QSignalBlocker block(m_width);
-  m_width->setValue(RoundToSize(height * m_ratio));
+  SetBoth(FitToLimits(height * m_ratio, height));
+}
+
+void TFormResizeBitmap::SetBoth(const QSize& size) {
+  const QSignalBlocker blockWidth(m_width);
+  const QSignalBlocker blockHeight(m_height);
+  // The edit being typed in keeps its text (and the caret) unless its value must change.
+  if (m_width->value() != size.width()) m_width->setValue(size.width());
+  if (m_height->value() != size.height()) m_height->setValue(size.height());
 }
 
 void TFormResizeBitmap::accept() {

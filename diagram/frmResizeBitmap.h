@@ -9,7 +9,8 @@ class QSpinBox;
 struct TDiagramMetafile;
 
 // "Resize image": the size a diagram image is rendered at, starting at the
-// drawing's own size. With "Preserve aspect ratio" a new width sets the height
+// drawing's own size (a drawing larger than an image may be: the largest image
+// of its proportions). With "Preserve aspect ratio" a new width sets the height
 // and a new height the width, in the drawing's proportions. In report mode a
 // line above says what the size is for. OK refuses a size beyond the image
 // limits and keeps the dialog open.
@@ -27,6 +28,7 @@ public:
 private:
   void WidthChanged(int width);
   void HeightChanged(int height);
+  void SetBoth(const QSize& size);
 
   double m_ratio;
   QLabel* m_info;

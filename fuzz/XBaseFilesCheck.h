@@ -24,8 +24,9 @@ inline QString CheckXBaseFile(QByteArrayView input) {
   try {
     TXBaseIndexKind indexKind;
     if (kind == 0) {
-      const TXBaseTable table = ReadXBaseTable(*file);
-      if (table.fields.isEmpty()) return QStringLiteral("a table without fields was read");
+      // A table of no fields is valid; each field read has a name.
+      for (const TXBaseField& field : ReadXBaseTable(*file).fields)
+        if (field.name.isEmpty()) return QStringLiteral("a field without a name was read");
     } else if (kind <= 3) {
       const TXBaseMemoKind memoKinds[] = {TXBaseMemoKind::DBT3, TXBaseMemoKind::DBT4, TXBaseMemoKind::FPT};
       if (ReadXBaseMemoBlockSize(*file, memoKinds[kind - 1]) <= 0) return QStringLiteral("a memo block size of 0");

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,8 +122,14 @@ QString ConvertVersion3Text(const QString& fileText, const QString& what) {
   CheckElementText(fileText, what);
   std::vector<TConvertedVersion> versions;
   try {
-    for (const QString& content : AllElementValues(QStringLiteral("VERSION"), fileText))
+    // One version's text at a time: a version may be most of the file.
+    qsizetype position = 0;
+    while (true) {
+      const qsizetype before = position;
+      const QString content = XmlReadElement(QStringLiteral("VERSION"), position, fileText);
+      if (position == before) break;
       versions.push_back(ConvertVersionParts(content));
+    }
   } catch (const EKORFormatError& e) {
     throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
   }
@@ -149,7 +156,8 @@ QString ConvertVersion3Text(const QString& fileText, const QString& what) {
                  XmlElement(QStringLiteral("FILEFORMATVERSION"), QStringLiteral("41")) % QStringLiteral("\r\n");
   for (std::size_t i = 0; i < versions.size(); ++i) {
     const QString info = i == 0 ? QString() : VersionInfo(versions[i]);
-    text += XmlTrimText(XmlBlock(QStringLiteral("VERSION"), info % versions[i].body)) % QStringLiteral("\r\n");
+    text += XmlTrimText(XmlBlock(QStringLiteral("VERSION"), info % std::exchange(versions[i].body, QString()))) %
+            QStringLiteral("\r\n");
   }
   text += QStringLiteral("\r\n</quintor>");
   return text;

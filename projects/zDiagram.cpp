@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QSet>
 
+#include <utility>
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Diagram", text); }
@@ -58,6 +60,18 @@ TKORDiagramCanvasFactory& CanvasFactory() {
 
 void SetDiagramCanvasFactory(TKORDiagramCanvasFactory factory) { CanvasFactory() = std::move(factory); }
 const TKORDiagramCanvasFactory& DiagramCanvasFactory() { return CanvasFactory(); }
+
+namespace {
+
+TKORSymbolBodyCheck& BodyCheck() {
+  static TKORSymbolBodyCheck check;
+  return check;
+}
+
+}  // namespace
+
+void SetSymbolBodyCheck(TKORSymbolBodyCheck check) { BodyCheck() = std::move(check); }
+const TKORSymbolBodyCheck& SymbolBodyCheck() { return BodyCheck(); }
 
 TKORDiagram::~TKORDiagram() { m_canvas.reset(); }
 
@@ -193,6 +207,12 @@ void TKORDiagram::LoadFromXML(const QString& content) {
   const int notation = ReadNumber(content, QStringLiteral("NOTATION"), 0, name);
   const int width = ReadNumber(content, QStringLiteral("W"), kDefaultWidth, name);
   const int height = ReadNumber(content, QStringLiteral("H"), kDefaultHeight, name);
+  // Beyond that no canvas can draw the diagram (its pixels overflow at the
+  // larger zooms): refused rather than drawn wrong.
+  for (const auto& [tag, value] : {std::pair{"W", width}, std::pair{"H", height}})
+    if (value < 1 || value > kMaxSize)
+      throw EKORFormatError(Tr("Diagram \"%1\": element \"%2\" is %3; a diagram is 1 to %4 units wide and high.")
+                                .arg(name, QLatin1String(tag), QString::number(value), QString::number(kMaxSize)));
 
   QString unknown;
   for (const TKORElementSpan& span : DirectChildElements(content))

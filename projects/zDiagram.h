@@ -21,6 +21,9 @@ struct TKORStoredSymbol {
   QString tag;
   int objectID = 0;
   QString body;
+  // A symbol made now for its object, not read: it keeps the new state of its
+  // kind and the display defaults, and takes only its position (L, T) from the body.
+  bool isNew = false;
 };
 
 // One diagram of a project: its name, ID, texts, display settings and the
@@ -34,6 +37,9 @@ public:
   static constexpr int kDefaultWidth = 9900;
   static constexpr int kDefaultHeight = 9000;
   static constexpr int kDefaultBackground = 8421440;
+  // The largest width and height a diagram may have, in units: what the
+  // canvas holds (its symbols' positions and sizes are limited likewise).
+  static constexpr int kMaxSize = 1000000;
 
   TKORDiagram() = default;
   // The canvas goes first: its symbols unlink from their model objects.
@@ -175,7 +181,8 @@ private:
   int m_captionStyle = 0;
   bool m_showPKIndicator = true;
   bool m_showFKIndicator = true;
-  bool m_showNotNullIndicator = true;
+  // A new diagram leaves the not-null mark off; one read without the element shows it.
+  bool m_showNotNullIndicator = false;
   int m_notation = 0;
   int m_width = kDefaultWidth;
   int m_height = kDefaultHeight;

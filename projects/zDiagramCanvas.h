@@ -23,9 +23,9 @@ public:
   virtual ~TKORDiagramCanvas();
 
   // Makes the symbol from its stored element and links it to the object;
-  // false (nothing made) when the diagram already shows the object, for a
-  // tag it cannot draw, or for a connector whose ends are not both shown.
-  // A body that cannot be read throws and makes nothing.
+  // false (nothing made) when the diagram already shows the object or for a
+  // tag it cannot draw. A connector whose ends are not both shown is kept
+  // unrouted. A body that cannot be read throws and makes nothing.
   virtual bool AddSymbol(const TKORStoredSymbol& symbol, TKORNamedObject* object) = 0;
   virtual bool HasObject(int objectID) const = 0;
   // The symbol as the file would store it now; none when there is none.
@@ -58,3 +58,10 @@ using TKORDiagramCanvasFactory = std::function<std::unique_ptr<TKORDiagramCanvas
 // The factory every diagram of a list takes its canvas from; empty for none.
 void SetDiagramCanvasFactory(TKORDiagramCanvasFactory factory);
 const TKORDiagramCanvasFactory& DiagramCanvasFactory();
+
+// Throws EKORError when the canvas could not read a symbol body of the tag
+// (a width that is not a number): symbols are checked so when they are read,
+// before anything changes. Registered with the canvas; empty for none.
+using TKORSymbolBodyCheck = std::function<void(const QString& tag, const QString& body)>;
+void SetSymbolBodyCheck(TKORSymbolBodyCheck check);
+const TKORSymbolBodyCheck& SymbolBodyCheck();

@@ -278,7 +278,7 @@ void TKORDiagrams::SaveToXML(QString& out, const std::function<void()>& between)
   XmlAppendBlockClose(out, u"DIAGRAMS");
 }
 
-QList<TKORDiagrams::TStagedSymbol> TKORDiagrams::StageSymbols(const QString& text) {
+QList<TKORDiagrams::TStagedSymbol> TKORDiagrams::StageControls(const QString& text) {
   QList<TStagedSymbol> symbols;
   for (const QString& tag : LoadOrder()) {
     qsizetype position = 0;
@@ -305,6 +305,14 @@ QList<TKORDiagrams::TStagedSymbol> TKORDiagrams::StageSymbols(const QString& tex
         if (!ok) symbol.diagramID = -1;
       }
       symbol.symbol.body = XmlTrimText(body);
+      if (const TKORSymbolBodyCheck& check = SymbolBodyCheck()) {
+        try {
+          check(tag, symbol.symbol.body);
+        } catch (const EKORError& e) {
+          throw EKORFormatError(Tr("Symbol element \"%1\" of the object with ID %2 cannot be read: %3")
+                                    .arg(tag, QString::number(symbol.symbol.objectID), e.Message()));
+        }
+      }
       symbols.append(std::move(symbol));
     }
   }
@@ -325,10 +333,11 @@ std::unique_ptr<TKORDiagrams::TStaged> TKORDiagrams::StageXML(const QString& tex
     staged->diagrams.push_back(std::move(diagram));
   }
 
-  staged->symbols = StageSymbols(text);
+  staged->symbols = StageControls(text);
 
+  // The block holds every symbol: it is looked at in place, never copied.
   position = 0;
-  const QString block = XmlReadElement(QStringLiteral("DIAGRAMS"), position, text);
+  const QStringView block = XmlReadElementView(QStringLiteral("DIAGRAMS"), position, text);
   if (position > 0) {
     // Symbols that stand in the block itself (as files converted from the
     // older layout hold them) are read as symbols: kept as elements too, every
@@ -341,7 +350,7 @@ std::unique_ptr<TKORDiagrams::TStaged> TKORDiagrams::StageXML(const QString& tex
     for (const TKORElementSpan& span : DirectChildElements(block))
       if (!known.contains(span.name)) staged->otherElements += QStringLiteral("\r\n") % block.mid(span.start, span.length);
     qsizetype controlsPosition = 0;
-    const QString controls = XmlReadElement(QStringLiteral("CONTROLS"), controlsPosition, block);
+    const QStringView controls = XmlReadElementView(QStringLiteral("CONTROLS"), controlsPosition, block);
     QStringList groups;
     for (const auto& group : SymbolGroups()) groups.append(group.first);
     for (const TKORElementSpan& span : DirectChildElements(controls))
@@ -361,10 +370,10 @@ void TKORDiagrams::ApplyStaged(TStaged& staged) {
     SetActiveDiagram(added);
   }
   staged.diagrams.clear();
-  ApplySymbols(staged.symbols, nullptr);
+  ApplyControls(staged.symbols, nullptr);
 }
 
-void TKORDiagrams::ApplySymbols(QList<TStagedSymbol>& symbols, TKORDiagram* diagram) {
+void TKORDiagrams::ApplyControls(QList<TStagedSymbol>& symbols, TKORDiagram* diagram) {
   for (TStagedSymbol& staged : symbols) {
     if (m_onReadProgress) m_onReadProgress(*this, staged.length);
     if (staged.symbol.objectID == 0 || !m_dictionary) continue;
@@ -379,16 +388,28 @@ void TKORDiagrams::ApplySymbols(QList<TStagedSymbol>& symbols, TKORDiagram* diag
 }
 
 void TKORDiagrams::LoadControls(const QString& text, TKORDiagram* diagram) {
-  QList<TStagedSymbol> symbols = StageSymbols(text);
-  ApplySymbols(symbols, diagram);
+  QList<TStagedSymbol> symbols = StageControls(text);
+  ApplyControls(symbols, diagram);
 }
+
+namespace {
+
+// A connection is drawn anew only between two ends the diagram shows; one
+// read from a file is kept as it was stored, also without an end.
+bool ShowsBothEnds(const TKORNamedObject* object, const TKORDiagram* diagram) {
+  const TKORConnection* connection = const_cast<TKORNamedObject*>(object)->AsConnection();
+  return !connection ||
+         (diagram->HasObject(connection->ParentObjectID()) && diagram->HasObject(connection->ChildObjectID()));
+}
+
+}  // namespace
 
 bool TKORDiagrams::CreateObjectControl(const TKORNamedObject* object, TKORDiagram* diagram, const QString& body) {
   const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
-  if (!databaseObject || !diagram) return false;
+  if (!databaseObject || !diagram || !ShowsBothEnds(object, diagram)) return false;
   const QString tag = ObjectTypeControlCode(databaseObject->ObjectType());
   if (tag.isEmpty()) return false;
-  return diagram->AddSymbol({tag, object->ID(), body}, const_cast<TKORNamedObject*>(object));
+  return diagram->AddSymbol({tag, object->ID(), body, true}, const_cast<TKORNamedObject*>(object));
 }
 
 bool TKORDiagrams::CopyControlToMainDiagram(const TKORNamedObject* object, const TKORDiagram* from) {
@@ -398,7 +419,7 @@ bool TKORDiagrams::CopyControlToMainDiagram(const TKORNamedObject* object, const
 }
 
 bool TKORDiagrams::CopyControl(const TKORNamedObject* object, const TKORDiagram* from, TKORDiagram* to) {
-  if (!object || !from || !to || to == from || to->HasObject(object->ID())) return false;
+  if (!object || !from || !to || to == from || to->HasObject(object->ID()) || !ShowsBothEnds(object, to)) return false;
   std::optional<TKORStoredSymbol> symbol = from->FindSymbol(object->ID());
   return symbol && to->AddSymbol(std::move(*symbol), const_cast<TKORNamedObject*>(object));
 }
@@ -431,7 +452,26 @@ void TKORDiagrams::AttachCanvases() {
 
 void TKORDiagrams::SyncDiagrams() {
   if (!m_dictionary) return;
+  // What a sub-diagram shows of entities, subcategories and connections the
+  // main diagram shows too, copied from the first sub-diagram showing it; a
+  // connection once its ends are there.
+  if (TKORDiagram* main = GetMainDiagram()) {
+    for (bool connections : {false, true}) {
+      for (TKORNamedObject* object : *m_dictionary) {
+        if (!object->ShowOnMainDiagram() || (object->AsConnection() != nullptr) != connections ||
+            main->HasObject(object->ID()))
+          continue;
+        for (const auto& diagram : m_diagrams)
+          if (diagram.get() != main && diagram->HasObject(object->ID()) &&
+              CopyControlToMainDiagram(object, diagram.get()))
+            break;
+      }
+    }
+  }
+  // A sub-diagram drops a connector whose ends it does not both show; the main
+  // diagram keeps what it holds.
   for (const auto& diagram : m_diagrams) {
+    if (diagram->IsMainDiagram()) continue;
     for (int objectID : diagram->SymbolObjectIDs()) {
       auto* connection = dynamic_cast<TKORConnection*>(m_dictionary->FindByID(objectID));
       if (connection && (!diagram->HasObject(connection->ParentObjectID()) ||

@@ -92,9 +92,10 @@ public:
   void DropSymbolsWithoutObjects();
   // True when the model object has a symbol on any diagram.
   bool HasSymbolOnAnyDiagram(int objectID) const;
-  // Puts a symbol of the model object, with the body given, on the diagram;
-  // false (nothing made) without a diagram, for an object of a kind that has
-  // no symbol, or when the diagram already shows the object.
+  // Puts a new symbol of the model object on the diagram, at the position the
+  // body gives (L, T; none for a connector); false (nothing made) without a
+  // diagram, for an object of a kind that has no symbol, when the diagram
+  // already shows the object, or for a connection whose ends it does not both show.
   bool CreateObjectControl(const TKORNamedObject* object, TKORDiagram* diagram, const QString& body = QString());
   // An object shown on a sub-diagram is shown on the main diagram too (not
   // text areas, stamps and group boxes): the main diagram gets a copy of its
@@ -161,6 +162,10 @@ public:
   };
   std::unique_ptr<TStaged> StageXML(const QString& text) const;
   void ApplyStaged(TStaged& staged);
+  // The two halves of LoadControls: the symbol elements read and checked (an
+  // element that cannot be read throws EKORFormatError), then placed.
+  static QList<TStagedSymbol> StageControls(const QString& text);
+  void ApplyControls(QList<TStagedSymbol>& symbols, TKORDiagram* diagram);
 
   // ---- Events ---------------------------------------------------------------------------
 
@@ -172,8 +177,6 @@ public:
   void SetOnReadProgress(TReadProgressEvent event) { m_onReadProgress = std::move(event); }
 
 private:
-  static QList<TStagedSymbol> StageSymbols(const QString& text);
-  void ApplySymbols(QList<TStagedSymbol>& symbols, TKORDiagram* diagram);
   // When the removed diagram is active, the main diagram (none when it is the
   // main diagram) becomes active; then, when it is the previous active one,
   // there is no previous one. Both checks run: making another diagram active

@@ -39,6 +39,9 @@ const QByteArray kDeclaration = QByteArrayLiteral("<?xml version=\"1.0\" encodin
 QString ComparableVersion(const QString& versionContent) {
   QString text = XmlRemoveElements(QStringLiteral("MODIFIED"), versionContent);
   text = XmlRemoveElements(QStringLiteral("VERSIONDATE"), text);
+  // Where the file lay when it was saved: a project copied or moved (the
+  // sample model among them) is not changed by that.
+  text = XmlRemoveElements(QStringLiteral("PROJECTFILENAME"), text);
   return DecodeWindows1252(EncodeLatin1WithCharRefs(text));
 }
 
@@ -251,18 +254,30 @@ void TKORProject::ReadProjectFileBytes(const QString& fileName, QByteArrayView t
 
 void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, const QString& format) {
   const QString what = Tr("The project file \"%1\"").arg(fileName);
+  // A value longer than any a project may hold is refused before the text is
+  // decoded and converted, which take several times its size.
+  {
+    qsizetype runStart = 0, line = 1, runLine = 1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+      const char c = i < text.size() ? text[i] : '\n';
+      if (c != '\n' && c != '<' && c != '>') continue;
+      if (i - runStart > kMaxProjectTextRun)
+        throw EKORFormatError(Tr("%1 is damaged: %2.")
+                                  .arg(what, Tr("the text on line %1 is longer than %2 MB, more than any value of a "
+                                                "project may be")
+                                                 .arg(runLine)
+                                                 .arg(kMaxProjectTextRun >> 20)));
+      if (c == '\n') ++line;
+      runStart = i + 1;
+      runLine = line;
+    }
+  }
   // The format and the backup's name are set before the listeners are told,
   // so that their messages can name both.
   m_fileFormat = format;
   m_backupFileName = ConversionBackupFileName(fileName, format);
   if (m_events.OnBeforeConversion) m_events.OnBeforeConversion(*this);
   if (m_events.OnConversionStarting) m_events.OnConversionStarting(*this);
-  // The copy never replaces a file: the name was free when it was chosen, and
-  // one made since then stops the open rather than being lost.
-  QFile source(fileName);
-  if (!source.copy(m_backupFileName))
-    throw EKORFileError(Tr("Cannot make the backup copy \"%1\" of the project file \"%2\": %3")
-                            .arg(m_backupFileName, fileName, source.errorString()));
 
   // The converted file is only ever text in memory: nothing to clean up,
   // whether the conversion or the load fails.
@@ -274,9 +289,25 @@ void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, 
       throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
     }
   }
-  const QString converted = ConvertVersion3Text(fileText, what);
+  // Only the file's bytes are kept for the load: the texts take twice their
+  // size, and the load takes as much again.
+  const QByteArray converted = EncodeLatin1WithCharRefs(ConvertVersion3Text(fileText, what));
+  fileText = QString();
   if (m_events.OnConversionDone) m_events.OnConversionDone(*this);
-  ReadCurrentFormat(fileName, EncodeLatin1WithCharRefs(converted));
+  // The backup only of a file that converts: a refusal leaves nothing beside
+  // it. The copy never replaces a file: the name was free when it was chosen,
+  // and one made since then stops the open rather than being lost.
+  QFile source(fileName);
+  if (!source.copy(m_backupFileName))
+    throw EKORFileError(Tr("Cannot make the backup copy \"%1\" of the project file \"%2\": %3")
+                            .arg(m_backupFileName, fileName, source.errorString()));
+  try {
+    ReadCurrentFormat(fileName, converted);
+  } catch (...) {
+    // The copy made above, of a file that is not opened after all.
+    if (!m_versionReplaced) QFile::remove(m_backupFileName);
+    throw;
+  }
   m_fileFormat = format;
   if (m_events.OnConvertedFileLoaded) m_events.OnConvertedFileLoaded(*this);
 }
@@ -332,19 +363,21 @@ bool TKORProject::ReadProjectFile(QByteArrayView text, const QString& what, cons
   // Objects passed over are checked only where the model is read from the
   // places the check noted.
   if (passedOver && (!versionWhole || dictionaryTags.start < 0)) return false;
-  // The archived versions follow the current one, from the end of its end tag on.
-  const QString archived = DecodeWindows1252(text.sliced(position - 1));
+  // The archived versions follow the current one, from the end of its end
+  // tag on. Their entries are read; their models are copied to the store as
+  // the file holds them, and read only when a version is asked for.
+  const QByteArrayView archived = text.sliced(position - 1);
 
   try {
     // Everything that can be found wrong is found before the project
     // changes: a damaged file leaves the project as it was.
     ReadVersionEntries(archived, false);
-    const QByteArray store = TKOROldVersions::StoreBytes(archived);
+    TKORStagedStore store(archived);
     if (versionWhole)
       LoadStoredVersion(current, dictionaryTags);
     else
       LoadVersion(DecodeWindows1252(current), false, true);
-    m_versions->ReplaceStore(store);
+    m_versions->TakeStore(store);
     m_versions->LoadList();
   } catch (const EKORFormatError& e) {
     throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
@@ -541,20 +574,26 @@ QString TKORProject::CopyObjectsAsText(const QList<TKORNamedObject*>& objects, c
 void TKORProject::PasteObjects(const QString& text, TKORDiagram* diagram, bool withConnections,
                                QList<TKORNamedObject*>* created) {
   CheckElementText(text, Tr("The pasted text"));
+  // Symbols are read and checked before any object is added.
+  QList<TKORDiagrams::TStagedSymbol> symbols = TKORDiagrams::StageControls(text);
   m_dictionary->ResetOldIDs();
   TIntegersList ids;
   m_dictionary->ReadObjects(text, true, &ids, withConnections);
   // Pasted connections join the pasted copies of their ends, not the
   // objects that were copied.
   for (qint32 id : ids.Items()) {
-    auto* connection = dynamic_cast<TKORConnection*>(m_dictionary->FindByID(id));
+    TKORNamedObject* object = m_dictionary->FindByID(id);
+    auto* connection = dynamic_cast<TKORConnection*>(object);
     if (!connection) continue;
     if (const TKORNamedObject* parent = m_dictionary->FindByOldID(connection->ParentObjectID()))
       connection->SetParentObjectID(parent->ID());
     if (const TKORNamedObject* child = m_dictionary->FindByOldID(connection->ChildObjectID()))
       connection->SetChildObjectID(child->ID());
+    // A name made by its template names the new ends now: who showed the old
+    // name hears of the new one.
+    object->NameChanged();
   }
-  m_diagrams->LoadControls(text, diagram);
+  m_diagrams->ApplyControls(symbols, diagram);
   for (qint32 id : ids.Items())
     if (TKORNamedObject* object = m_dictionary->FindByID(id); object && created) created->append(object);
   // Connectors last: a connector is mirrored only once both its ends are.

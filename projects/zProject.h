@@ -144,7 +144,7 @@ public:
   void LoadVersionText(const QString& text, bool resyncKeys);
   // True when the file does not exist, when archived versions changed since
   // the last open or save, or when the current version differs from the
-  // file's (MODIFIED and VERSIONDATE left out).
+  // file's (MODIFIED, VERSIONDATE and PROJECTFILENAME left out).
   bool IsModified() const;
 
   // ---- Versions -------------------------------------------------------------------------

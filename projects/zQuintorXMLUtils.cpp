@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <bit>
@@ -176,28 +177,49 @@ bool EndsReference(QStringView text, qsizetype i) {
   return false;
 }
 
-// Removes every PASSWORD=value entry of a parameter text (KEY=value pairs
-// separated by ";", as a settings list writes them) from `from` on, with one
-// separator, so the other parameters stay a list. An entry starts a value
-// (after ">", or "&gt;" where the text is itself escaped) or follows a ";";
-// its value ends at the next ";" that is no reference's, at a tag or an
-// escaped end tag, or at the end of the line.
+// Whether a parameter starts at i: a key and "=" ("USERNAME=", "Data Source=")
+// before any separator, or nothing more (the end of the text, a line, a tag).
+bool StartsParameter(QStringView text, qsizetype i) {
+  if (i >= text.size() || text[i] == u'<' || text[i] == u'\r' || text[i] == u'\n' || text.sliced(i).startsWith(u"&lt;/"))
+    return true;
+  qsizetype k = i;
+  while (k < text.size() && (text[k].isLetterOrNumber() || text[k] == u'_' || text[k] == u' ')) ++k;
+  return k > i && k < text.size() && text[k] == u'=';
+}
+
+// Removes every PASSWORD=value entry of a parameter text from `from` on: KEY=
+// value pairs separated by ";", as a settings list writes them, or one pair a
+// line. The other parameters stay a list. An entry starts a value (after ">",
+// or "&gt;" where the text is itself escaped), a line, or follows a ";". The
+// list does not escape a ";" inside a value: a password's value ends only at a
+// ";" that starts another parameter (a key and "="), at a tag or an escaped end
+// tag, or at the end of the line, so that a password holding ";" goes whole.
 void RemoveParameterPasswords(QString& text, qsizetype from) {
   constexpr QStringView kKey = u"PASSWORD=";
   QList<std::pair<qsizetype, qsizetype>> cuts;
   for (qsizetype at = text.indexOf(kKey, from, Qt::CaseInsensitive); at >= 0;
        at = text.indexOf(kKey, at + kKey.size(), Qt::CaseInsensitive)) {
-    if (at == 0 || (text[at - 1] != u'>' && text[at - 1] != u';')) continue;
-    const bool afterSeparator = text[at - 1] == u';' && !EndsReference(text, at - 1);
+    const QChar before = at == 0 ? QChar(u'\n') : text[at - 1];
+    if (before != u'>' && before != u';' && before != u'\n' && before != u'\r') continue;
+    const bool afterSeparator = before == u';' && !EndsReference(text, at - 1);
     qsizetype end = at + kKey.size();
     while (end < text.size() && text[end] != u'<' && text[end] != u'\r' && text[end] != u'\n' &&
-           !(text[end] == u';' && !EndsReference(text, end)) && QStringView(text).sliced(end).left(5) != u"&lt;/")
+           !(text[end] == u';' && !EndsReference(text, end) && StartsParameter(text, end + 1)) &&
+           QStringView(text).sliced(end).left(5) != u"&lt;/")
       ++end;
     qsizetype start = at;
-    if (end < text.size() && text[end] == u';')
+    if (end < text.size() && text[end] == u';') {
       ++end;
-    else if (afterSeparator)
+      // A ";" that ends the list ends the value alone: the one before goes.
+      const bool last = end >= text.size() || text[end] == u'<' || text[end] == u'\r' || text[end] == u'\n' ||
+                        QStringView(text).sliced(end).startsWith(u"&lt;/");
+      if (last && afterSeparator) --start;
+    } else if (afterSeparator) {
       --start;
+    } else if (before == u'\n' && end < text.size() && (text[end] == u'\r' || text[end] == u'\n')) {
+      // A line of its own goes with its line break.
+      end += text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1;
+    }
     if (!cuts.isEmpty() && start < cuts.last().second) continue;
     cuts.append({start, end});
   }
@@ -437,9 +459,8 @@ void StripPasswords(QString& text, qsizetype from) {
   RemoveParameterPasswords(text, from);
 }
 
-QList<TKORElementSpan> DirectChildElements(const QString& content) {
+QList<TKORElementSpan> DirectChildElements(QStringView view) {
   QList<TKORElementSpan> spans;
-  const QStringView view(content);
   qsizetype position = 0;
   while (true) {
     const qsizetype lt = view.indexOf(u'<', position);
@@ -451,8 +472,19 @@ QList<TKORElementSpan> DirectChildElements(const QString& content) {
       position = gt + 1;
       continue;
     }
-    const QString openTag = u'<' + name.toString() + u'>';
-    const QString closeTag = QStringLiteral("</") + name.toString() + u'>';
+    // "<name></name>" in one buffer on the stack, shown as the two tags: every
+    // symbol body and block a project holds is split here, and a tag string
+    // made per element would cost more than the search.
+    QVarLengthArray<char16_t, 64> tags(2 * name.size() + 5);
+    char16_t* const out = tags.data();
+    out[0] = u'<';
+    std::copy_n(name.utf16(), name.size(), out + 1);
+    std::copy_n(u"></", 3, out + name.size() + 1);
+    std::copy_n(name.utf16(), name.size(), out + name.size() + 4);
+    out[2 * name.size() + 4] = u'>';
+    const QStringView both(tags.constData(), tags.size());
+    const QStringView openTag = both.first(name.size() + 2);
+    const QStringView closeTag = both.sliced(name.size() + 2);
     // Nested elements of the same name are counted. A start tag is looked for
     // only up to the next end tag, so that every character is looked at once:
     // a block of many elements, or of elements nested deep, reads in time
@@ -636,11 +668,20 @@ void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, 
   const QByteArrayView dictionaryBytes =
       CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
   const bool hasDictionary = dictionaryPosition > 0;
-  // Only the dictionary is read from the bytes as it goes: the rest is small.
-  const QString others =
-      hasDictionary ? DecodeWindows1252(storedText.first(storedText.indexOf(QByteArrayView("<DATADICT>")))) %
-                          DecodeWindows1252(storedText.sliced(dictionaryPosition - 1))
-                    : DecodeWindows1252(storedText);
+  // Only the dictionary is read from the bytes as it goes. The rest holds the
+  // diagrams' symbols, many megabytes for a large model on a diagram: its two
+  // parts are decoded straight into one text.
+  QString others;
+  if (hasDictionary) {
+    const QByteArrayView before = storedText.first(storedText.indexOf(QByteArrayView("<DATADICT>")));
+    const QByteArrayView after = storedText.sliced(dictionaryPosition - 1);
+    others.resize(before.size() + after.size());
+    char16_t* out = reinterpret_cast<char16_t*>(others.data());
+    DecodeWindows1252Into(before, out);
+    DecodeWindows1252Into(after, out + before.size());
+  } else {
+    others = DecodeWindows1252(storedText);
+  }
   ReadVersionParts(nullptr, settings, dictionary, others, diagrams, [&] {
     CheckDictionaryTarget(hasDictionary ? dictionaryBytes : storedText);
     // Objects a check passed over are checked only by the read from its places.

@@ -159,7 +159,7 @@ struct TKORElementSpan {
 };
 // The direct child elements of a block's content, in order; text between them
 // is skipped. Expects text that CheckElementText accepts.
-QList<TKORElementSpan> DirectChildElements(const QString& content);
+QList<TKORElementSpan> DirectChildElements(QStringView content);
 
 // Removes the first direct child element of that name (with the CR LF before
 // it) and returns its raw value through `value`; false when there is none.

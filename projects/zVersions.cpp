@@ -5,7 +5,6 @@
 #include "zEncoding.h"
 #include "zExceptions.h"
 #include "zFiles.h"
-#include "zLargeMemory.h"
 #include "zQuintorXMLUtils.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
@@ -17,8 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
-#include <optional>
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -54,15 +53,7 @@ void ForEachVersion(View text, Visit visit) {
   }
 }
 
-QString VersionNumberIn(QStringView versionContent) {
-  qsizetype position = 0;
-  const QString info = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, versionContent).toString();
-  if (position == 0) return {};
-  position = 0;
-  return XmlReadValue(QStringLiteral("VERSIONNUMBER"), position, info).trimmed();
-}
-
-// VersionNumberIn on stored bytes: only the entry is decoded.
+// The number of a stored version's entry: only the entry is decoded.
 QString StoredVersionNumber(QByteArrayView versionContent) {
   qsizetype position = 0;
   const QByteArrayView info = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, versionContent);
@@ -119,17 +110,42 @@ EKORFileError StoreWriteError(const QString& storeFileName, const QString& reaso
   return EKORFileError(Tr("Cannot write the version store \"%1\": %2").arg(storeFileName, reason));
 }
 
+// A text's bytes are written and decoded in pieces of this many: large enough
+// that the device is called seldom, small enough to stay in cache.
+constexpr qsizetype kPieceSize = qsizetype(1) << 18;
+
+// Writes the text in the form a file holds it, a piece at a time.
+bool WriteTextInPieces(QIODevice& device, QStringView text, QByteArray& piece) {
+  for (qsizetype at = 0; at < text.size(); at += kPieceSize) {
+    piece.resize(0);
+    AppendLatin1WithCharRefs(piece, text.mid(at, kPieceSize));
+    if (device.write(piece) != piece.size()) return false;
+  }
+  return true;
+}
+
+// The store mapped, or none when there is no store file.
+std::unique_ptr<TKORProjectFileBytes> MapStore(const QString& storeFileName) {
+  if (storeFileName.isEmpty() || !QFile::exists(storeFileName)) return nullptr;
+  return std::make_unique<TKORProjectFileBytes>(storeFileName);
+}
+
+EKORFileError StoreCutShortError(const QString& storeFileName) {
+  return EKORFileError(Tr("Cannot read the version store \"%1\": it was cut short while it was read.").arg(storeFileName));
+}
+
 }  // namespace
 
-std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QStringView text, bool skipFirst) {
+std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QByteArrayView storedText, bool skipFirst) {
   std::vector<std::unique_ptr<TKORVersionInfo>> entries;
   QSet<QString> numbers;
   bool skip = skipFirst;
-  ForEachVersion(text, [&](QStringView content) {
+  ForEachVersion(storedText, [&](QByteArrayView content) {
     if (std::exchange(skip, false)) return true;
     qsizetype position = 0;
-    const QString info = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, content).toString();
+    const QByteArrayView storedInfo = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, content);
     if (position == 0) return true;
+    const QString info = DecodeWindows1252(storedInfo);
     auto entry = std::make_unique<TKORVersionInfo>();
     entry->ReadXML(info);
     if (numbers.contains(entry->VersionNumber()))
@@ -259,6 +275,44 @@ void TKORVersionInfo::AssignObject(const TKORNamedObject& source, bool copySymbo
   }
 }
 
+// ---- TKORStagedStore -----------------------------------------------------------------------
+
+TKORStagedStore::TKORStagedStore(QByteArrayView archivedStoredText) {
+  QFile file;
+  m_fileName = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrversions"), QStringLiteral(".qvf"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  // A version holds a password only where a program other than this one
+  // wrote it: the others go to the store as the file holds them.
+  QString text;
+  QByteArray piece;
+  bool ok = true;
+  const auto write = [&](QByteArrayView bytes) { ok = ok && file.write(bytes.data(), bytes.size()) == bytes.size(); };
+  ForEachVersion(archivedStoredText, [&](QByteArrayView content) {
+    write("<VERSION>");
+    if (!HoldsPasswordWord(content)) {
+      write(content);
+    } else {
+      text.resize(content.size());
+      DecodeWindows1252Into(content, reinterpret_cast<char16_t*>(text.data()));
+      StripPasswords(text, 0);
+      ok = ok && WriteTextInPieces(file, text, piece);
+      text.clear();
+    }
+    write("</VERSION>\r\n");
+    return ok;
+  });
+  if (!ok || !file.flush()) {
+    const EKORFileError error = StoreWriteError(m_fileName, file.errorString());
+    file.close();
+    QFile::remove(m_fileName);
+    throw error;
+  }
+}
+
+TKORStagedStore::~TKORStagedStore() {
+  if (!m_fileName.isEmpty()) QFile::remove(m_fileName);
+}
+
 // ---- TKOROldVersions ----------------------------------------------------------------------
 
 TKOROldVersions::TKOROldVersions() {
@@ -276,59 +330,48 @@ TKOROldVersions::~TKOROldVersions() {
   if (!m_storeFileName.isEmpty()) QFile::remove(m_storeFileName);
 }
 
-void TKOROldVersions::OpenStore(QFile& file, bool append) {
+void TKOROldVersions::OpenStore(QFile& file) {
   if (m_storeFileName.isEmpty() || !QFile::exists(m_storeFileName)) {
     m_storeFileName = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrversions"), QStringLiteral(".qvf"),
                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return;
   }
   file.setFileName(m_storeFileName);
-  // Truncate when replacing: older content left at the end of the store
-  // would come back as archived versions at the next save.
-  if (!file.open(append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate))
-    throw StoreWriteError(m_storeFileName, file.errorString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) throw StoreWriteError(m_storeFileName, file.errorString());
 }
 
-void TKOROldVersions::WriteStore(const QByteArray& bytes, bool append) {
-  QFile file;
-  OpenStore(file, append);
-  if (file.write(bytes) != bytes.size() || !file.flush()) throw StoreWriteError(m_storeFileName, file.errorString());
-}
-
-QString TKOROldVersions::ReadStore() const {
-  if (m_storeFileName.isEmpty() || !QFile::exists(m_storeFileName)) return {};
-  QFile file(m_storeFileName);
-  if (!file.open(QIODevice::ReadOnly))
-    throw EKORFileError(Tr("Cannot read the version store \"%1\": %2").arg(m_storeFileName, file.errorString()));
-  return DecodeWindows1252(file.readAll());
-}
-
-QByteArray TKOROldVersions::StoreBytes(QStringView archivedText) {
-  QString store;
-  ForEachVersion(archivedText, [&](QStringView content) {
-    store += QStringLiteral("<VERSION>") % StripPasswords(content.toString()) % QStringLiteral("</VERSION>\r\n");
-    return true;
-  });
-  return EncodeLatin1WithCharRefs(store);
-}
-
-void TKOROldVersions::ReplaceStore(const QByteArray& bytes) { WriteStore(bytes, false); }
-
-void TKOROldVersions::LoadFromProjectText(QStringView projectText) {
-  // The archived versions are the ones after the current: from the end of its end tag on.
-  qsizetype position = 0;
-  XmlReadElementView(QStringLiteral("VERSION"), position, projectText);
-  ReplaceStore(StoreBytes(position > 0 ? projectText.mid(position - 1) : QStringView()));
+void TKOROldVersions::TakeStore(TKORStagedStore& staged) {
+  // The staged file takes the store's place under the store's name, which
+  // messages have named: both lie in the same folder, so the rename replaces
+  // it in one step.
+  if (!m_storeFileName.isEmpty() && m_storeFileName != staged.m_fileName &&
+      ::rename(QFile::encodeName(staged.m_fileName).constData(), QFile::encodeName(m_storeFileName).constData()) == 0) {
+    staged.m_fileName.clear();
+    return;
+  }
+  if (!m_storeFileName.isEmpty() && m_storeFileName != staged.m_fileName) QFile::remove(m_storeFileName);
+  m_storeFileName = std::exchange(staged.m_fileName, QString());
 }
 
 void TKOROldVersions::LoadFromProjectFile(const QString& fileName) {
-  LoadFromProjectText(ReadProjectFileText(fileName));
+  const TKORProjectFileBytes file(fileName);
+  const QByteArrayView bytes = file.Bytes();
+  // The archived versions are the ones after the current: from the end of its end tag on.
+  qsizetype position = 0;
+  XmlReadElementView(QStringLiteral("VERSION"), position, bytes);
+  TKORStagedStore staged(position > 0 ? bytes.sliced(position - 1) : QByteArrayView());
+  if (file.CutShort())
+    throw EKORFileError(Tr("Cannot read file \"%1\": it was cut short while it was read.").arg(fileName));
+  TakeStore(staged);
 }
 
 void TKOROldVersions::LoadList() {
   FreeAll();
   m_changed = false;
-  std::vector<std::unique_ptr<TKORVersionInfo>> entries = ReadVersionEntries(ReadStore(), false);
+  const std::unique_ptr<TKORProjectFileBytes> store = MapStore(m_storeFileName);
+  std::vector<std::unique_ptr<TKORVersionInfo>> entries =
+      ReadVersionEntries(store ? store->Bytes() : QByteArrayView(), false);
+  if (store && store->CutShort()) throw StoreCutShortError(m_storeFileName);
   for (std::unique_ptr<TKORVersionInfo>& entry : entries) {
     entry->SetID(NextID());
     Add(std::move(entry));
@@ -338,7 +381,7 @@ void TKOROldVersions::LoadList() {
 void TKOROldVersions::AppendVersion(const TKORVersionInfo& entry, const TKORSettingsList* settings,
                                     const TKORDiagrams* diagrams, const TKORDataDictionary* dictionary) {
   QFile file;
-  OpenStore(file, true);
+  OpenStore(file);
   const qint64 size = file.size();
   // Written into the store as it is made, as a save writes it: a large model's
   // version is never held whole, neither as text nor as bytes.
@@ -363,8 +406,7 @@ void TKOROldVersions::AppendVersion(const TKORVersionInfo& entry, const TKORSett
 
 bool TKOROldVersions::WriteArchivedVersions(QIODevice& device) const {
   // The store is mapped, not read: it may hold many versions of a large model.
-  std::optional<TKORProjectFileBytes> store;
-  if (!m_storeFileName.isEmpty() && QFile::exists(m_storeFileName)) store.emplace(m_storeFileName);
+  const std::unique_ptr<TKORProjectFileBytes> store = MapStore(m_storeFileName);
   const QByteArrayView bytes = store ? store->Bytes() : QByteArrayView();
 
   // Every version to write is found before anything is written.
@@ -385,25 +427,17 @@ bool TKOROldVersions::WriteArchivedVersions(QIODevice& device) const {
                              "not saved, so that its version history is not lost.")
                               .arg(entry->VersionLabel(), m_storeFileName));
   }
-  if (store && store->CutShort())
-    throw EKORFileError(Tr("Cannot read the version store \"%1\": it was cut short while it was read.").arg(m_storeFileName));
+  if (store && store->CutShort()) throw StoreCutShortError(m_storeFileName);
 
   // One version at a time, written out in pieces. The store's versions had
   // their passwords removed on the way in: one that holds none has only its
   // entry taken out, in place, and is never held as text. Any other is
   // decoded whole and has its passwords removed again.
-  constexpr qsizetype kPieceSize = qsizetype(1) << 18;
   QString text;
   QByteArray piece;
   bool ok = true;
   const auto write = [&](const QByteArray& out) { ok = ok && device.write(out) == out.size(); };
-  const auto writeText = [&](QStringView body) {
-    for (qsizetype at = 0; at < body.size(); at += kPieceSize) {
-      piece.resize(0);
-      AppendLatin1WithCharRefs(piece, body.mid(at, kPieceSize));
-      write(piece);
-    }
-  };
+  const auto writeText = [&](QStringView body) { ok = ok && WriteTextInPieces(device, body, piece); };
   for (const auto& [content, entry] : versions) {
     write(QByteArrayLiteral("<VERSION>") + EncodeLatin1WithCharRefs(entry->WriteXML()) + "\r\n");
     if (!HoldsPasswordWord(content)) {
@@ -434,13 +468,14 @@ QString TKOROldVersions::GetVersionText(const QString& number) const {
   if (!FindByNumber(number)) throw notFound;
   QString found;
   bool hit = false;
-  const QString store = ReadStore();
-  ForEachVersion(QStringView(store), [&](QStringView content) {
-    if (VersionNumberIn(content) != number) return true;
-    found = content.toString();
+  const std::unique_ptr<TKORProjectFileBytes> store = MapStore(m_storeFileName);
+  ForEachVersion(store ? store->Bytes() : QByteArrayView(), [&](QByteArrayView content) {
+    if (StoredVersionNumber(content) != number) return true;
+    found = DecodeWindows1252(content);
     hit = true;
     return false;
   });
+  if (store && store->CutShort()) throw StoreCutShortError(m_storeFileName);
   // An entry without its text must not load as an empty model.
   if (!hit) throw notFound;
   return found;
@@ -668,31 +703,6 @@ bool TKORProjectFileBytes::CutShort() const {
 }
 
 // ---- Module functions ---------------------------------------------------------------------
-
-QString ReadProjectFileText(const QString& fileName) {
-  QFile file(fileName);
-  OpenFileForReading(file);
-  // Decoded block by block as read: a model's bytes are never held whole
-  // beside its text, and each block is decoded while it is in the cache.
-  constexpr qint64 kBlockSize = qint64(1) << 20;
-  QByteArray block(kBlockSize, Qt::Uninitialized);
-  QString text(file.size(), Qt::Uninitialized);
-  AdviseLargeBuffer(text.data(), text.size() * qsizetype(sizeof(QChar)));
-  qsizetype length = 0;
-  while (true) {
-    const qint64 count = file.read(block.data(), kBlockSize);
-    if (count <= 0) break;
-    // The file may have grown since its size was taken.
-    if (length + count > text.size()) text.resize(std::max(text.size() * 2, length + count));
-    DecodeWindows1252Into(QByteArrayView(block.constData(), count), reinterpret_cast<char16_t*>(text.data()) + length);
-    length += count;
-  }
-  if (file.error() != QFileDevice::NoError)
-    throw EKORFileError(Tr("Cannot read file \"%1\": %2").arg(fileName, file.errorString()));
-  text.truncate(length);
-  return text;
-}
-
 
 QString ReadFirstVersion(const QString& fileName) {
   qint64 start = 0;

@@ -86,6 +86,28 @@ private:
   bool m_edited = false;
 };
 
+// The version store of a project file's archived versions, written aside
+// before the project changes, so that a file whose current version cannot be
+// read leaves the project's store as it was: TKOROldVersions::TakeStore puts
+// it in place; one never taken is removed when it goes.
+class TKORStagedStore {
+public:
+  // Writes the VERSION elements of the stored text (Windows-1252, as a project
+  // file holds it: the archived part after its current version) into a new
+  // store file, each as the file holds it, except that a version holding a
+  // password has it removed. Only such a version is decoded, one at a time:
+  // the versions' models are copied, never read. Throws EKORFileError when
+  // the store cannot be written; nothing is left then.
+  explicit TKORStagedStore(QByteArrayView archivedStoredText);
+  ~TKORStagedStore();
+  TKORStagedStore(const TKORStagedStore&) = delete;
+  TKORStagedStore& operator=(const TKORStagedStore&) = delete;
+
+private:
+  friend class TKOROldVersions;
+  QString m_fileName;
+};
+
 // The archived versions of a project: their entries, and the version store, a
 // private temporary file (owner-only, in the program's private temporary
 // folder, removed with the list) that holds their VERSION elements while the
@@ -98,20 +120,16 @@ public:
 
   const QString& StoreFileName() const { return m_storeFileName; }
 
-  // Replaces the store by the archived versions of a project file's text (its
-  // VERSION elements after the first), each with its passwords removed.
-  void LoadFromProjectText(QStringView projectText);
-  // What the store holds for the VERSION elements of the text (all of them):
-  // each with its passwords removed. With ReplaceStore, the store of a file
-  // can be made ready before the project changes and put in place after.
-  static QByteArray StoreBytes(QStringView archivedText);
-  // Throws EKORFileError when the store cannot be written.
-  void ReplaceStore(const QByteArray& bytes);
-  // LoadFromProjectText of the file. Throws EKORFileError when it cannot be read.
+  // Replaces the store by one made aside (TKORStagedStore), which it takes.
+  void TakeStore(TKORStagedStore& staged);
+  // Replaces the store by the archived versions of a project file (its
+  // VERSION elements after the first). Throws EKORFileError when the file
+  // cannot be read or the store written.
   void LoadFromProjectFile(const QString& fileName);
   // Frees the entries and makes one for every VERSIONINFO of the store, in
-  // store order. A damaged entry (no number, a number that is not a number
-  // or one used twice) throws EKORFormatError and leaves no entry.
+  // store order; only the entries are read, never a version's model. A
+  // damaged entry (no number, a number that is not a number or one used
+  // twice) throws EKORFormatError and leaves no entry.
   void LoadList();
   // Appends the version text of the parts given (WriteVersionXML) to the store,
   // written as it is made. Throws EKORFileError when the store cannot be
@@ -126,7 +144,8 @@ public:
   // drop the history silently); nothing is written then. False when the
   // device fails to take the bytes.
   bool WriteArchivedVersions(QIODevice& device) const;
-  // The content of the stored VERSION element of that number. Throws EKORError
+  // The content of the stored VERSION element of that number: the one
+  // version is read from the store, the others are passed over. Throws EKORError
   // "Cannot find version "<number>" in file "<store>"." when no entry has the
   // number or the store holds no such element.
   QString GetVersionText(const QString& number) const;
@@ -164,21 +183,20 @@ public:
   void ClearChanged();
 
 private:
-  QString ReadStore() const;
-  // Opens the store for writing, made anew when it is missing. Throws
+  // Opens the store for appending, made anew when it is missing. Throws
   // EKORFileError when it cannot be opened.
-  void OpenStore(QFile& file, bool append);
-  void WriteStore(const QByteArray& bytes, bool append);
+  void OpenStore(QFile& file);
 
   QString m_storeFileName;
   bool m_changed = false;
 };
 
-// The entries of the VERSIONINFO elements of a text of VERSION elements (a
-// version store, or a project file's text skipping its first, current
-// version), in order. Throws EKORFormatError for an entry without a number, a
-// number that is not a number or one used twice.
-std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QStringView text, bool skipFirst);
+// The entries of the VERSIONINFO elements of a text of VERSION elements as a
+// file stores it (a version store, or a project file's text skipping its
+// first, current version), in order; only the entries are decoded. Throws
+// EKORFormatError for an entry without a number, a number that is not a
+// number or one used twice.
+std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QByteArrayView storedText, bool skipFirst);
 
 // The content of the first VERSION element of a project file (its current
 // version); empty when there is none. Throws EKORFileError for a missing file.
@@ -189,9 +207,6 @@ QString ReadFirstVersion(const QString& fileName);
 QString FileFormatOfText(QByteArrayView storedText);
 // FileFormatOfText of the file.
 QString GetFileFormatVersion(const QString& fileName);
-// Reads a whole project file as text (Windows-1252). Throws EKORFileError for
-// a missing or unreadable file.
-QString ReadProjectFileText(const QString& fileName);
 
 // A whole project file's bytes as stored (Windows-1252), for readers that
 // decode only the parts they read: mapped where the system allows, so that

@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang, replays each target's kept corpus,
-# then runs each for a while from it, all at once. A fuzz build that breaks, or
-# a kept input that crashes, hangs, leaks or fails its target's check, fails
-# the run. An input found in the run's own fuzzing is printed and kept in
-# <build>/artifacts for a developer to mend and add to the corpus; it fails the
-# run only with QUINTOR_FUZZ_STRICT=1, so that what a short run happens to find
-# never decides whether unrelated work lands. New inputs go to a scratch
-# folder, never into the kept corpora.
+# then runs each for a while from it, all at once. A fuzz build that breaks, a
+# kept input that crashes, hangs, leaks or fails its target's check, or an
+# input the run's own fuzzing finds doing so fails the run. A found input is
+# kept in <build>/artifacts and printed (base64) for a developer to mend and
+# add to the corpus. New inputs go to a scratch folder, never into the kept
+# corpora.
 #   QUINTOR_FUZZ_SECONDS  seconds each target runs (default 45)
-#   QUINTOR_FUZZ_STRICT   1: a new finding fails the run too
 #   FUZZ_BUILD_DIR        the build folder (default build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +23,12 @@ TARGETS=(
   "definitionfile_fuzz tests/model/data/fuzzcorpus-definitions"
   "datatypesfile_fuzz tests/model/data/fuzzcorpus-datatypes"
   "xbasefiles_fuzz tests/engineering/data/fuzzcorpus-xbase"
+  "databasefiles_fuzz tests/engineering/data/fuzzcorpus-databasefiles"
+  "script_fuzz tests/reports/data/fuzzcorpus-script fuzz/script.dict"
+)
+# Files other programs made, beside the checkout, seed the run where they are.
+declare -A SEEDS=(
+  [databasefiles_fuzz]="../shared/testdata/access/jet3 ../shared/testdata/paradox/db ../shared/testdata/xbase/dbase/dbd-xbase"
 )
 names=()
 for entry in "${TARGETS[@]}"; do names+=("${entry%% *}"); done
@@ -51,8 +55,10 @@ pids=()
 for entry in "${TARGETS[@]}"; do
   read -r name corpus dict <<<"$entry"
   mkdir -p "$work/$name"
+  seeds=()
+  for seed in ${SEEDS[$name]:-}; do [ -d "$seed" ] && seeds+=("$seed"); done
   "$FUZZ/bin/$name" ${dict:+-dict="$dict"} -max_total_time="$RUN_SECONDS" -timeout=25 -rss_limit_mb=2560 -print_final_stats=1 \
-    -artifact_prefix="$FUZZ/artifacts/$name-" "$work/$name" "$corpus" >"$work/$name.log" 2>&1 &
+    -artifact_prefix="$FUZZ/artifacts/$name-" "$work/$name" "$corpus" "${seeds[@]}" >"$work/$name.log" 2>&1 &
   pids+=("$!")
 done
 for i in "${!TARGETS[@]}"; do
@@ -60,9 +66,17 @@ for i in "${!TARGETS[@]}"; do
   if wait "${pids[$i]}"; then
     echo "$name: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/$name.log" | grep -o '[0-9]*$') runs, no failure"
   else
+    # A crash or hang found now fails the run like a kept one; the input is
+    # kept in the artifacts folder and, since CI keeps only its log, printed.
+    failed=1
     echo "$name found a NEW FAILING INPUT (kept in $FUZZ/artifacts); its log ends:"
     tail -n 30 "$work/$name.log"
-    if [ "${QUINTOR_FUZZ_STRICT:-0}" = 1 ]; then failed=1; fi
+    for artifact in "$FUZZ/artifacts/$name-"*; do
+      [ -f "$artifact" ] || continue
+      echo "input $(basename "$artifact") ($(stat -c %s "$artifact") bytes), base64:"
+      head -c 65536 "$artifact" | base64 -w 0
+      echo
+    done
   fi
 done
 exit "$failed"

@@ -46,32 +46,67 @@ SQL
   log "MariaDB on 127.0.0.1:$QUINTOR_TEST_MYSQL_PORT"
 }
 
+# Whether the Firebird server on the port takes the test credentials: it
+# opens the test database, or makes it when there is none yet.
+firebird_answers() {
+  (echo > /dev/tcp/127.0.0.1/"$QUINTOR_TEST_FB_PORT") 2>/dev/null || return 1
+  local url="127.0.0.1/$QUINTOR_TEST_FB_PORT:$QUINTOR_TEST_FB_DATABASE"
+  if [ -f "$QUINTOR_TEST_FB_DATABASE" ]; then
+    echo "quit;" | ISC_USER="$QUINTOR_TEST_FB_USER" ISC_PASSWORD="$QUINTOR_TEST_FB_PASSWORD" \
+      isql-fb -q -bail "$url" >/dev/null 2>&1
+  else
+    printf "create database '%s' default character set UTF8;\n" "$url" |
+      ISC_USER="$QUINTOR_TEST_FB_USER" ISC_PASSWORD="$QUINTOR_TEST_FB_PASSWORD" isql-fb -q -bail >/dev/null 2>&1
+  fi
+}
+
+# The process id this script recorded for the guardian it started, when that
+# process still runs as the guardian; nothing otherwise (a recycled id is not
+# ours).
+our_firebird_guard() {
+  local pidfile="$QUINTOR_TEST_RUNDIR/fbguard.pid" pid
+  [ -f "$pidfile" ] || return 1
+  pid=$(cat "$pidfile")
+  [[ $pid =~ ^[0-9]+$ ]] || return 1
+  [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = fbguard ] || return 1
+  echo "$pid"
+}
+
 start_firebird() {
   local sec=/var/lib/firebird/3.0/system/security3.fdb
-  # A server started by the system (with a password we do not know) is restarted on our terms.
-  if pgrep -x firebird >/dev/null && [ ! -f "$QUINTOR_TEST_RUNDIR/firebird.started" ]; then
-    pkill -x fbguard || true; pkill -x firebird || true
-    for _ in $(seq 1 20); do pgrep -x firebird >/dev/null || break; sleep 0.5; done
+  local pidfile="$QUINTOR_TEST_RUNDIR/fbguard.pid"
+  if firebird_answers; then
+    log "Firebird on 127.0.0.1:$QUINTOR_TEST_FB_PORT"
+    return
   fi
-  if ! pgrep -x firebird >/dev/null; then
-    # Set the SYSDBA password through an embedded connection while no server holds the file.
-    printf "create or alter user %s password '%s' using plugin Srp;\ncommit;\n" \
-      "$QUINTOR_TEST_FB_USER" "$QUINTOR_TEST_FB_PASSWORD" | isql-fb -q -user SYSDBA "$sec" >/dev/null
-    chown firebird:firebird "$sec"
-    mkdir -p /run/firebird3.0 && chown firebird:firebird /run/firebird3.0
-    su -s /bin/sh firebird -c "/usr/sbin/fbguard -daemon -forever" >/dev/null 2>&1 || true
-    touch "$QUINTOR_TEST_RUNDIR/firebird.started"
-    for _ in $(seq 1 60); do
-      (echo > /dev/tcp/127.0.0.1/"$QUINTOR_TEST_FB_PORT") 2>/dev/null && break
-      sleep 0.5
-    done
+  # A server this script started that no longer takes the credentials is
+  # restarted; it is stopped by the id recorded when it was started. Any
+  # other server is left alone: other users' work may depend on it.
+  local guard
+  if guard=$(our_firebird_guard); then
+    kill "$guard" 2>/dev/null || true
+    for _ in $(seq 1 40); do [ -d "/proc/$guard" ] || break; sleep 0.5; done
   fi
-  (echo > /dev/tcp/127.0.0.1/"$QUINTOR_TEST_FB_PORT") 2>/dev/null || { log "Firebird did not start"; exit 1; }
-  if [ ! -f "$QUINTOR_TEST_FB_DATABASE" ]; then
-    printf "create database '127.0.0.1/%s:%s' user '%s' password '%s' default character set UTF8;\n" \
-      "$QUINTOR_TEST_FB_PORT" "$QUINTOR_TEST_FB_DATABASE" "$QUINTOR_TEST_FB_USER" "$QUINTOR_TEST_FB_PASSWORD" \
-      | isql-fb -q >/dev/null
+  if (echo > /dev/tcp/127.0.0.1/"$QUINTOR_TEST_FB_PORT") 2>/dev/null || pgrep -x firebird >/dev/null; then
+    log "a Firebird server that this script did not start runs and does not take the test credentials;"
+    log "stop it, or set QUINTOR_TEST_FB_USER and QUINTOR_TEST_FB_PASSWORD to an account it has"
+    exit 1
   fi
+  # Set the SYSDBA password through an embedded connection while no server holds the file.
+  printf "create or alter user %s password '%s' using plugin Srp;\ncommit;\n" \
+    "$QUINTOR_TEST_FB_USER" "$QUINTOR_TEST_FB_PASSWORD" | isql-fb -q -user SYSDBA "$sec" >/dev/null
+  chown firebird:firebird "$sec"
+  mkdir -p /run/firebird3.0 && chown firebird:firebird /run/firebird3.0
+  # The guardian runs in the background under its own id, which is recorded
+  # so that only this server is ever stopped by the script.
+  rm -f "$pidfile"
+  start-stop-daemon --start --quiet --background --make-pidfile --pidfile "$pidfile" --chuid firebird \
+    --exec /usr/sbin/fbguard -- -forever >/dev/null 2>&1 || true
+  for _ in $(seq 1 60); do
+    (echo > /dev/tcp/127.0.0.1/"$QUINTOR_TEST_FB_PORT") 2>/dev/null && break
+    sleep 0.5
+  done
+  firebird_answers || { log "Firebird did not start"; exit 1; }
   log "Firebird on 127.0.0.1:$QUINTOR_TEST_FB_PORT"
 }
 

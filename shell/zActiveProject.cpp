@@ -6,23 +6,27 @@
 #include "cvEntity.h"
 #include "cvPanel.h"
 #include "frmMessageList.h"
+#include "frmApplyNameTemplates.h"
+#include "frmNamingTools.h"
 #include "frmSelectTarget.h"
 #include "frmSortAttributes.h"
-#include "main.h"
+#include "frmMain.h"
+#include "frmProjectProperties.h"
 #include "zAttribute.h"
-#include "zAutoLayout.h"
 #include "zConstraint.h"
 #include "zConversion.h"
 #include "zDataDictionary.h"
 #include "zDataTypesFile.h"
 #include "zDatabaseSettings.h"
 #include "zDiagram.h"
+#include "zDiagramCommands.h"
 #include "zDiagrams.h"
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zGuarded.h"
 #include "zMessagesPanel.h"
+#include "zNameTemplates.h"
 #include "zModelGraph.h"
 #include "zOptions.h"
 #include "zPackages.h"
@@ -37,7 +41,6 @@
 #include <QLabel>
 
 #include <algorithm>
-#include <array>
 
 namespace {
 
@@ -46,11 +49,6 @@ QString Tr(const char* text) { return QCoreApplication::translate("TActiveProjec
 TKORObjectType TypeOf(const TKORNamedObject* object) {
   const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
   return databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
-}
-
-TCVPanel* PanelOf(const TKORDiagram* diagram) {
-  auto* canvas = diagram ? dynamic_cast<TCVDiagramCanvas*>(diagram->Canvas()) : nullptr;
-  return canvas ? &canvas->Panel() : nullptr;
 }
 
 TCVControl* ControlOf(const TKORDiagram* diagram, const TKORNamedObject* object) {
@@ -83,31 +81,6 @@ struct TFinally {
 };
 template <class F>
 TFinally(F) -> TFinally<F>;
-
-// While it lives the target claims to hold sequences, procedures and views, so
-// that a model check keeps those the user chose to keep. Generation asks the
-// target's definition again and leaves them out.
-class TKeepUnsupported {
-public:
-  TKeepUnsupported(TKORDataDictionary& dictionary, bool keep)
-      : m_settings(keep ? dictionary.GetDatabaseSettings() : nullptr) {
-    if (!m_settings) return;
-    m_saved = {m_settings->enablesequences, m_settings->enableprocedures, m_settings->enableviews};
-    m_settings->enablesequences = m_settings->enableprocedures = m_settings->enableviews = true;
-  }
-  ~TKeepUnsupported() {
-    if (!m_settings) return;
-    m_settings->enablesequences = m_saved[0];
-    m_settings->enableprocedures = m_saved[1];
-    m_settings->enableviews = m_saved[2];
-  }
-  TKeepUnsupported(const TKeepUnsupported&) = delete;
-  TKeepUnsupported& operator=(const TKeepUnsupported&) = delete;
-
-private:
-  TKORDatabaseSettings* m_settings;
-  std::array<bool, 3> m_saved{};
-};
 
 }  // namespace
 
@@ -259,9 +232,9 @@ void TActiveProject::ProjectLoaded(TKORProject& project) {
   m_form.HostActiveDiagram();
 
   TKORDataDictionary& dictionary = project.DataDictionary();
-  if (NeedsAutoLayout(project)) {
+  if (NeedsAutoLayout(&project)) {
     dictionary.RefreshRelationships();
-    AutoLayout(project);
+    if (TKORDiagram* diagram = project.GetActiveDiagramControl()) LayOutDiagram(*diagram);
   }
 
   {
@@ -322,7 +295,7 @@ void TActiveProject::AfterConversion(TKORProject& project) {
         entity->SetToDo(QString());
         QList<TKORTable*> related;
         GetRelatedEntities(entity->ID(), dictionary, related);
-        TCVPanel* panel = PanelOf(diagram);
+        TCVPanel* panel = DiagramPanel(diagram);
         TCVControl* control = ControlOf(diagram, entity);
         if (panel && control && related.size() == 2) {
           const TCVControl* a = ControlOf(diagram, related[0]);
@@ -361,20 +334,6 @@ void TActiveProject::AfterConversion(TKORProject& project) {
 
 // ---- Model check ---------------------------------------------------------------------------
 
-QList<TKORNamedObject*> UnsupportedObjects(const TKORDataDictionary& dictionary) {
-  QList<TKORNamedObject*> result;
-  const TKORDatabaseSettings* target = dictionary.GetDatabaseSettings();
-  if (!target) return result;
-  for (TKORNamedObject* object : dictionary) {
-    const TKORObjectType type = TypeOf(object);
-    if ((type == KORObjectType::Sequence && !target->enablesequences) ||
-        (type == KORObjectType::Procedure && !target->enableprocedures) ||
-        (type == KORObjectType::View && !target->enableviews))
-      result.append(object);
-  }
-  return result;
-}
-
 void TActiveProject::CheckWithRepairs(TKORDataDictionary& dictionary) { CheckDictionary(dictionary, false); }
 
 void TActiveProject::CheckDictionary(TKORDataDictionary& dictionary, bool throughDialog) {
@@ -390,59 +349,37 @@ void TActiveProject::CheckDictionary(TKORDataDictionary& dictionary, bool throug
                             "not generated for this target.")
                              .arg(dictionary.DatabaseSettings().dbmsname, names.join(QStringLiteral(", "))));
   }
-  if (keep) {
-    for (TKORNamedObject* object : unsupported)
-      m_form.ModelMessage(MessageKind::Warning, object,
-                          Tr("The target DBMS does not support \"%1\"; it is kept in the model but not generated.")
-                              .arg(object->GetName()));
-  }
-  const TKeepUnsupported kept(dictionary, keep);
-  if (throughDialog) {
-    m_form.CheckModel(false, false);
-    return;
-  }
-  // The check's messages go to the messages window; afterwards the model's
-  // own messages do again, however the check ends.
-  TFinally rehook{[this, &dictionary] { dictionary.SetOnMessage(MessageSink()); }};
-  dictionary.SetOnMessage(MessageSink());
-  dictionary.ModelCheck();
+  const auto check = [this, &dictionary, throughDialog] {
+    if (throughDialog) return m_form.CheckModel(false, false);
+    // The check's messages go to the messages window; afterwards the model's
+    // own messages do again, however the check ends.
+    TFinally rehook{[this, &dictionary] { dictionary.SetOnMessage(MessageSink()); }};
+    dictionary.SetOnMessage(MessageSink());
+    dictionary.ModelCheck();
+    return true;
+  };
+  if (keep)
+    CheckKeepingUnsupported(dictionary, MessageSink(), check);
+  else
+    check();
+}
+
+bool TActiveProject::CheckForGeneration(TKORDataDictionary& dictionary) {
+  return CheckKeepingUnsupported(dictionary, MessageSink(), [this] { return m_form.CheckModel(false, false); });
 }
 
 // ---- Diagrams ------------------------------------------------------------------------------
 
-void TActiveProject::RefreshDiagrams(TKORProject& project) {
-  TKORDiagrams& diagrams = project.Diagrams();
-  for (int i = 0; i < diagrams.Count(); ++i) {
-    TCVPanel* panel = PanelOf(diagrams.GetItem(i));
-    if (!panel) continue;
-    for (TCVControl* control : panel->Controls()) control->Changed();
-    for (TCVConnectorBase* connector : panel->Connectors()) connector->Changed();
-  }
-}
-
-bool TActiveProject::NeedsAutoLayout(const TKORProject& project) {
-  const TKORDiagrams& diagrams = project.Diagrams();
-  if (diagrams.Count() != 1) return false;
-  const TCVPanel* panel = PanelOf(diagrams.GetItem(0));
-  if (!panel) return false;
-  int piled = 0;
-  for (const TCVControl* control : panel->Controls())
-    if (dynamic_cast<const TCVEntityControl*>(control) && control->Left() == 10 && control->Top() == 10 && ++piled > 4)
-      return true;
-  return false;
-}
-
-void TActiveProject::AutoLayout(TKORProject& project) {
-  TKORDiagram* diagram = project.GetActiveDiagramControl();
-  TCVPanel* panel = PanelOf(diagram);
-  if (!panel) return;
-  panel->Selection().Clear();
-  TKORAutoLayout layout(panel);
-  layout.SetStoredDiagram(diagram);
-  layout.Layout();
-}
-
 // ---- Project commands ----------------------------------------------------------------------
+
+void TActiveProject::ProjectOptions() {
+  TKORProject* project = m_form.Projects().GetActiveProject();
+  if (!project) return;
+  const QHash<QString, QString> remembered = RememberNameTemplates();
+  TFormProjectProperties dialog(*project, &m_form);
+  if (dialog.exec() != QDialog::Accepted) return;
+  ApplyChangedNameTemplates(remembered);
+}
 
 void TActiveProject::SwitchTargetDBMS() {
   if (!m_form.Projects().GetActiveProject()) return;
@@ -531,48 +468,19 @@ void TActiveProject::SortAllAttributes() {
   for (TKOREntity* entity : std::as_const(entities)) entity->SortAttributes(order);
 }
 
-// ---- Name templates ------------------------------------------------------------------------
+void TActiveProject::NamingTool() {
+  TKORProject* project = m_form.Projects().GetActiveProject();
+  if (!project) return;
+  TFormNamingTool dialog(project->DataDictionary(), &m_form);
+  Q_EMIT BeginModelTreeUpdate();
+  TFinally end{[this] { Q_EMIT EndModelTreeUpdate(); }};
+  if (dialog.exec() == QDialog::Accepted && dialog.Renamed() > 0) RefreshDiagrams(*project);
+}
 
-int ApplyNameTemplate(TKORDataDictionary& dictionary, const QString& key, int scope, const QString& oldTemplate) {
-  QList<TKORNamedObject*> candidates;
-  if (key == u"RELNAMETEMPLATE") {
-    QList<TKORRelationshipBase*> relationships;
-    dictionary.GetRelationships(relationships);
-    for (TKORRelationshipBase* relationship : std::as_const(relationships)) candidates.append(relationship);
-  } else {
-    struct TKind {
-      const char* key;
-      ConstraintType type;
-      ConstraintLevel level;
-    };
-    static const TKind kinds[] = {
-        {"PKCONNAMETEMPLATE", ConstraintType::PrimaryKey, ConstraintLevel::Unknown},
-        {"FKCONNAMETEMPLATE", ConstraintType::ForeignKey, ConstraintLevel::Unknown},
-        {"NOTNULLCONNAMETEMPLATE", ConstraintType::NotNull, ConstraintLevel::Unknown},
-        {"DEFAULTCONNAMETEMPLATE", ConstraintType::Default, ConstraintLevel::Unknown},
-        {"TUCONNAMETEMPLATE", ConstraintType::Unique, ConstraintLevel::Unknown},
-        {"TCCONNAMETEMPLATE", ConstraintType::Check, ConstraintLevel::TableConstraint},
-        {"CCONNAMETEMPLATE", ConstraintType::Check, ConstraintLevel::ColumnConstraint},
-    };
-    const auto kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                   [&key](const TKind& k) { return key == QLatin1String(k.key); });
-    if (kind == std::end(kinds)) return 0;
-    QList<TKORConstraint*> constraints;
-    dictionary.GetAllConstraints(constraints);
-    for (TKORConstraint* constraint : std::as_const(constraints))
-      if (constraint->Type() == kind->type &&
-          (kind->level == ConstraintLevel::Unknown || constraint->Level() == kind->level))
-        candidates.append(constraint);
-  }
-  const QString nameTemplate = dictionary.DDSETTINGS().GetValue(key);
-  int count = 0;
-  for (TKORNamedObject* object : std::as_const(candidates)) {
-    const bool applies = scope == 1 ? object->GetName().isEmpty()
-                         : oldTemplate.isEmpty() ? object->NameTemplate() != nameTemplate
-                                                 : object->NameTemplate() == oldTemplate;
-    if (!applies) continue;
-    object->SetNameTemplate(nameTemplate);
-    ++count;
-  }
-  return count;
+void TActiveProject::ApplyNameTemplateOf(const QString& key) {
+  TKORProject* project = m_form.Projects().GetActiveProject();
+  if (!project) return;
+  Q_EMIT BeginModelTreeUpdate();
+  TFinally end{[this] { Q_EMIT EndModelTreeUpdate(); }};
+  if (ShowApplyNameTemplate(project->DataDictionary(), key, &m_form)) RefreshDiagrams(*project);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frmModelCheck.h"
 #include "zNamedObject.h"
 
 #include <QHash>
@@ -103,21 +104,25 @@ public:
   void SortAttributes();
   // Every entity's attributes by the option "sortattributes".
   void SortAllAttributes();
+  // "Search && replace names...": the naming tool on the active dictionary;
+  // the tree follows once and the diagrams are redrawn after a change.
+  void NamingTool();
+  // An item of "Apply name templates": the dialog for the template setting.
+  void ApplyNameTemplateOf(const QString& key);
 
   // The model check that fits the model to its target for good, messages to
   // the messages window. Sequences, procedures and views the target cannot
   // hold are deleted only when the user agrees; otherwise they stay, with a
   // Warning each, and are left out of generation.
   void CheckWithRepairs(TKORDataDictionary& dictionary);
+  // The model check before a generation, through the check window: what the
+  // target cannot hold is kept, with a Warning each, and left out of the
+  // generation; nothing is deleted. True when it found no error.
+  bool CheckForGeneration(TKORDataDictionary& dictionary);
 
-  // Every symbol and connector of every diagram of the project re-measures
-  // and repaints (names drawn from templates, display settings).
-  static void RefreshDiagrams(TKORProject& project);
-  // At most one diagram, whose canvas holds more than four entity symbols at
-  // 10,10: a model that was never laid out.
-  static bool NeedsAutoLayout(const TKORProject& project);
-  // Lays out every symbol of the active diagram, without asking.
-  static void AutoLayout(TKORProject& project);
+  // "Project options...": the project properties dialog; on OK each changed
+  // name template reaches the objects that used the one before.
+  void ProjectOptions();
 
 Q_SIGNALS:
   // A project's events were routed to a new TProjectEvents: the place to
@@ -146,13 +151,3 @@ private:
   const TKORProject* m_treeProject = nullptr;
 };
 
-// Gives the name template of the dictionary setting `key` (one of
-// TActiveProject::NameTemplateKeys) to the relationships (RELNAMETEMPLATE) or
-// constraints in force of that kind: scope 0 all of them, 1 those whose name
-// is empty. With scope 0 and an old template, only the objects whose template
-// is exactly the old one. Returns the number of objects given the template.
-int ApplyNameTemplate(TKORDataDictionary& dictionary, const QString& key, int scope, const QString& oldTemplate);
-
-// The sequences, procedures and views the dictionary's target cannot hold,
-// in list order; none without a target.
-QList<TKORNamedObject*> UnsupportedObjects(const TKORDataDictionary& dictionary);

@@ -1,5 +1,7 @@
 #include "zCommandIcons.h"
 
+#include "zDrawnIcon.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -25,21 +27,6 @@ const QColor kDarkYellow(0xb8, 0x86, 0x1c);
 QPen Ink(const QColor& color = kInk, qreal width = 1.0, Qt::PenStyle style = Qt::SolidLine) {
   QPen pen(color, width, style, Qt::RoundCap, Qt::RoundJoin);
   return pen;
-}
-
-QIcon Render(const TPaint& paint, std::initializer_list<int> sizes = {16, 24, 32, 48}) {
-  QIcon icon;
-  for (const int size : sizes) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 16.0, size / 16.0);
-    paint(painter);
-    painter.end();
-    icon.addPixmap(pixmap);
-  }
-  return icon;
 }
 
 // A sheet of paper with a folded corner.
@@ -285,7 +272,7 @@ const std::map<QString, TPaint>& Painters() {
 QIcon CommandIcon(const QString& buttonName) {
   const auto& painters = Painters();
   const auto found = painters.find(buttonName);
-  return found == painters.end() ? QIcon() : Render(found->second);
+  return found == painters.end() ? QIcon() : RenderIcon(found->second);
 }
 
 QStringList CommandIconNames() {
@@ -296,7 +283,7 @@ QStringList CommandIconNames() {
 
 QIcon ApplicationIcon() {
   // Two tables joined by a relationship, on the program's blue.
-  return Render(
+  return RenderIcon(
       [](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x1d, 0x3b, 0x5c));

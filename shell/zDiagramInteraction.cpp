@@ -35,6 +35,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolBar>
+#include <QLabel>
+#include <QTimer>
 
 #include <utility>
 #include <vector>
@@ -398,6 +400,51 @@ void TDiagramInteraction::CreatePopupMenus() {
   }
 }
 
+void TDiagramInteraction::CreateFormatMenu(QMenu* format) {
+  // Each item works on the selection of the diagram shown (no symbol given).
+  auto add = [this](QMenu* menu, const char* name, const QString& caption, std::function<void(TCVPanel&)> work) {
+    QAction* item = menu->addAction(caption);
+    item->setObjectName(QLatin1String(name));
+    connect(item, &QAction::triggered, this, Guarded(m_window, [this, work = std::move(work)] {
+              if (TCVPanel* panel = ActivePanel()) work(*panel);
+            }));
+    return item;
+  };
+  add(format, "mnuFormatColor", tr("Color..."), [this](TCVPanel& panel) {
+    TColor color = clWhite;
+    if (SelectColor(color)) SetFillColor(panel, nullptr, color);
+  });
+  add(format, "mnuFormatLineColor", tr("Line color..."), [this](TCVPanel& panel) {
+    TColor color = clBlack;
+    if (SelectColor(color)) SetLineColor(panel, nullptr, color);
+  });
+  QMenu* lineStyle = AddPopupMenu(format, "mnuFormatLineStyle", tr("Line style"));
+  const char* const styles[][2] = {{"mnuFormatSolid", "Solid"}, {"mnuFormatDash", "Dash"}, {"mnuFormatDot", "Dot"},
+                                   {"mnuFormatDashDot", "Dash dot"}};
+  for (int style = 0; style < 4; ++style)
+    add(lineStyle, styles[style][0], tr(styles[style][1]),
+        [style](TCVPanel& panel) { SetLineStyle(panel, nullptr, style); });
+  QMenu* lineWidth = AddPopupMenu(format, "mnuFormatLineWidth", tr("Line width"));
+  static const char* const widthNames[] = {"mnuLineWidth0", "mnuLineWidth1", "mnuLineWidth2", "mnuLineWidth3",
+                                           "mnuLineWidth4"};
+  for (int width = 0; width < 5; ++width)
+    add(lineWidth, widthNames[width], QString::number(width),
+        [width](TCVPanel& panel) { SetLineWidth(panel, nullptr, width); });
+  add(format, "mnuFormatFont", tr("Font..."), [this](TCVPanel& panel) {
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, QFont(QStringLiteral("Arial"), 8), m_window);
+    if (ok) SetTextFont(panel, nullptr, StoredFont(font, TStoredFont{}));
+  });
+  QMenu* transparency = AddPopupMenu(format, "mnuFormatTransparency", tr("Transparency"));
+  add(transparency, "mnuTransparencyOn", tr("On"), [](TCVPanel& panel) { SetTransparent(panel, nullptr, true); });
+  add(transparency, "mnuTransparencyOff", tr("Off"), [](TCVPanel& panel) { SetTransparent(panel, nullptr, false); });
+  format->addSeparator();
+  add(format, "mnuFormatStraightenAll", tr("Straighten all"), [](TCVPanel& panel) {
+    for (TCVConnectorBase* connector : panel.Connectors())
+      if (auto* routed = dynamic_cast<TCVConnector*>(connector)) routed->Straighten();
+  });
+}
+
 // ---- Active diagram -------------------------------------------------------------------
 
 TKORProject* TDiagramInteraction::ActiveProject() const { return m_projects.GetActiveProject(); }
@@ -459,6 +506,8 @@ void TDiagramInteraction::SelectDrawingTool(Tool tool) {
   // Leaving connect mode below tells ConnectModeChanged, which must not
   // choose the pointer in the middle of this.
   m_tool = Tool::Pointer;
+  m_connecting = false;
+  if (m_hint && tool != Tool::Pointer) m_hint->hide();
   if (TCVPanel* panel = ActivePanel()) {
     SetViewCursor(QCursor(Qt::ArrowCursor));
     panel->SetInsertMode(false);
@@ -557,6 +606,7 @@ TKORRelationship* TDiagramInteraction::CreateRelationship(TKORRelationshipKind t
 }
 
 void TDiagramInteraction::ConnectSymbols() {
+  m_connecting = true;
   const TBackToPointer back(*this);
   TCVPanel* panel = ActivePanel();
   TKORProject* project = ActiveProject();
@@ -650,9 +700,42 @@ void TDiagramInteraction::ConnectManyToMany(TCVControl* source, TCVControl* targ
   rollback.Done();
 }
 
+void TDiagramInteraction::ShowHint(const QPoint& at, const QString& text) {
+  // A tip of its own: Qt's tool tip would go with the release of the press
+  // that asked for it.
+  if (!m_hint) {
+    m_hint = new QLabel(m_window, Qt::ToolTip | Qt::FramelessWindowHint);
+    m_hint->setObjectName(QStringLiteral("DiagramHint"));
+    m_hint->setForegroundRole(QPalette::ToolTipText);
+    m_hint->setBackgroundRole(QPalette::ToolTipBase);
+    m_hint->setAutoFillBackground(true);
+    m_hint->setMargin(4);
+    m_hintTimer = new QTimer(m_hint);
+    m_hintTimer->setSingleShot(true);
+    connect(m_hintTimer, &QTimer::timeout, m_hint, &QWidget::hide);
+  }
+  m_hint->setText(text);
+  m_hint->adjustSize();
+  m_hint->move(at + QPoint(12, 12));
+  m_hint->show();
+  m_hintTimer->start(kHintMilliseconds);
+}
+
 void TDiagramInteraction::ConnectModeChanged() {
   TCVPanel* panel = ActivePanel();
-  if (panel && !panel->ConnectMode() && m_tool != Tool::Pointer) SelectDrawingTool(Tool::Pointer);
+  if (!panel || panel->ConnectMode() || m_tool == Tool::Pointer) return;
+  // A connect tool pressed on empty space makes nothing: the user is told
+  // there how the tool is used.
+  const QPoint press = panel->PressPoint();
+  if (!m_connecting && panel->ObjectAt(press.x(), press.y()) == nullptr && m_view) {
+    const QString hint = m_tool == Tool::SubCategory
+                             ? tr("Click the parent entity, then the entity that becomes its subcategory "
+                                  "(or start on a subcategory).")
+                         : m_tool == Tool::ManyToManyRelationship ? tr("Click the two entities to join.")
+                                                                  : tr("Click the parent entity, then the child entity.");
+    ShowHint(m_view->viewport()->mapToGlobal(press - panel->ScrollOffset()), hint);
+  }
+  SelectDrawingTool(Tool::Pointer);
 }
 
 bool TDiagramInteraction::EditObject(TCVObject& symbol, int page) {

@@ -12,6 +12,8 @@
 
 class QAction;
 class QDropEvent;
+class QLabel;
+class QTimer;
 class QActionGroup;
 class QMenu;
 class QMimeData;
@@ -100,6 +102,14 @@ public:
   // Sets the active diagram's modes and cursor for the tool, presses its
   // button and checks its menu items.
   void SelectDrawingTool(Tool tool);
+  // A few words beside the point (global pixels) for some seconds: how the
+  // tool chosen is used, after a press of it that made nothing.
+  void ShowHint(const QPoint& at, const QString& text);
+  QLabel* Hint() const { return m_hint; }
+  // Fills the main window's "Format" menu: colours, line style and width,
+  // font and transparency of the active diagram's selection, and "Straighten
+  // all" for its connectors.
+  void CreateFormatMenu(QMenu* format);
   // The view now showing the active diagram (none without one): its canvas
   // events come here, it takes drops, and the pointer is chosen again.
   void ActiveDiagramChanged(TCVPanelView* view);
@@ -178,6 +188,12 @@ private:
   QWidget* m_window;
   TCommands m_commands;
   Tool m_tool = Tool::Pointer;
+  // The canvas reported two symbols to connect since the tool was chosen.
+  bool m_connecting = false;
+  // How a tool is used, shown beside the place a press of it made nothing.
+  QLabel* m_hint = nullptr;
+  QTimer* m_hintTimer = nullptr;
+  static constexpr int kHintMilliseconds = 5000;
   QMap<Tool, QAction*> m_toolButtons;
   QActionGroup* m_toolGroup = nullptr;
   // The items of "Insert" in the edit menu and in the diagram's pop-up.

@@ -2,10 +2,13 @@
 
 #include "frmAbout.h"
 #include "frmDialog.h"
-#include "main.h"
+#include "frmMain.h"
 #include "zCommandIcons.h"
 #include "zGuarded.h"
 #include "zPrompt.h"
+
+#include <QElapsedTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -22,6 +25,24 @@ bool TKORApplication::notify(QObject* receiver, QEvent* event) {
 
 QStringList TKORApplication::Parameters() const { return arguments().mid(1); }
 
+std::unique_ptr<TFormSplash> ShowSplash() {
+  auto splash = std::make_unique<TFormSplash>();
+  splash->setWindowModality(Qt::ApplicationModal);
+  // Above the main window, which a window manager would put on top as the
+  // newer window.
+  splash->setWindowFlag(Qt::WindowStaysOnTopHint);
+  splash->show();
+  // Drawn on screen before anything else is made: the main window takes a
+  // while to build and must not show first.
+  QElapsedTimer waited;
+  waited.start();
+  while (!(splash->windowHandle() && splash->windowHandle()->isExposed()) && waited.elapsed() < 2000)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+  splash->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return splash;
+}
+
 int RunQuintor(TKORApplication& application, bool showSplash) {
   TFormDialogPrompt prompt;
   SetPrompt(&prompt);
@@ -32,11 +53,7 @@ int RunQuintor(TKORApplication& application, bool showSplash) {
     // behind it: the model the start-up opens is drawn by the time the splash
     // goes, not only begun then.
     std::unique_ptr<TFormSplash> splash;
-    if (showSplash) {
-      splash = std::make_unique<TFormSplash>();
-      splash->setWindowModality(Qt::ApplicationModal);
-      splash->show();
-    }
+    if (showSplash) splash = ShowSplash();
     TFormMain form(application.Parameters());
     form.showMaximized();
     if (splash) splash->raise();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 // The program's application object. Every slot, timer and event handler of the
 // program catches its own exceptions; this is the last net under the event
 // loop, so that an exception that slipped through is shown as a message and the
@@ -18,6 +20,12 @@ public:
   // -platform or -style) taken out.
   QStringList Parameters() const;
 };
+
+class TFormSplash;
+
+// The splash window, modal and above every other window of the program, once
+// it is on screen and drawn; its timer closes it.
+std::unique_ptr<TFormSplash> ShowSplash();
 
 // The main block: splash, main window, event loop. Returns the exit code.
 int RunQuintor(TKORApplication& application, bool showSplash);

@@ -1,7 +1,8 @@
 #include "zShellSettings.h"
 
 #include "frmMessageList.h"
-#include "main.h"
+#include "frmObjectBrowser.h"
+#include "frmMain.h"
 #include "zExceptions.h"
 #include "zFolders.h"
 #include "zOptions.h"
@@ -43,8 +44,31 @@ const TToolbarDefault kToolbarDefaults[] = {
 
 const TKORToolWindowPlacement kMessagesWindowDefault{
     .left = 12, .top = 0, .width = 1012, .height = 100, .dockHost = "pMessageList"};
+const TKORToolWindowPlacement kObjectBrowserDefault{
+    .left = 0, .top = 12, .width = 215, .height = 504, .dockHost = "pLeftObjectBrowser"};
+constexpr int kMinObjectBrowserWidth = 150;
 
 QString Tr(const char* text) { return QCoreApplication::translate("Settings", text); }
+
+// The stored placements of the tool windows and tool bars hold numbers and
+// Booleans only; anything else was not written by the program.
+bool PlacementsReadable(TFormMain& form) {
+  QStringList names = {form.ObjectBrowser()->objectName(), form.MessagesWindow()->objectName()};
+  for (const TToolbarDefault& entry : kToolbarDefaults) names.append(QLatin1String(entry.name));
+  for (const QString& name : names) {
+    const TKORRegistryKey key(ToolbarsKey() + u'\\' + name);
+    for (const char* value : {"left", "top", "width", "height", "docked", "visible"}) {
+      const QString text = key.ReadString(QLatin1String(value), QString()).trimmed();
+      bool number = false;
+      text.toInt(&number);
+      const bool flag = qstrcmp(value, "docked") == 0 || qstrcmp(value, "visible") == 0;
+      if (!text.isEmpty() && !number &&
+          !(flag && (SameText(text, QStringLiteral("true")) || SameText(text, QStringLiteral("false")))))
+        return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -72,7 +96,9 @@ void ReadSettings(TFormMain& form) {
     options.Reset();
     throw EKORError(Tr("Problem reading application settings from registry."));
   }
-  options.Load();
+  // Every block is read, each value that is not of its kind keeping its
+  // default; the first block with such a value is reported once all are read.
+  QStringList unreadable = options.Load();
   if (firstStart) {
     options.dataDirectory = TKOROptions::DefaultDataDirectory();
     options.packagesDirectory = TKOROptions::DefaultPackagesDirectory();
@@ -82,8 +108,33 @@ void ReadSettings(TFormMain& form) {
     WriteApplicationKey();
     options.firstRun = true;
   }
+  if (!PlacementsReadable(form)) unreadable.append(QStringLiteral("Toolbars"));
+  RestoreObjectBrowserPlacement(form);
   RestoreToolWindowState(ToolbarsKey(), form.MessagesWindow(), kMessagesWindowDefault);
   PlaceToolbars(form);
+  if (unreadable.isEmpty()) return;
+  const std::pair<const char*, const char*> messages[] = {
+      {"Application", QT_TRANSLATE_NOOP("Settings", "Problem reading application settings from registry.")},
+      {"Options", QT_TRANSLATE_NOOP("Settings", "Problem reading options from registry.")},
+      {"Search", QT_TRANSLATE_NOOP("Settings", "Problem reading search options from registry.")},
+      {"Reports", QT_TRANSLATE_NOOP("Settings", "Problem reading report options from registry.")},
+      {"Toolbars", QT_TRANSLATE_NOOP("Settings", "Problem reading toolbar settings from registry.")}};
+  for (const auto& [block, message] : messages)
+    if (unreadable.contains(QLatin1String(block))) throw EKORError(Tr(message));
+}
+
+void RestoreObjectBrowserPlacement(TFormMain& form) {
+  QWidget* browser = form.ObjectBrowser();
+  RestoreToolWindowState(ToolbarsKey(), browser, kObjectBrowserDefault);
+  if (browser->width() < kMinObjectBrowserWidth) browser->resize(kMinObjectBrowserWidth, browser->height());
+}
+
+void RestoreObjectBrowser(TFormMain& form) {
+  Options().leftObjectBrowserWidth = 215;
+  Options().rightObjectBrowserWidth = 215;
+  DeleteToolbarKey(form.ObjectBrowser()->objectName());
+  RestoreToolWindowState(ToolbarsKey(), form.ObjectBrowser(), kObjectBrowserDefault);
+  form.ShowObjectBrowser(Options().objectBrowser);
 }
 
 void WriteSettings(TFormMain& form) {
@@ -92,7 +143,9 @@ void WriteSettings(TFormMain& form) {
   try {
     WriteApplicationKey();
     form.RememberMessagesHeight();
+    form.RememberObjectBrowserWidth();
     options.Save();
+    SaveToolWindowState(ToolbarsKey(), form.ObjectBrowser());
     SaveToolWindowState(ToolbarsKey(), form.MessagesWindow());
     for (QToolBar* toolBar : form.ToolBars()) SaveToolWindowState(ToolbarsKey(), toolBar);
   } catch (const EKORError& error) {

@@ -6,7 +6,7 @@ class TFormMain;
 class QWidget;
 
 // The user settings of the program: the application options and the placement
-// of the messages window and of the six tool bars, kept under the program's
+// of the object browser, the messages window and the six tool bars, kept under the program's
 // root key ("Application", "Options", "Search", "Reports", "Toolbars\<name>").
 
 // R\Toolbars, where every tool window and tool bar keeps its placement.
@@ -33,4 +33,8 @@ void RestoreToolbars(TFormMain& form);
 void DeleteToolbarKey(const QString& name);
 // Forgets the messages window's placement: docked at the bottom, 100 high.
 void RestoreMessagesWindow(TFormMain& form);
+// Forgets the object browser's placement and widths: docked on the left, 215 wide.
+void RestoreObjectBrowser(TFormMain& form);
+// The object browser as stored (at least 150 wide), or at its default place.
+void RestoreObjectBrowserPlacement(TFormMain& form);
 void RestoreMessagesWindowPlacement(TFormMain& form);

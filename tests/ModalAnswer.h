@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 // Answers the modal windows that come up while it lives, as a user would: each
 // time a modal window is up and `answer` takes it (returns true), that counts
 // as one answer.
@@ -32,6 +34,20 @@ private:
   QTimer m_timer;
   int m_count = 0;
 };
+
+// For an answer that knows the windows a command shows: any other dialog is a
+// failure, closed so that the test goes on rather than wait. The progress and
+// check windows, which a running operation shows modally, are left alone.
+inline bool RejectUnexpected(QWidget* modal) {
+  auto* dialog = qobject_cast<QDialog*>(modal);
+  if (!dialog) return false;
+  const QByteArray className = dialog->metaObject()->className();
+  if (className == "TFormProgress" || className == "TFormModelCheck") return false;
+  ADD_FAILURE() << "an unexpected window: " << className.constData() << " \"" << dialog->windowTitle().toStdString()
+                << "\"";
+  dialog->reject();
+  return true;
+}
 
 // Runs the event loop until the condition holds or the time is up; its result.
 inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {

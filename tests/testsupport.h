@@ -7,6 +7,12 @@
 #include <QtGlobal>
 
 #include <ostream>
+#include <stdexcept>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // Small helpers shared by the test programs: real files in temporary folders.
 namespace TestSupport {
@@ -48,6 +54,22 @@ private:
   }
   QtMessageHandler m_previous;
 };
+
+// A port of the loopback address that nobody listens on: one the system
+// hands out, given back at once. A connection to it is refused at once.
+inline quint16 UnusedLocalPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) throw std::runtime_error("no socket");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+  ::close(fd);
+  if (!bound) throw std::runtime_error("no free port");
+  return ntohs(address.sin_port);
+}
 
 }  // namespace TestSupport
 

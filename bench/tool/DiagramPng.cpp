@@ -5,11 +5,13 @@
 //   quintor_diagrampng make TABLES FILE.qtr   the generated model of that many
 //                                             tables, its main diagram placed
 //   quintor_diagrampng FILE.qtr IMAGE.png     opens the project, writes the image
+//   quintor_diagrampng --empty FILE.qtr IMAGE.png   starts and exits (ToolMain.h)
 //
 // The image is the diagram at 100 % with shadows on white, as the export
 // command writes it at its own size.
 
 #include "BenchProjectFile.h"
+#include "ToolMain.h"
 #include "cvDiagramCanvas.h"
 #include "zExceptions.h"
 #include "zImageExport.h"
@@ -23,8 +25,6 @@ namespace {
 
 int WritePng(const QString& projectFile, const QString& imageFile) {
   RegisterDiagramCanvas();
-  // The target the generated models are made for.
-  BenchSupport::TargetID();
   TKORProject project;
   project.OpenProject(projectFile);
   TKORDiagram* main = project.Diagrams().GetMainDiagram();
@@ -43,18 +43,18 @@ int WritePng(const QString& projectFile, const QString& imageFile) {
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  BenchTool::PrepareProcess();
   QApplication app(argc, argv);
   const QStringList arguments = QCoreApplication::arguments();
-  try {
-    if (arguments.size() == 4 && arguments[1] == QLatin1String("make")) {
+  if (arguments.size() == 4 && arguments[1] == QLatin1String("make")) {
+    try {
       WriteBenchProjectFile(arguments[2].toInt(), arguments[3]);
       return 0;
+    } catch (const EKORError& error) {
+      std::fprintf(stderr, "%s\n", qPrintable(error.Message()));
+      return 1;
     }
-    if (arguments.size() == 3) return WritePng(arguments[1], arguments[2]);
-  } catch (const EKORError& error) {
-    std::fprintf(stderr, "%s\n", qPrintable(error.Message()));
-    return 1;
   }
-  std::fprintf(stderr, "usage: quintor_diagrampng make TABLES FILE.qtr | quintor_diagrampng FILE.qtr IMAGE.png\n");
-  return 2;
+  return BenchTool::Run("FILE.qtr IMAGE.png | quintor_diagrampng make TABLES FILE.qtr", 2,
+                        [](const QStringList& files) { return WritePng(files[0], files[1]); });
 }

@@ -908,6 +908,8 @@ void TKOREntity::SaveChildren() {
 }
 
 void TKOREntity::RestoreChildren() {
+  // Without a snapshot there is nothing to go back to: the children stay.
+  if (ChildrenSnapshot().isEmpty()) return;
   // The edit is undone, so there is no key change left to propagate; and the
   // columns the list names may be freed below.
   ClearChangedPKAttributes();
@@ -919,16 +921,26 @@ void TKOREntity::RestoreChildren() {
     else
       m_pkConstraint->ReadContent(keyText);
     FixPKConstraintKind();
+    // The columns and table constraints go without their delete cascade (the
+    // snapshot puts back all they refer to), but whoever shows them (a tree
+    // node, a message) hears of each before it is freed.
+    if (const TKORNotifyEvent& onChildDeleted = OnChildDeleted()) {
+      for (int i = m_attributes.Count() - 1; i >= 0; --i) onChildDeleted(m_attributes.GetItem(i));
+      for (int i = m_tableConstraints->Count() - 1; i >= 0; --i) onChildDeleted(m_tableConstraints->GetItem(i));
+    }
     FreeAllAttributes();
     for (int i = m_indexes.Count() - 1; i >= 0; --i) m_indexes.DeleteObject(m_indexes.GetItem(i));
     for (int i = m_triggers.Count() - 1; i >= 0; --i) m_triggers.DeleteObject(m_triggers.GetItem(i));
     m_tableConstraints->FreeAll();
     ReadChildren(snapshot, false);
-    m_attributes.SetLastID(RareField(m_tableExtras, &TTableExtras::savedAttributeLastID));
-    m_indexes.SetLastID(RareField(m_tableExtras, &TTableExtras::savedIndexLastID));
-    m_triggers.SetLastID(RareField(m_tableExtras, &TTableExtras::savedTriggerLastID));
-    m_tableConstraints->SetLastID(RareField(m_tableExtras, &TTableExtras::savedConstraintLastID));
   }
+  // Also when the children came back to what they were (a column added and
+  // deleted again): the IDs handed out meanwhile are free again, and the
+  // entity's text, which holds the last IDs, is as before.
+  m_attributes.SetLastID(RareField(m_tableExtras, &TTableExtras::savedAttributeLastID));
+  m_indexes.SetLastID(RareField(m_tableExtras, &TTableExtras::savedIndexLastID));
+  m_triggers.SetLastID(RareField(m_tableExtras, &TTableExtras::savedTriggerLastID));
+  m_tableConstraints->SetLastID(RareField(m_tableExtras, &TTableExtras::savedConstraintLastID));
   ClearChildrenSnapshot();
 }
 

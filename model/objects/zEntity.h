@@ -162,7 +162,8 @@ public:
 
   // Undo for an edit: SaveChildren keeps the key and the four child lists as
   // text; RestoreChildren puts them back when they changed (deleted indexes and
-  // triggers are reported through ChildDeleted), restores the lists' last IDs
+  // triggers are reported through ChildDeleted, the columns and table
+  // constraints it frees through OnChildDeleted alone), restores the lists' last IDs
   // and empties the changed key columns with the columns they named. Both empty
   // or set ChildrenSnapshot.
   const QString& ChildrenSnapshot() const { return RareField(m_tableExtras, &TTableExtras::childrenSnapshot); }

@@ -432,10 +432,12 @@ TKORSettingsList* TKORDatabaseObject::GetDictionarySettings() const {
   return root ? root->GetDictionarySettings() : nullptr;
 }
 
-bool TKORDatabaseObject::CheckName(const QString& name, const QString& label, const TKORNamedObjectsList* list,
+bool TKORDatabaseObject::CheckName(const QString& proposed, const QString& label, const TKORNamedObjectsList* list,
                                    int maxLength, const TKORMessageEvent& onMessage, bool allowEmpty,
                                    bool skipUnique) {
-  const bool empty = name.trimmed().isEmpty();
+  // SetName stores the name trimmed: " Orders" must not pass beside "Orders".
+  const QString name = proposed.trimmed();
+  const bool empty = name.isEmpty();
   if (allowEmpty && empty) return true;
   bool valid = true;
   auto report = [&](const QString& text) {

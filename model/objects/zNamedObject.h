@@ -310,9 +310,10 @@ public:
   // owner chain; none outside a dictionary (callers then skip target checks).
   virtual TKORDatabaseSettings* GetDatabaseSettings() const;
   virtual TSLDatatypes* GetDataTypes() const;
-  // Checks a proposed name: emptiness, uniqueness in `list`, length after the
-  // schema (maxLength -1: no limit), reserved words and invalid characters. Every
-  // problem is an Error through AddMessage; returns true when none was reported.
+  // Checks a proposed name as SetName would store it (trimmed): emptiness,
+  // uniqueness in `list`, length after the schema (maxLength -1: no limit),
+  // reserved words and invalid characters. Every problem is an Error through
+  // AddMessage, naming the trimmed name; returns true when none was reported.
   virtual bool CheckName(const QString& name, const QString& label, const TKORNamedObjectsList* list, int maxLength,
                          const TKORMessageEvent& onMessage, bool allowEmpty = false, bool skipUnique = false);
 

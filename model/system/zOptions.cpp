@@ -2,6 +2,7 @@
 
 #include "zFolders.h"
 #include "zRegistry.h"
+#include "zStrings.h"
 
 #include <variant>
 
@@ -84,9 +85,10 @@ QString TKOROptions::DefaultLogFilesDirectory() { return UserSubFolder(QString::
 
 void TKOROptions::Reset() { *this = TKOROptions(); }
 
-void TKOROptions::Load() {
+QStringList TKOROptions::Load() {
   Reset();
   const TKOROptions defaults;
+  QStringList unreadable;
   std::unique_ptr<TKORRegistryKey> key;
   const char* openKey = nullptr;
   for (const TStoredOption& option : kStoredOptions) {
@@ -95,18 +97,36 @@ void TKOROptions::Load() {
       openKey = option.key;
     }
     const QString valueName = QLatin1String(option.valueName);
+    // A value that is not of its kind was not written by the program: it
+    // keeps the default and its key is reported.
+    bool readable = true;
     std::visit(
         [&](auto member) {
           auto& value = this->*member;
           using T = std::decay_t<decltype(value)>;
-          if constexpr (std::is_same_v<T, QString>)
+          if constexpr (std::is_same_v<T, QString>) {
             value = key->ReadString(valueName, value);
-          else if constexpr (std::is_same_v<T, bool>)
-            value = key->ReadBool(valueName, value);
-          else
-            value = key->ReadInteger(valueName, value);
+          } else {
+            const QString text = key->ReadString(valueName, QString()).trimmed();
+            if (text.isEmpty()) return;
+            bool ok = false;
+            const int number = text.toInt(&ok);
+            if constexpr (std::is_same_v<T, bool>) {
+              if (!ok && (SameText(text, QStringLiteral("true")) || SameText(text, QStringLiteral("false")))) {
+                value = SameText(text, QStringLiteral("true"));
+                return;
+              }
+              if (ok) value = number != 0;
+            } else if (ok) {
+              value = number;
+            }
+            readable = ok;
+          }
         },
         option.field);
+    if (!readable && qstrcmp(option.valueName, "gridpointcolor") != 0 &&
+        !unreadable.contains(QLatin1String(option.key)))
+      unreadable.append(QLatin1String(option.key));
   }
 
   const int mode = TKORRegistryKey(KeyPath("Options")).ReadInteger(kNameConflictValue, 0);
@@ -119,6 +139,7 @@ void TKOROptions::Load() {
   // value the program wrote, and a zero grid would break snapping.
   if (gridSize < 10 || gridSize > 200) gridSize = defaults.gridSize;
   if (searchScope != 0 && searchScope != 1) searchScope = defaults.searchScope;
+  return unreadable;
 }
 
 void TKOROptions::Save() const {

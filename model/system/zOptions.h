@@ -84,8 +84,11 @@ struct TKOROptions {
   void Reset();
   // Reset, then read every stored value from the settings store. A missing,
   // malformed or out-of-range value keeps its default; the three folders accept
-  // "\" and always end with "/".
-  void Load();
+  // "\" and always end with "/". Returns the keys ("Application", "Options",
+  // "Search", "Reports") that hold a value that is not of its kind (a number
+  // or a Boolean that is neither), each once, in that order; "gridpointcolor"
+  // is not counted.
+  QStringList Load();
   // Writes every stored value; throws EKORFileError when the store cannot be
   // written.
   void Save() const;

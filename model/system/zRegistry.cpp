@@ -12,6 +12,7 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 namespace {
 
@@ -82,7 +83,23 @@ TKORRegistryKey::~TKORRegistryKey() = default;
 
 bool TKORRegistryKey::Exists() const { return !m_settings->allKeys().isEmpty(); }
 
-bool TKORRegistryKey::HasReadError() const { return m_settings->status() == QSettings::FormatError; }
+bool TKORRegistryKey::HasReadError() const {
+  if (m_settings->status() == QSettings::FormatError || m_settings->status() == QSettings::AccessError) return true;
+  // The settings file is text the program wrote; what QSettings takes for one
+  // is any text at all (lines it cannot read are passed over). A file that is
+  // no text, or larger than any settings of this program, was not written by
+  // it: reading it would give defaults and writing it would lose it.
+  QFile file(m_settings->fileName());
+  if (!file.exists()) return false;
+  constexpr qint64 kMaxStoreSize = 16 * 1024 * 1024;
+  if (file.size() > kMaxStoreSize || !file.open(QIODevice::ReadOnly)) return true;
+  const QByteArray bytes = file.readAll();
+  for (const char c : bytes)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\r' && c != '\n') return true;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = utf8.decode(bytes);
+  return utf8.hasError() || (text.isEmpty() && !bytes.isEmpty());
+}
 
 bool TKORRegistryKey::ValueExists(const QString& valueName) const {
   const QString name = FoldValueName(valueName);

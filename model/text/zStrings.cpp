@@ -506,7 +506,13 @@ int TextSimilarity(const QString& a, const QString& b) {
   const qsizetype nS = shorter.size();
   const qsizetype window = nL / 3 + (nL - nS);
   // 1-based positions as in the measure's definition; index 0 is unused.
-  std::vector<bool> matched(static_cast<size_t>(nL + 1), false);
+  // Names are short and the relationship finder measures millions of pairs:
+  // the marks live on the stack unless the text is long.
+  constexpr qsizetype kOnStack = 128;
+  char marksOnStack[kOnStack + 1] = {};
+  std::vector<char> marksOnHeap;
+  if (nL > kOnStack) marksOnHeap.assign(static_cast<size_t>(nL + 1), 0);
+  char* const matched = nL > kOnStack ? marksOnHeap.data() : marksOnStack;
   qsizetype i = 1, j = 1, count = 0, lastMatch = 0;
   // Each character of the shorter text is looked for from just after the
   // previous match onward; running off the end gives that character up.
@@ -521,7 +527,7 @@ int TextSimilarity(const QString& a, const QString& b) {
       ++i;
       giveUpWhenPastEnd();
     } else if (longer[i - 1] == shorter[j - 1] && std::abs(i - j) <= window) {
-      matched[i] = true;
+      matched[i] = 1;
       lastMatch = i;
       ++count;
       ++i;

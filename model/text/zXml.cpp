@@ -618,8 +618,10 @@ void TXmlOwnElementIndex::Walk() const {
     nodes = std::move(spare.back());
     spare.pop_back();
   }
-  // A field takes a few dozen characters.
-  nodes.reserve(std::size_t(m_size / 24) + 8);
+  // One node for each element, which has two tags: counted rather than
+  // guessed from the size, as a text of a few long values would take a table
+  // larger than itself.
+  nodes.reserve(std::size_t(std::count(data, data + m_size, u'<') / 2) + 8);
   bool plain = true;
   bool whole = true;
   // The elements open at this point, innermost last.

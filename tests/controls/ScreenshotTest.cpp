@@ -15,27 +15,38 @@
 #include "zDataDictionary.h"
 #include "zEntity.h"
 
+#include "WidgetLook.h"
 #include "testsupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDir>
 #include <QGroupBox>
 #include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 
-// Saves a picture of every control for a reviewer to look at. Runs only when
-// QUINTOR_SCREENSHOT_DIR names a folder; tests/controls/screenshots.sh runs it
-// under Xvfb.
+// Every control as a user sees it: captions that fit, controls inside their
+// window and clear of one another, and what each was set to show. The pictures
+// are saved for a reviewer when QUINTOR_SCREENSHOT_DIR names a folder
+// (tests/screenshots.sh runs this under Xvfb).
+using testing::IsEmpty;
+
 namespace {
 
-QString ScreenshotFolder() { return qEnvironmentVariable("QUINTOR_SCREENSHOT_DIR"); }
-
-void Save(QWidget* widget, const QString& name) {
+QStringList Look(QWidget* window, const QString& name) {
   QTest::qWait(50);
-  EXPECT_TRUE(widget->grab().save(QDir(ScreenshotFolder()).filePath(name + ".png"))) << name.toStdString();
+  return WidgetLook::Look(window, name);
+}
+
+// The columns and rows of the picture where the glyph's green shows.
+QRect GreenArea(const QImage& image) {
+  QRect area;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) == qRgb(0x00, 0x80, 0x00)) area |= QRect(x, y, 1, 1);
+  return area;
 }
 
 QPixmap SampleGlyph() {
@@ -51,18 +62,17 @@ QPixmap SampleGlyph() {
 
 }  // namespace
 
-TEST(ControlsScreenshotTest, SaveScreenshots) {
-  if (ScreenshotFolder().isEmpty()) GTEST_SKIP() << "QUINTOR_SCREENSHOT_DIR is not set";
-  ASSERT_TRUE(QDir().mkpath(ScreenshotFolder()));
-
+TEST(ControlsScreenshotTest, EveryControlShowsItsContentReadably) {
   // Labelled controls stacked by LayoutGroupBox, one hidden, one read-only.
   QWidget options;
   options.resize(440, 300);
   auto* box = new QGroupBox("Options", &options);
   box->move(10, 10);
   int order = 0;
+  // Each control at the height a dialog gives it, so that rows of 24 pixels hold it.
   auto add = [&](QWidget* control, const QString& caption) {
     SetTabOrderNumber(control, order++);
+    control->resize(control->width(), 21);
     if (auto* labeled = dynamic_cast<TKORLabeledControl*>(control)) labeled->BoundLabel()->SetCaption(caption);
     return control;
   };
@@ -95,12 +105,24 @@ TEST(ControlsScreenshotTest, SaveScreenshots) {
   add(font, "&Font:");
   font->setFont(QFont("DejaVu Sans", 10, QFont::Bold));
   auto* check = new QCheckBox("Create indexes on keys", box);
-  check->adjustSize();
   add(check, QString());
+  check->resize(check->sizeHint().width(), 17);
   LayoutGroupBox(box, 420, 108);
   options.resize(440, box->height() + 20);
   options.show();
-  Save(&options, "LabeledControls");
+  EXPECT_THAT(Look(&options, "LabeledControls"), IsEmpty());
+  // Each label stands with its control: shown with it, and to its left or
+  // above it; the hidden control's label is hidden too.
+  for (auto* labeled : box->findChildren<QWidget*>()) {
+    auto* control = dynamic_cast<TKORLabeledControl*>(labeled);
+    if (control == nullptr || control->BoundLabel() == nullptr) continue;
+    const QWidget* label = control->BoundLabel();
+    EXPECT_EQ(label->isVisible(), labeled->isVisible()) << label->objectName().toStdString();
+    if (!labeled->isVisible()) continue;
+    EXPECT_TRUE(label->geometry().right() < labeled->geometry().left() ||
+                label->geometry().bottom() < labeled->geometry().top())
+        << WidgetLook::Describe(label).toStdString();
+  }
 
   // Colour buttons: glyph left, right, top; disabled; default; a font button.
   QWidget buttons;
@@ -137,7 +159,27 @@ TEST(ControlsScreenshotTest, SaveScreenshots) {
   picker->setText("/home/user/model.qtr");
   picker->setGeometry(210, 66, 170, 24);
   buttons.show();
-  Save(&buttons, "ColourButtons");
+  EXPECT_THAT(Look(&buttons, "ColourButtons"), IsEmpty());
+  // The glyph stands where its layout puts it; a disabled button greys it.
+  const QList<TBitBtnWithColor*> colourButtons = buttons.findChildren<TBitBtnWithColor*>();
+  ASSERT_GE(colourButtons.size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    TBitBtnWithColor* button = colourButtons[i];
+    const QImage face = button->grab().toImage();
+    const QRect green = GreenArea(face);
+    SCOPED_TRACE(button->text().toStdString());
+    if (!button->isEnabled()) {
+      EXPECT_TRUE(green.isEmpty());
+      continue;
+    }
+    ASSERT_FALSE(green.isEmpty());
+    switch (button->Layout()) {
+    case TButtonLayout::blGlyphLeft: EXPECT_LT(green.right(), face.width() / 2); break;
+    case TButtonLayout::blGlyphRight: EXPECT_GT(green.left(), face.width() / 2); break;
+    case TButtonLayout::blGlyphTop: EXPECT_LT(green.bottom(), face.height() / 2); break;
+    default: break;
+    }
+  }
 
   // The editor on a script, with its find bar.
   TFormEditor editor;
@@ -149,8 +191,10 @@ TEST(ControlsScreenshotTest, SaveScreenshots) {
   ControlsTest::ShowActive(&editor);
   QTest::keyClick(editor.Memo(), Qt::Key_F, Qt::ControlModifier);
   editor.FindEdit()->setText("CUSTOMER");
-  editor.FindNext();
-  Save(&editor, "FormEditor");
+  EXPECT_TRUE(editor.FindNext());
+  EXPECT_THAT(Look(&editor, "FormEditor"), IsEmpty());
+  EXPECT_TRUE(editor.FindEdit()->isVisible());
+  EXPECT_EQ(editor.Memo()->selectedText().toUpper(), "CUSTOMER");
   editor.hide();
 
   QWidget panelForm;
@@ -161,7 +205,7 @@ TEST(ControlsScreenshotTest, SaveScreenshots) {
   panel->SetCodeText("CREATE TRIGGER T_ORDERS_BI FOR ORDERS\nBEFORE INSERT AS\nBEGIN\n  NEW.CREATED = "
                      "CURRENT_TIMESTAMP;\nEND");
   panelForm.show();
-  Save(&panelForm, "CodePanel");
+  EXPECT_THAT(Look(&panelForm, "CodePanel"), IsEmpty());
 
   // The messages panel with a selected row.
   TKORDataDictionary dictionary;
@@ -179,7 +223,11 @@ TEST(ControlsScreenshotTest, SaveScreenshots) {
   messages.AddMessage(MessageKind::Found, customer, "Name: CUSTOMER");
   messages.show();
   messages.ShowFirstNewMessage();
-  Save(&messages, "MessagesPanel");
+  EXPECT_THAT(Look(&messages, "MessagesPanel"), IsEmpty());
+  // The first new message is the selected row, and every row shows.
+  EXPECT_EQ(messages.GetItemIndex(), 1);
+  const QRect lastRow = messages.ListBox()->visualRect(messages.ListBox()->model()->index(4, 0));
+  EXPECT_TRUE(messages.ListBox()->viewport()->rect().contains(lastRow));
 
   // URL labels: plain, hovered, disabled, right-aligned.
   QWidget links;
@@ -201,5 +249,8 @@ TEST(ControlsScreenshotTest, SaveScreenshots) {
   links.show();
   QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
   QApplication::sendEvent(hovered, &enter);
-  Save(&links, "URLLabel");
+  EXPECT_THAT(Look(&links, "URLLabel"), IsEmpty());
+  // The pointer over a link shows it in the link colour.
+  EXPECT_EQ(hovered->FontColor(), hovered->LinkColor());
+  EXPECT_NE(plain->FontColor(), plain->LinkColor());
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -153,6 +154,23 @@ TEST(IntegerEditTest, TypingRules) {
   EXPECT_EQ(edit->text(), "-4") << "a pasted non-number gives way to the text before the last typed key";
   QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(edit->text(), "-4");
+
+  // The Delete key as an X11 display sends it: with the text "\x7f", which
+  // QTest's own key events leave empty.
+  auto pressDelete = [edit] {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QApplication::sendEvent(edit, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QApplication::sendEvent(edit, &release);
+  };
+  edit->setText("905");
+  edit->setCursorPosition(1);
+  pressDelete();
+  EXPECT_EQ(edit->text(), "95");
+  edit->setText("8");
+  edit->home(false);
+  pressDelete();
+  EXPECT_EQ(edit->text(), "8") << "deleting the only digit with Delete restores it too";
 
   QSignalSpy returnPressed(edit, &QLineEdit::returnPressed);
   QTest::keyClick(edit, Qt::Key_Return);

@@ -99,8 +99,8 @@ TEST_F(MRUTest, SaveAndLoadRoundTrip) {
   QMenu other;
   TKORMRU loaded(&other, m_baseKey);
   EXPECT_EQ(loaded.FirstIndex(), 0);
-  const QStringList expected{a, b, c, m_dir.filePath("x5"), stale};
-  EXPECT_EQ(loaded.Files(), expected) << "files that are gone are left out; stale sections come back below";
+  const QStringList expected{a, b, gone, c, m_dir.filePath("x5"), stale};
+  EXPECT_EQ(loaded.Files(), expected) << "files that are gone stay; stale sections come back below";
 }
 
 TEST_F(MRUTest, ClickingAMissingFileRaisesAndKeepsTheEntry) {

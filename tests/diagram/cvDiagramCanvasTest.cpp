@@ -6,7 +6,10 @@
 #include "cvDiagramCanvas.h"
 #include "cvEntity.h"
 #include "cvSymbols.h"
+#include "cvTestPictures.h"
+#include "zExceptions.h"
 #include "zFolders.h"
+#include "zOptions.h"
 #include "zPrinter.h"
 #include "zProjectSettings.h"
 
@@ -344,6 +347,179 @@ TEST_F(DiagramCanvasTest, DisplayPreferencesReachTheSymbolsOfEveryDiagram) {
   }
 }
 
+// A symbol body that cannot be read stops the open and says which symbol:
+// dropped quietly, the symbol and its connectors would be gone at the next
+// save. Pasted text with such a symbol adds nothing.
+TEST_F(DiagramCanvasTest, ADamagedSymbolBodyIsRefusedWithItsElementNamed) {
+  const QString file = m_dir.filePath(QStringLiteral("good.qtr"));
+  QString copied;
+  {
+    TKORProject project;
+    TSmallModel model = BuildSmallModel(project);
+    project.SetFileName(file);
+    project.SaveProject();
+    copied = project.CopyObjectsAsText({model.customer}, model.main);
+  }
+  const QByteArray good = ReadAll(file);
+  auto damaged = [&good](const char* element, const char* inside, const QByteArray& value) {
+    QByteArray bytes = good;
+    const qsizetype at = bytes.indexOf(inside, bytes.indexOf(element));
+    if (at < 0) throw std::runtime_error(inside);
+    return bytes.insert(at + qstrlen(inside), value);
+  };
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* element;
+  };
+  const Case cases[] = {{"entity width", damaged("<ENTC>", "<W>", "wide"), "Symbol element \"ENTC\""},
+                        {"connector point", damaged("<RELC>", "<POINT>", "<X>left</X>"), "Symbol element \"RELC\""},
+                        {"stamp top", damaged("<STAMPC>", "<L>", "x"), "Symbol element \"STAMPC\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString broken = m_dir.filePath(QStringLiteral("broken.qtr"));
+    WriteAll(broken, c.bytes);
+    TKORProject project;
+    try {
+      project.OpenProject(broken);
+      ADD_FAILURE() << "opened";
+    } catch (const EKORFormatError& error) {
+      EXPECT_TRUE(error.Message().contains(QLatin1String(c.element))) << error.Message().toStdString();
+      EXPECT_TRUE(error.Message().contains(QLatin1String("cannot be read"))) << error.Message().toStdString();
+    }
+    EXPECT_EQ(project.DataDictionary().Count(), 0);
+    EXPECT_EQ(project.Diagrams().Count(), 0);
+  }
+
+  TKORProject project;
+  project.OpenProject(file);
+  const int objects = project.DataDictionary().Count();
+  QString pasted = copied;
+  pasted.insert(pasted.indexOf(QLatin1String("<W>"), pasted.indexOf(QLatin1String("<ENTC>"))) + 3, QLatin1String("wide"));
+  EXPECT_THROW(project.PasteObjects(pasted, project.Diagrams().GetMainDiagram(), true), EKORFormatError);
+  EXPECT_EQ(project.DataDictionary().Count(), objects) << "nothing of the pasted text was added";
+}
+
+// The indicators of the display preferences reach every entity symbol, read
+// from the file or made now; applying the preferences leaves the fonts the
+// user gave text areas, group boxes and stamps.
+TEST_F(DiagramCanvasTest, IndicatorPreferencesReachEntitiesAndOtherFontsAreKept) {
+  const QString file = m_dir.filePath(QStringLiteral("indicators.qtr"));
+  auto expectIndicators = [](const TCVEntityControl* symbol) {
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_EQ(symbol->PKText(), QStringLiteral("#"));
+    EXPECT_EQ(symbol->FKText(), QStringLiteral("->"));
+    EXPECT_EQ(symbol->IndicatorStyle(), 2);
+    EXPECT_EQ(symbol->IndicatorPosition(), 1);
+    EXPECT_TRUE(symbol->IndicatorLine());
+  };
+  {
+    TKORProject project;
+    TSmallModel model = BuildSmallModel(project);
+    TKORDisplayPreferences& preferences = project.Diagrams().DisplayPreferences();
+    preferences.SetValue(QStringLiteral("PKIndicator"), QStringLiteral("#"));
+    preferences.SetValue(QStringLiteral("FKIndicator"), QStringLiteral("->"));
+    preferences.SetValue(QStringLiteral("IndicatorBitmaps"), QStringLiteral("2"));
+    preferences.SetValue(QStringLiteral("IndicatorPosition"), QStringLiteral("1"));
+    preferences.SetValue(QStringLiteral("UseIndicatorLine"), QStringLiteral("1"));
+    TKORNamedObject* made = project.AddObjectToDiagram(KORObjectType::Entity, model.main, 600, 600, 0, 0);
+    expectIndicators(dynamic_cast<TCVEntityControl*>(ControlOf(model.main, made)));
+    project.SetFileName(file);
+    project.SaveProject();
+  }
+  TKORProject project;
+  project.OpenProject(file);
+  TKORDiagram* main = project.Diagrams().GetMainDiagram();
+  expectIndicators(dynamic_cast<TCVEntityControl*>(ControlOf(main, project.DataDictionary().FindEntity("CUSTOMER"))));
+
+  TKORNamedObject* note = project.AddObjectToDiagram(KORObjectType::TextArea, main, 10, 400, 0, 0);
+  TKORNamedObject* box = project.AddObjectToDiagram(KORObjectType::Groupbox, main, 10, 500, 0, 0);
+  TStoredFont chosen;
+  ASSERT_TRUE(TextToFont(QStringLiteral("Courier New,12,I,0,clGreen,0"), chosen));
+  for (TKORNamedObject* object : {note, box}) ControlOf(main, object)->SetFont(chosen);
+  project.Diagrams().DisplayPreferences().SetValue(QStringLiteral("TextAreaFont"), QStringLiteral("Arial,20,B,0,0,0"));
+  project.Diagrams().DisplayPreferences().SetValue(QStringLiteral("GroupBoxFont"), QStringLiteral("Arial,20,B,0,0,0"));
+  project.Diagrams().ApplyDisplayPreferences();
+  for (TKORNamedObject* object : {note, box}) EXPECT_EQ(ControlOf(main, object)->Font(), chosen);
+}
+
+// A symbol made through the project is in the state its kind is made in, with
+// the display defaults: text areas size themselves, group boxes are 200 by
+// 200, the transparency defaults count, and only entities cast a shadow. A
+// new diagram leaves the not-null mark off.
+TEST_F(DiagramCanvasTest, NewSymbolsTakeTheirKindsStateAndTheDisplayDefaults) {
+  TKORProject project;
+  project.DataDictionary().SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
+  TKORDisplayPreferences& preferences = project.Diagrams().DisplayPreferences();
+  preferences.SetValue(QStringLiteral("DefTextAreaTransParent"), QStringLiteral("1"));
+  preferences.SetValue(QStringLiteral("DefStampTransparent"), QStringLiteral("1"));
+  TKORDiagram* main = project.Diagrams().NewMainDiagram();
+  EXPECT_FALSE(main->ShowNotNullIndicator());
+  struct TShadows {
+    bool saved = Options().displayShadows;
+    TShadows() { Options().displayShadows = true; }
+    ~TShadows() { Options().displayShadows = saved; }
+  } shadows;
+  TKORNamedObject* entity = project.AddObjectToDiagram(KORObjectType::Entity, main, 30, 40, 0, 0);
+  TKORNamedObject* note = project.AddObjectToDiagram(KORObjectType::TextArea, main, 300, 40, 0, 0);
+  TKORNamedObject* box = project.AddObjectToDiagram(KORObjectType::Groupbox, main, 500, 40, 0, 0);
+  TKORNamedObject* stamp = project.AddObjectToDiagram(KORObjectType::Stamp, main, 700, 40, 0, 0);
+  TKORNamedObject* subCategory = project.AddObjectToDiagram(KORObjectType::SubCategory, main, 900, 40, 0, 0);
+
+  const TCVControl* noteSymbol = ControlOf(main, note);
+  ASSERT_NE(noteSymbol, nullptr);
+  EXPECT_EQ(noteSymbol->Left(), 300);
+  EXPECT_EQ(noteSymbol->Top(), 40);
+  EXPECT_TRUE(noteSymbol->AutoSize());
+  EXPECT_LT(noteSymbol->Width(), 100) << "sized to its one blank, not the reader's 100";
+  EXPECT_TRUE(noteSymbol->GetTransparent());
+  EXPECT_EQ(ControlOf(main, box)->Width(), 200);
+  EXPECT_EQ(ControlOf(main, box)->Height(), 200);
+  EXPECT_FALSE(ControlOf(main, box)->GetTransparent());
+  EXPECT_TRUE(ControlOf(main, stamp)->GetTransparent());
+  EXPECT_TRUE(ControlOf(main, entity)->Shadow());
+  for (TKORNamedObject* object : {note, box, stamp, subCategory}) EXPECT_FALSE(ControlOf(main, object)->Shadow());
+  EXPECT_EQ(ControlOf(main, subCategory)->Width(), 30);
+}
+
+// Step 1 of the synchronisation: an entity placed only on a sub-diagram is
+// drawn on the main diagram too. A connector read from a file whose end the
+// diagram does not show is kept, unrouted, and written back.
+TEST_F(DiagramCanvasTest, SyncDrawsSubDiagramEntitiesOnTheMainDiagramAndHalfConnectorsAreKept) {
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  TKOREntity* lonely = project.DataDictionary().AddNewObject<TKOREntity>(KORObjectType::Entity);
+  lonely->SetName(QStringLiteral("ONLY_ON_SALES"));
+  model.sub->AddSymbol({QStringLiteral("ENTC"), lonely->ID(), QStringLiteral("<L>600</L>\r\n<T>70</T>")});
+  ASSERT_FALSE(model.main->HasObject(lonely->ID()));
+  project.Diagrams().SyncDiagrams();
+  ASSERT_TRUE(model.main->HasObject(lonely->ID()));
+  EXPECT_EQ(ControlOf(model.main, lonely)->Left(), 600);
+
+  const int placedID = model.placed->ID();
+  const QString file = m_dir.filePath(QStringLiteral("half.qtr"));
+  project.SetFileName(file);
+  project.SaveProject();
+  // The ORDERS symbol of the main diagram taken out of the file by hand.
+  QByteArray bytes = ReadAll(file);
+  const QByteArray ordersID = "<ID>" + QByteArray::number(model.orders->ID()) + "</ID>";
+  qsizetype start = bytes.indexOf("<ENTC>");
+  while (start >= 0 && bytes.indexOf(ordersID, start) > bytes.indexOf("</ENTC>", start)) start = bytes.indexOf("<ENTC>", start + 1);
+  ASSERT_GE(start, 0);
+  bytes.remove(start, bytes.indexOf("</ENTC>", start) + 7 - start);
+  WriteAll(file, bytes);
+
+  TKORProject reread;
+  reread.OpenProject(file);
+  TKORDiagram* main = reread.Diagrams().GetMainDiagram();
+  TKORNamedObject* placed = reread.DataDictionary().FindByID(placedID);
+  ASSERT_NE(placed, nullptr);
+  ASSERT_TRUE(main->HasObject(placed->ID())) << "kept without its child's symbol";
+  EXPECT_EQ(CanvasOf(main).SymbolOf(placed)->AsConnector()->ToControl(), nullptr);
+  reread.SaveProject();
+  EXPECT_EQ(ReadAll(file).count("<RELC>"), 1);
+}
+
 TEST_F(SampleDiagramsTest, TheSampleModelOpensWithItsDiagramsDrawn) {
   const QString sample = ProgramSubFolder(QString::fromLatin1(KORFolder::SampleModels)) + QStringLiteral("licenses.qtr");
   ASSERT_TRUE(QFile::exists(sample));
@@ -352,8 +528,9 @@ TEST_F(SampleDiagramsTest, TheSampleModelOpensWithItsDiagramsDrawn) {
   TKORProject project;
   project.OpenProject(copy);
   ASSERT_GT(project.Diagrams().Count(), 0);
-  // The pictures stay beside the test program for a look by eye (copies of
-  // them are kept in data/screenshots).
+  // Drawn as the kept pictures show them (the sample's fonts are DejaVu Sans,
+  // which the program's dependencies install); a copy stays beside the test
+  // program for a look by eye.
   const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/sample-diagrams");
   QDir().mkpath(pictures);
   for (int i = 0; i < project.Diagrams().Count(); ++i) {
@@ -373,6 +550,7 @@ TEST_F(SampleDiagramsTest, TheSampleModelOpensWithItsDiagramsDrawn) {
       for (int x = 0; x < width; x += 2) white += image.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
     EXPECT_GT(white, 100) << diagram->Name().toStdString();
     EXPECT_TRUE(image.save(pictures + QStringLiteral("/diagram-%1.png").arg(diagram->ID())));
+    ExpectLikeKeptPicture(image, QStringLiteral("screenshots/sample-licenses-diagram-%1.png").arg(diagram->ID()));
   }
 }
 

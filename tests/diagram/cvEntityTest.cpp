@@ -524,13 +524,12 @@ TEST_F(EntitySymbol, PaintsAsTheKeptPictureInEachNotation) {
 
 namespace {
 
-// Saves a PNG of each symbol kind in each notation for a reviewer to look
-// at. Runs only when QUINTOR_SCREENSHOT_DIR names a folder;
-// tests/diagram/screenshots.sh runs it on a virtual X display.
+// Each symbol kind in each notation drawn as its kept picture shows it (fonts
+// DejaVu Sans); a PNG of each is saved for a reviewer when
+// QUINTOR_SCREENSHOT_DIR names a folder (tests/diagram/screenshots.sh).
 TEST_F(EntitySymbol, ScreenshotsOfEachSymbolKindInBothNotations) {
   const QString folder = qEnvironmentVariable("QUINTOR_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "QUINTOR_SCREENSHOT_DIR is not set";
-  ASSERT_TRUE(QDir().mkpath(folder));
+  if (!folder.isEmpty()) ASSERT_TRUE(QDir().mkpath(folder));
   TOtherSymbolObjects objects;
   panel.SetDiagramName("Main");
   panel.SetBackgroundColor(clWhite);
@@ -585,8 +584,9 @@ TEST_F(EntitySymbol, ScreenshotsOfEachSymbolKindInBothNotations) {
       QPainter painter(&image);
       panel.PaintObjects(painter, TRect{0, 0, image.width(), image.height()}, 0, 0, 100, false, true, true);
       painter.end();
-      const QString file = QStringLiteral("%1/%2-%3.png").arg(folder, shot.name, notation == 0 ? "relational" : "idef1x");
-      EXPECT_TRUE(image.save(file)) << file.toStdString();
+      const QString name = QStringLiteral("%1-%2.png").arg(shot.name, notation == 0 ? "relational" : "idef1x");
+      ExpectLikeKeptPicture(image, QStringLiteral("screenshots/") + name);
+      if (!folder.isEmpty()) EXPECT_TRUE(image.save(folder + u'/' + name)) << name.toStdString();
     }
   }
   // The symbols go before the model objects they show.

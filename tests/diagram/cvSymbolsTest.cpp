@@ -15,12 +15,14 @@
 
 namespace {
 
-// Text sizes as the symbols measure them: units are pixels at 96 dpi.
-QSize UnitTextSize(const TStoredFont& font, const QString& text) {
+// Text sizes as the symbols measure them: units are pixels at 96 dpi, with
+// the alignment the symbol draws by (centred text may round to another
+// width, by font).
+QSize UnitTextSize(const TStoredFont& font, const QString& text, int flags = Qt::AlignLeft) {
   QImage device(1, 1, QImage::Format_RGB32);
   device.setDotsPerMeterX(3780);
   device.setDotsPerMeterY(3780);
-  return QFontMetrics(font.ToQFont(), &device).boundingRect(QRect(0, 0, 0, 0), Qt::AlignLeft, text).size();
+  return QFontMetrics(font.ToQFont(), &device).boundingRect(QRect(0, 0, 0, 0), flags, text).size();
 }
 
 int UnitLineHeight(const TStoredFont& font) { return UnitTextSize(font, "W").height(); }
@@ -32,6 +34,21 @@ QImage PaintPanel(TCVPanel& panel, int width, int height) {
   QPainter painter(&image);
   panel.PaintObjects(painter, TRect{0, 0, width, height}, 0, 0, 100, false, true, false);
   return image;
+}
+
+// Rows of the image between top and bottom (exclusive) that hold dark pixels:
+// text drawn in black, anti-aliased by whichever font stands in.
+int RowsWithText(const QImage& image, int left, int right, int top, int bottom) {
+  int rows = 0;
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (qGray(image.pixel(x, y)) < 96) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
 }
 
 // Rows of the image between top and bottom (exclusive) that hold a pixel of the colour.
@@ -106,7 +123,7 @@ TEST(TextAreaSymbol, AutosizesToItsTextWithThePenAndOneBlankWhenEmpty) {
     SCOPED_TRACE(c.name);
     area.SetText(c.text);
     symbol->Changed();
-    const QSize text = UnitTextSize(symbol->Font(), c.measured);
+    const QSize text = UnitTextSize(symbol->Font(), c.measured, Qt::AlignHCenter);
     EXPECT_EQ(symbol->Width(), text.width() + 4);
     EXPECT_EQ(symbol->Height(), text.height() + 4);
   }
@@ -303,16 +320,15 @@ TEST(GroupBoxSymbol, ACaptionOfAlignmentTypeOneIsOneLineAtTheBottomEvenWithWordW
   TCVGroupBoxControl* symbol = fixture.symbol;
   symbol->SetBounds(0, 0, 120, 200);
   symbol->SetWordWrap(true);
-  const QRgb black = qRgb(0, 0, 0);  // the font's colour on silver
   const int line = UnitLineHeight(symbol->Font());
 
   QImage image = PaintPanel(fixture.panel, 120, 200);
-  EXPECT_GT(RowsWithColour(image, 0, 120, 0, 2 * line, black), line);  // wrapped at the top
+  EXPECT_GT(RowsWithText(image, 0, 120, 0, 2 * line), line);  // wrapped at the top
 
   symbol->SetAlignmentType(1);
   image = PaintPanel(fixture.panel, 120, 200);
-  EXPECT_EQ(RowsWithColour(image, 0, 120, 0, 200 - line - 1, black), 0);
-  EXPECT_GT(RowsWithColour(image, 0, 120, 200 - line, 200, black), 0);
+  EXPECT_EQ(RowsWithText(image, 0, 120, 0, 200 - line - 1), 0);
+  EXPECT_GT(RowsWithText(image, 0, 120, 200 - line, 200), 0);
 }
 
 TEST(StampSymbol, ListsTheChosenPropertiesAndSizesItselfAlways) {

@@ -1,3 +1,4 @@
+#include "ModalAnswer.h"
 #include "ScriptedPrompt.h"
 #include "exportfixture.h"
 #include "frmImageExportOptions.h"
@@ -11,6 +12,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QPrintDialog>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -102,10 +104,31 @@ TEST(PrintPreview, StartPrintingPrintsEveryPageToTheChosenFile) {
   preview.Device().setOutputFileName(folder.filePath(QStringLiteral("preview.pdf")));
   preview.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Printer().PageWidth() > 0; }));
+  {
+    // Where to print is asked first, as every program does.
+    TModalAnswer printDialog([](QWidget* modal) {
+      auto* dialog = qobject_cast<QPrintDialog*>(modal);
+      if (!dialog) return false;
+      dialog->accept();
+      return true;
+    });
+    QTest::mouseClick(Child<QWidget>(preview, "sbPrint"), Qt::LeftButton);
+    EXPECT_EQ(printDialog.Count(), 1);
+    QFile pdf(folder.filePath(QStringLiteral("preview.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll().count("/Type /Page\n"), 3);
+  }
+
+  // Cancelled, nothing is printed.
+  ASSERT_TRUE(QFile::remove(folder.filePath(QStringLiteral("preview.pdf"))));
+  TModalAnswer cancel([](QWidget* modal) {
+    auto* dialog = qobject_cast<QPrintDialog*>(modal);
+    if (!dialog) return false;
+    dialog->reject();
+    return true;
+  });
   QTest::mouseClick(Child<QWidget>(preview, "sbPrint"), Qt::LeftButton);
-  QFile pdf(folder.filePath(QStringLiteral("preview.pdf")));
-  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
-  EXPECT_EQ(pdf.readAll().count("/Type /Page\n"), 3);
+  EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("preview.pdf"))));
 }
 
 TEST(PrintPreview, AnEmptyDiagramIsNotPreviewed) {
@@ -133,12 +156,42 @@ TEST(ResizeImage, PreservingTheRatioOneEditSetsTheOtherWithoutChasing) {
   EXPECT_EQ(height->value(), 100);
 
   // A size beyond the limits keeps the dialog open.
-  Child<QCheckBox>(dialog, "chRatio")->setChecked(true);
   width->setValue(30000);
+  height->setValue(30000);
   dialog.show();
   EXPECT_THROW(dialog.accept(), EKORError);
   EXPECT_TRUE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), QDialog::Rejected);
+}
+
+// A drawing larger than an image may be keeps its proportions: it starts at
+// the largest image of its shape, and a side typed beyond the limits brings
+// the other along instead of distorting the picture.
+TEST(ResizeImage, SizesBeyondTheLimitsKeepTheProportions) {
+  struct Case {
+    const char* name;
+    int width;
+    int height;
+  };
+  const Case cases[] = {{"wide", 100000, 1000}, {"tall", 900, 90000}, {"large", 40000, 30000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFormResizeBitmap dialog(nullptr, false, c.width, c.height);
+    EXPECT_EQ(Child<QLabel>(dialog, "lCurrentSize")->text(), QStringLiteral("%1 x %2 pixels").arg(c.width).arg(c.height));
+    const double ratio = static_cast<double>(c.width) / c.height;
+    const int width = dialog.NewWidth();
+    const int height = dialog.NewHeight();
+    EXPECT_NO_THROW(CheckImageSize(width, height));
+    EXPECT_NEAR(static_cast<double>(width) / height, ratio, ratio * 0.01);
+    // No smaller than it must be: a side or the pixels at their limit.
+    EXPECT_TRUE(width == kMaxImageSide || height == kMaxImageSide ||
+                static_cast<qint64>(width + 1) * (height + 1) > kMaxImagePixels)
+        << width << " x " << height;
+  }
+  TFormResizeBitmap dialog(nullptr, false, 500, 400);
+  Child<QSpinBox>(dialog, "eWidth")->setValue(kMaxImageSide);
+  EXPECT_NO_THROW(CheckImageSize(dialog.NewWidth(), dialog.NewHeight()));
+  EXPECT_NEAR(static_cast<double>(dialog.NewWidth()) / dialog.NewHeight(), 1.25, 0.01);
 }
 
 TEST(ResizeImage, TheInfoLineShowsOnlyInReportMode) {

@@ -266,3 +266,31 @@ TEST(FormDialogFilesTest, AskSaveFileName) {
   OnModalWindow([](QWidget* window) { qobject_cast<QDialog*>(window)->reject(); });
   EXPECT_EQ(AskSaveFileName(dir.path(), QString(), "sql"), QString());
 }
+
+// The file type chosen decides the extension of a name typed without one; a
+// name typed with one keeps it, and a type of any extension the default.
+TEST(FormDialogFilesTest, AskSaveFileNameTakesTheExtensionOfTheChosenType) {
+  QTemporaryDir dir;
+  const QString filter = "Windows meta file (*.emf)|*.emf|PNG image (*.png)|*.png|All files (*.*)|*.*";
+  struct Case {
+    const char* type;
+    const char* typed;
+    const char* expected;
+  };
+  const Case cases[] = {{"PNG image (*.png)", "picture", "picture.png"},
+                        {"PNG image (*.png)", "picture.emf", "picture.emf"},
+                        {"All files (*.*)", "picture", "picture.emf"},
+                        {"Windows meta file (*.emf)", "picture", "picture.emf"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    const QString typed = dir.filePath(c.typed);
+    OnModalWindow([&](QWidget* window) {
+      auto* dialog = qobject_cast<QFileDialog*>(window);
+      ASSERT_NE(dialog, nullptr);
+      dialog->selectNameFilter(c.type);
+      dialog->selectFile(typed);
+      QMetaObject::invokeMethod(dialog, "accept");
+    });
+    EXPECT_EQ(QFileInfo(AskSaveFileName(dir.path(), filter, "emf")).fileName(), c.expected);
+  }
+}

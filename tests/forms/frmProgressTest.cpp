@@ -56,6 +56,10 @@ TEST(FormProgressTest, CancelStopsTheOperation) {
   EXPECT_TRUE(progress->Cancelled());
   EXPECT_LT(steps, 2000);
   EXPECT_FALSE(cancel->isEnabled());
+  // The window kept for the next operation starts it not cancelled.
+  progress->SetCancellable(true);
+  EXPECT_FALSE(progress->Cancelled());
+  EXPECT_TRUE(cancel->isEnabled());
 }
 
 TEST(FormProgressTest, OnlyTheOperationClosesIt) {

@@ -345,6 +345,10 @@ TEST(ConversionTest, Format20FileThatCannotBeConvertedIsRefused) {
        fixture, QStringLiteral("must hold a whole number, not \"one\"")},
       {"negative attribute count", replaced("\r\n1\r\nCUSTOMER_ID\r\n***TEXTAREA", "\r\n-9\r\nCUSTOMER_ID\r\n***TEXTAREA"),
        fixture, QStringLiteral("must hold a count")},
+      // Refused before the text is decoded or converted.
+      {"a value beyond any a project holds", good + QByteArray((64 << 20) + 1, 'x'), fixture,
+       QStringLiteral("shop.qtr\" is damaged: the text on line %1 is longer than 64 MB")
+           .arg(good.count('\n') + 1)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -363,7 +367,8 @@ TEST(ConversionTest, Format20FileThatCannotBeConvertedIsRefused) {
     EXPECT_TRUE(old.project.FileName().isEmpty()) << "a refused file is not the project's";
     EXPECT_TRUE(old.project.FileFormat().isEmpty());
     EXPECT_EQ(FileBytes(old.fileName), old.bytes);
-    EXPECT_EQ(FileBytes(old.dir.filePath(QStringLiteral("shop quintorv2.qtr"))), old.bytes) << "the backup is made first";
+    // Only a file that converts leaves a backup beside it.
+    EXPECT_EQ(QDir(old.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("shop.qtr")});
     EXPECT_EQ(TempFiles(), tempBefore);
   }
 }
@@ -409,5 +414,6 @@ TEST(ConversionTest, DamagedFormat30FileIsRefused) {
     EXPECT_EQ(old.project.DataDictionary().Count(), 0);
     EXPECT_EQ(old.project.Versions().Count(), 0);
     EXPECT_EQ(FileBytes(old.fileName), bytes);
+    EXPECT_EQ(QDir(old.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("shop.qtr")});
   }
 }

@@ -149,16 +149,22 @@ TEST(DiagramsTest, SymbolsOfUnknownObjectsOrDiagramsAreSkipped) {
   EXPECT_EQ(other.Diagrams().GetMainDiagram()->Symbols().first().body, QStringLiteral("<L>10</L>\r\n<T>20</T>"));
 }
 
-TEST(DiagramsTest, SyncDiagramsDropsConnectorsWithAnEndNotShown) {
+// A sub-diagram drops a connector whose ends it does not both show; the main
+// diagram keeps what it holds, and gets what a sub-diagram shows.
+TEST(DiagramsTest, SyncDiagramsDropsConnectorsWithAnEndNotShownFromSubDiagrams) {
   TFixtureTarget target;
   TKORProject project;
   TSmallModel model = BuildSmallModel(project);
   model.sub->AddSymbol({QStringLiteral("RELC"), model.placed->ID(), QString()});
   model.main->RemoveSymbolsOf(model.orders->ID());
   project.Diagrams().SyncDiagrams();
-  EXPECT_FALSE(model.main->HasObject(model.placed->ID())) << "its child is gone from the diagram";
+  EXPECT_TRUE(model.main->HasObject(model.placed->ID())) << "the main diagram keeps its connector";
   EXPECT_FALSE(model.sub->HasObject(model.placed->ID())) << "the diagram never showed ORDERS";
   EXPECT_TRUE(model.main->HasObject(model.customer->ID()));
+
+  model.main->RemoveSymbolsOf(model.customer->ID());
+  project.Diagrams().SyncDiagrams();
+  EXPECT_TRUE(model.main->HasObject(model.customer->ID())) << "shown on Sales, so on the main diagram too";
 }
 
 TEST(ElementTextTest, DamageIsFoundAndNamed) {

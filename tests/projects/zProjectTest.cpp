@@ -260,6 +260,16 @@ TEST(ProjectFileTest, IsModifiedFollowsTheModelTheSettingsAndTheVersions) {
   EXPECT_EQ(project.GetCreated(), QStringLiteral("2024-05-01"));
   EXPECT_FALSE(project.IsModified()) << "the date of the save is not a change";
 
+  // A copy of the file opened where it lies now holds the folder it was saved
+  // in: being moved is no change.
+  const QString copy = saved.dir.filePath(QStringLiteral("moved.qtr"));
+  ASSERT_TRUE(QFile::copy(saved.fileName, copy));
+  {
+    TKORProject moved;
+    moved.OpenProject(copy);
+    EXPECT_FALSE(moved.IsModified());
+  }
+
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"entity renamed", [&] { model.orders->SetName(QStringLiteral("PURCHASES")); }},
       {"author", [&] { project.SetAuthor(QStringLiteral("Someone else")); }},
@@ -311,6 +321,10 @@ TEST(ProjectFileTest, DamagedFilesFailToOpenAndSayWhy) {
        "Display preference \"DefEntColor\" must be a whole number, not \"white\""},
       {"background not a number", replaced("<BGCOLOR>8421440", "<BGCOLOR>teal"),
        "element \"BGCOLOR\" must be a whole number, not \"teal\""},
+      // Wider than any canvas can draw: its pixels would overflow.
+      {"diagram too wide", replaced("<W>9900", "<W>2147483647"),
+       "element \"W\" is 2147483647; a diagram is 1 to 1000000 units wide and high"},
+      {"diagram of no height", replaced("<H>9000", "<H>0"), "element \"H\" is 0"},
       {"last ID not a number", replaced("<LASTID>", "<LASTID>x"), "LASTID"},
       {"symbol ID not a number", replaced("<ENTC>\r\n<ID>", "<ENTC>\r\n<ID>x"), "the object ID must be a whole number"},
       {"archived version number not a number", replaced("<VERSIONNUMBER>3", "<VERSIONNUMBER>three"),
@@ -726,6 +740,48 @@ TEST(ProjectFileTest, AnArchivedVersionIsWrittenAsTheCurrentOneWas) {
               "<VERSION>" + entry + "\r\n" + bytes.mid(currentStart, currentEnd - currentStart).trimmed() +
                   "\r\n</VERSION>");
   }
+}
+
+// Opening reads the archived versions' entries only: each version goes to the
+// store as the file holds it (here with the Windows-1252 bytes another
+// program may write) and is read when it is asked for. Saving writes the
+// same bytes as before, and a saved file saves again unchanged.
+TEST(ProjectFileTest, ArchivedVersionsAreStoredAsTheFileHoldsThem) {
+  TSavedProject saved;
+  {
+    TKORProject project;
+    BuildSmallModel(project);
+    project.ArchiveVersion(project.Versions().NewVersionInfo());
+    project.SetFileName(saved.fileName);
+    project.SaveProject();
+  }
+  QByteArray bytes = ReadBytes(saved.fileName);
+  const qsizetype archivedStart = bytes.indexOf("<VERSION>", bytes.indexOf("</VERSION>"));
+  ASSERT_GT(archivedStart, 0);
+  bytes.replace(bytes.indexOf("Buyers &amp;", archivedStart), 12, "Buyers \x80 &#8364;");
+  WriteBytes(saved.fileName, bytes);
+  // The store holds the element's content as the file holds it, cleaned of
+  // the line breaks around it.
+  const QByteArray content =
+      bytes.mid(archivedStart + 9, bytes.indexOf("</VERSION>", archivedStart) - archivedStart - 9).trimmed();
+
+  TKORProject project;
+  project.OpenProject(saved.fileName);
+  ASSERT_EQ(project.Versions().Count(), 1);
+  EXPECT_EQ(ReadBytes(project.Versions().StoreFileName()), "<VERSION>" + content + "</VERSION>\r\n");
+  TKORDataDictionary archived;
+  project.LoadVersionDictionary(QStringLiteral("1"), archived);
+  const auto* customer = dynamic_cast<const TKORDatabaseObject*>(archived.FindByName(QStringLiteral("CUSTOMER")));
+  ASSERT_NE(customer, nullptr);
+  EXPECT_TRUE(customer->Description().startsWith(QStringLiteral("Buyers \u20AC \u20AC <prospects>")));
+
+  project.SaveProject();
+  const QByteArray first = ReadBytes(saved.fileName);
+  EXPECT_TRUE(first.contains("Buyers &#8364; &#8364; &lt;prospects&gt;"));
+  TKORProject reopened;
+  reopened.OpenProject(saved.fileName);
+  reopened.SaveProject();
+  EXPECT_EQ(ReadBytes(saved.fileName), first);
 }
 
 TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {

@@ -108,9 +108,51 @@ TEST(StripPasswordsTest, ParameterTextsLoseTheirPasswordEntry) {
        QStringLiteral("<D>OLDPASSWORD=x; my PASSWORD=y</D>")},
       {"a column named so", QStringLiteral("<NAME>PASSWORD</NAME><CHK>PASSWORD <> ''</CHK>"),
        QStringLiteral("<NAME>PASSWORD</NAME><CHK>PASSWORD <> ''</CHK>")},
+      // The list writes a ";" of a value as it is: the value goes on to the
+      // next key.
+      {"a password holding semicolons", QStringLiteral("<P>HOST=127.0.0.1;PASSWORD=Se;cr;Tail2-8c4a;USERNAME=u</P>"),
+       QStringLiteral("<P>HOST=127.0.0.1;USERNAME=u</P>")},
+      {"semicolons at the end", QStringLiteral("<P>HOST=h;PASSWORD=a;b;</P>"), QStringLiteral("<P>HOST=h</P>")},
+      {"one parameter a line", QStringLiteral("<P>HOST=h\r\nPASSWORD=a;b c\r\nUSERNAME=u</P>"),
+       QStringLiteral("<P>HOST=h\r\nUSERNAME=u</P>")},
+      {"the first line", QStringLiteral("PASSWORD=s\nHOST=h"), QStringLiteral("HOST=h")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(StripPasswords(c.in), c.out);
+  }
+}
+
+// Every symbol body and diagram block is split this way on open; a tag name
+// that begins another, a nested element of the same name and text between
+// elements must not move where an element ends.
+TEST(DirectChildElementsTest, EachElementEndsAtItsOwnEndTag) {
+  struct Case {
+    const char* name;
+    QString content;
+    QStringList elements;
+  };
+  const Case cases[] = {
+      {"plain", QStringLiteral("<L>20</L>\r\n<T>40</T>"), {QStringLiteral("<L>20</L>"), QStringLiteral("<T>40</T>")}},
+      {"name that begins another", QStringLiteral("<P><PEN>1</PEN></P><PEN>2</PEN>"),
+       {QStringLiteral("<P><PEN>1</PEN></P>"), QStringLiteral("<PEN>2</PEN>")}},
+      {"nested of the same name", QStringLiteral("<A><A>x</A><B/></A>tail<C></C>"),
+       {QStringLiteral("<A><A>x</A><B/></A>"), QStringLiteral("<C></C>")}},
+      {"end tag of another name that ends alike", QStringLiteral("<T><XT>1</XT></T>"), {QStringLiteral("<T><XT>1</XT></T>")}},
+      {"declaration and comment passed over", QStringLiteral("<?x?><!--c--><A>1</A>"), {QStringLiteral("<A>1</A>")}},
+      {"not closed: nothing from there on", QStringLiteral("<A>1</A><B>2"), {QStringLiteral("<A>1</A>")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QStringList elements;
+    QStringList names;
+    for (const TKORElementSpan& span : DirectChildElements(c.content)) {
+      elements.append(c.content.mid(span.start, span.length));
+      names.append(span.name);
+    }
+    EXPECT_EQ(elements, c.elements);
+    QStringList expectedNames;
+    for (const QString& element : c.elements) expectedNames.append(element.mid(1, element.indexOf(u'>') - 1));
+    EXPECT_EQ(names, expectedNames);
   }
 }

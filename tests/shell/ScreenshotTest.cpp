@@ -1,17 +1,53 @@
 #include "ScriptedPrompt.h"
+#include "WidgetLook.h"
 #include "shellfixture.h"
 
-#include <QPixmap>
+#include "cvEntity.h"
+#include "cvPanel.h"
+#include "cvPanelView.h"
+#include "frmObjectBrowser.h"
 
-// The main window with the sample model, saved as a PNG for a reviewer's look
-// (tests/shell/screenshots.sh); skipped unless a folder is given.
-TEST_F(ShellTest, ScreenshotOfTheMainWindow) {
-  const QString folder = qEnvironmentVariable("QUINTOR_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "QUINTOR_SCREENSHOT_DIR is not set";
+#include <gmock/gmock.h>
+
+#include <functional>
+
+using testing::IsEmpty;
+
+// The main window on the sample model as a user first sees it: readable
+// controls, the diagram's symbols in view and the model's tables in the object
+// browser. The picture is saved for a reviewer when QUINTOR_SCREENSHOT_DIR
+// names a folder (tests/screenshots.sh).
+TEST_F(ShellTest, TheMainWindowShowsTheSampleModelReadably) {
   StoreLaterStart();
   TScriptedPrompt prompt;
   auto form = Start({SampleModel()});
   form->resize(1148, 836);
   QTest::qWait(200);
-  EXPECT_TRUE(form->grab().save(folder + QLatin1String("/main-window.png")));
+  EXPECT_THAT(WidgetLook::Look(form.get(), "main-window"), IsEmpty());
+
+  TCVPanel* canvas = form->ActiveCanvas();
+  ASSERT_NE(canvas, nullptr);
+  auto* view = dynamic_cast<TCVPanelView*>(canvas->Host());
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(WidgetLook::ShowsSomething(view->viewport()->grab().toImage()));
+  QStringList shownEntities;
+  for (TCVControl* control : canvas->Controls())
+    if (dynamic_cast<TCVEntityControl*>(control) && canvas->IsFullyVisible(control))
+      shownEntities << control->ModelObject()->GetName();
+  EXPECT_FALSE(shownEntities.isEmpty());
+
+  // Each table shown on the diagram has its row in the browser.
+  QStringList rows;
+  const QAbstractItemModel* tree = form->ObjectBrowser()->ModelTree()->model();
+  std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
+    for (int row = 0; row < tree->rowCount(parent); ++row) {
+      const QModelIndex index = tree->index(row, 0, parent);
+      rows << index.data().toString();
+      collect(index);
+    }
+  };
+  collect(QModelIndex());
+  for (const QString& name : shownEntities) EXPECT_TRUE(rows.contains(name)) << name.toStdString();
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(prompt.Messages().isEmpty()) << prompt.Messages().join(u'|').toStdString();
 }

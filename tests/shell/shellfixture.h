@@ -1,7 +1,8 @@
 #pragma once
 
 #include "ModalAnswer.h"
-#include "main.h"
+#include "frmEntity.h"
+#include "frmMain.h"
 #include "testsupport.h"
 #include "zOptions.h"
 #include "zRegistry.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -68,6 +71,26 @@ protected:
     return form;
   }
 
+  // A later start with the sample model named on the command line, its
+  // diagram on the window's canvas.
+  std::unique_ptr<TFormMain> StartWithSample() {
+    StoreLaterStart();
+    auto form = Start({SampleModel()});
+    EXPECT_NE(form->ActiveCanvas(), nullptr);
+    return form;
+  }
+
 private:
   QTemporaryDir m_program;
 };
+
+// Confirms every entity dialog that comes up while it lives, as a user
+// clicking OK: a new entity drawn on the diagram opens one.
+inline TModalAnswer ConfirmEntityDialogs() {
+  return TModalAnswer([](QWidget* modal) {
+    auto* dialog = qobject_cast<TFormEntity*>(modal);
+    if (!dialog || !dialog->isVisible()) return false;
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    return true;
+  });
+}

@@ -5,7 +5,7 @@
 #include "frmModelCheck.h"
 #include "frmSelectTarget.h"
 #include "frmSortAttributes.h"
-#include "main.h"
+#include "frmMain.h"
 #include "shellfixture.h"
 #include "cvControl.h"
 #include "cvEntity.h"

@@ -8,7 +8,7 @@
 #include "cvPanel.h"
 #include "cvPanelView.h"
 #include "cvSymbols.h"
-#include "main.h"
+#include "frmMain.h"
 #include "shellfixture.h"
 #include "zAttribute.h"
 #include "zConnection.h"
@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLabel>
 
 #include <algorithm>
 #include <functional>
@@ -156,7 +157,8 @@ protected:
     const QPoint start = Middle(form, from);
     const QPoint end = Middle(form, to);
     QTest::mousePress(viewport, Qt::LeftButton, {}, start);
-    QTest::mouseMove(viewport, (start + end) / 2);
+    // Onto itself: out of the symbol and back, as a drag and not a click.
+    QTest::mouseMove(viewport, from == to ? start + QPoint(0, -60) : (start + end) / 2);
     QTest::mouseMove(viewport, end);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
   }
@@ -330,6 +332,43 @@ TEST_F(DiagramInteractionTest, ConnectingTwoSymbolsBuildsWhatTheToolStandsFor) {
   }
 }
 
+// Click on one entity, then click on the other: a relationship between the
+// two, not a "Recursive relationship." on the first.
+TEST_F(DiagramInteractionTest, ClickThenClickConnectsTheTwoEntitiesClicked) {
+  TScriptedPrompt prompt;
+  auto form = StartWithModel();
+  form->DiagramInteraction().ToolButton(Tool::IdentifyingRelationship)->trigger();
+  QWidget* viewport = View(*form)->viewport();
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, Middle(*form, Symbol(*form, QStringLiteral("Customer"))));
+  EXPECT_TRUE(form->ActiveCanvas()->ConnectMode()) << "waiting for the second click";
+  QTest::mouseMove(viewport, Middle(*form, Symbol(*form, QStringLiteral("Product"))));
+  QTest::mouseClick(viewport, Qt::LeftButton, {}, Middle(*form, Symbol(*form, QStringLiteral("Product"))));
+  EXPECT_TRUE(prompt.Messages().isEmpty()) << prompt.Messages().join(u'|').toStdString();
+  QStringList connections = kSubtypeLines + QStringList{QStringLiteral("Customer -> Product 0")};
+  connections.sort();
+  EXPECT_EQ(Connections(*form), connections);
+  EXPECT_TRUE(form->DiagramInteraction().ToolButton(Tool::Pointer)->isChecked());
+}
+
+// A connect tool pressed on empty space makes nothing and says there how the
+// tool is used.
+TEST_F(DiagramInteractionTest, ASubcategoryToolClickOnEmptySpaceGivesAHint) {
+  TScriptedPrompt prompt;
+  auto form = StartWithModel();
+  TCVPanel* canvas = form->ActiveCanvas();
+  form->DiagramInteraction().ToolButton(Tool::SubCategory)->trigger();
+  const QPoint empty(5, 5);
+  ASSERT_EQ(canvas->ObjectAt(empty.x() + canvas->ScrollOffset().x(), empty.y() + canvas->ScrollOffset().y()), nullptr);
+  const int objects = Dictionary(*form).Count();
+  QTest::mouseClick(View(*form)->viewport(), Qt::LeftButton, {}, empty);
+  const QLabel* hint = form->DiagramInteraction().Hint();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isVisible()) << "still shown once the button is let go";
+  EXPECT_TRUE(hint->text().startsWith(QLatin1String("Click the parent entity"))) << hint->text().toStdString();
+  EXPECT_EQ(Dictionary(*form).Count(), objects);
+  EXPECT_TRUE(form->DiagramInteraction().ToolButton(Tool::Pointer)->isChecked());
+}
+
 TEST_F(DiagramInteractionTest, AManyToManyConstructThatFailsHalfwayLeavesNothingBehind) {
   TScriptedPrompt prompt({TKORModalResult::OK});
   auto form = StartWithModel();
@@ -437,13 +476,23 @@ TEST_F(DiagramInteractionTest, WithTheProgramsOwnCommandsTheToolsBuildTheModel) 
   TCVPanel* canvas = form->ActiveCanvas();
   canvas->SetZoom(50);
   form->DiagramInteraction().ToolButton(Tool::Entity)->trigger();
-  QTest::mouseClick(View(*form)->viewport(), Qt::LeftButton, {}, QPoint(300, 200));
+  {
+    TModalAnswer confirm = ConfirmEntityDialogs();
+    QTest::mouseClick(View(*form)->viewport(), Qt::LeftButton, {}, QPoint(300, 200));
+    EXPECT_EQ(confirm.Count(), 1) << "the new entity opens its dialog";
+  }
   const TCVControl* made = canvas->Controls().back();
   ASSERT_NE(dynamic_cast<const TCVEntityControl*>(made), nullptr);
   EXPECT_EQ(QPoint(made->Left(), made->Top()), QPoint(600, 400));
   Connect(*form, Tool::IdentifyingRelationship, Symbol(*form, QStringLiteral("Customer")),
           Symbol(*form, QStringLiteral("Product")));
   EXPECT_TRUE(Connections(*form).contains(QStringLiteral("Customer -> Product 0")));
+  // The entity's dialogs are there: its properties and the copy of columns.
+  TDiagramInteraction& interaction = form->DiagramInteraction();
+  interaction.ShowObjectPopup(Symbol(*form, QStringLiteral("Customer")));
+  for (const char* name : {"puProperties", "puAttributes", "puCopyAttributes"})
+    EXPECT_TRUE(interaction.PopupMenu()->findChild<QAction*>(QLatin1String(name))->isVisible()) << name;
+  interaction.PopupMenu()->hide();
   EXPECT_TRUE(prompt.Messages().isEmpty());
 }
 
@@ -567,7 +616,8 @@ TEST_F(DiagramInteractionTest, ThePopupOffersTheItemsOfTheSymbolsKind) {
   EXPECT_FALSE(interaction.PopupMenu()->isVisible());
   QStringList names;
   visible(interaction.DiagramPopupMenu(), names);
-  EXPECT_EQ(names.join(u' '), QStringLiteral("puDiagramInsert puDiagramExportasImage puDiagramPrint"));
+  EXPECT_EQ(names.join(u' '), QStringLiteral("puDiagramProperties puDiagramAddRemoveobjects puDiagramInsert "
+                                            "puDiagramExportasImage puDiagramPrint puDiagramAlign"));
   interaction.DiagramPopupMenu()->hide();
 }
 

@@ -343,8 +343,36 @@ TEST(EntityTest, RestoreTakesBackAddedChildrenAndReissuesTheirIDs) {
   EXPECT_EQ(ColumnNames(*entity), QStringList({"ID"}));
   EXPECT_EQ(KeyIDs(*entity), QStringList({"2"}));
   EXPECT_EQ(entity->Indexes().Count(), 0);
-  EXPECT_EQ(deleted, QStringList({"IDX_T"}));
+  // The columns are freed without their cascade, but whoever shows one (a
+  // tree node) hears of it before it goes, as of the index.
+  EXPECT_EQ(deleted, QStringList({"NAME", "ID", "IDX_T"}));
   EXPECT_EQ(AddColumn(*entity, QStringLiteral("NAME"))->ID(), addedID);
+}
+
+// A column added and deleted again leaves the children as they were, but not
+// the last ID the entity writes: the restore gives that back too, so the
+// entity's text is what it was.
+TEST(EntityTest, RestoreAfterAnAddedAndDeletedColumnGivesTheTextBack) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  AddColumn(*entity, QStringLiteral("ID"));
+  const QString before = entity->WriteElement(QString());
+  entity->SaveChildren();
+  TKORAttribute* added = AddColumn(*entity, QStringLiteral("NAME"));
+  const int addedID = added->ID();
+  entity->Attributes().DeleteObject(added);
+  entity->RestoreChildren();
+  EXPECT_EQ(entity->WriteElement(QString()), before);
+  EXPECT_EQ(AddColumn(*entity, QStringLiteral("NAME"))->ID(), addedID);
+}
+
+TEST(EntityTest, RestoreWithoutASnapshotKeepsTheChildren) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  TKORAttribute* a = AddColumn(*entity, QStringLiteral("A"));
+  entity->RestoreChildren();
+  ASSERT_EQ(entity->Attributes().Count(), 1);
+  EXPECT_EQ(entity->GetAttribute(0), a);
 }
 
 // Cancelling an edit frees the columns the changed key columns name: the list

@@ -25,6 +25,9 @@ TEST(ViewTest, NamesAreCheckedAndUniqueInTheDictionary) {
       {"valid", "V_CLOSED", ""},
       {"own name", "v_orders", ""},
       {"taken", "V_Open", "View name \"V_Open\" is not unique."},
+      // Checked as it will be stored: trimmed.
+      {"taken with blanks", " V_Open ", "View name \"V_Open\" is not unique."},
+      {"too long before trimming", " " + QString(31, u'V') + " ", ""},
       {"empty", "", "View name may not be empty."},
       {"too long", QString(32, u'V'), "View name \"" + QString(32, u'V') + "\" is too long. Max length is 31."},
       {"schema does not count", "sales." + QString(31, u'V'), ""},

@@ -1,0 +1,65 @@
+#include "frmImportOptions.h"
+
+#include "zAttributesSelector.h"
+#include "zConnectionClasses.h"
+#include "zDBConnection.h"
+#include "zDatabaseSettings.h"
+#include "zRegistry.h"
+#include "zSettingsList.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormImportOptions::TFormImportOptions(const QStringList& tables, QWidget* parent) : TFormSimple(parent) {
+  setObjectName(QStringLiteral("FormImportOptions"));
+  setWindowTitle(tr("Select tables to import"));
+  SetRegistryKey(RegistryRootKey);
+  HelpButton()->hide();
+  auto* layout = new QVBoxLayout(ClientPanel());
+  auto* info = new QLabel(tr("Select the tables you want to import. On the right you find the tables that will be "
+                             "imported. On the left you find the tables found in the database you selected. Hold down "
+                             "the shift-key to select multiple tables."),
+                          ClientPanel());
+  info->setObjectName(QStringLiteral("lInfo"));
+  info->setWordWrap(true);
+  layout->addWidget(info);
+  m_list = new TKORDualListBox(ClientPanel());
+  m_list->SetAvailableCaption(tr("Available tables:"));
+  m_list->SetChosenCaption(tr("Tables to import:"));
+  // Filled in one go: thousands of tables are added without a relayout each.
+  m_list->ChosenList()->addItems(tables);
+  layout->addWidget(m_list, 1);
+  PlaceButtons();
+  SetSizeable(true);
+  resize(501, 509);
+}
+
+QStringList TFormImportOptions::ChosenTables() const { return m_list->ChosenItems(); }
+
+bool SelectTablesToImport(const QString& targetID, const TKORSettingsList& params, QStringList& tables, QWidget* owner) {
+  TKORDatabaseSettings target;
+  if (!targetID.isEmpty()) {
+    target.ID = targetID;
+    target.LoadFromFile();
+  }
+  if (target.IsLibraryDriver()) return true;
+  QStringList found;
+  {
+    std::unique_ptr<TDBConnection> connection = CreateConnection(target.drivername);
+    connection->SetDBID(targetID);
+    connection->Params().Assign(params);
+    connection->Connect();
+    struct TDisconnect {
+      TDBConnection& connection;
+      ~TDisconnect() { connection.Disconnect(); }
+    } disconnect{*connection};
+    connection->GetTableNames(found);
+  }
+  if (found.isEmpty()) return true;
+  TFormImportOptions dialog(found, owner);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  tables = dialog.ChosenTables();
+  return true;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The file readers of other projects (libmdb, pxlib) and our own readers of
+// folders of tables trust what they read: a damaged file can crash them, send
+// them round for ever or make them print millions of complaints. They run here,
+// in a process of their own with a time limit, their printing caught and
+// summarised, and the caller able to stop the wait.
+
+// Asked about ten times a second while a reader, server or child process is
+// waited for; answering false stops the wait (the user pressed Cancel). The
+// progress window's ProcessEvents fits.
+using TKORWaitEvent = std::function<bool()>;
+
+struct TChildRunLimits {
+  // Milliseconds before the child is ended; 0 or less ends it at once.
+  int timeoutMs = 10000;
+  TKORWaitEvent keepGoing;
+};
+
+// What a child wrote to its standard output and error, bounded: its distinct
+// lines in the order they first came, each with how often it came, up to
+// kMaxDistinctLines of them; the rest only counted.
+class TChildOutput {
+public:
+  static constexpr int kMaxDistinctLines = 20;
+  static constexpr int kMaxLineLength = 300;
+
+  struct TLine {
+    QString text;
+    qint64 count = 0;
+  };
+
+  void Add(const char* data, qsizetype size);
+  // Ends a last line that has no line break.
+  void Finish();
+  bool IsEmpty() const { return m_lines.isEmpty() && m_otherLines == 0; }
+  const QList<TLine>& Lines() const { return m_lines; }
+  qint64 OtherLines() const { return m_otherLines; }
+  // One text per distinct line, "<line> (<n> times)" when it came more than
+  // once, and a last one counting the lines left out.
+  QStringList Summary() const;
+
+private:
+  void AddLine(const QByteArray& line);
+
+  QList<TLine> m_lines;
+  qsizetype m_lastLine = -1;
+  qint64 m_otherLines = 0;
+  QByteArray m_partial;
+  bool m_partialCut = false;
+};
+
+// A time limit that fits a file of this many bytes: a few seconds for a small
+// file, more for a large one, never more than two minutes.
+int FileReadTimeoutMs(qint64 bytes);
+
+// Runs `work` in a child process and returns what it returned. The child's
+// standard output and error go to `output` (when given, also when this throws)
+// and never to the program's. Throws EDatabaseError: the message of an
+// EKORError that `work` threw, or, naming `subject` ("the Paradox table
+// "x.db"" - written to stand inside a sentence), that the child did not finish
+// within the limit, was stopped by keepGoing, or ended without an answer
+// (a crash). The child shares nothing with the program after the fork: what
+// `work` changes in memory is lost, so it returns all it learns.
+QByteArray RunInChildProcess(const QString& subject, const std::function<QByteArray()>& work,
+                             const TChildRunLimits& limits, TChildOutput* output = nullptr);

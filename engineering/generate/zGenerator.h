@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+
+class TKORDataDictionary;
+class TKORLogger;
+
+// The generation entry point: creates the database of a model, or writes its
+// creation and drop scripts, by the route the model's target names. A target
+// whose forward-engineering parameters define SQLCREATEFILE generates scripts;
+// any other target creates the database live through the built-in connection
+// of its driver name. A driver name ending in ".DLL" names a target library.
+//
+// One generator serves one run. It asks nothing and opens no window, so it may
+// run on a thread of its own: it touches only the dictionary it is given (the
+// caller's prepared working copy, which nobody else may use meanwhile), the
+// files the parameters name and the log folder.
+class TKORGenerator {
+public:
+  // Told after each table with the tables done and the tables in all.
+  using TProgressEvent = std::function<void(int done, int total)>;
+
+  TKORGenerator();
+  ~TKORGenerator();
+  TKORGenerator(const TKORGenerator&) = delete;
+  TKORGenerator& operator=(const TKORGenerator&) = delete;
+
+  // The script header's texts.
+  void SetProjectFile(const QString& value) { m_projectFile = value; }
+  void SetProjectName(const QString& value) { m_projectName = value; }
+  void SetAuthor(const QString& value) { m_author = value; }
+  // Where the log goes; empty: the log-file folder of the options.
+  void SetLogFolder(const QString& value) { m_logFolder = value; }
+  void SetOnProgress(TProgressEvent event) { m_onProgress = std::move(event); }
+  // Any thread may set it; the run stops at its next object once it is set.
+  void Cancel() { m_cancel.store(true); }
+
+  // Whether the target of the dictionary generates scripts.
+  static bool ScriptMode(const TKORDataDictionary& dictionary);
+
+  // Generates the dictionary. Appends to `files` what the run produced, in
+  // this order: the values of the target's file parameters that were written
+  // (or, live, that exist), its DATABASEDIRECTORY values, then the log. In
+  // script mode the creation script is written first, then the log of the
+  // creation, then the drop script (whose messages stay out of that log).
+  //
+  // True when nothing failed. A statement refused by the server, a file that
+  // cannot be written, a refused connection, an error thrown on the way or a
+  // cancel: false, with the reason in the log, which is saved in every case.
+  // Throws only before anything ran: EKORError for a driver name no
+  // connection knows, or for the target-library route, which the program
+  // cannot take.
+  bool Run(TKORDataDictionary& dictionary, QStringList& files);
+
+  // Whether an alter of the dictionary writes a script: its target's
+  // modify-database parameters name SQLMODIFYFILE and the dictionary gives it
+  // a value. The shipped server targets leave it empty to alter live.
+  static bool AlterScriptMode(const TKORDataDictionary& dictionary);
+
+  // Alters the database built from the old model into the new one, through
+  // the built-in connection of the new model's target with the new model's
+  // DDSETTINGS: writes the alter script to SQLMODIFYFILE, or runs the
+  // statements live. Appends to `files` the file parameter values, then the
+  // DATABASEDIRECTORY values (on success only), then the "AlterDBLog" log,
+  // which is saved in every case and says statement by statement what was
+  // done and what failed. True when nothing failed; false for a refused
+  // statement, a refused connection, a file that cannot be written, an error
+  // thrown on the way or a cancel.
+  bool Alter(TKORDataDictionary& newDictionary, TKORDataDictionary& oldDictionary, QStringList& files);
+
+  // The Error messages of the run (those of a drop script included).
+  int ErrorCount() const { return m_errorCount; }
+  // The log saved for the creation; empty when it could not be written.
+  const QString& LogFile() const { return m_logFile; }
+  bool Cancelled() const { return m_cancelled; }
+
+private:
+  QString SaveLog(const TKORLogger& log, QLatin1StringView baseName) const;
+  bool CreateDatabaseWithLibrary(TKORDataDictionary& dictionary, QStringList& files);
+
+  QString m_projectFile;
+  QString m_projectName;
+  QString m_author;
+  QString m_logFolder;
+  TProgressEvent m_onProgress;
+  std::atomic<bool> m_cancel{false};
+  int m_errorCount = 0;
+  QString m_logFile;
+  bool m_cancelled = false;
+};

@@ -1,0 +1,161 @@
+#include "zImporter.h"
+
+#include "zConnectionClasses.h"
+#include "zDBConnection.h"
+#include "zDataDictionary.h"
+#include "zDatabaseSettings.h"
+#include "zExceptions.h"
+#include "zSQLParser.h"
+#include "zSettingsList.h"
+#include "zStrings.h"
+#include "zTargetLibrary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <cstdlib>
+
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("Importer", text); }
+
+// The lines of a log text: CR LF, LF and CR each end one.
+QStringList LogLines(const QString& text) {
+  QString normal = text;
+  normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  normal.replace(u'\r', u'\n');
+  QStringList lines = normal.split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// A library is loaded by a plain file name only, from the program's folder.
+bool IsPlainLibraryName(const QString& name) {
+  return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u".." &&
+         !name.startsWith(u'.');
+}
+
+}  // namespace
+
+TKORImporter::TKORImporter() : m_params(std::make_unique<TKORSettingsList>()), m_options(std::make_unique<TKORSettingsList>()) {}
+
+TKORImporter::~TKORImporter() = default;
+
+void TKORImporter::DoProgress(const QString& text) {
+  if (m_onProgress) m_onProgress(this, text);
+}
+
+void TKORImporter::ReportObjectAdded(TKORNamedObject* object) {
+  if (!object || !dynamic_cast<TKORDatabaseObject*>(object)) return;
+  DoProgress(ObjectAddedText(*object));
+}
+
+void TKORImporter::Import(TKORDataDictionary& dictionary) {
+  if (m_dbid.isEmpty()) throw EKORError(Tr("No DBID (database id) available."));
+  dictionary.SetTargetDBMS(m_dbid);
+  const TKORDatabaseSettings& settings = dictionary.DatabaseSettings();
+  const QString driverName = settings.drivername;
+
+  const QString fileName = m_sqlFileName.trimmed();
+  if (!fileName.isEmpty()) {
+    if (!QFileInfo(fileName).isFile())
+      throw EKORError(Tr("Database structure dump file (sql file) \"%1\" does not exist.").arg(fileName));
+    TKORSQLParser parser;
+    parser.SetOnProgress([this](TKORSQLParser*, const QString& text) { DoProgress(text); });
+    try {
+      parser.LoadScriptFromFile(fileName);
+      parser.SetDictionary(&dictionary);
+      parser.Prepare();
+      parser.Parse();
+    } catch (...) {
+      m_log = parser.Lines();
+      throw;
+    }
+    m_log = parser.Lines();
+    return;
+  }
+
+  if (settings.IsLibraryDriver()) {
+    ImportFromLibrary(dictionary, driverName);
+    return;
+  }
+
+  std::unique_ptr<TDBConnection> connection = CreateConnection(driverName);
+  connection->SetOnObjectAdded([this](TKORNamedObject* object) { ReportObjectAdded(object); });
+  connection->SetOnWait(m_onWait);
+  // The lines that say which object failed reach the log also when a step
+  // throws.
+  try {
+    connection->SetDBID(m_dbid);
+    connection->Params().Assign(*m_params);
+    connection->SelectedTables() = m_selectedTables;
+    connection->Connect();
+    // A server of a later version than the chosen target describes gets its
+    // own target, so that the types it has are not mapped down.
+    const QString target = connection->ServerTargetID(m_dbid);
+    if (target != m_dbid) {
+      m_dbid = target;
+      dictionary.SetTargetDBMS(m_dbid);
+      connection->SetDBID(m_dbid);
+    }
+    connection->ReverseEngineer(&dictionary, m_options.get());
+  } catch (...) {
+    m_log = connection->Lines();
+    throw;
+  }
+  m_log = connection->Lines();
+}
+
+void TKORImporter::ImportFromLibrary(TKORDataDictionary& dictionary, const QString& driverName) {
+  TKORDatabaseSettings probe;
+  probe.drivername = driverName;
+  const QString libraryName = probe.LibraryFileName();
+  if (!IsPlainLibraryName(driverName) || !IsPlainLibraryName(libraryName))
+    throw EKORError(Tr("The file %1 could not be opened.").arg(driverName));
+  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(libraryName);
+  QLibrary library(path);
+  if (!QFileInfo(path).isFile() || !library.load())
+    throw EKORError(Tr("The file %1 could not be opened.").arg(driverName), library.errorString());
+
+  struct TUnload {
+    QLibrary& library;
+    ~TUnload() { library.unload(); }
+  } unload{library};
+
+  auto importDatabase = reinterpret_cast<TQuintorImportDatabase>(library.resolve(kImportDatabaseExport));
+  if (!importDatabase) throw EKORError(Tr("The file %1 does not have the correct format.").arg(driverName));
+
+  m_dbid = dictionary.GetTargetDBMS();
+  char* targetId = QuintorAllocText(m_dbid);
+  char* params = QuintorAllocText(m_params->SaveToXML(QStringLiteral("DBPARAMS")));
+  if (!targetId || !params) {
+    std::free(targetId);
+    std::free(params);
+    throw EKORError(Tr("Not enough memory for the import."));
+  }
+  char* logBlock = nullptr;
+  char* resultBlock = nullptr;
+  // The library frees the two input blocks.
+  const int32_t result = importDatabase(this, targetId, params, &ImportProgressCallback, &logBlock, &resultBlock);
+  const QString resultText = QuintorTakeText(resultBlock);
+  if (logBlock) m_log = LogLines(QuintorTakeText(logBlock));
+  if (result < 0)
+    throw EKORError(resultText.isEmpty() ? Tr("The import by %1 failed.").arg(driverName) : resultText);
+  if (result != 0 || resultText.isEmpty())
+    throw EKORError(Tr("The import by %1 returned no model.").arg(driverName));
+  // The library's text is outside input: LoadFromXML reads the whole of it or
+  // leaves the dictionary as it was.
+  dictionary.LoadFromXML(resultText);
+}
+
+void ImportProgressCallback(void* owner, char* text) {
+  const QString message = QuintorTakeText(text);
+  try {
+    if (owner) static_cast<TKORImporter*>(owner)->DoProgress(message);
+  } catch (...) {
+    // Nothing may unwind into the library: a failing progress handler costs
+    // only the progress text.
+  }
+}

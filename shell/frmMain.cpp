@@ -1,0 +1,1357 @@
+#include "frmMain.h"
+
+#include "cvDiagramCanvas.h"
+#include "cvEntity.h"
+#include "cvPanel.h"
+#include "cvPanelView.h"
+#include "frmAbout.h"
+#include "frmAlign.h"
+#include "frmCopyAttributes.h"
+#include "frmDataTypes.h"
+#include "frmDiagramProperties.h"
+#include "frmGeneratedFiles.h"
+#include "frmDialog.h"
+#include "frmDisplayPreferences.h"
+#include "frmGrid.h"
+#include "frmImageExportOptions.h"
+#include "frmMessageList.h"
+#include "frmModelCheck.h"
+#include "frmObjectBrowser.h"
+#include "frmOptions.h"
+#include "frmPrintPreview.h"
+#include "frmProgress.h"
+#include "frmVersions2.h"
+#include "frmProjectProperties.h"
+#include "frmReplaceDatatype.h"
+#include "frmResizeBitmap.h"
+#include "zActiveProject.h"
+#include "zApplication.h"
+#include "zDataDictionary.h"
+#include "zDatabaseSettings.h"
+#include "zDiagram.h"
+#include "zDiagramCommands.h"
+#include "zDiagramInteraction.h"
+#include "zDiagrams.h"
+#include "zGenerateDatabase.h"
+#include "zImportDatabase.h"
+#include "zCommandIcons.h"
+#include "zExceptions.h"
+#include "zFolders.h"
+#include "zGuarded.h"
+#include "zHelpRouter.h"
+#include "zImageExport.h"
+#include "zMenuUtils.h"
+#include "zMessagesPanel.h"
+#include "zObjectDialogKinds.h"
+#include "zObjectDialogs.h"
+#include "zOptions.h"
+#include "zProject.h"
+#include "zProjects.h"
+#include "zPrinter.h"
+#include "zPrompt.h"
+#include "zRegistry.h"
+#include "zRelationship.h"
+#include "zReportCommand.h"
+#include "zShellSettings.h"
+#include "zStrings.h"
+#include "zTargetDatabases.h"
+#include "zToolWindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+const char* const kToolBarNames[] = {"ToolBarStandard", "ToolBarDrawingTools", "ToolBarEdit",
+                                     "ToolBarView",     "ToolBarDatabase",     "ToolBarHelp"};
+
+// The project file's name without quoting: a leading double or single quote
+// quotes the text up to its partner, a doubled quote inside stands for one.
+// Text that opens a quote and never closes it is taken as it stands.
+QString DequotedParameter(const QString& text) {
+  if (text.isEmpty() || (text.front() != u'"' && text.front() != u'\'')) return text;
+  const QChar quote = text.front();
+  QString result;
+  for (qsizetype i = 1; i < text.size(); ++i) {
+    if (text[i] != quote) {
+      result.append(text[i]);
+    } else if (i + 1 < text.size() && text[i + 1] == quote) {
+      result.append(quote);
+      ++i;
+    } else {
+      return result;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+TFormMain::TFormMain(QStringList parameters, QWidget* parent)
+    : QMainWindow(parent), m_parameters(std::move(parameters)) {
+  setObjectName(QStringLiteral("FormMain"));
+  m_helpRouter = std::make_unique<THelpRouter>(ProgramSubFolder(QString::fromLatin1(KORFolder::Help)));
+  SetGuardHandler(&TFormMain::ShowException);
+  m_targets = std::make_unique<TTargetDatabases>();
+  // Every diagram of a project draws its symbols on a canvas of its own.
+  RegisterDiagramCanvas();
+  RegisterDiagramPropertiesDialog();
+  m_projects = std::make_unique<TKORProjects>();
+  m_projects->SetNewProjectFolder(Options().dataDirectory);
+
+  SetStampItemNames();
+
+  SetDockHost(this, QStringLiteral("ControlBar1"), Qt::TopDockWidgetArea);
+  SetDockHost(this, QStringLiteral("pMessageList"), Qt::BottomDockWidgetArea);
+  SetDockHost(this, QStringLiteral("pLeftObjectBrowser"), Qt::LeftDockWidgetArea);
+  SetDockHost(this, QStringLiteral("pRightObjectBrowser"), Qt::RightDockWidgetArea);
+  setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+
+  m_messageList = new TFormMessageList(this);
+  addDockWidget(Qt::BottomDockWidgetArea, m_messageList);
+  connect(m_messageList->Panel(), &TKORMessagesPanel::Added, this, Guarded(this, [this] {
+            if (!m_messageList->isVisible()) ShowMessagesWindow(true);
+          }));
+  connect(m_messageList, &TFormMessageList::ViewObject, this, Guarded(this, [this] { ViewMessageObject(); }));
+  // The window is still on screen while it is being closed.
+  connect(m_messageList, &TFormMessageList::Closed, this, Guarded(this, [this] {
+            RememberMessagesHeight();
+            if (QAction* item = Action(QStringLiteral("mnuMessageList"))) item->setChecked(false);
+          }));
+
+  m_objectBrowser = new TFormObjectBrowser(*m_projects, this);
+  m_objectBrowser->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+  addDockWidget(Qt::LeftDockWidgetArea, m_objectBrowser);
+  connect(m_objectBrowser, &TFormObjectBrowser::Closed, this, Guarded(this, [this] {
+            RememberObjectBrowserWidth();
+            if (QAction* item = Action(QStringLiteral("mnuObjectBrowser"))) item->setChecked(false);
+          }));
+
+  RegisterObjectDialogs();
+  m_activeProject = new TActiveProject(*this);
+  ConnectObjectBrowser();
+  CreateDiagramArea();
+  CreateMenus();
+  CreateToolBars();
+  m_diagramInteraction = new TDiagramInteraction(
+      *m_projects, this, findChild<QToolBar*>(QStringLiteral("ToolBarDrawingTools")), m_editMenu);
+  TDiagramInteraction::TCommands diagramCommands;
+  diagramCommands.newObject = [](TKORObjectType kind, bool openProperties) { return ::NewObject(kind, openProperties); };
+  diagramCommands.newConnection = [](TKORObjectType kind, TKORRelationshipKind type, TCVControl* parent,
+                                     TCVControl* child) { return ::NewConnection(kind, int(type), parent, child); };
+  diagramCommands.editObjectProperties = [](TKORNamedObject* object, int page) {
+    return ::EditObjectProperties(object, page);
+  };
+  diagramCommands.canEditObject = [](const TKORNamedObject* object) { return CanEditObject(object); };
+  diagramCommands.copySelection = [](TCVConnectorBase* connector) { ::CopySelection(connector, CopyBuffer()); };
+  diagramCommands.deleteSelection = [](TCVConnectorBase* connector) { ::DeleteSelection(connector); };
+  diagramCommands.duplicateSelection = [](TCVConnectorBase* connector) { ::DuplicateSelection(connector); };
+  diagramCommands.deleteOrphanRelationships = [] { ::DeleteOrphanRelationships(); };
+  diagramCommands.showCopyAttributes = [this](TKOREntity& entity) { ::ShowCopyAttributes(entity, this); };
+  m_diagramInteraction->SetCommands(std::move(diagramCommands));
+  m_diagramInteraction->CreateFormatMenu(m_formatMenu);
+  CreateStatusBar();
+
+  m_mru = new TKORMRU(m_reopenMenu, RegistryRootKey + QLatin1String("\\MRU"), this);
+  RegisterObjectDialogKinds();
+  InstallApplicationHost();
+  connect(this, &TFormMain::ManageDataTypesRequested, this,
+          Guarded(this, [this](const QString& targetID) { ManageDataTypes(targetID, m_targets.get(), this); }));
+  connect(m_mru, &TKORMRU::Clicked, this, Guarded(this, [this](const QString& fileName) { OpenProject(fileName); }));
+
+  m_projects->SetOnActiveChanged([this](TKORProject*, TKORProject*) {
+    RunGuarded(this, [this] { m_activeProject->ActiveProjectChanged(); });
+  });
+  m_databaseType->clear();
+  UpdateTitle();
+  resize(1148, 836);
+  // The wheel goes to the widget under the mouse first; the diagram must
+  // scroll wherever over the window it is turned.
+  qApp->installEventFilter(this);
+}
+
+TFormMain::~TFormMain() {
+  qApp->removeEventFilter(this);
+  if (ApplicationHost() == m_applicationHost.get()) SetApplicationHost(nullptr);
+  m_progress.reset();
+  m_projects->SetOnActiveChanged({});
+  delete m_activeProject;
+  if (TKORProject* project = m_projects->GetActiveProject()) project->Close();
+  delete m_canvasView.data();
+  m_projects.reset();
+  SetGuardHandler({});
+}
+
+void TFormMain::SetStampItemNames() {
+  Options().stampFieldNames = {tr("Project Name"), tr("Created"),     tr("Modified"),    tr("Author"),
+                               tr("Copyright"),    tr("Target DBMS"), tr("Diagram Name")};
+}
+
+void TFormMain::ReadPrinterMetrics() {
+  TKOROptions& options = Options();
+  // Without a printer the page of the options' defaults is used.
+  const TKOROptions defaults;
+  options.printerPageWidth = defaults.printerPageWidth;
+  options.printerPageHeight = defaults.printerPageHeight;
+  options.printerOrientation = defaults.printerOrientation;
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) return;
+  QPrinter printer(info, QPrinter::HighResolution);
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  if (page.isEmpty()) return;
+  options.printerPageWidth = page.width();
+  options.printerPageHeight = page.height();
+  options.printerOrientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 1 : 0;
+}
+
+void TFormMain::ShowException(QWidget*, const QString& message, const QString&) { ShowErrorMessage(message); }
+
+// ---- Construction ---------------------------------------------------------------------
+
+QAction* TFormMain::AddAction(QMenu* menu, const char* name, const QString& caption, void (TFormMain::*handler)()) {
+  QAction* action = menu->addAction(caption);
+  action->setObjectName(QLatin1String(name));
+  if (handler) connect(action, &QAction::triggered, this, Guarded(this, [this, handler] {
+                         (this->*handler)();
+                         UpdateCommandStates();
+                       }));
+  return action;
+}
+
+QList<QAction*> TFormMain::AddChoiceMenu(QMenu* menu, const char* name, const QString& caption,
+                                         std::initializer_list<std::pair<const char*, const char*>> items,
+                                         std::function<void(TKORDiagram* diagram, int index)> choose) {
+  QMenu* sub = menu->addMenu(caption);
+  sub->menuAction()->setObjectName(QLatin1String(name));
+  QList<QAction*> actions;
+  for (const auto& [itemName, itemCaption] : items) {
+    const int index = static_cast<int>(actions.size());
+    QAction* action = AddAction(sub, itemName, tr(itemCaption), nullptr);
+    action->setCheckable(true);
+    connect(action, &QAction::triggered, this, Guarded(this, [this, choose, index] {
+              choose(m_projects->GetActiveProject() ? m_projects->GetActiveProject()->GetActiveDiagramControl() : nullptr,
+                     index);
+              UpdateCommandStates();
+            }));
+    actions.append(action);
+  }
+  return actions;
+}
+
+void TFormMain::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  m_fileMenu = bar->addMenu(tr("File"));
+  m_fileMenu->menuAction()->setObjectName(QStringLiteral("mnuFile"));
+  AddAction(m_fileMenu, "mnuNewProject", tr("New project..."), &TFormMain::NewProjectAction);
+  AddAction(m_fileMenu, "mnuOpenProject", tr("Open project..."), &TFormMain::OpenProjectAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F11));
+  m_reopenMenu = m_fileMenu->addMenu(tr("Reopen"));
+  m_reopenMenu->menuAction()->setObjectName(QStringLiteral("mnuReopen"));
+  AddAction(m_fileMenu, "mnuCloseProject", tr("Close project"), &TFormMain::CloseProjectAction);
+  m_fileMenu->addSeparator();
+  AddAction(m_fileMenu, "mnuSaveProject", tr("Save project"), &TFormMain::SaveProjectAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  AddAction(m_fileMenu, "mnuSaveProjectAs", tr("Save project as..."), &TFormMain::SaveProjectAsAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S));
+  AddAction(m_fileMenu, "mnuVersions", tr("Versions..."), &TFormMain::VersionsAction);
+  AddAction(m_fileMenu, "mnuExportImage", tr("Export as image..."), &TFormMain::ExportImageAction);
+  AddAction(m_fileMenu, "mnuProjectOptions", tr("Project options..."), &TFormMain::ProjectOptionsAction);
+  AddAction(m_fileMenu, "mnuDisplayPreferences", tr("Display preferences..."), &TFormMain::DisplayPreferencesAction);
+  AddAction(m_fileMenu, "mnuSwitchTargetDatabase", tr("Switch target DBMS..."), &TFormMain::SwitchTargetAction);
+  m_importMenus.append(m_fileMenu->addMenu(tr("Import")));
+  m_importMenus.last()->menuAction()->setObjectName(QStringLiteral("mnuImportDatabase"));
+  QMenu* reports = m_fileMenu->addMenu(tr("Reports"));
+  reports->menuAction()->setObjectName(QStringLiteral("mnuReport"));
+  AddAction(reports, "mnuHTMLReport", tr("HTML report..."), &TFormMain::HtmlReportAction);
+  AddAction(reports, "mnuRTFReport", tr("MS Word report..."), &TFormMain::RtfReportAction);
+  AddAction(reports, "mnuPDFReport", tr("PDF report..."), &TFormMain::PdfReportAction);
+  m_fileMenu->addSeparator();
+  AddAction(m_fileMenu, "mnuPrint", tr("Print..."), &TFormMain::PrintAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  AddAction(m_fileMenu, "mnuPrinterSettings", tr("Printer setup"), &TFormMain::PrinterSetupAction);
+  m_fileMenu->addSeparator();
+  AddAction(m_fileMenu, "mnuExit", tr("Exit"), &TFormMain::ExitAction);
+
+  m_editMenu = bar->addMenu(tr("Edit"));
+  m_editMenu->menuAction()->setObjectName(QStringLiteral("mnuEdit"));
+  AddAction(m_editMenu, "mnuCopy", tr("Copy"), &TFormMain::CopyAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+  AddAction(m_editMenu, "mnuPaste", tr("Paste"), &TFormMain::PasteAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+  AddAction(m_editMenu, "mnuDelete", tr("Delete"), &TFormMain::DeleteAction)->setShortcut(QKeySequence(Qt::Key_Delete));
+  AddAction(m_editMenu, "mnuSelectAll", tr("Select all"), &TFormMain::SelectAllAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+  AddAction(m_editMenu, "mnuDuplicate", tr("Duplicate"), &TFormMain::DuplicateAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+  AddAction(m_editMenu, "mnuAlign", tr("Align"), &TFormMain::AlignAction);
+  AddAction(m_editMenu, "mnuAligntoGrid", tr("Align to grid"), &TFormMain::AlignToGridAction);
+  m_editMenu->addSeparator();
+  AddAction(m_editMenu, "mnuSearch", tr("Search"), &TFormMain::SearchAction)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+
+  QMenu* view = bar->addMenu(tr("View"));
+  view->menuAction()->setObjectName(QStringLiteral("mnuView"));
+  AddAction(view, "mnuObjectProperties", tr("Object properties..."), &TFormMain::ObjectPropertiesAction)
+      ->setShortcut(QKeySequence(Qt::Key_F11));
+  AddAction(view, "mnuObjectBrowser", tr("Object browser"), &TFormMain::ObjectBrowserAction)->setCheckable(true);
+  AddAction(view, "mnuMessageList", tr("Messages window"), &TFormMain::MessageListAction)->setCheckable(true);
+  QMenu* toolbars = view->addMenu(tr("Toolbars"));
+  toolbars->menuAction()->setObjectName(QStringLiteral("mnuToolbars"));
+  const struct {
+    const char* item;
+    const char* toolBar;
+    const char* caption;
+  } toolbarItems[] = {{"mnuToolBarStandard", "ToolBarStandard", "Standard"},
+                      {"mnuToolBarDrawingTools", "ToolBarDrawingTools", "Drawing tools"},
+                      {"mnuToolBarEdit", "ToolBarEdit", "Edit"},
+                      {"mnuToolbarView", "ToolBarView", "View"},
+                      {"mnuToolbarDatabase", "ToolBarDatabase", "Database"},
+                      {"mnuToolBarHelp", "ToolBarHelp", "Help"}};
+  for (const auto& item : toolbarItems) {
+    QAction* action = toolbars->addAction(tr(item.caption));
+    action->setObjectName(QLatin1String(item.item));
+    action->setCheckable(true);
+    const QString toolBarName = QLatin1String(item.toolBar);
+    connect(action, &QAction::triggered, this, Guarded(this, [this, toolBarName] {
+              if (auto* toolBar = findChild<QToolBar*>(toolBarName)) toolBar->setVisible(!toolBar->isVisible());
+              UpdateCommandStates();
+            }));
+  }
+  QMenu* restore = view->addMenu(tr("Restore"));
+  restore->menuAction()->setObjectName(QStringLiteral("mnuRestore"));
+  AddAction(restore, "mnuRestoreObjectBrowser", tr("Restore object browser"), &TFormMain::RestoreObjectBrowserAction);
+  AddAction(restore, "mnuPlaceToolbarsonDefaultPositions", tr("Restore toolbars"), &TFormMain::RestoreToolbarsAction);
+  AddAction(restore, "mnuRestoreMessagesWindow", tr("Restore messages window"),
+            &TFormMain::RestoreMessagesWindowAction);
+
+  QMenu* diagram = bar->addMenu(tr("Diagram"));
+  diagram->menuAction()->setObjectName(QStringLiteral("Diagram1"));
+  m_notationItems = AddChoiceMenu(diagram, "mnuNotation", tr("Notation"),
+                                  {{"mnuNotationDefault", "Relational"}, {"mnuNotationIDEF1X", "IDEF1X"}},
+                                  [](TKORDiagram* shown, int notation) { ::SetNotation(shown, notation); });
+  m_displayLevelItems = AddChoiceMenu(
+      diagram, "mnuDisplayLevel", tr("Display level"),
+      {{"mnudlAttributes", "Attributes"}, {"mnudlKeys", "Keys"}, {"mnudlPrimaryKeys", "Primary keys"}, {"mnudlEntity", "Entity"}},
+      [](TKORDiagram* shown, int level) { ::SetDisplayLevel(shown, level); });
+  m_visibleAttributeItems = AddChoiceMenu(diagram, "mnuDataTypeDisplayLevel", tr("Data type display level"),
+                                          {{"mnuNamesOnly", "Names only"},
+                                           {"mnuNameswithDatatype", "Names with data type"},
+                                           {"mnuNameswithDatatypeorDomain", "Names with data type or domain"},
+                                           {"mnuNameswithPhysicalDatatype", "Names with physical data type"},
+                                           {"mnuNameswithPhysicalDatatypeorDomain", "Names with physical data type or domain"}},
+                                          [](TKORDiagram* shown, int info) { ::SetVisibleAttributes(shown, info); });
+  m_captionStyleItems = AddChoiceMenu(diagram, "mnuCaptionStyle", tr("Relationship caption style"),
+                                      {{"mnuCaptionStyleNone", "None"},
+                                       {"mnuCaptionStyleBothEnds", "Parent and child phrase"},
+                                       {"mnuCaptionStyleCenter", "Relationship name"}},
+                                      [](TKORDiagram* shown, int style) { ::SetCaptionStyle(shown, style); });
+  QMenu* indicators = diagram->addMenu(tr("Indicators"));
+  indicators->menuAction()->setObjectName(QStringLiteral("mnuIndicators"));
+  AddAction(indicators, "mnuShowPrimaryKeyIndicator", tr("Show primary key indicator"),
+            &TFormMain::PrimaryKeyIndicatorAction)->setCheckable(true);
+  AddAction(indicators, "mnuShowForeignKeyIndicator", tr("Show foreign key indicator"),
+            &TFormMain::ForeignKeyIndicatorAction)->setCheckable(true);
+  AddAction(indicators, "mnuShowNotNullIndicator", tr("Show not null indicator"), &TFormMain::NotNullIndicatorAction)
+      ->setCheckable(true);
+  diagram->addSeparator();
+  AddAction(diagram, "mnuZoomIn", tr("Zoom in"), &TFormMain::ZoomInAction)->setShortcut(QKeySequence(Qt::Key_F6));
+  AddAction(diagram, "mnuZoomOut", tr("Zoom out"), &TFormMain::ZoomOutAction)->setShortcut(QKeySequence(Qt::Key_F7));
+  diagram->addSeparator();
+  AddAction(diagram, "mnuDiagram", tr("Diagram properties..."), &TFormMain::DiagramPropertiesAction);
+  AddAction(diagram, "mnuAddRemoveObjects", tr("Add/remove objects..."), &TFormMain::AddRemoveObjectsAction);
+  diagram->addSeparator();
+  AddAction(diagram, "mnuNewDiagram", tr("New subdiagram..."), &TFormMain::NewSubDiagramAction);
+  AddAction(diagram, "mnuNewDiagramFromSelection", tr("New diagram from selection"),
+            &TFormMain::NewDiagramFromSelectionAction);
+  AddAction(diagram, "mnuDiagrams", tr("List of diagrams..."), &TFormMain::DiagramsAction);
+  AddAction(diagram, "mnuDeleteDiagram", tr("Delete subdiagram..."), &TFormMain::DeleteDiagramAction);
+
+  QMenu* dictionary = bar->addMenu(tr("Dictionary"));
+  dictionary->menuAction()->setObjectName(QStringLiteral("mnuDictionary"));
+  AddAction(dictionary, "mnuNewEntity", tr("New entity..."), &TFormMain::NewEntityAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  AddAction(dictionary, "mnuDeleteentity", tr("Delete entity..."), &TFormMain::DeleteEntityAction);
+  QAction* entities = AddAction(dictionary, "mnuEntities", tr("Entities..."), &TFormMain::EntitiesAction);
+  dictionary->addSeparator();
+  AddAction(dictionary, "mnuNewRelationship", tr("New relationship..."), &TFormMain::NewRelationshipAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+  AddAction(dictionary, "mnuDeleterelationship", tr("Delete relationship..."), &TFormMain::DeleteRelationshipAction);
+  QAction* relationships =
+      AddAction(dictionary, "mnuRelationships", tr("Relationships..."), &TFormMain::RelationshipsAction);
+  dictionary->addSeparator();
+  AddAction(dictionary, "mnuDomains", tr("Domains..."), &TFormMain::DomainsAction);
+  AddAction(dictionary, "mnuViewSequences", tr("Sequences..."), &TFormMain::SequencesAction);
+  AddAction(dictionary, "mnuViewProcedures", tr("Procedures..."), &TFormMain::ProceduresAction);
+  AddAction(dictionary, "mnuViewViews", tr("Views..."), &TFormMain::ViewsAction);
+  dictionary->addSeparator();
+  AddAction(dictionary, "mnuUpdateIndexes", tr("Update indexes on keys..."), &TFormMain::UpdateIndexesAction);
+  // The lists of a kind are offered once the kind's dialog is there.
+  connect(dictionary, &QMenu::aboutToShow, this, [entities, relationships] {
+    entities->setVisible(HasObjectDialog(KORObjectType::Entity));
+    relationships->setVisible(HasObjectDialog(KORObjectType::Relationship));
+  });
+
+  QMenu* format = bar->addMenu(tr("Format"));
+  format->menuAction()->setObjectName(QStringLiteral("mnuFormat"));
+  m_formatMenu = format;
+
+  QMenu* database = bar->addMenu(tr("Database"));
+  database->menuAction()->setObjectName(QStringLiteral("mnuDatabase"));
+  AddAction(database, "mnuCheckModel", tr("Check model..."), &TFormMain::CheckModelAction)
+      ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F9));
+  AddAction(database, "mnuGenerateDatabase", tr("Generate database..."), &TFormMain::GenerateDatabaseAction)
+      ->setShortcut(QKeySequence(Qt::Key_F9));
+  AddAction(database, "mnuRegenerateoldversion", tr("(Re)Generate old version..."),
+            &TFormMain::RegenerateOldVersionAction);
+  AddAction(database, "mnuModifyDatabase", tr("Alter database..."), &TFormMain::AlterDatabaseAction);
+  AddAction(database, "mnuViewLastGenerated", tr("View last generated files..."),
+            &TFormMain::ViewLastGeneratedAction);
+  database->addSeparator();
+  m_importMenus.append(database->addMenu(tr("Import")));
+  m_importMenus.last()->menuAction()->setObjectName(QStringLiteral("mnuDatabaseImport"));
+
+  QMenu* tools = bar->addMenu(tr("Tools"));
+  tools->menuAction()->setObjectName(QStringLiteral("mnuTools"));
+  AddAction(tools, "mnuOptions", tr("Options..."), &TFormMain::OptionsAction);
+  AddAction(tools, "mnuFindAndReplaceDataType", tr("Search && replace data types..."),
+            &TFormMain::ReplaceDataTypesAction);
+  QMenu* resources = tools->addMenu(tr("Resources"));
+  resources->menuAction()->setObjectName(QStringLiteral("mnuResources"));
+  m_manageDataTypes = resources->addMenu(tr("Manage data types"));
+  m_manageDataTypes->menuAction()->setObjectName(QStringLiteral("mnuManageDataTypes"));
+  AddAction(tools, "mnuSortAttributes", tr("Sort attributes..."), &TFormMain::SortAttributesAction);
+  AddAction(tools, "mnuAutoLayOut", tr("Auto lay out"), &TFormMain::AutoLayoutAction);
+  QMenu* naming = tools->addMenu(tr("Naming tools"));
+  naming->menuAction()->setObjectName(QStringLiteral("mnuNamingTool"));
+  AddAction(naming, "mnuSearchreplacenames", tr("Search && replace names..."), &TFormMain::NamingToolAction);
+  QMenu* templates = tools->addMenu(tr("Apply name templates"));
+  templates->menuAction()->setObjectName(QStringLiteral("mnuApplynametemplates"));
+  const struct {
+    const char* name;
+    const char* caption;
+    const char* key;
+  } templateItems[] = {
+      {"mnuApplyNameTemplatePrimarykey", QT_TR_NOOP("Primary key"), "PKCONNAMETEMPLATE"},
+      {"mnuApplyNameTemplateForeignkey", QT_TR_NOOP("Foreign key"), "FKCONNAMETEMPLATE"},
+      {"mnuApplyNameTemplateNotnullconstraints", QT_TR_NOOP("Not null constraints"), "NOTNULLCONNAMETEMPLATE"},
+      {"mnuApplyNameTemplateDefaultconstraints", QT_TR_NOOP("Default constraints"), "DEFAULTCONNAMETEMPLATE"},
+      {"mnuApplyNameTemplateUniqueconstraints", QT_TR_NOOP("Unique constraints"), "TUCONNAMETEMPLATE"},
+      {"mnuApplyNameTemplateChecktableconstraints", QT_TR_NOOP("Check table constraints"), "TCCONNAMETEMPLATE"},
+      {"mnuApplyNameTemplateCheckcolumnconstraints", QT_TR_NOOP("Check column constraints"), "CCONNAMETEMPLATE"},
+      {"mnuApplyNameTemplateRelationshipnames", QT_TR_NOOP("Relationship names"), "RELNAMETEMPLATE"},
+  };
+  for (const auto& item : templateItems) {
+    QAction* action = AddAction(templates, item.name, tr(item.caption), nullptr);
+    const QString key = QLatin1String(item.key);
+    connect(action, &QAction::triggered, this, Guarded(this, [this, key] {
+              m_activeProject->ApplyNameTemplateOf(key);
+              UpdateCommandStates();
+            }));
+  }
+
+  QMenu* help = bar->addMenu(tr("Help"));
+  help->menuAction()->setObjectName(QStringLiteral("mnuHelp"));
+  AddAction(help, "mnuHelpIndex", tr("Help index..."), &TFormMain::HelpIndexAction);
+  AddAction(help, "mnuAbout", tr("About"), &TFormMain::ShowAbout);
+
+  m_diagramsMenu = new QMenu(this);
+  m_diagramsMenu->setObjectName(QStringLiteral("PopupDiagrams"));
+}
+
+void TFormMain::CreateToolBars() {
+  for (const char* name : kToolBarNames) {
+    auto* toolBar = new QToolBar(this);
+    toolBar->setObjectName(QLatin1String(name));
+    toolBar->setIconSize(QSize(16, 16));
+    addToolBar(Qt::TopToolBarArea, toolBar);
+    connect(toolBar, &QToolBar::visibilityChanged, this, [this] { RunGuarded(this, [this] { UpdateCommandStates(); }); });
+  }
+  const struct {
+    const char* toolBar;
+    const char* name;
+    const char* hint;
+    const char* menuItem;
+    bool separatorBefore = false;
+  } buttons[] = {
+      {"ToolBarStandard", "sbNewProject", "New Project", "mnuNewProject"},
+      {"ToolBarStandard", "sbOpen", "Open Project", "mnuOpenProject"},
+      {"ToolBarStandard", "sbSave", "Save Project", "mnuSaveProject"},
+      {"ToolBarStandard", "sbPrint", "Print", "mnuPrint", true},
+      {"ToolBarStandard", "sbExportAsImage", "Export Diagram as Image", "mnuExportImage"},
+      {"ToolBarEdit", "sbCopy", "Copy", "mnuCopy"},
+      {"ToolBarEdit", "sbPaste", "Paste", "mnuPaste"},
+      {"ToolBarEdit", "sbDelete", "Delete", "mnuDelete"},
+      {"ToolBarEdit", "sbAlign", "Align", "mnuAlign", true},
+      {"ToolBarEdit", "sbSearch", "Search", "mnuSearch", true},
+      {"ToolBarView", "sbZoomIn", "Zoom In", "mnuZoomIn"},
+      {"ToolBarView", "sbZoomOut", "Zoom Out", "mnuZoomOut"},
+      {"ToolBarDatabase", "sbGenerateDatabase", "Generate Database", "mnuGenerateDatabase"},
+      {"ToolBarDatabase", "sbCheckModel", "Check Model", "mnuCheckModel"},
+      {"ToolBarHelp", "sbHelp", "Help", "mnuHelpIndex"},
+  };
+  findChild<QToolBar*>(QStringLiteral("ToolBarStandard"))->setWindowTitle(tr("Standard"));
+  findChild<QToolBar*>(QStringLiteral("ToolBarDrawingTools"))->setWindowTitle(tr("Drawing Tools"));
+  findChild<QToolBar*>(QStringLiteral("ToolBarEdit"))->setWindowTitle(tr("Edit"));
+  findChild<QToolBar*>(QStringLiteral("ToolBarView"))->setWindowTitle(tr("View"));
+  findChild<QToolBar*>(QStringLiteral("ToolBarDatabase"))->setWindowTitle(tr("Database"));
+  findChild<QToolBar*>(QStringLiteral("ToolBarHelp"))->setWindowTitle(tr("Help"));
+
+  // The display level's items are the captions of the menu's items, in their order.
+  m_displayLevel = new QComboBox(this);
+  m_displayLevel->setObjectName(QStringLiteral("cbDisplayLevel"));
+  m_displayLevel->setToolTip(tr("Display Level"));
+  m_displayLevel->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  for (QAction* item : std::as_const(m_displayLevelItems)) m_displayLevel->addItem(item->text());
+  connect(m_displayLevel, &QComboBox::currentIndexChanged, this, Guarded(this, [this](int index) {
+            if (index < 0) return;
+            SetDisplayLevel(index);
+            UpdateCommandStates();
+          }));
+  // Named like the combo box, so the command states find it like any tool button.
+  findChild<QToolBar*>(QStringLiteral("ToolBarView"))
+      ->addWidget(m_displayLevel)
+      ->setObjectName(QStringLiteral("cbDisplayLevel"));
+
+  for (const auto& button : buttons) {
+    QAction* menuItem = Action(QLatin1String(button.menuItem));
+    const QIcon icon = CommandIcon(QLatin1String(button.name));
+    menuItem->setIcon(icon);
+    auto* action = new QAction(icon, tr(button.hint), this);
+    action->setObjectName(QLatin1String(button.name));
+    connect(action, &QAction::triggered, menuItem, &QAction::trigger);
+    auto* toolBar = findChild<QToolBar*>(QLatin1String(button.toolBar));
+    if (button.separatorBefore) toolBar->addSeparator();
+    toolBar->addAction(action);
+  }
+}
+
+void TFormMain::CreateStatusBar() {
+  auto addPanel = [this](const char* name, int width, bool stretch) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QLatin1String(name));
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    if (width > 0) label->setMinimumWidth(width);
+    statusBar()->addWidget(label, stretch ? 1 : 0);
+    return label;
+  };
+  statusBar()->setObjectName(QStringLiteral("pStatus"));
+  statusBar()->setSizeGripEnabled(false);
+  m_zoomPercentage = addPanel("pZoomPercentage", 59, false);
+  m_databaseType = addPanel("pDatabaseType", 206, false);
+  addPanel("Panel2", 0, true);
+  m_progressText = addPanel("pProgressBarText", 184, false);
+}
+
+void TFormMain::CreateDiagramArea() {
+  m_container = new QWidget(this);
+  m_container->setObjectName(QStringLiteral("pContainer"));
+  auto* layout = new QVBoxLayout(m_container);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* diagramBar = new QWidget(m_container);
+  diagramBar->setObjectName(QStringLiteral("pDiagram"));
+  auto* barLayout = new QHBoxLayout(diagramBar);
+  barLayout->setContentsMargins(2, 2, 2, 2);
+  m_diagramButton = new QToolButton(diagramBar);
+  m_diagramButton->setObjectName(QStringLiteral("bDiagram"));
+  m_diagramButton->setAutoRaise(true);
+  m_diagramButton->setArrowType(Qt::DownArrow);
+  m_diagramButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  connect(m_diagramButton, &QToolButton::clicked, this, Guarded(this, [this] { ShowDiagramsMenu(); }));
+  barLayout->addWidget(m_diagramButton);
+  barLayout->addStretch();
+  layout->addWidget(diagramBar);
+  layout->addStretch();
+  setCentralWidget(m_container);
+}
+
+// ---- Lookups --------------------------------------------------------------------------
+
+QList<QToolBar*> TFormMain::ToolBars() const {
+  QList<QToolBar*> result;
+  for (const char* name : kToolBarNames)
+    if (auto* toolBar = findChild<QToolBar*>(QLatin1String(name))) result.append(toolBar);
+  return result;
+}
+
+QAction* TFormMain::Action(const QString& name) const { return findChild<QAction*>(name); }
+
+QLabel* TFormMain::StatusPanel(const QString& name) const { return findChild<QLabel*>(name); }
+
+// ---- Start-up and shut-down -----------------------------------------------------------
+
+void TFormMain::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (m_firstShowDone) return;
+  m_firstShowDone = true;
+  FirstShow();
+}
+
+void TFormMain::FirstShow() {
+  RunGuarded(this, [this] { ReadSettings(*this); });
+  // Reading the options started them afresh, process-wide values included.
+  SetStampItemNames();
+  ReadPrinterMetrics();
+  QFont bold = statusBar()->font();
+  bold.setBold(true);
+  statusBar()->setFont(bold);
+  for (QLabel* panel : {m_zoomPercentage, m_databaseType, m_progressText}) {
+    QFont plain = panel->font();
+    plain.setBold(false);
+    panel->setFont(plain);
+  }
+  // The diagram bar: the active diagram's name in white on grey.
+  QFont diagramFont = bold;
+  diagramFont.setPointSize(10);
+  m_diagramButton->setFont(diagramFont);
+  QPalette diagramColors = m_diagramButton->parentWidget()->palette();
+  diagramColors.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+  diagramColors.setColor(QPalette::Button, QColor(0x80, 0x80, 0x80));
+  diagramColors.setColor(QPalette::ButtonText, Qt::white);
+  m_diagramButton->parentWidget()->setPalette(diagramColors);
+  m_diagramButton->parentWidget()->setAutoFillBackground(true);
+  // A target folder that cannot be refreshed must not stop the start-up.
+  RunGuarded(this, [this] { RefreshTargetMenus(); });
+  ShowMessagesWindow(false);
+  QMetaObject::invokeMethod(this, [this] { RunGuarded(this, [this] { DeferredStartup(); }); }, Qt::QueuedConnection);
+}
+
+void TFormMain::DeferredStartup() {
+  struct TDone {
+    TFormMain& form;
+    ~TDone() {
+      form.m_startupDone = true;
+      // Registering the project file type runs the desktop's database tools,
+      // which on a first start take longer than opening and drawing the model:
+      // it waits until the window has been drawn. Tests run with Qt's test
+      // paths and must not register the program with the user's desktop.
+      form.m_fileTypeDue = !form.m_terminated && !QStandardPaths::isTestModeEnabled();
+    }
+  } done{*this};
+  if (!QFileInfo(ProgramSubFolder(QString::fromLatin1(KORFolder::Definitions))).isDir()) {
+    ShowErrorMessage(tr("Unable to find the required subdirectories. This executable must be placed in Quintor's "
+                        "application directory."));
+    m_terminated = true;
+    // Closing the only window ends the program's event loop.
+    close();
+    return;
+  }
+  // The default folders are the user's (the program's own are read-only); they
+  // are made here so that a default never counts as missing.
+  RunGuarded(this, [] { EnsureUserFolders(); });
+  TKOROptions& options = Options();
+  auto checkFolder = [](QString& folder, const QString& defaultFolder, const QString& message) {
+    if (QFileInfo(folder).isDir()) return;
+    ShowInfoMessage(message.arg(folder, defaultFolder));
+    folder = defaultFolder;
+  };
+  checkFolder(options.dataDirectory, TKOROptions::DefaultDataDirectory(),
+              tr("Your data directory \"%1\" does not exist. The data directory will be set to the default data "
+                 "dictionary \"%2\"."));
+  checkFolder(options.packagesDirectory, TKOROptions::DefaultPackagesDirectory(),
+              tr("Your packages directory \"%1\" does not exist. The packages directory will be set to the default "
+                 "packages directory \"%2\"."));
+  checkFolder(options.logFilesDirectory, TKOROptions::DefaultLogFilesDirectory(),
+              tr("Your log files directory \"%1\" does not exist. The log files directory will be set to the default "
+                 "log files directory \"%2\"."));
+  m_projects->SetNewProjectFolder(options.dataDirectory);
+  m_activeProject->ActiveProjectChanged();
+
+  if (options.firstRun) {
+    options.firstRun = false;
+    options.dataDirectory = TKOROptions::DefaultDataDirectory();
+    options.packagesDirectory = TKOROptions::DefaultPackagesDirectory();
+    options.logFilesDirectory = TKOROptions::DefaultLogFilesDirectory();
+    const QString samples = ProgramSubFolder(QString::fromLatin1(KORFolder::SampleModels));
+    options.lastDirectory = samples;
+    const QString sample = samples + options.firstRunModel;
+    if (!options.firstRunModel.isEmpty() && QFileInfo(sample).isFile()) OpenProject(sample);
+  } else if (!m_parameters.isEmpty()) {
+    OpenFromCommandLine();
+  } else if (options.autoOpen) {
+    if (QAction* first = m_mru->FirstItem()) m_mru->ClickItem(first);
+  }
+}
+
+void TFormMain::OpenFromCommandLine() {
+  if (m_parameters.size() != 1) return;
+  const QString fileName = DequotedParameter(m_parameters.front());
+  if (QFileInfo(fileName).isFile()) OpenProject(fileName);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+  if (m_terminated) {
+    event->accept();
+    return;
+  }
+  bool mayClose = false;
+  if (!Options().busy) RunGuarded(this, [&] { mayClose = CloseProject(); });
+  if (!mayClose) {
+    event->ignore();
+    UpdateCommandStates();
+    return;
+  }
+  // With no project the dock windows are hidden; what is written is what the
+  // user chose for them.
+  if (m_projects->Count() == 0) ShowMessagesWindow(Options().messagesWindow);
+  RunGuarded(this, [this] { WriteSettings(*this); });
+  event->accept();
+}
+
+void TFormMain::HelpIndexAction() { m_helpRouter->ShowIndex(); }
+
+void TFormMain::ShowAbout() {
+  TFormAbout about(ProductName, VersionText, this);
+  about.exec();
+}
+
+// ---- Projects -------------------------------------------------------------------------
+
+void TFormMain::OpenProjectAction() {
+  QFileDialog dialog(this, tr("Open Project"), GetLastDirectory());
+  dialog.setObjectName(QStringLiteral("OpenProjectDialog"));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setNameFilters({tr("Quintor file (*.qtr)"), tr("All files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("qtr"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString fileName = dialog.selectedFiles().front();
+  Options().lastDirectory = IncludeTrailingSlash(QFileInfo(fileName).absolutePath());
+  OpenProject(fileName);
+}
+
+void TFormMain::OpenProject(const QString& fileName) { ::OpenProject(fileName); }
+
+bool TFormMain::CloseProject() { return ::CloseProject(); }
+
+void TFormMain::SaveProject() { ::SaveProject(); }
+
+void TFormMain::SaveProjectAs() {
+  ::SaveProjectAs();
+  UpdateTitle();
+}
+
+void TFormMain::SwitchTargetAction() { m_activeProject->SwitchTargetDBMS(); }
+
+void TFormMain::InstallApplicationHost() {
+  m_applicationHost = std::make_unique<TKORApplicationHost>();
+  TKORApplicationHost& host = *m_applicationHost;
+  host.window = this;
+  host.projects = m_projects.get();
+  host.targets = m_targets.get();
+  host.mru = m_mru;
+  host.messages = m_messageList->Panel();
+  host.onMessage = [this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+    ModelMessage(kind, object, text);
+  };
+  host.setStatusText = [this](const QString& text) {
+    m_progressText->setText(text);
+    m_progressText->repaint();
+  };
+  host.showMessagesWindow = [this](bool visible) { ShowMessagesWindow(visible); };
+  host.showObjectBrowser = [this](bool visible) { ShowObjectBrowser(visible); };
+  // A refusal (a recursive or circular relationship) throws with its reason,
+  // which the command's guard shows.
+  host.createRelationship = [this](TCVControl* parent, TCVControl* child, int type) -> TKORNamedObject* {
+    return m_diagramInteraction->CreateRelationship(TKORRelationshipKind(type), parent, child);
+  };
+  host.projectCreated = [this](TKORProject* project) { m_activeProject->HookProject(project); };
+  host.projectLoaded = [this] {
+    // Reading may have put a new model in place.
+    if (TKORProject* project = m_projects->GetActiveProject()) m_activeProject->HookProject(project);
+    m_activeProject->ActiveProjectChanged();
+  };
+  host.showProgress = [this](const QString& caption, const QString& text) {
+    ShowProgress(caption, text);
+    return m_progress.get();
+  };
+  host.hideProgress = [this] { HideProgress(); };
+  host.checkModelForGeneration = [this] {
+    TKORProject* project = m_projects->GetActiveProject();
+    return !project || m_activeProject->CheckForGeneration(project->DataDictionary());
+  };
+  host.updateCommandStates = [this] { UpdateCommandStates(); };
+  host.projectClosing = [this] {
+    if (TKORProject* project = m_projects->GetActiveProject())
+      m_messageList->Panel()->ForgetDictionary(&project->DataDictionary());
+  };
+  SetApplicationHost(&host);
+}
+
+void TFormMain::NewEntityAction() {
+  TCVPanel* canvas = ActiveCanvas();
+  NewObject(KORObjectType::Entity, true, nullptr, canvas ? std::optional(canvas->GetViewCenter()) : std::nullopt);
+}
+
+void TFormMain::SortAttributesAction() { m_activeProject->SortAttributes(); }
+void TFormMain::NamingToolAction() { m_activeProject->NamingTool(); }
+
+void TFormMain::GenerateDatabaseAction() { DoGenerateDatabase(false); }
+
+void TFormMain::RegenerateOldVersionAction() { DoGenerateDatabase(true); }
+
+void TFormMain::AlterDatabaseAction() { DoAlterDatabase(); }
+
+void TFormMain::ShowObjectGridOf(TKORObjectType kind) {
+  if (TKORDataDictionary* dictionary = ActiveDataDictionary()) ShowObjectGrid(*dictionary, kind, -1, false, this);
+}
+
+void TFormMain::ReplaceDataTypesAction() {
+  TKORDataDictionary* dictionary = ActiveDataDictionary();
+  if (!dictionary) return;
+  TFormReplaceDataType form(*dictionary, this);
+  form.exec();
+}
+
+// The browser follows the active project: its trees are rebuilt with the
+// project and each model or diagram change reaches its node.
+void TFormMain::ConnectObjectBrowser() {
+  TFormObjectBrowser* browser = m_objectBrowser;
+  TObjectBrowserCommands& commands = browser->Commands();
+  commands.editObjectProperties = [](TKORNamedObject* object, TKORDiagram* diagram, int page) {
+    return diagram ? ::EditObjectProperties(diagram, page) : ::EditObjectProperties(object, page);
+  };
+  commands.canEditObject = [](const TKORNamedObject* object, const TKORDiagram* diagram) {
+    return diagram ? HasObjectDialog(KORObjectType::Diagram) : CanEditObject(object);
+  };
+  commands.newObject = [](TKORObjectType kind, TKOREntity* entity, QPoint position) {
+    ::NewObject(kind, true, entity, position);
+  };
+  commands.newRelationship = [] { ::NewRelationship(); };
+  // Domains, sequences, procedures and views are made in their grid dialog.
+  commands.canCreate = [](TKORObjectType kind) {
+    switch (kind) {
+      case KORObjectType::Domain:
+      case KORObjectType::Sequence:
+      case KORObjectType::Procedure:
+      case KORObjectType::View: return HasObjectDialog(kind);
+      default: return true;
+    }
+  };
+  commands.newSubDiagram = [] { ::NewSubDiagram(); };
+  commands.diagramProperties = [](int page) { ::EditObjectProperties(ActiveDiagramControl(), page); };
+  commands.deleteModelObject = [](TKORNamedObject* object, TKORDiagram* diagram) {
+    if (diagram)
+      ::DeleteModelObject(diagram, true);
+    else
+      ::DeleteModelObject(object, true);
+  };
+  connect(m_activeProject, &TActiveProject::BuildTreeRoots, browser, &TFormObjectBrowser::BuildTreeRoots);
+  connect(m_activeProject, &TActiveProject::BuildModelTree, browser, &TFormObjectBrowser::BuildModelTree);
+  connect(m_activeProject, &TActiveProject::BuildPackagesTree, browser, &TFormObjectBrowser::BuildPackagesTree);
+  connect(m_activeProject, &TActiveProject::BeginModelTreeUpdate, browser, &TFormObjectBrowser::BeginUpdate);
+  connect(m_activeProject, &TActiveProject::EndModelTreeUpdate, browser, &TFormObjectBrowser::EndUpdate);
+  connect(m_activeProject, &TActiveProject::ShowObjectBrowser, this, &TFormMain::ShowObjectBrowser);
+  connect(m_activeProject, &TActiveProject::ProjectHooked, this, [this, browser](TProjectEvents* events) {
+    connect(events, &TProjectEvents::ObjectAdded, browser,
+            [this, browser](TKORNamedObject* object) { RunGuarded(this, [&] { browser->ObjectAdded(object); }); });
+    connect(events, &TProjectEvents::ObjectRenamed, browser,
+            [this, browser](TKORNamedObject* object) { RunGuarded(this, [&] { browser->ObjectRenamed(object); }); });
+    connect(events, &TProjectEvents::ObjectDeleted, browser,
+            [this, browser](TKORNamedObject* object) { RunGuarded(this, [&] { browser->ObjectDeleted(object); }); });
+    connect(events, &TProjectEvents::DiagramAdded, browser,
+            [this, browser](TKORDiagram* diagram) { RunGuarded(this, [&] { browser->DiagramAdded(diagram); }); });
+    connect(events, &TProjectEvents::ActiveDiagramChanged, browser, [this, browser](TKORDiagram* diagram) {
+      RunGuarded(this, [&] { browser->ActiveDiagramChanged(diagram); });
+    });
+    connect(events, &TProjectEvents::DiagramRenamed, browser, [this, browser](TKORDiagram* diagram) {
+      RunGuarded(this, [&] {
+        browser->DiagramRenamed(diagram);
+        UpdateDiagramButton();
+      });
+    });
+    connect(events, &TProjectEvents::DiagramRemoved, browser,
+            [this, browser](TKORDiagram* diagram) { RunGuarded(this, [&] { browser->DiagramRemoved(diagram); }); });
+  });
+}
+
+void TFormMain::HostActiveDiagram() {
+  // The view shows the canvas of the active project's active diagram; a load
+  // that rebuilds the canvases hosts the new one (a view whose canvas is
+  // freed shows nothing until then).
+  TKORProject* project = m_projects->GetActiveProject();
+  TKORDiagram* diagram = project ? project->GetActiveDiagramControl() : nullptr;
+  auto* canvas = diagram ? dynamic_cast<TCVDiagramCanvas*>(diagram->Canvas()) : nullptr;
+  TCVPanel* panel = canvas ? &canvas->Panel() : nullptr;
+  if (m_canvasView && m_canvasView->Panel() == panel && panel) return;
+  auto* layout = static_cast<QVBoxLayout*>(m_container->layout());
+  if (m_canvasView) {
+    delete m_canvasView.data();
+    layout->addStretch();
+  }
+  if (!panel) {
+    m_diagramInteraction->ActiveDiagramChanged(nullptr);
+    return;
+  }
+  m_canvasView = new TCVPanelView(panel, m_container);
+  m_canvasView->setObjectName(QStringLiteral("DiagramView"));
+  // In place of the stretch below the diagram bar.
+  delete layout->takeAt(1);
+  layout->addWidget(m_canvasView, 1);
+  m_diagramInteraction->ActiveDiagramChanged(m_canvasView);
+}
+
+void TFormMain::ShowDiagramsMenu() {
+  TKORProject* project = m_projects->GetActiveProject();
+  if (!project) return;
+  m_diagramsMenu->clear();
+  TKORDiagrams& diagrams = project->Diagrams();
+  for (int i = 0; i < diagrams.Count(); ++i) {
+    const QString name = diagrams.GetItem(i)->Name();
+    QAction* item = m_diagramsMenu->addAction(QString(name).replace(u'&', QLatin1String("&&")));
+    connect(item, &QAction::triggered, this, Guarded(this, [this, name] {
+              if (TKORProject* active = m_projects->GetActiveProject())
+                if (TKORDiagram* diagram = active->Diagrams().FindByName(name)) active->Diagrams().SetActiveDiagram(diagram);
+              UpdateCommandStates();
+            }));
+  }
+  m_diagramsMenu->popup(m_diagramButton->mapToGlobal(QPoint(0, m_diagramButton->height())));
+}
+
+// ---- Diagram commands -----------------------------------------------------------------
+
+TCVPanel* TFormMain::ActiveCanvas() const {
+  TKORProject* project = m_projects->GetActiveProject();
+  if (!project || !project->GetActiveDiagramControl()) return nullptr;
+  // The view's canvas: none once the canvas is freed, as a load rebuilds them.
+  return m_canvasView ? m_canvasView->Panel() : nullptr;
+}
+
+void TFormMain::ExportDiagramAsImage() {
+  TCVPanel* canvas = ActiveCanvas();
+  if (!canvas) return;
+  if (canvas->Controls().isEmpty()) throw EKORError(tr("Cannot export as image because the diagram window is empty."));
+  TFormImageExportOptions choice(this);
+  if (choice.exec() != QDialog::Accepted) return;
+  if (choice.SelectedOnly() && canvas->Selection().GetControlCount() == 0) throw EKORError(tr("No objects selected."));
+  const QString fileName = AskSaveFileName(GetLastDirectory(),
+                                           tr("Windows meta file (*.emf)|*.emf|Bitmap (*.bmp)|*.bmp|Jpeg image "
+                                              "(*.jpg)|*.jpg|GIF image (*.gif)|*.gif|PNG image (*.png)|*.png"),
+                                           QStringLiteral("emf"));
+  // The diagram repaints where the dialog was before the drawing is taken.
+  QCoreApplication::processEvents();
+  if (fileName.isEmpty()) return;
+  Options().lastDirectory = IncludeTrailingSlash(QFileInfo(fileName).absolutePath());
+  const TImageFormat format = ImageFormatOf(fileName);
+  const TDiagramMetafile metafile = PaintToMetafile(*canvas, choice.Shadows(), choice.SelectedOnly(),
+                                                    choice.WhiteBackground(), format != TImageFormat::Emf);
+  int width = metafile.width;
+  int height = metafile.height;
+  if (format != TImageFormat::Emf) {
+    if (!AskImageSize(metafile, false, width, height, this)) return;
+    QCoreApplication::processEvents();
+  }
+  SaveMetafileAsImage(metafile, fileName, width, height);
+  ShowInfoMessage(tr("Image saved to file \"%1\".").arg(fileName));
+}
+
+void TFormMain::Report(TKORReportKind kind) {
+  TKORProject* project = m_projects->GetActiveProject();
+  if (!project) return;
+  TReportCommandHost host;
+  host.showProgress = [this](const QString& caption, const QString& text) { ShowProgress(caption, text); };
+  host.setProgressText = [this](const QString& text) { SetProgressText(text); };
+  host.setProgressCount = [this](int done, int total) {
+    if (!m_progress) return;
+    m_progress->SetCount(done, total);
+    m_progress->ProcessEvents();
+  };
+  host.hideProgress = [this] { HideProgress(); };
+  DoReport(*project, kind, host);
+}
+
+void TFormMain::PrintDiagram() {
+  if (TCVPanel* canvas = ActiveCanvas()) ShowPrintPreview(*canvas, this);
+}
+
+void TFormMain::PrinterSetup() {
+  // One printer for the program's run, so that the dialog opens on what the
+  // user chose the last time.
+  static QPrinter printer(QPrinter::HighResolution);
+  QPageSetupDialog dialog(&printer, this);
+  dialog.setObjectName(QStringLiteral("PrinterSetupDialog"));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const TPrinterPage page = PrinterPageOf(printer);
+  SetProgramPrinterPage(page);
+  TKOROptions& options = Options();
+  options.printerPageWidth = page.width;
+  options.printerPageHeight = page.height;
+  options.printerOrientation = page.landscape ? 1 : 0;
+  if (TKORProject* project = m_projects->GetActiveProject()) project->Diagrams().ApplyDisplayPreferences();
+}
+
+void TFormMain::ViewLastGeneratedFiles() {
+  TKORProject* project = m_projects->GetActiveProject();
+  if (!project) return;
+  ShowLastGeneratedFiles(project, SplitString(project->GetLastGeneratedFiles(), QStringLiteral(";")), this);
+}
+
+void TFormMain::ZoomBy(int step) {
+  if (TCVPanel* canvas = ActiveCanvas()) canvas->SetZoom(canvas->Zoom() + step);
+}
+
+void TFormMain::SetDisplayLevel(int level) {
+  TKORProject* project = m_projects->GetActiveProject();
+  ::SetDisplayLevel(project ? project->GetActiveDiagramControl() : nullptr, level);
+}
+
+void TFormMain::OptionsAction() {
+  TFormOptions options(this);
+  options.exec();
+}
+
+void TFormMain::VersionsAction() { m_activeProject->LoadArchivedVersion(ManageVersions()); }
+
+void TFormMain::ProjectOptionsAction() { m_activeProject->ProjectOptions(); }
+
+void TFormMain::DisplayPreferencesAction() {
+  TKORProject* project = m_projects->GetActiveProject();
+  if (!project) return;
+  TFormDisplayPreferences preferences(*project, this);
+  preferences.exec();
+}
+
+void TFormMain::AlignAction() { AlignSelection(); }
+
+void TFormMain::AlignToGridAction() {
+  if (TCVPanel* canvas = ActiveCanvas()) AlignSelectionToGrid(*canvas);
+}
+
+void TFormMain::AutoLayoutAction() { ::AutoLayout(true); }
+
+void TFormMain::DiagramPropertiesAction() { ::EditObjectProperties(ActiveDiagramControl(), 0); }
+
+void TFormMain::AddRemoveObjectsAction() { ::EditObjectProperties(ActiveDiagramControl(), 1); }
+
+void TFormMain::NewSubDiagramAction() { ::NewSubDiagram(); }
+
+void TFormMain::NewDiagramFromSelectionAction() { ::NewDiagramFromSelection(); }
+
+void TFormMain::DiagramsAction() { ::SelectDiagram(); }
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  // The diagram is drawn by a paint of its own, after the window's first.
+  if (m_fileTypeDue && event->type() == QEvent::Paint && watched->isWidgetType() &&
+      (m_canvasView ? watched == m_canvasView->viewport() : static_cast<QWidget*>(watched)->window() == this)) {
+    m_fileTypeDue = false;
+    QTimer::singleShot(0, this, [] {
+      try {
+        RegisterFileType(QStringLiteral(".qtr"), QStringLiteral("Quintor Project File"));
+      } catch (...) {
+      }
+    });
+  }
+  if (event->type() == QEvent::Wheel && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
+    return FormMouseWheel(static_cast<QWheelEvent*>(event));
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFormMain::FormMouseWheel(QWheelEvent* event) {
+  TCVPanel* canvas = ActiveCanvas();
+  if (!canvas) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && m_messageList->isAncestorOf(focus)) return false;
+  event->accept();
+  const int delta = event->angleDelta().y();
+  TCVPanelHost* host = canvas->Host();
+  if (delta == 0 || !host) return true;
+  const int step = QApplication::wheelScrollLines() * 12 * (delta < 0 ? -1 : 1);
+  const QPoint position = host->ScrollPosition();
+  host->SetScrollPosition(position.x(), position.y() - step);
+  canvas->UpdateScrollOffset();
+  return true;
+}
+
+// ---- Model check and messages ---------------------------------------------------------
+
+bool TFormMain::CheckModel(bool showResult, bool clearMessages) {
+  TKORProject* project = m_projects->GetActiveProject();
+  if (!project) return true;
+  TFormModelCheck check(this);
+  if (clearMessages) m_messageList->Panel()->Clear();
+  check.SetMessageCallback([this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+    ModelMessage(kind, object, text);
+  });
+  struct TRehook {
+    TFormMain& form;
+    TKORProject* project;
+    // The check empties the dictionary's message event when it ends; the
+    // model's own messages come here again.
+    ~TRehook() { form.m_activeProject->HookProject(project); }
+  } rehook{*this, project};
+  return check.Run(showResult, project->DataDictionary(), project->FileName());
+}
+
+void TFormMain::ModelMessage(MessageKind kind, TKORNamedObject* object, const QString& text) {
+  m_messageList->ModelMessage(kind, object, text);
+}
+
+void TFormMain::ViewMessageObject() {
+  TKORProject* project = m_projects->GetActiveProject();
+  TKORMessagesPanel* panel = m_messageList->Panel();
+  const int row = panel->GetItemIndex();
+  TKORNamedObject* object = project ? panel->MessageObject(row, &project->DataDictionary()) : nullptr;
+  if (!object) return;
+  // The object is picked on the diagram shown (the table of a column, index
+  // or trigger), then its dialog opens where there is one.
+  if (TCVPanel* canvas = ActiveCanvas()) {
+    const TKORNamedObject* shown = object;
+    while (shown && !canvas->FindByObjectID(shown->ID()) && shown->Owner())
+      shown = shown->Owner()->AsNamedObject();
+    if (shown && canvas->FindByObjectID(shown->ID())) canvas->GotoObject(shown->ID());
+  }
+  if (CanEditObject(object)) ::EditObjectProperties(object, 0);
+}
+
+void TFormMain::MessageListAction() {
+  const bool visible = !m_messageList->isVisible();
+  ShowMessagesWindow(visible);
+  Options().messagesWindow = visible;
+}
+
+void TFormMain::ObjectBrowserAction() {
+  const bool visible = !m_objectBrowser->isVisible();
+  ShowObjectBrowser(visible);
+  Options().objectBrowser = visible;
+}
+
+void TFormMain::ShowObjectBrowser(bool visible) {
+  TKOROptions& options = Options();
+  if (QAction* item = Action(QStringLiteral("mnuObjectBrowser"))) item->setChecked(visible);
+  // A store of an older release may hold less; the browser must stay usable.
+  options.leftObjectBrowserWidth = std::max(options.leftObjectBrowserWidth, 200);
+  options.rightObjectBrowserWidth = std::max(options.rightObjectBrowserWidth, 200);
+  if (!visible) RememberObjectBrowserWidth();
+  const bool shown = visible && m_projects->GetActiveProject();
+  m_objectBrowser->setVisible(shown);
+  if (!shown || m_objectBrowser->isFloating()) return;
+  const bool right = dockWidgetArea(m_objectBrowser) == Qt::RightDockWidgetArea;
+  resizeDocks({m_objectBrowser}, {right ? options.rightObjectBrowserWidth : options.leftObjectBrowserWidth},
+              Qt::Horizontal);
+}
+
+void TFormMain::RememberObjectBrowserWidth() {
+  if (!m_objectBrowser->isVisible() || m_objectBrowser->isFloating() || m_objectBrowser->width() <= 0) return;
+  if (dockWidgetArea(m_objectBrowser) == Qt::RightDockWidgetArea)
+    Options().rightObjectBrowserWidth = m_objectBrowser->width();
+  else
+    Options().leftObjectBrowserWidth = m_objectBrowser->width();
+}
+
+void TFormMain::RememberMessagesHeight() {
+  if (m_messageList->isVisible() && !m_messageList->isFloating() && m_messageList->height() > 0)
+    Options().messageListHeight = m_messageList->height();
+}
+
+void TFormMain::ShowMessagesWindow(bool visible) {
+  TKOROptions& options = Options();
+  if (QAction* item = Action(QStringLiteral("mnuMessageList"))) item->setChecked(visible);
+  // A store of an older release may hold less; the dock must stay usable.
+  options.messageListHeight = std::max(options.messageListHeight, 70);
+  if (!visible) RememberMessagesHeight();
+  m_messageList->setVisible(visible);
+  if (visible && !m_messageList->isFloating())
+    resizeDocks({m_messageList}, {options.messageListHeight}, Qt::Vertical);
+  if (m_canvasView) m_canvasView->viewport()->update();
+}
+
+void TFormMain::RestoreToolbarsAction() { RestoreToolbars(*this); }
+
+void TFormMain::RestoreObjectBrowserAction() { RestoreObjectBrowser(*this); }
+
+void TFormMain::SelectAllAction() {
+  if (TCVPanel* canvas = ActiveCanvas()) canvas->SelectAll();
+}
+
+void TFormMain::ObjectPropertiesAction() {
+  TKORProject* project = m_projects->GetActiveProject();
+  TCVPanel* canvas = ActiveCanvas();
+  if (!project || !canvas || canvas->Selection().Count() != 1) return;
+  TKORNamedObject* object = project->DataDictionary().FindByID(canvas->Selection().Objects().first()->GetObjectID());
+  if (object) ::EditObjectProperties(object, 0);
+}
+
+void TFormMain::ToggleIndicator(bool (TKORDiagram::*get)() const, void (TKORDiagram::*set)(bool)) {
+  TKORProject* project = m_projects->GetActiveProject();
+  if (TKORDiagram* diagram = project ? project->GetActiveDiagramControl() : nullptr)
+    (diagram->*set)(!(diagram->*get)());
+}
+
+void TFormMain::RestoreMessagesWindowAction() { RestoreMessagesWindow(*this); }
+
+// ---- Command states -------------------------------------------------------------------
+
+void TFormMain::EnableCommands(bool enabled) {
+  for (QToolBar* toolBar : ToolBars())
+    for (QAction* action : toolBar->actions()) action->setEnabled(enabled);
+  std::function<void(QMenu*)> enableItems = [&](QMenu* menu) {
+    for (QAction* action : menu->actions()) {
+      action->setEnabled(enabled);
+      if (action->menu()) enableItems(action->menu());
+    }
+  };
+  for (QAction* top : menuBar()->actions())
+    if (top->menu()) enableItems(top->menu());
+  enableItems(m_messageList->PopupMenu());
+  enableItems(m_diagramsMenu);
+}
+
+void TFormMain::UpdateCommandStates() {
+  if (QAction* item = Action(QStringLiteral("mnuMessageList"))) item->setChecked(m_messageList->isVisible());
+  if (QAction* item = Action(QStringLiteral("mnuObjectBrowser"))) item->setChecked(m_objectBrowser->isVisible());
+  const char* const toolbarItems[] = {"mnuToolBarStandard", "mnuToolBarDrawingTools", "mnuToolBarEdit",
+                                      "mnuToolbarView",     "mnuToolbarDatabase",     "mnuToolBarHelp"};
+  const QList<QToolBar*> toolBars = ToolBars();
+  for (int i = 0; i < toolBars.size(); ++i)
+    if (QAction* item = Action(QLatin1String(toolbarItems[i]))) item->setChecked(toolBars[i]->isVisible());
+
+  TKORProject* project = m_projects->GetActiveProject();
+  if (project) {
+    EnableCommands(true);
+    const TKORDatabaseSettings& settings = project->DataDictionary().DatabaseSettings();
+    m_databaseType->setText(settings.dbmsname);
+    // What the target has of sequences, procedures and views.
+    if (QAction* item = Action(QStringLiteral("mnuViewSequences"))) {
+      const QString label = settings.seqslabel.isEmpty() ? tr("Sequences") : settings.seqslabel;
+      item->setVisible(settings.enablesequences);
+      item->setText(QString(label).replace(u'&', QLatin1String("&&")) + QLatin1String("..."));
+    }
+    if (QAction* item = Action(QStringLiteral("mnuViewProcedures"))) item->setVisible(settings.enableprocedures);
+    if (QAction* item = Action(QStringLiteral("mnuViewViews"))) item->setVisible(settings.enableviews);
+    if (QAction* item = Action(QStringLiteral("mnuViewLastGenerated")))
+      item->setEnabled(!project->GetLastGeneratedFiles().isEmpty());
+    if (QAction* item = Action(QStringLiteral("mnuModifyDatabase"))) item->setEnabled(settings.enablemodifydatabase);
+  } else {
+    EnableCommands(false);
+    // Without a project only what opens one, the program's own settings and
+    // help stay usable.
+    for (const char* name : {"mnuNewProject", "mnuOpenProject", "mnuReopen", "mnuExit", "sbNewProject", "sbOpen"})
+      if (QAction* action = Action(QLatin1String(name))) action->setEnabled(true);
+    std::function<void(QAction*)> enableAll = [&](QAction* action) {
+      action->setEnabled(true);
+      if (action->menu())
+        for (QAction* sub : action->menu()->actions()) enableAll(sub);
+    };
+    for (const char* name : {"mnuToolbars", "mnuRestore", "mnuResources", "mnuOptions", "mnuImportDatabase", "mnuDatabaseImport"})
+      if (QAction* action = Action(QLatin1String(name))) enableAll(action);
+    if (QAction* help = Action(QStringLiteral("mnuHelp")))
+      for (QAction* sub : help->menu()->actions()) enableAll(sub);
+    m_mru->EnableItems();
+    m_databaseType->clear();
+    m_zoomPercentage->clear();
+  }
+  if (TKORDiagram* diagram = project ? project->GetActiveDiagramControl() : nullptr) {
+    for (const auto& [name, on] : {std::pair{"mnuShowPrimaryKeyIndicator", diagram->ShowPKIndicator()},
+                                   std::pair{"mnuShowForeignKeyIndicator", diagram->ShowFKIndicator()},
+                                   std::pair{"mnuShowNotNullIndicator", diagram->ShowNotNullIndicator()}})
+      if (QAction* item = Action(QLatin1String(name))) item->setChecked(on);
+    // IDEF1X draws no indicators.
+    if (QAction* indicators = Action(QStringLiteral("mnuIndicators"))) indicators->setEnabled(diagram->Notation() != 1);
+    const int level = diagram->DisplayLevel();
+    const std::pair<const QList<QAction*>*, int> choices[] = {{&m_displayLevelItems, level},
+                                                             {&m_notationItems, diagram->Notation()},
+                                                             {&m_visibleAttributeItems, diagram->VisibleAttributeInfo()},
+                                                             {&m_captionStyleItems, diagram->CaptionStyle()}};
+    for (const auto& [items, chosen] : choices)
+      for (int i = 0; i < items->size(); ++i) items->at(i)->setChecked(i == chosen);
+    const QSignalBlocker block(m_displayLevel);
+    m_displayLevel->setCurrentIndex(level >= 0 && level < m_displayLevel->count() ? level : -1);
+  }
+  if (TCVPanel* canvas = ActiveCanvas()) m_zoomPercentage->setText(QString::number(canvas->Zoom()) + u'%');
+  if (QAction* alignToGrid = Action(QStringLiteral("mnuAligntoGrid")))
+    alignToGrid->setEnabled(project && AlignToGridEnabled());
+  UpdateTitle();
+  UpdateDiagramButton();
+}
+
+void TFormMain::UpdateTitle() {
+  TKORProject* project = m_projects ? m_projects->GetActiveProject() : nullptr;
+  QString caption = ProductName + QLatin1String(" v") + VersionText + QLatin1String(" - ");
+  if (project) caption += project->FileName();
+  caption += QLatin1String(" -");
+  setWindowTitle(caption);
+  m_applicationTitle = project ? QFileInfo(project->FileName()).fileName() + QLatin1String(" - ") + ProductName
+                               : QString(ProductName);
+}
+
+void TFormMain::UpdateDiagramButton() {
+  TKORProject* project = m_projects->GetActiveProject();
+  TKORDiagram* diagram = project ? project->GetActiveDiagramControl() : nullptr;
+  m_diagramButton->setText(diagram ? QString(diagram->Name()).replace(u'&', QLatin1String("&&"))
+                                   : tr("No active diagram"));
+}
+
+// ---- Progress -------------------------------------------------------------------------
+
+void TFormMain::ShowProgress(const QString& caption, const QString& text) {
+  Options().busy = true;
+  if (!m_progress) m_progress = std::make_unique<TFormProgress>(this);
+  // The window serves one operation at a time: no count or Cancel of the last.
+  m_progress->SetCount(0, 0);
+  m_progress->SetCancellable(false);
+  m_progress->setWindowTitle(caption);
+  m_progress->SetText(text);
+  m_progress->show();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFormMain::SetProgressText(const QString& text) {
+  if (!m_progress) return;
+  m_progress->SetText(text);
+  m_progress->repaint();
+}
+
+void TFormMain::HideProgress() {
+  if (m_progress) m_progress->hide();
+  Options().busy = false;
+}
+
+// ---- Targets --------------------------------------------------------------------------
+
+void TFormMain::RefreshTargetMenus() {
+  m_targets->Refresh();
+  m_manageDataTypes->clear();
+  QStringList names = m_targets->GetNames();
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  for (const QString& name : names) {
+    QAction* item = m_manageDataTypes->addAction(QString(name).replace(u'&', QLatin1String("&&")));
+    connect(item, &QAction::triggered, this, Guarded(this, [this, name] {
+              Q_EMIT ManageDataTypesRequested(m_targets->FindByName(name).ID);
+            }));
+  }
+  for (QMenu* menu : std::as_const(m_importMenus))
+    BuildImportMenu(*menu, *m_targets, [this](const QString& targetID, bool sqlFile) {
+      RunGuarded(this, [&] { DoImport(targetID, sqlFile); });
+      UpdateCommandStates();
+    });
+  // A target without a data-type file gets an empty one, so its data types can
+  // be edited. Only the ".typ" is made, under the definition's own file name:
+  // an empty ".def" would be listed as one more target at the next refresh.
+  for (int i = 0; i < m_targets->Count(); ++i) {
+    const QString typeFile = m_targets->GetByIndex(i).ID + QLatin1String(".typ");
+    if (!FindTargetFile(typeFile).isEmpty()) continue;
+    QFile file(TargetFileForWriting(typeFile));
+    if (!file.open(QIODevice::WriteOnly))
+      throw EKORFileError(tr("Unable to create the file \"%1\".").arg(file.fileName()), file.errorString());
+  }
+}

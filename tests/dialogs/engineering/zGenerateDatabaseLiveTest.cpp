@@ -1,0 +1,274 @@
+// "Generate database" through the window on the real MariaDB and Firebird
+// servers, each run in a scratch database: the user types the server's
+// parameters, the database is created while the window stays responsive, and
+// the catalogue then holds what the model says. A refused server and a
+// cancelled run are reported as such, with their log.
+//
+// The shipped server targets name an SQL create file, so they write scripts;
+// the targets here are the shipped ones with only the server's parameters,
+// which creates the database live.
+
+#include "ScriptedPrompt.h"
+#include "engineering/catalogue.h"
+#include "engineering/zShippedTargetsFixture.h"
+#include "fixturetarget.h"
+#include "generateuser.h"
+#include "frmGenerate.h"
+#include "frmGeneratedFiles.h"
+#include "frmModelCheck.h"
+#include "frmProgress.h"
+#include "scratchdatabase.h"
+#include "testsupport.h"
+#include "typeparameters.h"
+#include "zApplication.h"
+#include "zDBParamsPanel.h"
+#include "zDiagrams.h"
+#include "zGenerateDatabase.h"
+#include "zLabeledControls.h"
+#include "zOptions.h"
+#include "zProject.h"
+#include "zProjects.h"
+#include "zSessionPasswords.h"
+#include "zVersions.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using TestSupport::TFixtureTarget;
+using TestSupport::TServerKind;
+using namespace ShippedTargets;
+
+namespace {
+
+struct TLiveTarget {
+  const char* shipped;
+  TServerKind server;
+};
+
+void PrintTo(const TLiveTarget& target, std::ostream* os) { *os << target.shipped; }
+
+QString ReadText(const QString& path) { return QString::fromUtf8(TestSupport::ReadBytes(path)); }
+
+QStringList Sorted(QStringList list) {
+  list.sort();
+  return list;
+}
+
+class GenerateDatabaseLiveTest : public ::testing::TestWithParam<TLiveTarget> {
+protected:
+  void SetUp() override {
+    Options().Reset();
+    ForgetSessionPasswords();
+    m_access = TestSupport::ServerAccess(GetParam().server);
+    if (!m_access) GTEST_SKIP() << TestSupport::SkipHint(GetParam().server);
+    m_scratch = std::make_unique<TestSupport::TScratchDatabase>(GetParam().server, *m_access);
+    ASSERT_TRUE(m_folder.isValid());
+    Options().logFilesDirectory = m_folder.filePath(QStringLiteral("logs"));
+    m_projects.SetNewProjectFolder(m_folder.path());
+    host.projects = &m_projects;
+    host.onMessage = [this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+      if (kind == MessageKind::Error) errors.append((object ? object->GetName() + QStringLiteral(": ") : QString()) + text);
+    };
+    SetApplicationHost(&host);
+    project = m_projects.NewProject();
+    Model().SetTargetDBMS(AddLiveTarget());
+    ASSERT_TRUE(Model().DatabaseSettings().LoadMessages().isEmpty())
+        << Model().DatabaseSettings().LoadMessages().join(u'\n').toStdString();
+    project->Diagrams().NewMainDiagram();
+  }
+  void TearDown() override {
+    if (!errors.isEmpty()) ADD_FAILURE() << "model errors:\n" << errors.join(u'\n').toStdString();
+    SetApplicationHost(nullptr);
+    while (m_projects.Count() > 0) m_projects.GetItem(0)->Close();
+    ForgetSessionPasswords();
+    Options().Reset();
+  }
+
+  // The shipped target with the server's parameters only.
+  QString AddLiveTarget() {
+    const QString shipped = QLatin1StringView(GetParam().shipped);
+    const QString source = QStringLiteral(QUINTOR_SOURCE_DIR "/definitions/");
+    QByteArray definition = TestSupport::ReadBytes(source + shipped + QStringLiteral(".def"));
+    const qsizetype at = definition.indexOf("\nfedbparams=");
+    const qsizetype end = definition.indexOf('\n', at + 1);
+    definition.replace(at, end - at, "\nfedbparams=HOST=localhost;PORT=;DATABASENAME=;USERNAME=;PASSWORD=");
+    const QString id = shipped + QStringLiteral("live");
+    m_target.WriteProgramFile(id + QStringLiteral(".def"), definition);
+    m_target.WriteProgramFile(id + QStringLiteral(".typ"), TestSupport::ReadBytes(source + shipped + QStringLiteral(".typ")));
+    for (const QString& name : QDir(source).entryList({QStringLiteral("*_reserved.txt")}))
+      m_target.WriteProgramFile(name, TestSupport::ReadBytes(source + name));
+    return id;
+  }
+
+  TKORDataDictionary& Model() { return project->DataDictionary(); }
+  // The sample as the model check passes it on these targets: no seed where
+  // the type takes none, no reserved word as a name.
+  void PassTheCheck(TSampleModel& sample) {
+    for (TKOREntity* entity : {sample.customer, sample.orders})
+      for (TKORNamedObject* object : entity->Attributes()) {
+        auto* column = static_cast<TKORAttribute*>(object);
+        if (column->GetName() == u"ORDER_ID") column->GetDataType().SetSeed(0);
+        if (column->GetName() == u"ACTIVE") column->SetName(QStringLiteral("IS_ACTIVE"));
+      }
+  }
+  const TestSupport::TServerAccess& Access() const { return m_scratch->Access(); }
+  bool MariaDB() const { return GetParam().server == TServerKind::MariaDB; }
+
+  // Types the server's parameters into the dialog, as the user does.
+  void TypeParameters(TFormGenerate& dialog, const QString& port) const {
+    TypeServerParameters(*dialog.ParamsPanel(), Access(), Access().password, port);
+  }
+
+  TKORApplicationHost host;
+  TKORProject* project = nullptr;
+  QStringList errors;
+
+private:
+  TFixtureTarget m_target;
+  std::optional<TestSupport::TServerAccess> m_access;
+  std::unique_ptr<TestSupport::TScratchDatabase> m_scratch;
+  QTemporaryDir m_folder;
+  TKORProjects m_projects;
+};
+
+const TLiveTarget kTargets[] = {{"mysql5", TServerKind::MariaDB}, {"firebird3", TServerKind::Firebird}};
+
+TEST_P(GenerateDatabaseLiveTest, TheDatabaseIsCreatedAsTheModelSays) {
+  TSampleModel sample(Model());
+  PassTheCheck(sample);
+  const std::unique_ptr<TKORDataDictionary> expected = Model().PrepareForGeneration(false);
+  TScriptedPrompt prompt;
+  if (Model().CountUnnamedConstraints() > 0) prompt.AddAnswer(TKORModalResult::No);
+  TGenerateUser user;
+  user.edit = [this](TFormGenerate& dialog) {
+    TypeParameters(dialog, Access().port);
+    dialog.CreateVersionBox()->setChecked(true);
+  };
+  DoGenerateDatabase(false);
+  ASSERT_TRUE(prompt.ScriptUsedUp());
+  for (const TKORPromptRequest& request : prompt.Asked())
+    EXPECT_NE(request.kind, TKORDialogKind::Error) << request.message.toStdString();
+  // The window was painted and answered all along the run.
+  EXPECT_GT(user.progressLooks, 2);
+  EXPECT_EQ(user.checkBoxes, 0);
+  ASSERT_EQ(user.listedFiles.size(), 1);
+  const QString log = ReadText(user.listedFiles[0]);
+  EXPECT_TRUE(log.contains(QStringLiteral("Table \"ORDERS\" added."))) << log.toStdString();
+  EXPECT_FALSE(log.contains(Access().password));
+  EXPECT_FALSE(user.listedVersion.isEmpty());
+  EXPECT_EQ(Model().DDSETTINGS().IndexOf(QStringLiteral("PASSWORD")), -1);
+  EXPECT_EQ(Model().DDSETTINGS().GetValue(QStringLiteral("DATABASENAME")), Access().database);
+
+  TestSupport::TCatalogue catalogue(GetParam().server, Access());
+  QStringList tables;
+  QList<TKOREntity*> entities;
+  expected->GetEntities(entities);
+  for (const TKOREntity* entity : std::as_const(entities)) tables.append(entity->GetName());
+  QList<TKORView*> views;
+  expected->GetViews(views);
+  for (const TKORView* view : std::as_const(views)) tables.append(view->GetName());
+  EXPECT_EQ(Sorted(catalogue.Values(
+                MariaDB() ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE()")
+                          : QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"))),
+            Sorted(tables));
+  QStringList columns;
+  for (const TKORNamedObject* column : sample.orders->Attributes()) columns.append(column->GetName());
+  EXPECT_EQ(catalogue.Values(MariaDB() ? QStringLiteral("SELECT column_name FROM information_schema.columns WHERE "
+                                                        "table_schema = DATABASE() AND table_name = 'ORDERS' "
+                                                        "ORDER BY ordinal_position")
+                                       : QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
+                                                        "RDB$RELATION_NAME = 'ORDERS' ORDER BY RDB$FIELD_POSITION")),
+            columns);
+  EXPECT_EQ(Sorted(catalogue.Values(
+                MariaDB() ? QStringLiteral("SELECT DISTINCT index_name FROM information_schema.statistics "
+                                           "WHERE table_schema = DATABASE() AND table_name = 'ORDERS'")
+                          : QStringLiteral("SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'ORDERS'"))),
+            QStringList({"FK_ORDERS_CUSTOMER", "IDX_STATUS", MariaDB() ? "PRIMARY" : "PK_ORDERS", "TU_NOTE"}));
+  EXPECT_EQ(Sorted(catalogue.Values(
+                MariaDB() ? QStringLiteral("SELECT constraint_name FROM information_schema.table_constraints "
+                                           "WHERE table_schema = DATABASE() AND table_name = 'ORDERS' AND "
+                                           "constraint_name IN ('TC_QTY', 'TU_NOTE', 'FK_ORDERS_CUSTOMER')")
+                          : QStringLiteral("SELECT RDB$CONSTRAINT_NAME FROM RDB$RELATION_CONSTRAINTS WHERE "
+                                           "RDB$RELATION_NAME = 'ORDERS' AND RDB$CONSTRAINT_TYPE IN ('CHECK', "
+                                           "'UNIQUE', 'FOREIGN KEY') AND RDB$CONSTRAINT_NAME NOT STARTING WITH "
+                                           "'INTEG_'"))),
+            QStringList({"FK_ORDERS_CUSTOMER", "TC_QTY", "TU_NOTE"}));
+  EXPECT_EQ(catalogue.Values(MariaDB() ? QStringLiteral("SELECT routine_name FROM information_schema.routines "
+                                                        "WHERE routine_schema = DATABASE()")
+                                       : QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES")),
+            QStringList({"P_CLOSE"}));
+  EXPECT_TRUE(catalogue
+                  .Values(MariaDB() ? QStringLiteral("SELECT trigger_name FROM information_schema.triggers WHERE "
+                                                     "trigger_schema = DATABASE()")
+                                    : QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$SYSTEM_FLAG = 0"))
+                  .contains(QStringLiteral("TRG_ORDERS")));
+  // The archived version is the model as generated.
+  ASSERT_EQ(project->Versions().Count(), 1);
+  EXPECT_EQ(project->Versions().Entry(0)->VersionType(), TKORVersionType::DictionaryOnly);
+}
+
+TEST_P(GenerateDatabaseLiveTest, RefusedServerIsAFailureWithItsReason) {
+  const quint16 port = TestSupport::UnusedLocalPort();
+  TSampleModel sample(Model());
+  PassTheCheck(sample);
+  Model().ApplyDefaultConstraintTemplates();
+  TScriptedPrompt prompt({TKORModalResult::OK});
+  TGenerateUser user;
+  user.edit = [&](TFormGenerate& dialog) {
+    TypeParameters(dialog, QString::number(port));
+    qobject_cast<QLineEdit*>(dialog.ParamsPanel()->Editor(QStringLiteral("HOST")))->setText(QStringLiteral("127.0.0.1"));
+    dialog.CreateVersionBox()->setChecked(true);
+  };
+  DoGenerateDatabase(false);
+  ASSERT_EQ(prompt.Asked().size(), 1);
+  EXPECT_EQ(prompt.Asked()[0].kind, TKORDialogKind::Error);
+  EXPECT_TRUE(prompt.Messages()[0].startsWith(QStringLiteral("Database generation was not successful.")));
+  ASSERT_EQ(user.listedFiles.size(), 1);
+  EXPECT_TRUE(ReadText(user.listedFiles[0]).contains(QStringLiteral("Could not connect to database")));
+  EXPECT_EQ(project->Versions().Count(), 0);
+}
+
+TEST_P(GenerateDatabaseLiveTest, CancelStopsTheRunAndSaysWhatRemains) {
+  // Enough tables that the run is still going when Cancel is pressed.
+  constexpr int kTables = 120;
+  const QString integer = TypeOfConcept(Model().DataTypes(), {Concept::Integer});
+  for (int i = 0; i < kTables; ++i) {
+    auto* entity = Model().AddNewObject<TKOREntity>(KORObjectType::Entity);
+    entity->SetName(QStringLiteral("T_%1").arg(i, 3, 10, QLatin1Char('0')));
+    TKORAttribute* key = entity->AddChild<TKORAttribute>();
+    key->SetName(QStringLiteral("ID"));
+    key->GetDataType().SetTypeName(integer);
+    key->GetDataType().ApplyTypeDefaults();
+    key->SetPrimaryKey(true);
+  }
+  Model().ApplyDefaultConstraintTemplates();
+  TScriptedPrompt prompt({TKORModalResult::OK});
+  TGenerateUser user;
+  user.cancelRun = true;
+  user.edit = [this](TFormGenerate& dialog) {
+    TypeParameters(dialog, Access().port);
+    dialog.CreateVersionBox()->setChecked(true);
+  };
+  DoGenerateDatabase(false);
+  ASSERT_EQ(prompt.Asked().size(), 1);
+  EXPECT_TRUE(prompt.Messages()[0].startsWith(QStringLiteral(
+      "Database generation was cancelled. What was created before the cancel remains in the database.\r\nLog file: ")))
+      << prompt.Messages()[0].toStdString();
+  ASSERT_EQ(user.listedFiles.size(), 1);
+  EXPECT_TRUE(ReadText(user.listedFiles[0]).contains(QStringLiteral("Generation cancelled by the user.")));
+  EXPECT_EQ(project->Versions().Count(), 0);
+  TestSupport::TCatalogue catalogue(GetParam().server, Access());
+  const QStringList tables = catalogue.Values(
+      MariaDB() ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE()")
+                : QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"));
+  EXPECT_LT(tables.size(), kTables);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, GenerateDatabaseLiveTest, ::testing::ValuesIn(kTargets));
+
+}  // namespace

@@ -1,0 +1,12 @@
+var s: String;
+SaveStringToFile('index.html', '<html>' + HtmlEncode('a<b') + '</html>');
+AppendStringToFile('index.html', #10);
+if CreateDir('pages') then SetCurrentDir('pages');
+SaveStringToFile('p1.html', 'page');
+s := GetCurrentDir;
+PrintLn(ExtractFileName(s));
+RenameFile('p1.html', 'p2.html');
+DeleteFile('p2.html');
+ChDir('..');
+RemoveDir('pages');
+PrintLn(BoolToStr(FileExists('index.html')));

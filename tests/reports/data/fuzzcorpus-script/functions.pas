@@ -1,0 +1,13 @@
+var s := 'alpha,beta,,42';
+var n: Integer;
+var f: Float;
+for n := 0 to CountItems(s) do Print(GetStringItem(s, n) + '|');
+Print(GetListItem('1,2,3', 1));
+Print(Copy(s, 2, 3) + UpperCase(s) + Trim('  x  ') + QuotedStr('it''s'));
+f := Sqrt(2) * Power(2, 3) / 3;
+Print(FloatToStr(f) + IntToStr(Round(f)) + IntToStr(Trunc(-f)));
+Print(FormatDateTime('yyyy-mm-dd hh:nn', EncodeDate(2024, 1, 31) + EncodeTime(8, 30, 0, 0)));
+Print(StrToIntDef('x', -1) + StrToInt('$1F') + Ord('A') + Pos('b', 'abc'));
+Print(Chr(65) + StringOfChar('=', 3) + IntToHex(255, 4));
+n := 10; n := n shl 2 shr 1 xor 3 mod 2;
+Print((n > 3) and not (n = 4) or false);

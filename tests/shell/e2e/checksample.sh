@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# The program as a user meets it, on a virtual X display with a real window
+# manager (openbox) and keys sent as X11 sends them (xdotool): a first start
+# shows the splash before anything else and opens the sample model; "Check
+# model" (Ctrl+F9) twenty times in a row, each result box on screen and closed
+# with Enter; closing the window ends the program without a save question.
+#   tests/shell/e2e/checksample.sh <the quintor program>
+# Exits 77 (skipped) when Xvfb, openbox or xdotool is missing.
+set -uo pipefail
+PROGRAM=$(realpath "$1")
+for tool in Xvfb openbox xdotool xprop; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+
+WORK=$(mktemp -d)
+PIDS=()
+cleanup() {
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A display of its own: Xvfb names the first free one.
+exec 3<> "$WORK/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+DISPLAY=":$(head -n1 "$WORK/display")"
+[ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
+export DISPLAY
+openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
+PIDS+=($!)
+sleep 1
+
+# A user without settings: the first start.
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
+export XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The X platform brings in D-Bus, whose one-off allocations LeakSanitizer
+# would report; they are not ours.
+export QT_QPA_PLATFORM=xcb ASAN_OPTIONS=${ASAN_OPTIONS:-}:detect_leaks=0
+"$PROGRAM" >"$WORK/quintor.log" 2>&1 &
+QUINTOR=$!
+PIDS+=($QUINTOR)
+
+# Seconds until a visible window of the program matches, its id printed.
+wait_window() {
+  local name=$1 seconds=$2 id
+  for _ in $(seq $((seconds * 10))); do
+    id=$(xdotool search --all --onlyvisible --pid "$QUINTOR" --name "$name" 2>/dev/null | head -n1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$QUINTOR" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
+}
+wait_gone() {
+  local name=$1 seconds=$2
+  for _ in $(seq $((seconds * 10))); do
+    [ -z "$(xdotool search --all --onlyvisible --pid "$QUINTOR" --name "$name" 2>/dev/null)" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The splash is the first window on screen, and stays above the main window.
+FIRST=""
+for _ in $(seq 600); do
+  FIRST=$(xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | head -n1)
+  [ -n "$FIRST" ] && break
+  kill -0 "$QUINTOR" 2>/dev/null || fail "the program ended at start-up: $(cat "$WORK/quintor.log")"
+  sleep 0.05
+done
+[ -n "$FIRST" ] || fail "no window came up"
+GEOMETRY=$(xdotool getwindowgeometry "$FIRST" | sed -n 's/.*Geometry: //p')
+[ "$GEOMETRY" = "402x272" ] || fail "the first window shown is not the splash but one of $GEOMETRY"
+MAIN=$(wait_window 'licenses\.qtr' 120) || fail "the sample model did not open: $(cat "$WORK/quintor.log")"
+if xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST"; then
+  STACK=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk '{for (i = 5; i <= NF; i++) print $i}')
+  TOP=""
+  for id in $STACK; do
+    [ "$((id))" = "$FIRST" ] && TOP=splash
+    [ "$((id))" = "$MAIN" ] && TOP=main
+  done
+  [ "$TOP" = splash ] || fail "the main window covers the splash (stack $STACK, splash $FIRST, main $MAIN)"
+fi
+# The splash keeps the user out until its time is up.
+for _ in $(seq 100); do
+  xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST" || break
+  sleep 0.1
+done
+
+for round in $(seq 20); do
+  xdotool windowactivate --sync "$MAIN" key --clearmodifiers ctrl+F9 || fail "round $round: cannot reach the main window"
+  BOX=$(wait_window '^Checking model$' 60) || fail "round $round: the result box is not on screen"
+  xdotool windowactivate --sync "$BOX" key --clearmodifiers Return || fail "round $round: cannot reach the result box"
+  wait_gone '^Checking model$' 30 || fail "round $round: the result box does not close"
+done
+
+xdotool windowactivate --sync "$MAIN" key --clearmodifiers alt+F4
+for _ in $(seq 300); do
+  kill -0 "$QUINTOR" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$QUINTOR" 2>/dev/null; then
+  WINDOWS=$(for id in $(xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null); do xdotool getwindowname "$id"; done)
+  fail "the program did not end when its window was closed; on screen: $WINDOWS"
+fi
+wait "$QUINTOR"
+STATUS=$?
+[ "$STATUS" = 0 ] || fail "the program ended with $STATUS: $(tail -n 30 "$WORK/quintor.log")"
+echo "The sample model was checked 20 times and closed without a question."

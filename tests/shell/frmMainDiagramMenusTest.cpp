@@ -1,0 +1,177 @@
+#include "frmMain.h"
+
+#include "ScriptedPrompt.h"
+#include "cvConnectors.h"
+#include "cvEntity.h"
+#include "cvPanel.h"
+#include "frmDiagramProperties.h"
+#include "frmDisplayPreferences.h"
+#include "frmOptions.h"
+#include "frmProjectProperties.h"
+#include "shellfixture.h"
+#include "zDataDictionary.h"
+#include "zDiagram.h"
+#include "zDiagramInteraction.h"
+#include "zDiagrams.h"
+#include "zLabeledControls.h"
+#include "zProject.h"
+#include "zProjects.h"
+#include "zRadioGroup.h"
+#include "zRelationship.h"
+#include "zSelectObjects.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QTabWidget>
+
+#include <memory>
+
+namespace {
+
+class DiagramMenusTest : public ShellTest {
+protected:
+  static TKORDiagram* ActiveDiagram(const TFormMain& form) {
+    return form.Projects().GetActiveProject()->GetActiveDiagramControl();
+  }
+};
+
+// Answers the first modal dialog of the class with `work`, then OK.
+template <typename Dialog>
+TModalAnswer AnswerWith(std::function<void(Dialog&)> work) {
+  return TModalAnswer([work](QWidget* modal) {
+    auto* dialog = qobject_cast<Dialog*>(modal);
+    if (!dialog) return false;
+    work(*dialog);
+    dialog->accept();
+    return true;
+  });
+}
+
+TEST_F(DiagramMenusTest, TheDisplaySettersOfTheDiagramMenuReachTheDiagramAndAreChecked) {
+  TScriptedPrompt prompt;
+  auto form = StartWithSample();
+  TKORDiagram* diagram = ActiveDiagram(*form);
+  struct Case {
+    const char* item;
+    int (TKORDiagram::*setting)() const;
+    int value;
+  };
+  const Case cases[] = {{"mnuNotationIDEF1X", &TKORDiagram::Notation, 1},
+                        {"mnuNotationDefault", &TKORDiagram::Notation, 0},
+                        {"mnuNameswithPhysicalDatatypeorDomain", &TKORDiagram::VisibleAttributeInfo, 4},
+                        {"mnuNameswithDatatype", &TKORDiagram::VisibleAttributeInfo, 1},
+                        {"mnuCaptionStyleCenter", &TKORDiagram::CaptionStyle, 2},
+                        {"mnuCaptionStyleNone", &TKORDiagram::CaptionStyle, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    QAction* item = form->Action(QLatin1String(c.item));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ((diagram->*c.setting)(), c.value);
+    EXPECT_TRUE(item->isChecked());
+    const QList<QAction*> siblings = qobject_cast<QMenu*>(item->parent())->actions();
+    for (QAction* other : siblings)
+      if (other != item) EXPECT_FALSE(other->isChecked()) << other->objectName().toStdString();
+  }
+  form->Action(QStringLiteral("mnuNotationIDEF1X"))->trigger();
+  for (TCVControl* control : form->ActiveCanvas()->Controls())
+    if (auto* entity = dynamic_cast<TCVEntityControl*>(control)) EXPECT_EQ(entity->Notation(), 1);
+}
+
+TEST_F(DiagramMenusTest, OptionsAreOfferedWithoutAProjectAndAlignToGridFollowsGridAndSnapping) {
+  TScriptedPrompt prompt;
+  StoreLaterStart();
+  auto form = Start();
+  EXPECT_TRUE(form->Action(QStringLiteral("mnuOptions"))->isEnabled());
+  EXPECT_FALSE(form->Action(QStringLiteral("mnuAligntoGrid"))->isEnabled());
+  EXPECT_FALSE(form->Action(QStringLiteral("mnuDisplayPreferences"))->isEnabled());
+  form->OpenProject(SampleModel());
+  for (const bool snap : {false, true}) {
+    SCOPED_TRACE(snap);
+    const TModalAnswer answer = AnswerWith<TFormOptions>([snap](TFormOptions& options) {
+      options.DisplayGrid()->setChecked(true);
+      options.SnapToGrid()->setChecked(snap);
+    });
+    form->Action(QStringLiteral("mnuOptions"))->trigger();
+    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_TRUE(form->ActiveCanvas()->ShowGrid());
+    EXPECT_EQ(form->Action(QStringLiteral("mnuAligntoGrid"))->isEnabled(), !snap);
+  }
+}
+
+TEST_F(DiagramMenusTest, DisplayPreferencesFromTheFileMenuRedrawEveryEntity) {
+  TScriptedPrompt prompt;
+  auto form = StartWithSample();
+  const TModalAnswer answer = AnswerWith<TFormDisplayPreferences>([](TFormDisplayPreferences& preferences) {
+    preferences.IndicatorStyle()->SetItemIndex(0);
+    preferences.PKIndicator()->setText(QStringLiteral("#"));
+  });
+  form->Action(QStringLiteral("mnuDisplayPreferences"))->trigger();
+  EXPECT_EQ(answer.Count(), 1);
+  int entities = 0;
+  for (TCVControl* control : form->ActiveCanvas()->Controls())
+    if (auto* entity = dynamic_cast<TCVEntityControl*>(control)) {
+      ++entities;
+      EXPECT_EQ(entity->PKText(), QStringLiteral("#"));
+    }
+  EXPECT_GT(entities, 0);
+}
+
+TEST_F(DiagramMenusTest, ANewRelationshipNameTemplateInTheProjectOptionsRenamesTheRelationshipsThatFollowedTheOld) {
+  TScriptedPrompt prompt;
+  auto form = StartWithSample();
+  TKORDataDictionary& dictionary = form->Projects().GetActiveProject()->DataDictionary();
+  ASSERT_NE(dictionary.FindByTypeAndName(KORObjectType::Relationship, QStringLiteral("CUSTOMER_LICENSE")), nullptr);
+  const TModalAnswer answer = AnswerWith<TFormProjectProperties>([](TFormProjectProperties& properties) {
+    properties.TemplateEdit(QStringLiteral("RELNAMETEMPLATE"))->setText(QStringLiteral("R_%parent%_%child%"));
+  });
+  form->Action(QStringLiteral("mnuProjectOptions"))->trigger();
+  EXPECT_EQ(answer.Count(), 1);
+  EXPECT_NE(dictionary.FindByTypeAndName(KORObjectType::Relationship, QStringLiteral("R_CUSTOMER_LICENSE")), nullptr);
+}
+
+TEST_F(DiagramMenusTest, TheDiagramPopupOffersAlignAndTheToolBarItsButton) {
+  TScriptedPrompt prompt;
+  auto form = StartWithSample();
+  EXPECT_NE(form->Action(QStringLiteral("sbAlign")), nullptr);
+  QMenu* popup = form->DiagramInteraction().DiagramPopupMenu();
+  form->DiagramInteraction().ShowObjectPopup(nullptr);
+  auto* align = popup->findChild<QAction*>(QStringLiteral("puDiagramAlign"));
+  ASSERT_NE(align, nullptr);
+  EXPECT_TRUE(align->isVisible());
+  popup->hide();
+  for (const char* name : {"mnuAutoLayOut", "mnuNewDiagram", "mnuNewDiagramFromSelection", "mnuDiagrams", "mnuDiagram",
+                           "mnuAddRemoveObjects", "mnuAlign"})
+    EXPECT_TRUE(form->Action(QLatin1String(name))->isEnabled()) << name;
+}
+
+TEST_F(DiagramMenusTest, ANewSubDiagramIsNamedInItsPropertiesAndTakesTheObjectsChecked) {
+  TScriptedPrompt prompt;
+  auto form = StartWithSample();
+  TKORProject* project = form->Projects().GetActiveProject();
+  const int diagrams = project->Diagrams().Count();
+  {
+    const TModalAnswer answer = AnswerWith<TFormDiagramProperties>([](TFormDiagramProperties& properties) {
+      properties.DiagramName()->setText(QStringLiteral("Sales"));
+    });
+    form->Action(QStringLiteral("mnuNewDiagram"))->trigger();
+    EXPECT_EQ(answer.Count(), 1);
+  }
+  TKORDiagram* sales = project->Diagrams().FindByName(QStringLiteral("Sales"));
+  ASSERT_NE(sales, nullptr);
+  EXPECT_EQ(project->Diagrams().Count(), diagrams + 1);
+  EXPECT_EQ(ActiveDiagram(*form), sales);
+  EXPECT_EQ(form->ActiveCanvas()->Controls().size(), 0);
+  {
+    const TModalAnswer answer = AnswerWith<TFormDiagramProperties>([](TFormDiagramProperties& properties) {
+      EXPECT_EQ(properties.PageControl()->currentWidget(), properties.ObjectsPage());
+      properties.Objects()->SetChecked(0, true);
+    });
+    form->Action(QStringLiteral("mnuAddRemoveObjects"))->trigger();
+    EXPECT_EQ(answer.Count(), 1);
+  }
+  EXPECT_EQ(form->ActiveCanvas()->Controls().size(), 1);
+}
+
+}  // namespace
