@@ -13,7 +13,9 @@
 #     pgModeler's export to an HTML data dictionary;
 #   - a live MariaDB and Firebird database to a creation script
 #     (quintor_liveimport) beside mysqldump --no-data and isql-fb -x writing
-#     theirs.
+#     theirs, and the same MariaDB database through the import command
+#     (quintor_importwindow: dialogs answered, the new project's main diagram
+#     laid out and drawn) beside mysqldump --no-data (goal: 15 times faster).
 # The floors beside them: each of our tools started and ended without its
 # job (--empty), and for the live imports the four set-based catalogue
 # queries of bench/catalogue run through the server's own client.
@@ -48,7 +50,7 @@ python=/usr/bin/python3
 
 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTOR_BENCH=ON -DQUINTOR_TESTS=OFF >/dev/null
 cmake --build "$build" --target quintor_benchgen quintor_scriptimport quintor_projectsql quintor_liveimport \
-  quintor_diagrampng quintor_htmlreport quintor_livedb >/dev/null
+  quintor_importwindow quintor_diagrampng quintor_htmlreport quintor_livedb >/dev/null
 bin=$build/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -132,6 +134,12 @@ if live == "1":
             client = command("floor: 4 catalogue queries, isql-fb", ["isql-fb", "-q", url], stdin=queries, **isql)
         pairs.append(dict(task="live %s to creation script (%s tables)" % (server, tables), ours=ours, other=other,
                           floors=[floor, client]))
+        if server == "mariadb":
+            window = command("quintor_importwindow", [b("quintor_importwindow"), target, host, port, database, user],
+                             env_from={"QUINTOR_DB_PASSWORD": password}, env={"QT_QPA_PLATFORM": "offscreen"})
+            pairs.append(dict(task="live %s through the import command to its diagram drawn (%s tables)"
+                              % (server, tables), ours=window, other=other,
+                              floors=[empty("quintor_importwindow", target, host, port, database, user)]))
 json.dump(dict(title="%s tables" % tables, runs=int(runs), pairs=pairs), sys.stdout)
 EOF
 "$python" "$source/bench/compare.py" "$work/pairs.json"

@@ -7,6 +7,7 @@
 #include "frmImportOptions.h"
 #include "frmImportSQLFile.h"
 #include "frmProgress.h"
+#include "frmSmartRelationshipFinder.h"
 #include "zApplication.h"
 #include "zAutoLayout.h"
 #include "zDataDictionary.h"
@@ -15,6 +16,7 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zImporter.h"
+#include "zMessagesPanel.h"
 #include "zProgressScope.h"
 #include "zProject.h"
 #include "zProjects.h"
@@ -39,8 +41,6 @@ QWidget* Owner() {
   TKORApplicationHost* host = ApplicationHost();
   return host ? host->window : nullptr;
 }
-
-const QLatin1StringView kWarningPrefix("Warning : ");
 
 // What the user chose in the dialogs.
 struct TImportChoice {
@@ -98,13 +98,50 @@ void RunImport(TKORImporter& importer, TKORDataDictionary& dictionary, int table
   window->SetCount(0, 0);
 }
 
-// Each Warning line of the log as a message of the messages window: the line
-// names its object.
-void ReportWarnings(const QStringList& log) {
+// A Warning of the import, with the place of its object in the imported
+// dictionary (empty for none).
+struct TImportWarning {
+  TKORObjectLink object;
+  QString text;
+};
+
+// Collects the import's Warnings as the importer logs them: their objects are
+// kept by place, not by pointer, as the import may free an object it warned about.
+void CollectWarnings(TKORImporter& importer, const TKORDataDictionary& imported, QList<TImportWarning>& warnings) {
+  const TKOROwner* root = &imported;
+  importer.SetOnLog([root, &warnings](TKORImporter*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+    if (kind != MessageKind::Warning) return;
+    // An object not yet in the dictionary has no place to be found at later.
+    const bool placed = object && GetRootDictionary(object) == root;
+    warnings.append({placed ? LinkToObject(object) : TKORObjectLink(), text});
+  });
+}
+
+// Lists the Warnings in the messages window, each linked to its object as it
+// is in the model now: the imported objects were copied into the model with
+// new IDs (their old ones in OldID) after `lastIDBefore`.
+void ReportWarnings(const QList<TImportWarning>& warnings, TKORDataDictionary& model, int lastIDBefore) {
   TKORApplicationHost* host = ApplicationHost();
-  if (!host || !host->onMessage) return;
-  for (const QString& line : log)
-    if (line.startsWith(kWarningPrefix)) host->onMessage(nullptr, MessageKind::Warning, nullptr, line.mid(kWarningPrefix.size()));
+  if (warnings.isEmpty() || !host || (!host->messages && !host->onMessage)) return;
+  QHash<int, int> newIDs;
+  for (TKORNamedObject* object : model)
+    if (object->ID() > lastIDBefore && !newIDs.contains(object->OldID())) newIDs.insert(object->OldID(), object->ID());
+  const auto root = reinterpret_cast<quintptr>(static_cast<TKOROwner*>(&model));
+  if (host->messages) host->messages->MarkNextMessage();
+  for (const TImportWarning& warning : warnings) {
+    TKORNamedObject* object = nullptr;
+    if (!warning.object.IsEmpty()) {
+      TKORObjectLink link = warning.object;
+      link.root = root;
+      link.path[0].id = newIDs.value(link.path[0].id, -1);
+      object = ResolveObjectLink(&model, link);
+    }
+    if (host->messages)
+      host->messages->AddMessage(MessageKind::Warning, object, warning.text);
+    else
+      host->onMessage(nullptr, MessageKind::Warning, object, warning.text);
+  }
+  if (host->messages) host->messages->ShowFirstNewMessage();
 }
 
 bool HasTables(const TKORDataDictionary& dictionary) {
@@ -200,6 +237,8 @@ void DoImport(const QString& targetID, bool sqlFile) {
     importer.SelectedTables() = choice.tables;
   }
   auto imported = std::make_unique<TKORDataDictionary>();
+  QList<TImportWarning> warnings;
+  CollectWarnings(importer, *imported, warnings);
   RunImport(importer, *imported, static_cast<int>(choice.tables.size()));
   if (!HasTables(*imported)) {
     ShowInfoMessage(sqlFile ? Tr("No tables were found in the SQL file. Nothing was imported.")
@@ -220,7 +259,18 @@ void DoImport(const QString& targetID, bool sqlFile) {
   }
   if (!diagram) throw EKORError(Tr("There is no diagram to put the imported objects on."));
 
-  project->DataDictionary().InsertFromDictionary(*imported);
+  // Keys that were never declared may still show in the column names.
+  if (imported->RelationshipCount() == 0 &&
+      ConfirmYesNo(Tr("No relationships were found while importing the database. Would you like to start the Smart "
+                      "Relationship Finder now?"))) {
+    QString message;
+    RunSmartRelationshipFinder(*imported, message, Owner());
+    if (!message.isEmpty()) ShowInfoMessage(message);
+  }
+
+  TKORDataDictionary& model = project->DataDictionary();
+  const int lastIDBefore = model.LastID();
+  model.InsertFromDictionary(*imported);
   imported.reset();
   TIntegersList placed;
   project->PlaceObjectsWithoutControls(diagram, placed);
@@ -228,7 +278,7 @@ void DoImport(const QString& targetID, bool sqlFile) {
   LayOutEntities(*diagram, placed);
   if (choice.newProject) ArchiveImportedModel(*project);
   if (host && host->projectLoaded) host->projectLoaded();
-  ReportWarnings(importer.Log());
+  ReportWarnings(warnings, model, lastIDBefore);
 
   if (ConfirmYesNo(Tr("Database imported. Do you want to view the log file?")))
     EditText(importer.Log().join(QStringLiteral("\r\n")), Tr("Import log file"));

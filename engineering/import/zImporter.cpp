@@ -64,6 +64,10 @@ void TKORImporter::Import(TKORDataDictionary& dictionary) {
       throw EKORError(Tr("Database structure dump file (sql file) \"%1\" does not exist.").arg(fileName));
     TKORSQLParser parser;
     parser.SetOnProgress([this](TKORSQLParser*, const QString& text) { DoProgress(text); });
+    if (m_onLog)
+      parser.SetOnLog([this](TKORSQLParser*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+        m_onLog(this, kind, object, text);
+      });
     try {
       parser.LoadScriptFromFile(fileName);
       parser.SetDictionary(&dictionary);
@@ -85,6 +89,10 @@ void TKORImporter::Import(TKORDataDictionary& dictionary) {
   std::unique_ptr<TDBConnection> connection = CreateConnection(driverName);
   connection->SetOnObjectAdded([this](TKORNamedObject* object) { ReportObjectAdded(object); });
   connection->SetOnWait(m_onWait);
+  if (m_onLog)
+    connection->SetOnLog([this](TKORLogger*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+      m_onLog(this, kind, object, text);
+    });
   // The lines that say which object failed reach the log also when a step
   // throws.
   try {
@@ -141,6 +149,11 @@ void TKORImporter::ImportFromLibrary(TKORDataDictionary& dictionary, const QStri
   const int32_t result = importDatabase(this, targetId, params, &ImportProgressCallback, &logBlock, &resultBlock);
   const QString resultText = QuintorTakeText(resultBlock);
   if (logBlock) m_log = LogLines(QuintorTakeText(logBlock));
+  if (m_onLog) {
+    const QLatin1StringView warning("Warning : ");
+    for (const QString& line : std::as_const(m_log))
+      if (line.startsWith(warning)) m_onLog(this, MessageKind::Warning, nullptr, line.mid(warning.size()));
+  }
   if (result < 0)
     throw EKORError(resultText.isEmpty() ? Tr("The import by %1 failed.").arg(driverName) : resultText);
   if (result != 0 || resultText.isEmpty())

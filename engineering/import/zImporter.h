@@ -14,6 +14,11 @@ class TKORImporter;
 class TKORSettingsList;
 
 using TKORImportProgressEvent = std::function<void(TKORImporter* sender, const QString& text)>;
+// Told about every message of the import as it is logged: (the importer, kind,
+// the object of the imported dictionary the message is about or none, the
+// text without the kind and the object's name).
+using TKORImportLogEvent =
+    std::function<void(TKORImporter* sender, MessageKind kind, TKORNamedObject* object, const QString& text)>;
 
 // Reads the structure of an existing database, or of an SQL script file, into
 // a data dictionary. The route follows the target's driver name: an SQL file
@@ -44,6 +49,10 @@ public:
   void SetOnWait(TKORWaitEvent event) { m_onWait = std::move(event); }
   const TKORImportProgressEvent& OnProgress() const { return m_onProgress; }
   void SetOnProgress(TKORImportProgressEvent event) { m_onProgress = std::move(event); }
+  // A target library gives its log as text only: its Warning lines ("Warning :
+  // " and the text) arrive without an object, when the import has ended.
+  const TKORImportLogEvent& OnLog() const { return m_onLog; }
+  void SetOnLog(TKORImportLogEvent event) { m_onLog = std::move(event); }
   int IDBase() const { return m_idBase; }
   void SetIDBase(int value) { m_idBase = value; }
   const QString& DBID() const { return m_dbid; }
@@ -74,6 +83,7 @@ private:
   QStringList m_selectedTables;
   TKORImportProgressEvent m_onProgress;
   TKORWaitEvent m_onWait;
+  TKORImportLogEvent m_onLog;
   int m_idBase = 0;
   QString m_dbid;
   QString m_sqlFileName;

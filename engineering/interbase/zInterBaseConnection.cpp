@@ -35,6 +35,15 @@
 
 namespace {
 
+// The target's own word for an index's order: the Firebird and InterBase
+// definitions say ASCENDING and DESCENDING, where the catalogue has a flag.
+QString SortOptionCode(const TKORDatabaseSettings& settings, bool descending) {
+  const QLatin1StringView word(descending ? "DESC" : "ASC");
+  for (const QString& code : settings.IdxOrderCodeList)
+    if (code.startsWith(word, Qt::CaseInsensitive)) return code;
+  return word;
+}
+
 QString Tr(const char* text) { return QCoreApplication::translate("InterBaseConnection", text); }
 
 const QString kCRLF = QStringLiteral("\r\n");
@@ -671,7 +680,7 @@ void TInterBaseConnection::ImportIndexes(const QHash<QString, TKOREntity*>& enti
       if (!info.constraintType.isEmpty() || IsSystemName(info.name)) continue;
       AddImportedIndex(*this, *entity,
                        {info.relation, info.name, info.unique ? QStringLiteral("UNIQUE") : QString(),
-                        info.descending ? QStringLiteral("DESC") : QStringLiteral("ASC"), info.description,
+                        SortOptionCode(DatabaseSettings(), info.descending), info.description,
                         info.fields});
     }
   } catch (const EKORError& error) {

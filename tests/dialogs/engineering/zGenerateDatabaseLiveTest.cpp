@@ -13,6 +13,7 @@
 #include "engineering/zShippedTargetsFixture.h"
 #include "fixturetarget.h"
 #include "generateuser.h"
+#include "livetarget.h"
 #include "frmGenerate.h"
 #include "frmGeneratedFiles.h"
 #include "frmModelCheck.h"
@@ -62,9 +63,7 @@ QStringList Sorted(QStringList list) {
 class GenerateDatabaseLiveTest : public ::testing::TestWithParam<TLiveTarget> {
 protected:
   void SetUp() override {
-    Options().Reset();
-    ForgetSessionPasswords();
-    m_access = TestSupport::ServerAccess(GetParam().server);
+    m_access = LiveTarget::StartLiveTest(GetParam().server);
     if (!m_access) GTEST_SKIP() << TestSupport::SkipHint(GetParam().server);
     m_scratch = std::make_unique<TestSupport::TScratchDatabase>(GetParam().server, *m_access);
     ASSERT_TRUE(m_folder.isValid());
@@ -92,16 +91,8 @@ protected:
   // The shipped target with the server's parameters only.
   QString AddLiveTarget() {
     const QString shipped = QLatin1StringView(GetParam().shipped);
-    const QString source = QStringLiteral(QUINTOR_SOURCE_DIR "/definitions/");
-    QByteArray definition = TestSupport::ReadBytes(source + shipped + QStringLiteral(".def"));
-    const qsizetype at = definition.indexOf("\nfedbparams=");
-    const qsizetype end = definition.indexOf('\n', at + 1);
-    definition.replace(at, end - at, "\nfedbparams=HOST=localhost;PORT=;DATABASENAME=;USERNAME=;PASSWORD=");
     const QString id = shipped + QStringLiteral("live");
-    m_target.WriteProgramFile(id + QStringLiteral(".def"), definition);
-    m_target.WriteProgramFile(id + QStringLiteral(".typ"), TestSupport::ReadBytes(source + shipped + QStringLiteral(".typ")));
-    for (const QString& name : QDir(source).entryList({QStringLiteral("*_reserved.txt")}))
-      m_target.WriteProgramFile(name, TestSupport::ReadBytes(source + name));
+    LiveTarget::WriteLiveTarget(m_target, shipped, id);
     return id;
   }
 

@@ -12,6 +12,7 @@
 #include "frmImportDatabase.h"
 #include "frmImportOptions.h"
 #include "frmImportSQLFile.h"
+#include "frmSmartRelationshipFinder.h"
 #include "scratchdatabase.h"
 #include "testsupport.h"
 #include "typeparameters.h"
@@ -27,9 +28,11 @@
 #include "zImportDatabase.h"
 #include "zLabeledControls.h"
 #include "zLabeledPickers.h"
+#include "zMessagesPanel.h"
 #include "zOptions.h"
 #include "zProject.h"
 #include "zProjects.h"
+#include "zRelationship.h"
 #include "zRegistry.h"
 #include "zSessionPasswords.h"
 #include "zTargetDatabases.h"
@@ -44,6 +47,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 using TestSupport::TFixtureTarget;
@@ -71,7 +75,7 @@ protected:
     ForgetSessionPasswords();
     ASSERT_TRUE(m_folder.isValid());
     const QString source = QStringLiteral(QUINTOR_SOURCE_DIR "/definitions/");
-    for (const char* id : {"mysql5", "firebird3"})
+    for (const char* id : {"mysql5", "firebird3", "msaccess97", "paradox7", "foxpro"})
       for (const char* ext : {".def", ".typ"}) {
         const QString name = QLatin1StringView(id) + QLatin1StringView(ext);
         m_target.WriteProgramFile(name, TestSupport::ReadBytes(source + name));
@@ -91,7 +95,7 @@ protected:
   void TearDown() override {
     SetApplicationHost(nullptr);
     while (m_projects.Count() > 0) m_projects.GetItem(0)->Close();
-    for (const char* id : {"mysql5", "firebird3", "testsql"}) TKORRegistryKey(TFormImportDatabase::RememberedParamsKey(QLatin1StringView(id))).DeleteKey();
+    for (const char* id : {"mysql5", "firebird3", "testsql", "msaccess97", "paradox7", "foxpro"}) TKORRegistryKey(TFormImportDatabase::RememberedParamsKey(QLatin1StringView(id))).DeleteKey();
     SetDiagramCanvasFactory({});
     ForgetSessionPasswords();
     Options().Reset();
@@ -130,8 +134,11 @@ struct TImportUser {
   QString sqlFile;
   QStringList leaveOut;
   bool cancelDialog = false;
+  // The smart relationship finder's answer: ticks rows, Continue or Cancel.
+  std::function<void(TFormSmartRelationshipFinder&)> finder;
   QStringList listedTables;
   int tableDialogs = 0;
+  int finderDialogs = 0;
 
   TModalAnswer answer{[this](QWidget* modal) {
     if (auto* dialog = qobject_cast<TFormImportDatabase*>(modal)) {
@@ -153,6 +160,14 @@ struct TImportUser {
         if (!found.isEmpty()) dialog->DualList()->MoveToAvailable(chosen->row(found.first()));
       }
       dialog->OkButton()->click();
+      return true;
+    }
+    if (auto* dialog = qobject_cast<TFormSmartRelationshipFinder*>(modal)) {
+      ++finderDialogs;
+      if (finder)
+        finder(*dialog);
+      else
+        dialog->reject();
       return true;
     }
     return RejectUnexpected(modal);
@@ -262,6 +277,144 @@ INSTANTIATE_TEST_SUITE_P(Servers, ImportLiveTest,
                          ::testing::Values(TLiveCase{"mysql5", TServerKind::MariaDB},
                                            TLiveCase{"firebird3", TServerKind::Firebird}));
 
+// ---- Folders and files of database files ------------------------------------------------
+
+// The shared files other programs made: an Access database, a folder of
+// Paradox tables and one of FoxPro tables.
+struct TFileCase {
+  const char* target;
+  const char* key;   // the parameter that names the file or folder
+  const char* path;  // below the shared test data
+  const char* leaveOut;
+  bool relationships;
+  // A Warning the import gives, and the full name of the column it is about
+  // (empty: about no object of the model).
+  const char* warning;
+  const char* warnedObject;
+};
+
+void PrintTo(const TFileCase& file, std::ostream* os) { *os << file.target << ' ' << file.path; }
+
+class ImportFileTest : public ImportDatabaseTest, public ::testing::WithParamInterface<TFileCase> {
+protected:
+  void SetUp() override {
+    ImportDatabaseTest::SetUp();
+    if (!QFileInfo::exists(Path())) GTEST_SKIP() << "The shared test data are missing: " << Path().toStdString();
+    host.messages = &messages;
+  }
+  QString Path() const { return QStringLiteral(QUINTOR_SHARED_TESTDATA "/") + QLatin1StringView(GetParam().path); }
+  // Types the file or folder into its picker, as the user does.
+  static void TypePath(TFormImportDatabase& dialog, const char* key, const QString& path) {
+    auto* edit = qobject_cast<QLineEdit*>(dialog.ParamsPanel()->Editor(QLatin1StringView(key)));
+    ASSERT_TRUE(edit) << key;
+    edit->setText(path);
+  }
+
+  TKORMessagesPanel messages;
+};
+
+TEST_P(ImportFileTest, TheChosenTablesAreImportedAndEveryWarningLeadsToItsObject) {
+  const TFileCase& file = GetParam();
+  // No relationships: the finder is offered, and declined.
+  QList<TKORModalResult> answers;
+  if (!file.relationships) answers.append(TKORModalResult::No);
+  answers.append(TKORModalResult::No);
+  TScriptedPrompt prompt(answers);
+  TImportUser user;
+  user.fill = [&](TFormImportDatabase& dialog) { TypePath(dialog, file.key, Path()); };
+  user.leaveOut = {QLatin1StringView(file.leaveOut)};
+  DoImport(QLatin1StringView(file.target), false);
+
+  ASSERT_EQ(user.tableDialogs, 1);
+  ASSERT_TRUE(user.listedTables.contains(QLatin1StringView(file.leaveOut), Qt::CaseInsensitive));
+  TKORProject* project = ActiveProject();
+  ASSERT_TRUE(project);
+  TKORDataDictionary& model = project->DataDictionary();
+  QStringList expected = user.listedTables;
+  expected.removeAll(QLatin1StringView(file.leaveOut));
+  EXPECT_EQ(EntityNames(model), Sorted(expected));
+  EXPECT_EQ(model.RelationshipCount() > 0, file.relationships);
+  EXPECT_EQ(prompt.Asked().size(), answers.size());
+  EXPECT_TRUE(prompt.ScriptUsedUp());
+  EXPECT_EQ(prompt.Messages().last(), QStringLiteral("Database imported. Do you want to view the log file?"));
+
+  // Every Warning is listed; one about an object leads to it in the project's
+  // model, as a double-click on the row does.
+  bool found = false;
+  for (int row = 0; row < messages.Count(); ++row) {
+    const TKORMessage& message = messages.Message(row);
+    EXPECT_EQ(message.Kind, MessageKind::Warning);
+    TKORNamedObject* object = messages.MessageObject(row, &model);
+    EXPECT_EQ(object != nullptr, !message.Obj.IsEmpty()) << message.Text.toStdString();
+    if (!message.Text.contains(QLatin1StringView(file.warning))) continue;
+    found = true;
+    if (*file.warnedObject == 0) {
+      EXPECT_FALSE(object) << message.Text.toStdString();
+    } else {
+      ASSERT_TRUE(object) << message.Text.toStdString();
+      EXPECT_EQ(object->GetFullName(), QLatin1StringView(file.warnedObject));
+    }
+  }
+  EXPECT_TRUE(found) << file.warning;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SharedFiles, ImportFileTest,
+    ::testing::Values(TFileCase{"msaccess97", "DATABASEFILE", "access/jet3/nwind.mdb", "Employees", true,
+                                "Query \"Catalog\" is not imported", ""},
+                      TFileCase{"paradox7", "DATABASEDIRECTORY", "paradox/db", "HERCULES", false,
+                                "has the picture \"###\"", "AREACODE.Area Code"},
+                      TFileCase{"foxpro", "DATABASEDIRECTORY", "xbase/foxpro/go-dbase/database", "employees", false,
+                                "\"expense reports.ADVANCEAMO\" has the field type Y", "expense reports.ADVANCEAMO"}));
+
+// What cannot be imported never becomes a model: a folder without tables says
+// so, a missing folder or a file that is no database fails; the open project
+// stays as it was each time.
+TEST_F(ImportDatabaseTest, AFolderWithoutTablesOrAnUnreadableFileLoadsNoModel) {
+  QTemporaryDir files;
+  ASSERT_TRUE(files.isValid());
+  const QString empty = files.filePath(QStringLiteral("empty"));
+  ASSERT_TRUE(QDir().mkpath(empty));
+  const QString garbage = files.filePath(QStringLiteral("garbage.mdb"));
+  TestSupport::WriteBytes(garbage, QByteArray(4096, 'x'));
+  const struct {
+    const char* target;
+    const char* key;
+    QString path;
+    const char* message;  // none: the import fails
+  } cases[] = {
+      {"paradox7", "DATABASEDIRECTORY", empty, "No tables were found in the database. Nothing was imported."},
+      {"foxpro", "DATABASEDIRECTORY", empty, "No tables were found in the database. Nothing was imported."},
+      {"paradox7", "DATABASEDIRECTORY", files.filePath(QStringLiteral("missing")), nullptr},
+      {"msaccess97", "DATABASEFILE", garbage, nullptr},
+  };
+  TKORProject* project = OpenProjectWithEntity();
+  const QStringList before = EntityNames(project->DataDictionary());
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::string(test.target) + " " + test.path.toStdString());
+    QList<TKORModalResult> answers{TKORModalResult::No};  // not into the open project
+    if (test.message) answers.append(TKORModalResult::OK);
+    TScriptedPrompt prompt(answers);
+    TImportUser user;
+    user.fill = [&test](TFormImportDatabase& dialog) {
+      auto* edit = qobject_cast<QLineEdit*>(dialog.ParamsPanel()->Editor(QLatin1StringView(test.key)));
+      ASSERT_TRUE(edit);
+      edit->setText(test.path);
+    };
+    if (test.message) {
+      DoImport(QLatin1StringView(test.target), false);
+      EXPECT_EQ(prompt.Messages().last(), QLatin1StringView(test.message));
+    } else {
+      EXPECT_THROW(DoImport(QLatin1StringView(test.target), false), EKORError);
+    }
+    EXPECT_TRUE(prompt.ScriptUsedUp());
+    EXPECT_EQ(user.tableDialogs, 0);
+    EXPECT_EQ(ActiveProject(), project);
+    EXPECT_EQ(EntityNames(project->DataDictionary()), before);
+    EXPECT_EQ(project->Diagrams().Count(), 1);
+  }
+}
+
 // ---- SQL scripts ----------------------------------------------------------------------------
 
 TEST_F(ImportDatabaseTest, AScriptJoinsTheOpenProjectOnANewSubdiagram) {
@@ -326,6 +479,53 @@ TEST_F(ImportDatabaseTest, AScriptWithoutTablesOrACancelLeaveTheProjectAsItWas) 
   EXPECT_EQ(ActiveProject(), project);
   EXPECT_EQ(EntityNames(project->DataDictionary()), before);
   EXPECT_EQ(project->Diagrams().Count(), 1);
+}
+
+// Foreign keys that were never declared: the finder is offered and finds them
+// by their names; with nothing to propose it says so.
+TEST_F(ImportDatabaseTest, WithoutRelationshipsTheFinderIsOfferedAndAddsTheTickedOnes) {
+  const QByteArray shop = "CREATE TABLE CUSTOMER (CUSTOMER_ID INTEGER NOT NULL, NAME VARCHAR(40), PRIMARY KEY (CUSTOMER_ID));\n"
+                          "CREATE TABLE ORDERS (ORDER_NO INTEGER NOT NULL, CUSTOMER_ID INTEGER, PRIMARY KEY (ORDER_NO));\n"
+                          "CREATE TABLE ITEM (ITEM_ID INTEGER NOT NULL, ORDER_NO INTEGER, PRIMARY KEY (ITEM_ID));\n";
+  const QString finderQuestion = QStringLiteral(
+      "No relationships were found while importing the database. Would you like to start the Smart Relationship "
+      "Finder now?");
+  {
+    TScriptedPrompt prompt({TKORModalResult::Yes, TKORModalResult::No});
+    TImportUser user;
+    user.sqlFile = WriteScript(shop);
+    user.finder = [](TFormSmartRelationshipFinder& dialog) {
+      EXPECT_EQ(dialog.Grid()->rowCount(), 2);
+      dialog.ToggleRow(0);
+      dialog.accept();
+    };
+    DoImport(QLatin1StringView(TFixtureTarget::kId), true);
+    EXPECT_EQ(user.finderDialogs, 1);
+    EXPECT_EQ(prompt.Messages(), QStringList({finderQuestion, QStringLiteral("Database imported. Do you want to view the log file?")}));
+    TKORProject* project = ActiveProject();
+    ASSERT_TRUE(project);
+    QList<TKORRelationshipBase*> relationships;
+    project->DataDictionary().GetRelationships(relationships);
+    ASSERT_EQ(relationships.size(), 1);
+    auto* found = dynamic_cast<TKORRelationship*>(relationships.first());
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetParentEntity()->GetName(), u"CUSTOMER");
+    EXPECT_EQ(found->GetChildEntity()->GetName(), u"ORDERS");
+    // It came with the model: drawn on the new project's diagram.
+    EXPECT_TRUE(project->GetActiveDiagramControl()->HasObject(found->ID()));
+    project->Close();
+  }
+  {
+    TScriptedPrompt prompt({TKORModalResult::Yes, TKORModalResult::OK, TKORModalResult::No});
+    TImportUser user;
+    user.sqlFile = WriteScript("CREATE TABLE COLOUR (COLOUR_ID INTEGER NOT NULL, RGB INTEGER, PRIMARY KEY (COLOUR_ID));\n");
+    DoImport(QLatin1StringView(TFixtureTarget::kId), true);
+    EXPECT_EQ(user.finderDialogs, 0);
+    EXPECT_EQ(prompt.Messages().value(1), QStringLiteral("Smart Relationship Finder did not find any potential relationship."));
+    EXPECT_TRUE(prompt.ScriptUsedUp());
+    ASSERT_TRUE(ActiveProject());
+    EXPECT_EQ(EntityNames(ActiveProject()->DataDictionary()), QStringList{QStringLiteral("COLOUR")});
+  }
 }
 
 TEST_F(ImportDatabaseTest, TheSQLFileDialogRefusesAMissingFile) {

@@ -1,0 +1,116 @@
+// Imports a live database as the import command does it, from process start to
+// the laid-out main diagram drawn, for the side-by-side run with the server's
+// own schema dump in bench/compare.sh:
+//
+//   QUINTOR_DB_PASSWORD=... quintor_importwindow TARGET HOST PORT DATABASE USER
+//
+// The command runs whole: the import dialog (the parameters typed into its
+// editors), the table selection with every table chosen, the import under the
+// progress window, the new project with its main diagram laid out, the
+// archived version; the log question is answered No. The diagram's first
+// screen (1,600 x 1,000 pixels) is then painted. The password comes from the
+// environment, never from the command line. Prints the number of tables and
+// relationships imported.
+
+#include "ToolMain.h"
+#include "cvDiagramCanvas.h"
+#include "frmImportDatabase.h"
+#include "frmImportOptions.h"
+#include "zApplication.h"
+#include "zDBParamsPanel.h"
+#include "zDataDictionary.h"
+#include "zDiagram.h"
+#include "zDiagramCanvas.h"
+#include "zEntity.h"
+#include "zImportDatabase.h"
+#include "zLabeledControls.h"
+#include "zProject.h"
+#include "zProjects.h"
+#include "zPrompt.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// Answers No to every question and OK to every message; an error box is the
+// import's failure, kept to be printed.
+class TAnswerNo : public TKORPrompt {
+public:
+  TAnswerNo() { SetPrompt(this); }
+  ~TAnswerNo() override { SetPrompt(nullptr); }
+  TKORModalResult Ask(const TKORPromptRequest& request) override {
+    if (request.kind == TKORDialogKind::Error) errors.append(request.message);
+    return request.HasButton(TKORModalResult::No) ? TKORModalResult::No : TKORModalResult::OK;
+  }
+  QStringList errors;
+};
+
+void Type(TKORDBParamsPanel& panel, const char* key, const QString& text) {
+  if (auto* edit = qobject_cast<QLineEdit*>(panel.Editor(QLatin1StringView(key)))) edit->setText(text);
+}
+
+int ImportThroughWindow(const QStringList& arguments) {
+  const QString target = arguments[0];
+  TKORProjects projects;
+  TTargetDatabases targets;
+  TKORApplicationHost host;
+  host.projects = &projects;
+  host.targets = &targets;
+  SetApplicationHost(&host);
+  RegisterDiagramCanvas();
+  TAnswerNo prompt;
+
+  // The user of the two dialogs, looking for them as they come up.
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&arguments] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<TFormImportDatabase*>(modal)) {
+      TKORDBParamsPanel& panel = *dialog->ParamsPanel();
+      Type(panel, "HOST", arguments[1]);
+      if (auto* port = qobject_cast<TKORLabeledIntegerEdit*>(panel.Editor(QStringLiteral("PORT"))))
+        port->setValue(arguments[2].toInt());
+      Type(panel, "DATABASENAME", arguments[3]);
+      Type(panel, "USERNAME", arguments[4]);
+      Type(panel, "PASSWORD", qEnvironmentVariable("QUINTOR_DB_PASSWORD"));
+      dialog->OkButton()->click();
+    } else if (auto* tables = qobject_cast<TFormImportOptions*>(modal)) {
+      tables->OkButton()->click();
+    }
+  });
+  user.start(1);
+  DoImport(target, false);
+  user.stop();
+  if (!prompt.errors.isEmpty()) throw EKORError(prompt.errors.join(u'\n'));
+
+  TKORProject* project = projects.GetActiveProject();
+  if (!project) throw EKORError(QStringLiteral("no project was made"));
+  auto* canvas = dynamic_cast<TCVDiagramCanvas*>(project->GetActiveDiagramControl()->Canvas());
+  if (!canvas) throw EKORError(QStringLiteral("the main diagram has no canvas"));
+  QImage screen(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&screen);
+  canvas->Panel().PaintArea(painter, TRect{0, 0, screen.width(), screen.height()});
+  painter.end();
+
+  QList<TKOREntity*> entities;
+  project->DataDictionary().GetEntities(entities);
+  std::printf("%lld tables, %d relationships\n", static_cast<long long>(entities.size()),
+              project->DataDictionary().RelationshipCount());
+  SetApplicationHost(nullptr);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  BenchTool::PrepareProcess();
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  return BenchTool::Run("TARGET HOST PORT DATABASE USER", 5, ImportThroughWindow);
+}
