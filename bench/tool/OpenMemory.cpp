@@ -23,25 +23,28 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-double ResidentMB() {
-  QFile status(QStringLiteral("/proc/self/statm"));
+// The process's resident size now (VmRSS) or at its peak (VmHWM), in MB.
+// Not getrusage: the peak it gives outlasts the exec, so that a child started
+// by a large parent reports the parent's size.
+double ResidentMB(const char* field) {
+  QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = status.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / 1048576.0 : 0;
+  for (const QByteArray& line : status.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
 }
 
 int OpenInThisProcess(const QString& fileName) {
   BenchSupport::TargetID();
   auto project = std::make_unique<TKORProject>();
   project->Events().OnAskTargetDBMS = [](TKORProject&, QString& id) { id = BenchSupport::TargetID(); };
-  const double residentBefore = ResidentMB();
+  const double residentBefore = ResidentMB("VmRSS:");
   BenchSupport::TPeakMemory memory;
   memory.Start();
   QElapsedTimer timer;
@@ -54,11 +57,9 @@ int OpenInThisProcess(const QString& fileName) {
   }
   const double seconds = timer.nsecsElapsed() / 1e9;
   memory.Stop();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
   if (!project->BackupFileName().isEmpty()) QFile::remove(project->BackupFileName());
   std::printf("%.1f %.1f %.1f %.1f %.3f\n", memory.PeakBytes() / 1048576.0, memory.PoolBytes() / 1048576.0,
-              residentBefore, usage.ru_maxrss / 1024.0, seconds);
+              residentBefore, ResidentMB("VmHWM:"), seconds);
   std::fflush(stdout);
   // The model is not freed: the process ends.
   std::_Exit(0);
