@@ -15,6 +15,9 @@ public:
   void Start();
   void Stop();
   void Report(benchmark::State& state) const;
+  // The figures Report gives, in bytes.
+  qint64 PeakBytes() const { return m_peak; }
+  qint64 PoolBytes() const { return m_poolPeak; }
 
 private:
   qint64 m_start = 0;

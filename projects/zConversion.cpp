@@ -1,6 +1,7 @@
 #include "zConversion.h"
 
 #include "zDataDictionary.h"
+#include "zEncoding.h"
 #include "zExceptions.h"
 #include "zFiles.h"
 #include "zObjectTypes.h"
@@ -27,37 +28,47 @@ constexpr TKORObjectType kSymbolTypes[] = {
     KORObjectType::Stamp,
 };
 
-// Every element of the tag in the text, in order, as raw values.
-QStringList AllElementValues(const QString& tag, const QString& text) {
-  QStringList values;
+// Every element of the tag in the text (as the file stores it), in order, as
+// raw values.
+QList<QByteArrayView> AllElementValues(const QString& tag, QByteArrayView text) {
+  QList<QByteArrayView> values;
   qsizetype position = 0;
   while (true) {
     const qsizetype before = position;
-    QString value = XmlReadElement(tag, position, text);
+    const QByteArrayView value = XmlReadElementView(tag, position, text);
     if (position == before) break;
-    values.append(std::move(value));
+    values.append(value);
   }
   return values;
 }
 
+// XmlReadElement of the text as the file stores it: only the value is decoded.
+QString ReadElement(const QString& tag, qsizetype& position, QByteArrayView text) {
+  return DecodeWindows1252(XmlReadElementView(tag, position, text));
+}
+
 // The symbols of the version, moved out of the objects into the diagrams'
 // content: the older layout kept them inside the model's objects.
-void MoveSymbols(const QString& version, QString& diagrams) {
+void MoveSymbols(QByteArrayView version, QString& diagrams) {
   qsizetype position = 0;
-  const QString firstEntitySymbol = XmlReadElement(QStringLiteral("ENTC"), position, version);
+  const QString firstEntitySymbol = ReadElement(QStringLiteral("ENTC"), position, version);
   position = 0;
   const bool symbolsHaveIDs = !XmlReadElement(QStringLiteral("ID"), position, firstEntitySymbol).trimmed().isEmpty();
   for (const TKORObjectType type : kSymbolTypes) {
     const QString symbolTag = ObjectTypeControlCode(type);
     if (symbolsHaveIDs) {
-      for (const QString& symbol : AllElementValues(symbolTag, version))
-        if (!symbol.isEmpty()) diagrams += XmlBlock(symbolTag, symbol);
+      for (const QByteArrayView symbol : AllElementValues(symbolTag, version))
+        if (!symbol.isEmpty()) diagrams += XmlBlock(symbolTag, DecodeWindows1252(symbol));
       continue;
     }
-    for (const QString& object : AllElementValues(ObjectTypeCode(type), version)) {
-      const QString id = XmlReadOwnElement(QStringLiteral("ID"), object);
-      for (const QString& symbol : AllElementValues(symbolTag, object))
-        diagrams += XmlBlock(symbolTag, QStringLiteral("<ID>") % id % QStringLiteral("</ID>") % symbol);
+    // Only an object that holds a symbol is decoded: one described at length
+    // is not copied for nothing.
+    const QByteArray symbolStart = '<' + symbolTag.toLatin1() + '>';
+    for (const QByteArrayView object : AllElementValues(ObjectTypeCode(type), version)) {
+      if (!object.contains(symbolStart)) continue;
+      const QString id = XmlReadOwnElement(QStringLiteral("ID"), DecodeWindows1252(object));
+      for (const QByteArrayView symbol : AllElementValues(symbolTag, object))
+        diagrams += XmlBlock(symbolTag, QStringLiteral("<ID>") % id % QStringLiteral("</ID>") % DecodeWindows1252(symbol));
     }
   }
 }
@@ -68,29 +79,44 @@ struct TConvertedVersion {
   QString number;
   QString date;
   QString comments;
-  QString body;  // PROJECTSETTINGS, DATADICT and DIAGRAMS
+  QByteArray body;  // PROJECTSETTINGS, DATADICT and DIAGRAMS, as the file stores them
 };
 
-TConvertedVersion ConvertVersionParts(const QString& version) {
+TConvertedVersion ConvertVersionParts(QByteArrayView version) {
   TConvertedVersion converted;
   TKORDataDictionary dictionary;
   dictionary.SetOldFileFormat(true);
-  ReadVersionXML(nullptr, nullptr, &dictionary, version, nullptr);
+  // The model is read from the bytes object by object, as a current file's is:
+  // the version's text is never decoded whole.
+  TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
+  const TKORElementTags tags =
+      CheckElementText(version, Tr("The project version"), {u"DATADICT"}, &places).front();
+  ReadVersionXML(nullptr, &dictionary, version, nullptr, tags);
   dictionary.UpgradeNameTemplates();
 
   qsizetype position = 0;
-  QString diagrams = XmlReadElement(QStringLiteral("DIAGRAMS"), position, version);
+  QString diagrams = ReadElement(QStringLiteral("DIAGRAMS"), position, version);
   if (!diagrams.contains(QStringLiteral("<ENTC>"))) MoveSymbols(version, diagrams);
 
   position = 0;
-  const QString properties = XmlReadElement(QStringLiteral("PROJECTPROPERTIES"), position, version);
-  converted.number = XmlReadValue(QStringLiteral("VERSIONNUMBER"), position, version).trimmed();
+  const QString properties = ReadElement(QStringLiteral("PROJECTPROPERTIES"), position, version);
+  converted.number = XmlUnescape(ReadElement(QStringLiteral("VERSIONNUMBER"), position, version)).trimmed();
   if (!converted.number.isEmpty()) {
-    converted.date = XmlReadValue(QStringLiteral("VERSIONDATE"), position, version);
-    converted.comments = XmlReadValue(QStringLiteral("VERSIONCOMMENTS"), position, version);
+    converted.date = XmlUnescape(ReadElement(QStringLiteral("VERSIONDATE"), position, version));
+    converted.comments = XmlUnescape(ReadElement(QStringLiteral("VERSIONCOMMENTS"), position, version));
   }
-  converted.body = XmlBlock(QStringLiteral("PROJECTSETTINGS"), properties) % dictionary.SaveToXML() %
-                   XmlBlock(QStringLiteral("DIAGRAMS"), diagrams);
+  // The model's text goes into the bytes object by object: a model of many
+  // megabytes is never held whole as text beside them.
+  constexpr qsizetype kPieceSize = 1 << 18;
+  QString text = XmlBlock(QStringLiteral("PROJECTSETTINGS"), properties);
+  const auto spill = [&](qsizetype from) {
+    if (text.size() < from) return;
+    AppendLatin1WithCharRefs(converted.body, text);
+    text.resize(0);
+  };
+  dictionary.SaveToXML(text, [&] { spill(kPieceSize); });
+  text += XmlBlock(QStringLiteral("DIAGRAMS"), diagrams);
+  spill(0);
   return converted;
 }
 
@@ -112,21 +138,15 @@ bool IsVersionNumber(const QString& number) {
 
 }  // namespace
 
-QString ConvertOldVersion(const QString& versionContent) {
-  const TConvertedVersion converted = ConvertVersionParts(versionContent);
-  const QString info = converted.number.isEmpty() ? QString() : VersionInfo(converted);
-  return XmlBlock(QStringLiteral("VERSION"), info % converted.body);
-}
-
-QString ConvertVersion3Text(const QString& fileText, const QString& what) {
-  CheckElementText(fileText, what);
+QByteArray ConvertVersion3Text(QByteArrayView fileText, const QString& what) {
+  CheckElementText(fileText, what, {});
   std::vector<TConvertedVersion> versions;
   try {
     // One version's text at a time: a version may be most of the file.
     qsizetype position = 0;
     while (true) {
       const qsizetype before = position;
-      const QString content = XmlReadElement(QStringLiteral("VERSION"), position, fileText);
+      const QByteArrayView content = XmlReadElementView(QStringLiteral("VERSION"), position, fileText);
       if (position == before) break;
       versions.push_back(ConvertVersionParts(content));
     }
@@ -152,14 +172,21 @@ QString ConvertVersion3Text(const QString& fileText, const QString& what) {
   for (std::size_t i = 1; i < versions.size(); ++i)
     if (versions[i].number.isEmpty()) versions[i].number = QString::number(++highest);
 
-  QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>\r\n") %
-                 XmlElement(QStringLiteral("FILEFORMATVERSION"), QStringLiteral("41")) % QStringLiteral("\r\n");
+  QByteArray text = EncodeLatin1WithCharRefs(
+      QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>\r\n") %
+      XmlElement(QStringLiteral("FILEFORMATVERSION"), QStringLiteral("41")) % QStringLiteral("\r\n"));
+  qsizetype size = text.size();
+  for (const TConvertedVersion& version : versions) size += version.body.size() + 1024;
+  text.reserve(size);
+  // Each version's block as XmlBlock writes it, without the line break before
+  // it; a version's bytes are let go once they are in the text.
   for (std::size_t i = 0; i < versions.size(); ++i) {
-    const QString info = i == 0 ? QString() : VersionInfo(versions[i]);
-    text += XmlTrimText(XmlBlock(QStringLiteral("VERSION"), info % std::exchange(versions[i].body, QString()))) %
-            QStringLiteral("\r\n");
+    text += "<VERSION>";
+    if (i > 0) AppendLatin1WithCharRefs(text, VersionInfo(versions[i]));
+    text += std::exchange(versions[i].body, QByteArray());
+    text += "\r\n</VERSION>\r\n";
   }
-  text += QStringLiteral("\r\n</quintor>");
+  text += "\r\n</quintor>";
   return text;
 }
 

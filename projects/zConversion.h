@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 // Project files of the older formats converted to the current one ("41").
@@ -8,30 +10,24 @@
 // line-based format "20" is first read into one such version (zOldFormat.h).
 // The conversion works on texts only: nothing is written anywhere.
 
-// One VERSION element's content in the format-3 layout as the VERSION block
-// of format 41: VERSIONINFO (an archived version, one with a VERSIONNUMBER,
-// labelled "Archived version <number>"), PROJECTSETTINGS (the content of
-// PROJECTPROPERTIES), DATADICT (the model read in the older layout, its name
-// templates given the current placeholders) and DIAGRAMS (the old DIAGRAMS
-// content, with the symbols moved there from the objects that held them when
-// it has none). Throws EKORFormatError or EKORFileError (a target whose
-// definition is missing) when the model cannot be read.
-QString ConvertOldVersion(const QString& versionContent);
+// A whole format-30 file's text, as the file stores it (Windows-1252), as the
+// bytes of a format-41 file: every VERSION element converted, in file order,
+// the first one the current version. Each version's content in the format-3
+// layout becomes the VERSION block of format 41: VERSIONINFO (an archived
+// version, one with a VERSIONNUMBER, labelled "Archived version <number>"),
+// PROJECTSETTINGS (the content of PROJECTPROPERTIES), DATADICT (the model read
+// in the older layout, its name templates given the current placeholders) and
+// DIAGRAMS (the old DIAGRAMS content, with the symbols moved there from the
+// objects that held them when it has none). An archived version (any after
+// the first) whose number is missing, not a whole number or one an earlier
+// version has already gets the next free number, so that it keeps its entry.
+// The text is never decoded whole: each version's model is read from the
+// bytes as they stand, and written out object by object. Throws
+// EKORFormatError naming the file (`what`) when the text is not whole, holds no
+// version or a version cannot be read, and EKORFileError (a target whose
+// definition is missing) when a model cannot be read.
+QByteArray ConvertVersion3Text(QByteArrayView fileText, const QString& what);
 
-// A whole format-30 file's text as the text of a format-41 file: every
-// VERSION element converted, in file order, the first one the current
-// version. An archived version (any after the first) whose number is
-// missing, not a whole number or one an earlier version has already gets the
-// next free number, so that it keeps its entry. Throws EKORFormatError naming
-// the file (`what`) when the text is not whole, holds no version or a version
-// cannot be read, and EKORFileError as ConvertOldVersion.
-QString ConvertVersion3Text(const QString& fileText, const QString& what);
-
-// The backup a conversion makes of an older file before reading it: beside
-// it, its name without extension followed by " quintorv2.qtr" (format "20")
-// or " quintorv3.qtr" (format "30"). A file of that name is never replaced:
-// the first free one of "... quintorv2.qtr", "... quintorv2 2.qtr", ... is
-// taken.
 QString ConversionBackupFileName(const QString& fileName, const QString& format);
 
 // What the user is told before an older file is converted (the answer to the

@@ -279,20 +279,21 @@ void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, 
   if (m_events.OnBeforeConversion) m_events.OnBeforeConversion(*this);
   if (m_events.OnConversionStarting) m_events.OnConversionStarting(*this);
 
-  // The converted file is only ever text in memory: nothing to clean up,
-  // whether the conversion or the load fails.
-  QString fileText = DecodeWindows1252(text);
+  // The converted file is only ever bytes in memory: nothing to clean up,
+  // whether the conversion or the load fails. A format-30 file is converted
+  // from its bytes as they stand, never decoded whole.
+  QByteArray converted;
   if (format == u"20") {
+    QByteArray version3;
     try {
-      fileText = ConvertFromVersion2(fileText);
+      version3 = EncodeLatin1WithCharRefs(ConvertFromVersion2(DecodeWindows1252(text)));
     } catch (const EKORFormatError& e) {
       throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
     }
+    converted = ConvertVersion3Text(version3, what);
+  } else {
+    converted = ConvertVersion3Text(text, what);
   }
-  // Only the file's bytes are kept for the load: the texts take twice their
-  // size, and the load takes as much again.
-  const QByteArray converted = EncodeLatin1WithCharRefs(ConvertVersion3Text(fileText, what));
-  fileText = QString();
   if (m_events.OnConversionDone) m_events.OnConversionDone(*this);
   // The backup only of a file that converts: a refusal leaves nothing beside
   // it. The copy never replaces a file: the name was free when it was chosen,

@@ -679,7 +679,7 @@ void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, 
     char16_t* out = reinterpret_cast<char16_t*>(others.data());
     DecodeWindows1252Into(before, out);
     DecodeWindows1252Into(after, out + before.size());
-  } else {
+  } else if (settings || diagrams) {
     others = DecodeWindows1252(storedText);
   }
   ReadVersionParts(nullptr, settings, dictionary, others, diagrams, [&] {
@@ -687,8 +687,11 @@ void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, 
     // Objects a check passed over are checked only by the read from its places.
     if (dictionaryTags.places && dictionaryTags.places->PassedOver() > 0 && !hasDictionary)
       throw EKORFormatError(Tr("The data dictionary could not be checked."));
+    // Without a DATADICT element the whole text is the model's (an older
+    // file's version), read from the bytes all the same.
     if (!hasDictionary) {
-      dictionary->LoadFromXML(others);
+      TXmlModelText model(storedText);
+      dictionary->LoadFromXML(model, nullptr, 0);
       return;
     }
     const qsizetype dictionaryStart = dictionaryBytes.data() - storedText.data();

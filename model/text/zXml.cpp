@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -417,6 +418,41 @@ QString UnescapedText(QStringView value) {
   return HoldsReference(value) ? XmlUnescape(value.toString()) : value.toString();
 }
 
+// Values from this long on that are most of their element's text are not
+// copied out of it (LongValueOf).
+constexpr qsizetype kLongValue = qsizetype(1) << 20;
+
+// The element buffer of the model text (TXmlModelText) being read from stored
+// bytes on this thread, and where the long values handed out of buffers end.
+thread_local const QString* t_elementBuffer = nullptr;
+struct TLongValueEnd {
+  const QString* buffer;
+  char16_t* end;
+};
+thread_local std::vector<TLongValueEnd> t_longValueEnds;
+
+// A long value (a pasted document as a description, say) that is most of the
+// element it stands in, as a QString that takes over the element buffer's
+// block instead of a copy of it: a value of 60 MB is then held once, not
+// twice, while its object is read. Only for the buffer of a model read from
+// its file's bytes, which no one else holds, and a value that needs no
+// reference resolved; a null text otherwise. The character after the value
+// becomes the end mark every QString has when the buffer moves on to the next
+// element (TXmlModelText::Value): until then the element reads as it stands.
+QString LongValueOf(const QString& text, QStringView value) {
+  if (&text != t_elementBuffer || value.size() < kLongValue || value.size() * 2 < text.size() || !text.isDetached())
+    return QString();
+  const char16_t* const begin = QStringView(text).utf16();
+  const char16_t* const first = value.utf16();
+  // Never at the very end of the text: an element's end tag follows its value.
+  if (first < begin || first + value.size() >= begin + text.size() || HoldsReference(value)) return QString();
+  QString::DataPointer block = text.data_ptr();
+  block.ptr = const_cast<char16_t*>(first);
+  block.size = value.size();
+  t_longValueEnds.push_back({&text, block.ptr + block.size});
+  return QString(std::move(block));
+}
+
 // The same as a view: the value itself, or its resolved text in storage.
 QStringView UnescapedView(QStringView value, QString& storage) {
   if (!HoldsReference(value)) return value;
@@ -783,6 +819,7 @@ QStringView TXmlOwnElementIndex::OwnValueView(QStringView tag, QString& storage,
 QString TXmlOwnElementIndex::OwnValue(QStringView tag) const {
   QStringView value;
   if (!FindOwn(tag, value)) return QString();
+  if (QString whole = LongValueOf(m_text, value); !whole.isNull()) return whole;
   return UnescapedText(value);
 }
 
@@ -978,14 +1015,38 @@ TXmlElementFinder TXmlModelText::Finder(const QStringList& names, const TXmlElem
   return m_text ? TXmlElementFinder(*m_text, names) : TXmlElementFinder(m_bytes, names);
 }
 
+TXmlModelText::~TXmlModelText() {
+  EndLongValues();
+  if (t_elementBuffer == &m_value) t_elementBuffer = m_outerBuffer;
+}
+
+void TXmlModelText::EndLongValues() {
+  std::erase_if(t_longValueEnds, [this](const TLongValueEnd& end) {
+    if (end.buffer != &m_value) return false;
+    *end.end = u'\0';
+    return true;
+  });
+}
+
 const QString& TXmlModelText::Value(qsizetype start, qsizetype end) {
   if (m_text) {
     m_value = XmlBorrowedText(XmlCleanedValue(QStringView(*m_text).mid(start, end - start)));
     return m_value;
   }
   const QByteArrayView bytes = XmlCleanedValue(m_bytes.sliced(start, end - start));
-  // The buffer keeps its room from one element to the next.
-  m_value.resize(bytes.size());
+  // The buffer keeps its room from one element to the next, unless a long
+  // value of the last element has taken it over (LongValueOf): its characters
+  // are not copied into a fresh one. A fresh one is the element's size, not
+  // the next power of two a growing text would take: a long value keeps it.
+  EndLongValues();
+  if (!m_value.isDetached() || m_value.capacity() < bytes.size())
+    m_value = QString(bytes.size(), Qt::Uninitialized);
+  else
+    m_value.resize(bytes.size());
+  if (t_elementBuffer != &m_value) {
+    m_outerBuffer = t_elementBuffer;
+    t_elementBuffer = &m_value;
+  }
   DecodeWindows1252Into(bytes, reinterpret_cast<char16_t*>(m_value.data()));
   return m_value;
 }

@@ -421,6 +421,7 @@ class TXmlModelText {
 public:
   explicit TXmlModelText(const QString& text) : m_text(&text), m_size(text.size()) {}
   explicit TXmlModelText(QByteArrayView storedBytes) : m_bytes(storedBytes), m_size(storedBytes.size()) {}
+  ~TXmlModelText();
   TXmlModelText(const TXmlModelText&) = delete;
   TXmlModelText& operator=(const TXmlModelText&) = delete;
 
@@ -437,10 +438,17 @@ public:
   const QString& Value(qsizetype start, qsizetype end);
 
 private:
+  // Gives the long values taken over from the buffer (the object readers'
+  // OwnValue) their end marks, once the element they stood in is read.
+  void EndLongValues();
+
   const QString* m_text = nullptr;
   QByteArrayView m_bytes;
   qsizetype m_size;
   QString m_value;
+  // The buffer of the model text read on this thread before this one, back
+  // in place when this one goes.
+  const QString* m_outerBuffer = nullptr;
 };
 
 // The raw contents of the direct child elements with each of the tags, in

@@ -182,6 +182,36 @@ TEST(ConversionTest, Format30SymbolsWithIDsAndVersionsWithoutNumbers) {
   ExpectSavesAndReopensUnchanged(old.project, 2);
 }
 
+// Descriptions of megabytes in an older file come through the conversion as
+// they stood, in objects that carry their symbols inside them too: the
+// symbols move onto the diagram, the fields after a long value are read.
+TEST(ConversionTest, Format30LongValuesComeThroughWhole) {
+  const TFixedClock clock(QDateTime(QDate(2024, 6, 10), QTime(12, 0)));
+  QByteArray plain(3 << 20, 'p');
+  plain[0] = '\xE9';
+  const QByteArray escaped = QByteArray(3 << 20, 'e') + " &amp; &lt;end&gt; &#8364;";
+  QByteArray content = FixtureBytes("shop30.qtr");
+  content.replace("<DESC>Buyers &amp; co</DESC>", QByteArray("<DESC>" + plain + "</DESC>"));
+  content.replace("<NAME>ORDERS</NAME>", QByteArray("<NAME>ORDERS</NAME>\r\n<DESC>" + escaped + "</DESC>"));
+  TOldFile old(content);
+  old.project.OpenProject(old.fileName);
+
+  auto* customer = old.Find<TKOREntity>("CUSTOMER");
+  auto* orders = old.Find<TKOREntity>("ORDERS");
+  ASSERT_TRUE(customer && orders);
+  EXPECT_TRUE(customer->Description() == QString::fromLatin1(plain));
+  EXPECT_TRUE(orders->Description() == QString(3 << 20, u'e') + QStringLiteral(" & <end> \u20AC"));
+  EXPECT_NE(customer->Attributes().FindByName(QStringLiteral("CUSTOMER_ID")), nullptr);
+  EXPECT_NE(orders->Attributes().FindByName(QStringLiteral("ORDER_ID")), nullptr);
+  const TKORDiagram* main = old.project.Diagrams().GetMainDiagram();
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(old.SymbolBody(main, customer), u"<L>10</L>\r\n<T>20</T>");
+  EXPECT_EQ(old.SymbolBody(main, orders), u"<L>300</L>\r\n<T>20</T>");
+  EXPECT_EQ(old.project.Versions().Count(), 2);
+
+  ExpectSavesAndReopensUnchanged(old.project, 2);
+}
+
 // A backup of an earlier conversion is never replaced: the next free name is
 // taken, and the listeners are told that one.
 TEST(ConversionTest, AnExistingBackupIsKept) {

@@ -236,6 +236,60 @@ TEST(ProjectFileTest, ALargeVersionIsWrittenInPiecesAsOneText) {
   EXPECT_FALSE(project.IsModified());
 }
 
+// Values of megabytes come back from the file as they were saved: one that is
+// most of its object's element and one with escapes, one in each of two
+// objects read one after the other, code after a long description; the
+// fields after a long value read as they stand, and each value is a whole
+// text of its own (ending in the end mark a text has).
+TEST(ProjectFileTest, LongValuesComeBackWhole) {
+  TSavedProject saved;
+  TKORProject project;
+  BuildSmallModel(project);
+  TKORDataDictionary& dictionary = project.DataDictionary();
+  const QString plain = QString(3 << 20, u'p') + QStringLiteral("\u00E9nd");
+  const QString escaped = QString(3 << 20, u'e') + QStringLiteral(" & <end> \"\u20AC\"");
+  auto* first = AddObject<TKOREntity>(dictionary, KORObjectType::Entity, QStringLiteral("FIRST"));
+  first->SetDescription(plain);
+  TKORAttribute* firstColumn = first->AddChild<TKORAttribute>();
+  firstColumn->SetName(QStringLiteral("AFTER_THE_DESCRIPTION"));
+  auto* second = AddObject<TKOREntity>(dictionary, KORObjectType::Entity, QStringLiteral("SECOND"));
+  second->SetDescription(QString(2 << 20, u's'));
+  auto* third = AddObject<TKOREntity>(dictionary, KORObjectType::Entity, QStringLiteral("THIRD"));
+  third->SetDescription(escaped);
+  auto* procedure = AddObject<TKORProcedure>(dictionary, KORObjectType::Procedure, QStringLiteral("PROC"));
+  procedure->SetDescription(QString(1 << 20, u'd'));
+  procedure->SetCode(QString(3 << 20, u'c'));
+  project.SetFileName(saved.fileName);
+  project.SaveProject();
+  const QByteArray bytes = ReadBytes(saved.fileName);
+
+  TKORProject reopened;
+  reopened.OpenProject(saved.fileName);
+  const auto find = [&reopened](const char* name) {
+    return dynamic_cast<TKORDatabaseObject*>(reopened.DataDictionary().FindByName(QString::fromLatin1(name)));
+  };
+  ASSERT_TRUE(find("FIRST") && find("SECOND") && find("THIRD") && find("PROC"));
+  auto* reopenedProcedure = dynamic_cast<TKORProcedure*>(find("PROC"));
+  ASSERT_NE(reopenedProcedure, nullptr);
+  const QStringList values = {find("FIRST")->Description(), find("SECOND")->Description(),
+                              find("THIRD")->Description(), reopenedProcedure->Description(),
+                              reopenedProcedure->GetCode()};
+  const QStringList expected = {plain, QString(2 << 20, u's'), escaped, QString(1 << 20, u'd'),
+                                QString(3 << 20, u'c')};
+  for (qsizetype i = 0; i < values.size(); ++i) {
+    EXPECT_TRUE(values[i] == expected[i]) << "value " << i;
+    EXPECT_EQ(values[i].utf16()[values[i].size()], 0) << "value " << i;
+  }
+  auto* reopenedFirst = dynamic_cast<TKOREntity*>(find("FIRST"));
+  ASSERT_NE(reopenedFirst, nullptr);
+  EXPECT_NE(reopenedFirst->Attributes().FindByName(QStringLiteral("AFTER_THE_DESCRIPTION")), nullptr);
+  EXPECT_TRUE(WriteVersionXML(nullptr, &reopened.ProjectSettings(), &reopened.DataDictionary(),
+                              &reopened.Diagrams()) == WriteVersionXML(nullptr, &project.ProjectSettings(),
+                                                                       &project.DataDictionary(), &project.Diagrams()));
+  reopened.SaveProject();
+  EXPECT_TRUE(ReadBytes(saved.fileName) == bytes);
+}
+
 TEST(ProjectFileTest, SavingWithoutArchivedVersionsEndsWithTheCurrentVersion) {
   TSavedProject saved;
   TKORProject project;

@@ -1,0 +1,103 @@
+#pragma once
+
+// Project files whose size lies in their archived versions or in a few very
+// long values: what the benchmark of opening them (ArchivedVersionsBench.cpp)
+// and the tool that measures a whole process opening them (tool/OpenMemory.cpp)
+// both open.
+
+#include "BenchSupport.h"
+#include "zDataDictionary.h"
+#include "zDiagrams.h"
+#include "zEntity.h"
+#include "zProject.h"
+#include "zVersions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace BenchSupport {
+
+inline QByteArray SavedBytes(TKORProject& project, const QString& fileName) {
+  project.SetFileName(fileName);
+  project.SaveProject();
+  QFile file(fileName);
+  file.open(QIODevice::ReadOnly);
+  return file.readAll();
+}
+
+inline void WriteFile(const QString& fileName, const QByteArray& bytes) {
+  QFile file(fileName);
+  file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  file.write(bytes);
+}
+
+// A project file whose current version is the 1,000-table model and whose
+// archived versions, copies of that version numbered 1, 2, ..., take at least
+// `megabytes` MB.
+inline QByteArray VersionsFile(int megabytes) {
+  static const QByteArray base = [] {
+    QTemporaryDir dir;
+    TKORProject project;
+    project.DataDictionary().CopyFrom(Model(1000));
+    project.Diagrams().NewMainDiagram();
+    project.ArchiveVersion(project.Versions().NewVersionInfo());
+    return SavedBytes(project, dir.filePath(QStringLiteral("versions.qtr")));
+  }();
+  const qsizetype archivedStart = base.indexOf("<VERSION>", base.indexOf("</VERSION>"));
+  const qsizetype archivedEnd = base.indexOf("</VERSION>\r\n", archivedStart) + 12;
+  const QByteArray archived = base.sliced(archivedStart, archivedEnd - archivedStart);
+  QByteArray bytes = base.first(archivedStart);
+  for (int number = 1; bytes.size() - archivedStart < qsizetype(megabytes) << 20; ++number) {
+    QByteArray version = archived;
+    version.replace("<VERSIONNUMBER>1</VERSIONNUMBER>",
+                    QByteArray("<VERSIONNUMBER>" + QByteArray::number(number) + "</VERSIONNUMBER>"));
+    version.replace("</VERSIONLABEL>", QByteArray(' ' + QByteArray::number(number) + "</VERSIONLABEL>"));
+    bytes += version;
+  }
+  bytes += base.sliced(archivedEnd);
+  return bytes;
+}
+
+// Text of that many bytes, one line, as a pasted document might be.
+inline QByteArray LongText(qsizetype size) {
+  const QByteArray sentence = "The quick brown fox jumps over the lazy dog, again and again. ";
+  QByteArray text;
+  text.reserve(size);
+  while (text.size() < size) text += sentence;
+  text.truncate(size);
+  return text;
+}
+
+// A project file of `tables` tables, each described in `megabytes` MB, written
+// to fileName: in format 41 by the program (format 41), or in format 30 as the
+// older releases wrote it. Its bytes.
+inline QByteArray LongValuesFile(int format, int tables, int megabytes, const QString& fileName) {
+  const qsizetype length = qsizetype(megabytes) << 20;
+  if (format == 30) {
+    QByteArray bytes =
+        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>\r\n<QUINTORVERSIONNUMBER>3.0</QUINTORVERSIONNUMBER>"
+        "\r\n<VERSION>\r\n<PROJECTPROPERTIES>\r\n<PROJECTNAME>Long</PROJECTNAME>\r\n</PROJECTPROPERTIES>\r\n<DBID>" +
+        TargetID().toLatin1() + "</DBID>\r\n<LASTID>" + QByteArray::number(tables) +
+        "</LASTID>\r\n<DIAGRAMS>\r\n<DIAGRAM>\r\n<ID>0</ID>\r\n<NAME>Main Diagram</NAME>\r\n<ISMAINDIAGRAM>1"
+        "</ISMAINDIAGRAM>\r\n</DIAGRAM>\r\n</DIAGRAMS>\r\n<ENTITIES>";
+    const QByteArray text = LongText(length);
+    for (int i = 1; i <= tables; ++i)
+      bytes += "\r\n<ENT>\r\n<ID>" + QByteArray::number(i) + "</ID>\r\n<NAME>T" + QByteArray::number(i) +
+               "</NAME>\r\n<DESC>" + text + "</DESC>\r\n</ENT>";
+    bytes += "\r\n</ENTITIES>\r\n</VERSION>\r\n</quintor>";
+    WriteFile(fileName, bytes);
+    return bytes;
+  }
+  TKORProject project;
+  project.DataDictionary().SetTargetDBMS(TargetID());
+  project.Diagrams().NewMainDiagram();
+  const QString text = QString::fromLatin1(LongText(length));
+  for (int i = 1; i <= tables; ++i) {
+    auto* entity = project.DataDictionary().AddNewObject<TKOREntity>(KORObjectType::Entity);
+    entity->SetName(QStringLiteral("T%1").arg(i));
+    entity->SetDescription(text);
+  }
+  return SavedBytes(project, fileName);
+}
+
+}  // namespace BenchSupport
