@@ -7,6 +7,7 @@
 #include "frmAbout.h"
 #include "frmAlign.h"
 #include "frmCopyAttributes.h"
+#include "frmCreateNewTarget.h"
 #include "frmDataTypes.h"
 #include "frmDiagramProperties.h"
 #include "frmGeneratedFiles.h"
@@ -24,6 +25,7 @@
 #include "frmProjectProperties.h"
 #include "frmReplaceDatatype.h"
 #include "frmResizeBitmap.h"
+#include "frmToDoList.h"
 #include "zActiveProject.h"
 #include "zApplication.h"
 #include "zDataDictionary.h"
@@ -313,6 +315,7 @@ void TFormMain::CreateMenus() {
       ->setShortcut(QKeySequence(Qt::Key_F11));
   AddAction(view, "mnuObjectBrowser", tr("Object browser"), &TFormMain::ObjectBrowserAction)->setCheckable(true);
   AddAction(view, "mnuMessageList", tr("Messages window"), &TFormMain::MessageListAction)->setCheckable(true);
+  AddAction(view, "mnuToDoList", tr("To Do list..."), &TFormMain::ToDoListAction);
   QMenu* toolbars = view->addMenu(tr("Toolbars"));
   toolbars->menuAction()->setObjectName(QStringLiteral("mnuToolbars"));
   const struct {
@@ -437,6 +440,8 @@ void TFormMain::CreateMenus() {
   resources->menuAction()->setObjectName(QStringLiteral("mnuResources"));
   m_manageDataTypes = resources->addMenu(tr("Manage data types"));
   m_manageDataTypes->menuAction()->setObjectName(QStringLiteral("mnuManageDataTypes"));
+  AddAction(resources, "mnuCreateNewDatabaseDefinitionFile", tr("Create new database definition file..."),
+            &TFormMain::CreateNewTargetAction);
   AddAction(tools, "mnuSortAttributes", tr("Sort attributes..."), &TFormMain::SortAttributesAction);
   AddAction(tools, "mnuAutoLayOut", tr("Auto lay out"), &TFormMain::AutoLayoutAction);
   QMenu* naming = tools->addMenu(tr("Naming tools"));
@@ -805,6 +810,14 @@ void TFormMain::NewEntityAction() {
 
 void TFormMain::SortAttributesAction() { m_activeProject->SortAttributes(); }
 void TFormMain::NamingToolAction() { m_activeProject->NamingTool(); }
+
+void TFormMain::ToDoListAction() {
+  if (TKORDataDictionary* dictionary = ActiveDataDictionary()) ShowToDoList(*dictionary, this);
+}
+
+void TFormMain::CreateNewTargetAction() {
+  if (CreateNewTarget(*m_targets, this)) RefreshTargetMenus();
+}
 
 void TFormMain::GenerateDatabaseAction() { DoGenerateDatabase(false); }
 

@@ -260,6 +260,8 @@ private:
   void NewDiagramFromSelectionAction();
   void DiagramsAction();
   void NamingToolAction();
+  void ToDoListAction();
+  void CreateNewTargetAction();
 
   static constexpr int kZoomStep = 25;
 

@@ -395,7 +395,8 @@ TEST_F(ShellTest, WithoutAProjectOnlyTheCommandsThatNeedNoneAreEnabled) {
       "mnuNewProject", "mnuOpenProject", "mnuReopen", "mnuExit", "sbNewProject", "sbOpen", "mnuToolbars", "mnuToolBarStandard", "mnuToolBarDrawingTools",
       "mnuToolBarEdit", "mnuToolbarView", "mnuToolbarDatabase", "mnuToolBarHelp", "mnuRestore",
       "mnuPlaceToolbarsonDefaultPositions", "mnuRestoreMessagesWindow", "mnuRestoreObjectBrowser", "mnuResources",
-      "mnuManageDataTypes", "mnuHelpIndex", "mnuAbout", "mnuOptions", "mnuImportDatabase", "mnuDatabaseImport"};
+      "mnuManageDataTypes", "mnuCreateNewDatabaseDefinitionFile", "mnuHelpIndex", "mnuAbout", "mnuOptions",
+      "mnuImportDatabase", "mnuDatabaseImport"};
   for (QAction* action : NamedCommands(*form)) {
     SCOPED_TRACE(action->objectName().toStdString());
     EXPECT_EQ(action->isEnabled(), usable.count(action->objectName()) > 0);
