@@ -40,6 +40,8 @@ TFormProgress::TFormProgress(QWidget* parent)
 
   m_bar = new QProgressBar(this);
   m_bar->setObjectName(QStringLiteral("bar"));
+  // The count itself, not a share of it: "12 of 120" tables.
+  m_bar->setFormat(Tr("%v of %m"));
   m_bar->setVisible(false);
   layout->addWidget(m_bar);
 

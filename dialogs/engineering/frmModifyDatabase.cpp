@@ -82,6 +82,9 @@ TFormModifyDatabase::TFormModifyDatabase(TKORProject& project, QWidget* parent)
   if (m_params->Parameters().IndexOf(password) >= 0 && m_params->Parameters().GetValue(password).isEmpty())
     m_params->Parameters().StoreValue(password, SessionPassword(dictionary.GetTargetDBMS(), m_params->Parameters()));
   if (!target.modfilefilter.isEmpty()) m_params->SetFileFilter(target.modfilefilter);
+  // Without a modify file the statements run on the database itself, as the
+  // server targets' info text tells the user.
+  m_params->SetOptionalKeys({QLatin1String(KORConnectionParam::SQLModifyFile)});
   m_params->SetBaseFolder(!project.FileName().isEmpty() ? QFileInfo(project.FileName()).absolutePath()
                                                         : Options().dataDirectory);
   m_params->Build();

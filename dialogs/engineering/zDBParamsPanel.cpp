@@ -189,7 +189,7 @@ void TKORDBParamsPanel::ReadValues(TKORSettingsList& values) const {
   }
 }
 
-void TKORDBParamsPanel::ValidateValues(const TKORSettingsList& values) {
+void TKORDBParamsPanel::ValidateValues(const TKORSettingsList& values, const QStringList& optionalKeys) {
   using namespace KORConnectionParam;
   const auto present = [&values](const char* key) { return values.IndexOf(QLatin1StringView(key)) >= 0; };
   const auto value = [&values](const char* key) { return values.GetValue(QLatin1StringView(key)).trimmed(); };
@@ -207,7 +207,8 @@ void TKORDBParamsPanel::ValidateValues(const TKORSettingsList& values) {
       {Port, QT_TRANSLATE_NOOP("DBParamsPanel", "Port is required.")},
   };
   for (const auto& check : required)
-    if (present(check.key) && value(check.key).isEmpty())
+    if (present(check.key) && value(check.key).isEmpty() &&
+        !optionalKeys.contains(QLatin1StringView(check.key), Qt::CaseInsensitive))
       throw EKORError(QCoreApplication::translate("DBParamsPanel", check.message));
   if (!present(Port)) return;
   bool isNumber = false;
@@ -221,7 +222,7 @@ void TKORDBParamsPanel::ValidateValues(const TKORSettingsList& values) {
 void TKORDBParamsPanel::Validate() const {
   TKORSettingsList values;
   ReadValues(values);
-  ValidateValues(values);
+  ValidateValues(values, m_optionalKeys);
 }
 
 void TKORDBParamsPanel::ValidateAndStore() {

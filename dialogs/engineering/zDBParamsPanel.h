@@ -39,6 +39,9 @@ public:
   // The width of every editor's caption; 155 by default.
   int CaptionWidth() const { return m_captionWidth; }
   void SetCaptionWidth(int width) { m_captionWidth = width; }
+  // Keys (upper case) that may stay empty, as the modify file of a target
+  // that alters the database live without one.
+  void SetOptionalKeys(const QStringList& keys) { m_optionalKeys = keys; }
   // Where relative file and folder values lead; the current folder when empty.
   const QString& BaseFolder() const { return m_baseFolder; }
   void SetBaseFolder(const QString& folder) { m_baseFolder = folder; }
@@ -58,8 +61,9 @@ public:
   // Checks the editors' values; throws EKORError with the first failing
   // message ("Database name is required.", "Port must be a number.", ...).
   void Validate() const;
-  // The checks of Validate on a list of values, for every key it holds.
-  static void ValidateValues(const TKORSettingsList& values);
+  // The checks of Validate on a list of values, for every key it holds; the
+  // optional keys may be empty.
+  static void ValidateValues(const TKORSettingsList& values, const QStringList& optionalKeys = {});
   // Validate, then ReadValues into Parameters.
   void ValidateAndStore();
   // Gives the focus to the first editor that can take it.
@@ -77,5 +81,6 @@ private:
   QString m_fileFilter;
   int m_captionWidth = 155;
   QString m_baseFolder;
+  QStringList m_optionalKeys;
   QList<QWidget*> m_editors;
 };

@@ -16,6 +16,7 @@
 #include "zProject.h"
 #include "zProjects.h"
 #include "zProgressScope.h"
+#include "zRestructure.h"
 #include "zPrompt.h"
 #include "zSettingsList.h"
 #include "zVersions.h"
@@ -27,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -223,6 +225,24 @@ void DoGenerateDatabase(bool oldVersion) {
 
 namespace {
 
+constexpr int kListedStatements = 10;  // statements a failure report names before it refers to the log
+
+// A statement on one line, cut short where it is long.
+QString StatementLine(const QString& statement) {
+  constexpr int kLength = 160;
+  const QString line = statement.simplified();
+  return line.size() <= kLength ? line : line.left(kLength - 3) + QStringLiteral("...");
+}
+
+// The first few items of the list, a line each, and how many more there are.
+template <class TList, class TLine>
+void AppendListed(QString& message, const TList& items, TLine line) {
+  const qsizetype shown = std::min<qsizetype>(items.size(), kListedStatements);
+  for (qsizetype i = 0; i < shown; ++i) message += QStringLiteral("\r\n  ") + line(items[i]);
+  if (items.size() > shown)
+    message += QStringLiteral("\r\n  ") + Tr("... and %1 more (see the log)").arg(items.size() - shown);
+}
+
 QString AlterFailureMessage(const TKORGenerator& generator, bool live) {
   QString message;
   if (generator.Cancelled())
@@ -230,13 +250,27 @@ QString AlterFailureMessage(const TKORGenerator& generator, bool live) {
   else
     message = Tr("Modify database was not successful. The errors can be found in the logfile.") +
               QStringLiteral("\r\n\r\n") + Tr("Errors: %1").arg(generator.ErrorCount());
-  // A live alter is not one transaction on every server: what ran stays.
-  if (live)
-    message += QStringLiteral("\r\n") + Tr("The statements that ran before the failure remain in the database; the "
-                                           "log lists each statement and whether it succeeded.");
-  message += QStringLiteral("\r\n") + (generator.LogFile().isEmpty()
-                                            ? Tr("The log file could not be written.")
-                                            : Tr("Log file: %1").arg(generator.LogFile()));
+  if (live) {
+    // A live alter is not one transaction on every server, and the run goes
+    // on after a refused statement: the user must know what the database
+    // holds now.
+    const QStringList& done = generator.ExecutedStatements();
+    message += QStringLiteral("\r\n\r\n") + Tr("Done, and kept by the database: %1 statement(s).").arg(done.size());
+    AppendListed(message, done, StatementLine);
+    const QList<TKORRefusedStatement>& refused = generator.RefusedStatements();
+    if (!refused.isEmpty()) {
+      message += QStringLiteral("\r\n\r\n") +
+                 Tr("Not done, refused by the server: %1 statement(s).").arg(refused.size());
+      AppendListed(message, refused, [](const TKORRefusedStatement& statement) -> QString {
+        return StatementLine(statement.statement) + QStringLiteral(" (") + StatementLine(statement.reason) + u')';
+      });
+    }
+    if (generator.Cancelled())
+      message += QStringLiteral("\r\n\r\n") + Tr("Not done: the statements after the cancel.");
+  }
+  message += QStringLiteral("\r\n\r\n") + (generator.LogFile().isEmpty()
+                                                  ? Tr("The log file could not be written.")
+                                                  : Tr("Log file: %1").arg(generator.LogFile()));
   return message;
 }
 

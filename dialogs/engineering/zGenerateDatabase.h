@@ -34,10 +34,12 @@ void DoGenerateDatabase(bool oldVersion);
 //   user to confirm the database (a server's by its name and host); a script
 //   file may be overwritten only when confirmed. The two versions, prepared
 //   for generation, are then compared and the alter script written or the
-//   statements run on a thread of their own under the progress window. A
-//   successful alter to the current model is archived as a version; a failed
-//   one is reported as failed with its error count and the log, which lists
-//   what ran and what did not. The files produced are listed.
+//   statements run on a thread of their own under the progress window, with
+//   the count of the tables altered and Cancel. A successful alter to the
+//   current model is archived as a version; a failed or cancelled one is
+//   reported as such with its error count, and, when it ran live, with the
+//   statements the database kept and those the server refused, besides the
+//   log, which lists every statement. The files produced are listed.
 // The target must allow altering ("Modify database not supported for this
 // target dbms." otherwise); errors before the run are thrown.
 void DoAlterDatabase();

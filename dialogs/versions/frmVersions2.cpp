@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -66,6 +67,7 @@ TFormVersions2::TFormVersions2(TKORProject& project, QWidget* parent) : TFormSim
   m_grid->SetButtons(0);
   m_grid->SetBoundList(&m_rows);
   m_grid->RefreshRows();
+  FitColumns();
   // Pressing Cancel never fails on a half-edited label.
   m_grid->OnBeforeChange = [this](TKORGrid*, TKORNamedObject* object, const QString& property, const QString& value) {
     if (!CancelButton()->hasFocus()) object->CheckPropertyValue(property, value);
@@ -119,6 +121,18 @@ void TFormVersions2::FocusChanged() {
   m_commentsPage->setVisible(m_focused != nullptr);
 }
 
+// The widths given are for the fonts of old: a column is widened to its
+// caption and its longest value in the grid's own font, so that no label,
+// type or date is cut short.
+void TFormVersions2::FitColumns() {
+  QHeaderView* header = m_grid->View()->header();
+  const QAbstractItemView* view = m_grid->View();
+  for (int column = 0; column < m_grid->ColumnCount(); ++column) {
+    const int wanted = std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
+  }
+}
+
 void TFormVersions2::CommitComments() {
   if (m_focused && m_focused->Comments() != m_comments->toPlainText()) m_focused->SetComments(m_comments->toPlainText());
 }
@@ -143,6 +157,7 @@ void TFormVersions2::ArchiveCurrentVersion() {
   m_entries.push_back(std::move(entry));
   m_rows.append(m_entries.back().get());
   m_grid->RefreshRows();
+  FitColumns();
   FocusEntry(m_entries.back().get());
 }
 

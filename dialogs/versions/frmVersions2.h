@@ -53,6 +53,7 @@ public:
 
 private:
   void FocusChanged();
+  void FitColumns();
   void CommitComments();
   void Save();
 

@@ -31,7 +31,7 @@ bool DefinesParameter(const TKORDatabaseSettings& settings, const char* key) {
 
 }  // namespace
 
-TKORGenerator::TKORGenerator() = default;
+TKORGenerator::TKORGenerator() : m_refusedStatements(std::make_unique<QList<TKORRefusedStatement>>()) {}
 
 TKORGenerator::~TKORGenerator() = default;
 
@@ -56,6 +56,8 @@ bool TKORGenerator::Alter(TKORDataDictionary& newDictionary, TKORDataDictionary&
   m_errorCount = 0;
   m_logFile.clear();
   m_cancelled = false;
+  m_executedStatements.clear();
+  m_refusedStatements->clear();
   const TKORDatabaseSettings& settings = newDictionary.DatabaseSettings();
   std::unique_ptr<TDBConnection> connection = CreateConnection(settings.drivername);
   TDBRestructure* restructure = connection->Restructure();
@@ -70,6 +72,9 @@ bool TKORGenerator::Alter(TKORDataDictionary& newDictionary, TKORDataDictionary&
   restructure->SetAuthor(m_author);
   restructure->SetOnLog([this](TKORLogger*, MessageKind, TKORNamedObject*, const QString&) {
     if (m_cancel.load()) throw TCancelled{};
+  });
+  restructure->SetOnTableProgress([this](int done, int total) {
+    if (m_onProgress) m_onProgress(done, total);
   });
   const auto logFailure = [restructure](const QString& message) {
     restructure->SetOnLog({});
@@ -90,6 +95,8 @@ bool TKORGenerator::Alter(TKORDataDictionary& newDictionary, TKORDataDictionary&
   }
   succeeded = succeeded && restructure->ErrorCount() == 0;
   m_errorCount = restructure->ErrorCount();
+  m_executedStatements = restructure->ExecutedStatements();
+  *m_refusedStatements = restructure->RefusedStatements();
   restructure->SetOnLog({});
   m_logFile = SaveLog(*restructure, QLatin1StringView(kAlterDBLogName));
   if (succeeded) {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class TKORDataDictionary;
 class TKORLogger;
+struct TKORRefusedStatement;
 
 // The generation entry point: creates the database of a model, or writes its
 // creation and drop scripts, by the route the model's target names. A target
@@ -21,7 +24,8 @@ class TKORLogger;
 // files the parameters name and the log folder.
 class TKORGenerator {
 public:
-  // Told after each table with the tables done and the tables in all.
+  // Told after each table with the tables done and the tables in all (for an
+  // alter: the tables it drops, adds or alters).
   using TProgressEvent = std::function<void(int done, int total)>;
 
   TKORGenerator();
@@ -77,6 +81,10 @@ public:
   // The log saved for the creation; empty when it could not be written.
   const QString& LogFile() const { return m_logFile; }
   bool Cancelled() const { return m_cancelled; }
+  // The statements of a live alter that the server ran, and those it refused
+  // with its reasons, in the order they were sent.
+  const QStringList& ExecutedStatements() const { return m_executedStatements; }
+  const QList<TKORRefusedStatement>& RefusedStatements() const { return *m_refusedStatements; }
 
 private:
   QString SaveLog(const TKORLogger& log, QLatin1StringView baseName) const;
@@ -91,4 +99,6 @@ private:
   int m_errorCount = 0;
   QString m_logFile;
   bool m_cancelled = false;
+  QStringList m_executedStatements;
+  std::unique_ptr<QList<TKORRefusedStatement>> m_refusedStatements;
 };

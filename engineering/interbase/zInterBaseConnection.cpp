@@ -23,6 +23,8 @@
 #include <QSet>
 
 #include <QDeadlineTimer>
+#include <QLibrary>
+#include <QSqlDriver>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -411,6 +413,106 @@ void TInterBaseConnection::Connect() {
       throw EDatabaseError(Tr("Could not connect to database %1 on %2: %3").arg(GetDatabaseName(), host, reason));
   }
   TDBSqlConnection::Connect();
+}
+
+namespace {
+
+// The few calls of the Firebird client library that a transaction of our own
+// needs; Qt's driver has loaded the library already. The types are those of
+// the library's interface on a 64-bit system.
+using TIscStatus = intptr_t;
+using TIscHandle = unsigned int;
+constexpr int kStatusLength = 20;
+
+struct TFirebirdClient {
+  using TStart = TIscStatus (*)(TIscStatus*, TIscHandle*, short, ...);
+  using TExecute = TIscStatus (*)(TIscStatus*, TIscHandle*, TIscHandle*, unsigned short, const char*, unsigned short,
+                                  const void*);
+  using TEnd = TIscStatus (*)(TIscStatus*, TIscHandle*);
+  using TInterpret = int (*)(char*, unsigned int, const TIscStatus**);
+
+  TStart start = nullptr;
+  TExecute execute = nullptr;
+  TEnd commit = nullptr;
+  TEnd rollback = nullptr;
+  TInterpret interpret = nullptr;
+
+  bool Loaded() const { return start && execute && commit && rollback && interpret; }
+
+  // The messages of a status vector, joined as the driver joins them.
+  QString Message(const TIscStatus* status) const {
+    QStringList messages;
+    char buffer[1024];
+    const TIscStatus* vector = status;
+    while (interpret(buffer, sizeof buffer, &vector) > 0) messages.append(QString::fromUtf8(buffer));
+    return messages.join(QStringLiteral(" - "));
+  }
+};
+
+const TFirebirdClient& FirebirdClient() {
+  static const TFirebirdClient client = [] {
+    TFirebirdClient loaded;
+    QLibrary library(QStringLiteral("fbclient"), 2);
+    if (!library.load()) return loaded;
+    loaded.start = reinterpret_cast<TFirebirdClient::TStart>(library.resolve("isc_start_transaction"));
+    loaded.execute = reinterpret_cast<TFirebirdClient::TExecute>(library.resolve("isc_dsql_execute_immediate"));
+    loaded.commit = reinterpret_cast<TFirebirdClient::TEnd>(library.resolve("isc_commit_transaction"));
+    loaded.rollback = reinterpret_cast<TFirebirdClient::TEnd>(library.resolve("isc_rollback_transaction"));
+    loaded.interpret = reinterpret_cast<TFirebirdClient::TInterpret>(library.resolve("fb_interpret"));
+    return loaded;
+  }();
+  return client;
+}
+
+// A writing transaction that sees what was committed before it started and
+// waits at most the query timeout on a lock another transaction holds.
+QByteArray TransactionParameters() {
+  constexpr char kVersion3 = 3, kWrite = 9, kConcurrency = 2, kWait = 6, kLockTimeout = 21;
+  const quint32 seconds = TDBSqlConnection::kQueryTimeoutSeconds;
+  const char parameters[] = {kVersion3,
+                             kWrite,
+                             kConcurrency,
+                             kWait,
+                             kLockTimeout,
+                             4,
+                             static_cast<char>(seconds & 0xFF),
+                             static_cast<char>((seconds >> 8) & 0xFF),
+                             static_cast<char>((seconds >> 16) & 0xFF),
+                             static_cast<char>((seconds >> 24) & 0xFF)};
+  return QByteArray(parameters, sizeof parameters);
+}
+
+}  // namespace
+
+TInterBaseQuery::TInterBaseQuery(TDBConnection* connection, const QSqlDatabase& database)
+    : TDBSqlQuery(connection, database), m_database(database) {}
+
+void TInterBaseQuery::ExecQuery() {
+  const TFirebirdClient& client = FirebirdClient();
+  const QVariant handle = m_database.isOpen() ? m_database.driver()->handle() : QVariant();
+  // With parameters the driver binds them; without the library's calls it
+  // runs the statement as it can.
+  if (!client.Loaded() || GetParams()->Count() > 0 || handle.metaType() != QMetaType::fromType<TIscHandle>()) {
+    TDBSqlQuery::ExecQuery();
+    return;
+  }
+  SqlDataSet().Close();
+  const QString statement = SqlDataSet().StatementText();
+  const QByteArray text = statement.toUtf8();
+  TIscHandle database = *static_cast<const TIscHandle*>(handle.constData());
+  TIscHandle transaction = 0;
+  TIscStatus status[kStatusLength] = {};
+  const QByteArray parameters = TransactionParameters();
+  if (client.start(status, &transaction, 1, &database, static_cast<int>(parameters.size()), parameters.constData()))
+    throw EDatabaseError(client.Message(status), statement);
+  // Length 0: the text ends with its terminating zero. Dialect 3.
+  if (client.execute(status, &database, &transaction, 0, text.constData(), 3, nullptr) ||
+      client.commit(status, &transaction)) {
+    const QString message = client.Message(status);
+    TIscStatus rollbackStatus[kStatusLength] = {};
+    client.rollback(rollbackStatus, &transaction);
+    throw EDatabaseError(message, statement);
+  }
 }
 
 std::unique_ptr<TDBQuery> TInterBaseConnection::CreateQuery() {

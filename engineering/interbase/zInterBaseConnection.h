@@ -48,16 +48,29 @@ public:
 
 private:
   // The views, procedures and triggers of other tables that use the table, by
-  // name; none in script mode. The server would refuse to drop the table, and
-  // a refused drop of a table is not rolled back through the driver: the
-  // connection would go on with its metadata half changed.
+  // name; none in script mode. The server would refuse to drop the table,
+  // after its constraints and indexes had gone one by one.
   QStringList TableUsers(const QString& table);
 };
 
-// The query of the InterBase connection.
+// The query of the InterBase connection. A statement without parameters runs
+// in a transaction of its own that is committed, or rolled back when the
+// statement or the commit fails: the server checks much of a definition
+// statement only at the commit (a unique key over duplicate rows), and a
+// transaction whose commit failed stays open on the server until it is rolled
+// back. Qt's driver forgets such a transaction, which then holds its locks for
+// as long as the program runs: later statements on those tables wait on it
+// and the connection can no longer be closed. A lock the transaction waits on
+// is given up after the query timeout.
 class TInterBaseQuery : public TDBSqlQuery {
 public:
-  using TDBSqlQuery::TDBSqlQuery;
+  TInterBaseQuery(TDBConnection* connection, const QSqlDatabase& database);
+
+  // Throws EDatabaseError with the server's text and the statement.
+  void ExecQuery() override;
+
+private:
+  QSqlDatabase m_database;
 };
 
 // The connection of the driver name "interbase": a Firebird (or InterBase)

@@ -276,9 +276,11 @@ bool TDBRestructure::ExecuteStatement(const QString& statement) {
     // The statement goes on the log with the error, and the run goes on; the
     // caller learns of it, so that no object is reported as made.
     m_statementFailed = true;
+    m_refusedStatements.append({text, error.Message()});
     Log(MessageKind::Error, nullptr, error.Message() % kCrLf % text);
     return false;
   }
+  m_executedStatements.append(text);
   Log(MessageKind::Info, nullptr, Tr("SQL executed: ") % kCrLf % text);
   return true;
 }

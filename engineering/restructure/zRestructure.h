@@ -32,6 +32,14 @@ class TKORView;
 using TKORTableEvent = std::function<void(TKOREntity* entity)>;
 // The time a run stamps into its log and script header.
 using TKORClock = std::function<QDateTime()>;
+// Told during an alter run with the tables done and the tables it handles.
+using TKORTableProgressEvent = std::function<void(int done, int total)>;
+
+// A statement the server refused in a live run, with the server's reason.
+struct TKORRefusedStatement {
+  QString statement;
+  QString reason;
+};
 
 // Whether ModifyDatabase compares the two models itself, or the caller has
 // just marked their differences (MarkDifferences of the new model against the
@@ -114,6 +122,14 @@ public:
   void SetOnBeforeTable(TKORTableEvent event) { m_onBeforeTable = std::move(event); }
   const TKORTableEvent& OnAfterTable() const { return m_onAfterTable; }
   void SetOnAfterTable(TKORTableEvent event) { m_onAfterTable = std::move(event); }
+  // ModifyDatabase tells it once the differences are known (none done) and
+  // after each table it dropped, added or altered; unchanged tables do not
+  // count.
+  void SetOnTableProgress(TKORTableProgressEvent event) { m_onTableProgress = std::move(event); }
+  // A live run's statements, in the order they were sent: those the server
+  // ran, and those it refused. Nothing in script mode.
+  const QStringList& ExecutedStatements() const { return m_executedStatements; }
+  const QList<TKORRefusedStatement>& RefusedStatements() const { return m_refusedStatements; }
   // The clock of the log's "Date/time: " and the header's "Created on:";
   // the system clock unless a test sets its own.
   void SetClock(TKORClock clock) { m_clock = std::move(clock); }
@@ -309,6 +325,9 @@ private:
   bool m_stripStatementTerminator = false;
   TKORTableEvent m_onBeforeTable;
   TKORTableEvent m_onAfterTable;
+  TKORTableProgressEvent m_onTableProgress;
+  QStringList m_executedStatements;
+  QList<TKORRefusedStatement> m_refusedStatements;
   TKORClock m_clock;
   // Set by ExecuteStatement when the server refused a statement, so that the
   // object operation that made it is not reported as done.

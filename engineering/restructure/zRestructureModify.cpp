@@ -163,20 +163,38 @@ void TDBRestructure::ModifySteps(TKORComparison comparison) {
     if (domain->ChangedMark())
       if (auto* oldDomain = Counterpart<TKORDomain>(&oldModel, domain)) ModifyDomain(*oldDomain);
 
-  for (TKOREntity* entity : TopLevel<TKOREntity>(oldModel))
-    if (entity->RemovedMark()) DropTableWithParts(*entity);
+  const QList<TKOREntity*> oldEntities = TopLevel<TKOREntity>(oldModel);
+  const QList<TKOREntity*> newEntities = TopLevel<TKOREntity>(newModel);
+  int tablesDone = 0;
+  int tables = 0;
+  for (const TKOREntity* entity : oldEntities)
+    if (entity->RemovedMark()) ++tables;
+  for (const TKOREntity* entity : newEntities)
+    if (entity->AddedMark() || entity->ChangedMark()) ++tables;
+  const auto tableDone = [&] {
+    if (m_onTableProgress) m_onTableProgress(++tablesDone, tables);
+  };
+  if (m_onTableProgress) m_onTableProgress(0, tables);
 
-  for (TKOREntity* entity : TopLevel<TKOREntity>(newModel)) {
+  for (TKOREntity* entity : oldEntities)
+    if (entity->RemovedMark()) {
+      DropTableWithParts(*entity);
+      tableDone();
+    }
+
+  for (TKOREntity* entity : newEntities) {
     if (entity->AddedMark()) {
       // With its indexes, constraints and descriptions, as a new database gets it.
       AddTable(*entity);
+      tableDone();
     } else if (entity->ChangedMark()) {
-      auto* oldEntity = Counterpart<TKOREntity>(&oldModel, entity);
-      if (!oldEntity) continue;
-      if (NeedsRecreate(*entity, *oldEntity))
-        RecreateTableStep(*entity, *oldEntity);
-      else
-        ModifyTable(*oldEntity);
+      if (auto* oldEntity = Counterpart<TKOREntity>(&oldModel, entity)) {
+        if (NeedsRecreate(*entity, *oldEntity))
+          RecreateTableStep(*entity, *oldEntity);
+        else
+          ModifyTable(*oldEntity);
+      }
+      tableDone();
     }
   }
 
@@ -306,11 +324,8 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
       RenameObject(entity);
   }
 
-  QList<TKORNamedObject*> addedColumns;
-  for (TKORNamedObject* column : entity->Attributes())
-    if (!oldEntity.Attributes().FindCorresponding(column)) addedColumns.append(column);
-  AddObjectList(addedColumns);
-
+  // Renamed before any column is added: a new column may be placed after
+  // one by its new name.
   if (!renamedColumns.isEmpty() && IsBlankTemplate(Settings().SQLRenameColumn)) {
     // The column would keep its old name, and every later statement would
     // name one the database does not have.
@@ -323,6 +338,11 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
   } else {
     RenameObjects(renamedColumns);
   }
+
+  QList<TKORNamedObject*> addedColumns;
+  for (TKORNamedObject* column : entity->Attributes())
+    if (!oldEntity.Attributes().FindCorresponding(column)) addedColumns.append(column);
+  AddObjectList(addedColumns);
 
   for (const auto& [column, counterpart] : changedColumns) {
     if (column->GetName() != counterpart->GetName() &&

@@ -39,6 +39,7 @@ TEST(FormProgressTest, ShowsItsTextInBold) {
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->value(), 3);
   EXPECT_EQ(bar->maximum(), 12);
+  EXPECT_EQ(bar->text(), u"3 of 12");
 }
 
 TEST(FormProgressTest, CancelStopsTheOperation) {

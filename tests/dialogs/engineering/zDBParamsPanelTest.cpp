@@ -20,9 +20,9 @@ void Fill(TKORSettingsList& list, const QString& text) {
   if (!text.isEmpty()) list.AddFromNameValueLines(text.split(u';'));
 }
 
-QString CheckMessage(const TKORSettingsList& values) {
+QString CheckMessage(const TKORSettingsList& values, const QStringList& optionalKeys = {}) {
   try {
-    TKORDBParamsPanel::ValidateValues(values);
+    TKORDBParamsPanel::ValidateValues(values, optionalKeys);
   } catch (const EKORError& error) {
     return error.Message();
   }
@@ -113,6 +113,12 @@ TEST(DBParamsPanelTest, ChecksTheValuesInTheirOrder) {
     Fill(values, c.values);
     EXPECT_EQ(CheckMessage(values), c.message);
   }
+  // A key that may stay empty, as the modify file of a live alter; the others are still checked.
+  TKORSettingsList values;
+  Fill(values, QStringLiteral("SQLMODIFYFILE=;PORT=3306"));
+  EXPECT_EQ(CheckMessage(values, {QStringLiteral("SQLMODIFYFILE")}), QString());
+  Fill(values, QStringLiteral("SQLMODIFYFILE=;DATABASENAME="));
+  EXPECT_EQ(CheckMessage(values, {QStringLiteral("SQLMODIFYFILE")}), u"Database name is required.");
 }
 
 TEST(DBParamsPanelTest, EditorsAreCheckedAsTypedAndAnEmptyPanelHasNoHeight) {

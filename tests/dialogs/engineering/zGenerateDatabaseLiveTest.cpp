@@ -3,22 +3,15 @@
 // parameters, the database is created while the window stays responsive, and
 // the catalogue then holds what the model says. A refused server and a
 // cancelled run are reported as such, with their log.
-//
-// The shipped server targets name an SQL create file, so they write scripts;
-// the targets here are the shipped ones with only the server's parameters,
-// which creates the database live.
 
 #include "ScriptedPrompt.h"
 #include "engineering/catalogue.h"
-#include "engineering/zShippedTargetsFixture.h"
-#include "fixturetarget.h"
 #include "generateuser.h"
-#include "livetarget.h"
 #include "frmGenerate.h"
 #include "frmGeneratedFiles.h"
 #include "frmModelCheck.h"
 #include "frmProgress.h"
-#include "scratchdatabase.h"
+#include "liveproject.h"
 #include "testsupport.h"
 #include "typeparameters.h"
 #include "zApplication.h"
@@ -38,20 +31,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 
-using TestSupport::TFixtureTarget;
-using TestSupport::TServerKind;
 using namespace ShippedTargets;
 
 namespace {
-
-struct TLiveTarget {
-  const char* shipped;
-  TServerKind server;
-};
-
-void PrintTo(const TLiveTarget& target, std::ostream* os) { *os << target.shipped; }
 
 QString ReadText(const QString& path) { return QString::fromUtf8(TestSupport::ReadBytes(path)); }
 
@@ -60,74 +43,13 @@ QStringList Sorted(QStringList list) {
   return list;
 }
 
-class GenerateDatabaseLiveTest : public ::testing::TestWithParam<TLiveTarget> {
+class GenerateDatabaseLiveTest : public TLiveProjectTest {
 protected:
-  void SetUp() override {
-    m_access = LiveTarget::StartLiveTest(GetParam().server);
-    if (!m_access) GTEST_SKIP() << TestSupport::SkipHint(GetParam().server);
-    m_scratch = std::make_unique<TestSupport::TScratchDatabase>(GetParam().server, *m_access);
-    ASSERT_TRUE(m_folder.isValid());
-    Options().logFilesDirectory = m_folder.filePath(QStringLiteral("logs"));
-    m_projects.SetNewProjectFolder(m_folder.path());
-    host.projects = &m_projects;
-    host.onMessage = [this](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
-      if (kind == MessageKind::Error) errors.append((object ? object->GetName() + QStringLiteral(": ") : QString()) + text);
-    };
-    SetApplicationHost(&host);
-    project = m_projects.NewProject();
-    Model().SetTargetDBMS(AddLiveTarget());
-    ASSERT_TRUE(Model().DatabaseSettings().LoadMessages().isEmpty())
-        << Model().DatabaseSettings().LoadMessages().join(u'\n').toStdString();
-    project->Diagrams().NewMainDiagram();
-  }
-  void TearDown() override {
-    if (!errors.isEmpty()) ADD_FAILURE() << "model errors:\n" << errors.join(u'\n').toStdString();
-    SetApplicationHost(nullptr);
-    while (m_projects.Count() > 0) m_projects.GetItem(0)->Close();
-    ForgetSessionPasswords();
-    Options().Reset();
-  }
-
-  // The shipped target with the server's parameters only.
-  QString AddLiveTarget() {
-    const QString shipped = QLatin1StringView(GetParam().shipped);
-    const QString id = shipped + QStringLiteral("live");
-    LiveTarget::WriteLiveTarget(m_target, shipped, id);
-    return id;
-  }
-
-  TKORDataDictionary& Model() { return project->DataDictionary(); }
-  // The sample as the model check passes it on these targets: no seed where
-  // the type takes none, no reserved word as a name.
-  void PassTheCheck(TSampleModel& sample) {
-    for (TKOREntity* entity : {sample.customer, sample.orders})
-      for (TKORNamedObject* object : entity->Attributes()) {
-        auto* column = static_cast<TKORAttribute*>(object);
-        if (column->GetName() == u"ORDER_ID") column->GetDataType().SetSeed(0);
-        if (column->GetName() == u"ACTIVE") column->SetName(QStringLiteral("IS_ACTIVE"));
-      }
-  }
-  const TestSupport::TServerAccess& Access() const { return m_scratch->Access(); }
-  bool MariaDB() const { return GetParam().server == TServerKind::MariaDB; }
-
   // Types the server's parameters into the dialog, as the user does.
   void TypeParameters(TFormGenerate& dialog, const QString& port) const {
     TypeServerParameters(*dialog.ParamsPanel(), Access(), Access().password, port);
   }
-
-  TKORApplicationHost host;
-  TKORProject* project = nullptr;
-  QStringList errors;
-
-private:
-  TFixtureTarget m_target;
-  std::optional<TestSupport::TServerAccess> m_access;
-  std::unique_ptr<TestSupport::TScratchDatabase> m_scratch;
-  QTemporaryDir m_folder;
-  TKORProjects m_projects;
 };
-
-const TLiveTarget kTargets[] = {{"mysql5", TServerKind::MariaDB}, {"firebird3", TServerKind::Firebird}};
 
 TEST_P(GenerateDatabaseLiveTest, TheDatabaseIsCreatedAsTheModelSays) {
   TSampleModel sample(Model());
@@ -260,6 +182,6 @@ TEST_P(GenerateDatabaseLiveTest, CancelStopsTheRunAndSaysWhatRemains) {
   EXPECT_LT(tables.size(), kTables);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, GenerateDatabaseLiveTest, ::testing::ValuesIn(kTargets));
+INSTANTIATE_TEST_SUITE_P(Servers, GenerateDatabaseLiveTest, ::testing::ValuesIn(kLiveTargets));
 
 }  // namespace

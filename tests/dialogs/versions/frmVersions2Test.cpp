@@ -21,6 +21,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QStyle>
+#include <QTreeView>
 #include <QTimer>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -117,6 +120,37 @@ TEST_F(VersionsDialogTest, ArchivesAreNumberedAndLabelledUniquelyAndReachTheFile
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->Comments(), u"before the second table went");
   EXPECT_EQ(reopened->Versions().FindByNumber(QStringLiteral("3")), nullptr);
+}
+
+TEST_F(VersionsDialogTest, EveryColumnShowsItsCaptionAndValuesWhole) {
+  // Whatever the font: the program's own and a large one.
+  const QFont programFont = QApplication::font();
+  QFont large = programFont;
+  large.setPointSizeF(programFont.pointSizeF() * 2.5);
+  project->Versions().Entry(0)->SetVersionLabel(QStringLiteral("Before the customers got their e-mail addresses"));
+  for (const QFont& font : {programFont, large}) {
+    SCOPED_TRACE(font.pointSizeF());
+    QApplication::setFont(font);
+    TFormVersions2 dialog(*project);
+    dialog.ArchiveCurrentVersion();
+    const QTreeView* view = dialog.Grid()->View();
+    const QFontMetrics metrics(view->font());
+    // An item view keeps this much beside its text on either side.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    const QAbstractItemModel* model = view->model();
+    for (int column = 0; column < model->columnCount(); ++column) {
+      const QString caption = model->headerData(column, Qt::Horizontal).toString();
+      const int width = view->header()->sectionSize(column);
+      EXPECT_GE(width, view->header()->sectionSizeHint(column)) << caption.toStdString();
+      for (int row = 0; row < model->rowCount(); ++row) {
+        const QString text = model->index(row, column).data().toString();
+        EXPECT_GE(width, metrics.horizontalAdvance(text) + 2 * margin)
+            << caption.toStdString() << ": " << text.toStdString();
+      }
+    }
+    dialog.reject();
+  }
+  QApplication::setFont(programFont);
 }
 
 TEST_F(VersionsDialogTest, LabelEditsAndDeletionsAreSavedAsChangesOfTheProject) {

@@ -128,3 +128,48 @@ TEST_F(InterBaseRecreateTest, TheOldTableStaysWhenTheNewOneCannotBeMade) {
 }
 
 }  // namespace
+
+namespace {
+
+using TestSupport::TServerKind;
+
+// A definition the server checks only at the commit: a unique key over rows
+// that are not unique. The refusal is an error with the server's text, and
+// the transaction goes with it: nothing waits on its locks afterwards, the
+// same statement succeeds once the rows allow it, and the connection closes.
+TEST(InterBaseStatements, AStatementRefusedAtTheCommitLeavesNoTransactionBehind) {
+  const auto access = TestSupport::ServerAccess(TServerKind::Firebird);
+  if (!access) GTEST_SKIP() << TestSupport::SkipHint(TServerKind::Firebird);
+  TestSupport::TScratchDatabase scratch(TServerKind::Firebird, *access);
+  const QString unique = QStringLiteral("ALTER TABLE CUSTOMER ADD CONSTRAINT TU_NAME UNIQUE (NAME)");
+  {
+    const std::unique_ptr<TDBConnection> connection =
+        TestSupport::ConnectTo(TServerKind::Firebird, scratch.Access(), QStringLiteral("interbase6"));
+    TestSupport::RunStatements(*connection,
+                               {"CREATE TABLE CUSTOMER (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))",
+                                "INSERT INTO CUSTOMER (ID, NAME) VALUES (1, 'Ann')",
+                                "INSERT INTO CUSTOMER (ID, NAME) VALUES (2, 'Ann')"});
+    try {
+      connection->ExecSQL(unique);
+      ADD_FAILURE() << "the duplicate names were taken";
+    } catch (const EKORError& error) {
+      EXPECT_TRUE(error.Message().contains(u"TU_NAME")) << error.Message().toStdString();
+    }
+    connection->OpenSQL(QStringLiteral(
+        "SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION AND "
+        "MON$TRANSACTION_ID <> CURRENT_TRANSACTION"));
+    EXPECT_EQ(connection->Query()->Fields().at(0).AsString(), u"0") << "the refused transaction is gone";
+    connection->Query()->Close();
+    connection->ExecSQL(QStringLiteral("DELETE FROM CUSTOMER WHERE ID = 2"));
+    EXPECT_NO_THROW(connection->ExecSQL(unique));
+    connection->Disconnect();
+  }
+  const std::unique_ptr<TDBConnection> other =
+      TestSupport::ConnectTo(TServerKind::Firebird, scratch.Access(), QStringLiteral("interbase6"));
+  other->OpenSQL(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 AND "
+                                "MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+  EXPECT_EQ(other->Query()->Fields().at(0).AsString(), u"0") << "the first connection closed";
+  other->Query()->Close();
+}
+
+}  // namespace

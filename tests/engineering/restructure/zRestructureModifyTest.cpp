@@ -250,6 +250,23 @@ TEST_F(RestructureModifyTest, AlreadyMarkedDifferencesGiveTheSameScript) {
   EXPECT_EQ(marked.Lines(), restructure.Lines());
 }
 
+TEST_F(RestructureModifyTest, ProgressCountsTheTablesDroppedAddedAndChanged) {
+  NewTable(newModel, QStringLiteral("KEPT"));
+  TKOREntity* gone = NewTable(newModel, QStringLiteral("GONE"));
+  oldModel.CopyFrom(newModel);
+  newModel.DeleteObject(gone);
+  QList<QPair<int, int>> told;
+  restructure.SetOnTableProgress([&told](int done, int total) { told.append({done, total}); });
+  Alter([](TKORDataDictionary& m) {
+    NewColumn(*Table(m, "CUSTOMER"), "EMAIL", "VARCHAR", "50");
+    NewTable(m, QStringLiteral("ADDED"));
+  });
+  ASSERT_TRUE(result) << restructure.Lines().join(u'\n').toStdString();
+  // GONE, CUSTOMER and ADDED; neither the unchanged ORDERS nor KEPT.
+  EXPECT_EQ(told, (QList<QPair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+  EXPECT_TRUE(restructure.ExecutedStatements().isEmpty()) << "a script runs nothing";
+}
+
 TEST_F(RestructureModifyTest, ChangedSequenceWarnsThatItStartsAgain) {
   Alter([](TKORDataDictionary& m) { m.FindSequence("GEN_ORDERS")->SetIncrement(10); });
   EXPECT_TRUE(result);
