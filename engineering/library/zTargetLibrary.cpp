@@ -151,8 +151,14 @@ int32_t RunLibraryGenerate(char* targetId, char* settings, char* model, char** l
     qsizetype position = 0;
     folder = XmlReadValue(QStringLiteral("LOGFILESDIRECTORY"), position, settingsText);
     TKORDataDictionary dictionary;
-    dictionary.SetTargetDBMS(id);
+    // The model's own target wins: an id argument the library does not know
+    // matters only for a model that names none.
+    try {
+      dictionary.SetTargetDBMS(id);
+    } catch (const EKORError&) {
+    }
     dictionary.LoadFromXML(modelText);
+    if (dictionary.GetTargetDBMS().isEmpty()) dictionary.SetTargetDBMS(id);
     connection = makeConnection(dictionary.DDSETTINGS());
     if (!connection || !connection->Restructure())
       throw EKORError(Tr("The library has no connection for the target \"%1\".").arg(dictionary.GetTargetDBMS()));

@@ -132,17 +132,19 @@ TEST_F(TargetLibrariesTest, EveryLibraryReadsBackWhatItBuilt) {
     const char* target;
     const char* tableFile;
     const char* textType;
+    const char* description;  // as read back: the DBISAM engines keep it
   };
-  const Case cases[] = {{"nexusdb1", "T.nx1", "NullString"},
-                        {"nexusdb2", "T.nx1", "VARCHAR"},
-                        {"dbisam3", "T.dat", "VARCHAR"},
-                        {"dbisam4", "T.dat", "VARCHAR"}};
+  const Case cases[] = {{"nexusdb1", "T.nx1", "NullString", ""},
+                        {"nexusdb2", "T.nx1", "VARCHAR", ""},
+                        {"dbisam3", "T.dat", "VARCHAR", "Things"},
+                        {"dbisam4", "T.dat", "VARCHAR", "Things"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     TKORDataDictionary model;
     model.SetTargetDBMS(QLatin1StringView(c.target));
     AddTable(model, "T", {{"ID", "INTEGER", "0", 0, true}, {"NAME", "VARCHAR", "40", 0, false}});
     TKOREntity* table = model.FindEntity(QStringLiteral("T"));
+    table->SetDescription(QStringLiteral("Things"));
     auto* index = table->AddChild<TKORIndex>();
     index->SetNameTemplate(QStringLiteral("IX_NAME"));
     index->AttributeIDs().AddAttribute(*table->GetAttribute(1));
@@ -162,6 +164,7 @@ TEST_F(TargetLibrariesTest, EveryLibraryReadsBackWhatItBuilt) {
     EXPECT_EQ(back->GetAttribute(1)->GetDataType().Length(), u"40");
     ASSERT_EQ(back->Indexes().Count(), 1);
     EXPECT_EQ(back->GetIndex(0)->GetName(), u"IX_NAME");
+    EXPECT_EQ(back->Description(), QLatin1StringView(c.description));
   }
 }
 

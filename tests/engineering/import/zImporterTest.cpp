@@ -240,6 +240,28 @@ TEST_F(LibraryImportTest, WithoutAProgressFunctionTheExportStillHandsBackItsBloc
   EXPECT_TRUE(QuintorTakeText(log).contains(QStringLiteral("Table read.")));
 }
 
+// GenerateDatabase called as the program calls it: the model's own target
+// wins over the id argument, and without a log folder the path block still
+// comes back, empty.
+TEST_F(LibraryImportTest, GenerateTakesTheModelsTargetAndAlwaysAnswersWithAPath) {
+  TKORDataDictionary model;
+  model.SetTargetDBMS(QStringLiteral("fakelib"));
+  auto* entity = model.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  entity->SetName(QStringLiteral("T1"));
+  entity->AddChild<TKORAttribute>()->SetName(QStringLiteral("ID"));
+  model.DDSETTINGS().Assign(m_importer.Params());
+  const TTargetLibrary library(QStringLiteral("FakeImport.DLL"), kGenerateDatabaseExport);
+  auto generateDatabase = reinterpret_cast<TQuintorGenerateDatabase>(library.Function());
+  char* path = nullptr;
+  EXPECT_EQ(generateDatabase(nullptr, QuintorAllocText(QStringLiteral("nosuchtarget")),
+                             QuintorAllocText(model.DDSETTINGS().SaveToXML(QStringLiteral("DBPARAMS"))),
+                             QuintorAllocText(model.SaveToXML()), &path),
+            0);
+  ASSERT_TRUE(path);
+  EXPECT_STREQ(path, "");
+  QuintorTakeText(path);
+}
+
 TEST(TargetLibraryText, BlocksCrossAsUtf8AndAreFreedByTheReceiver) {
   char* block = QuintorAllocText(QStringLiteral("größe €"));
   ASSERT_TRUE(block);
