@@ -74,6 +74,36 @@ void TDBParams::SetValue(const QString& name, const QVariant& value) {
     m_items.append(TDBParam{name, value});
 }
 
+void TDBRowsDataSet::Close() {
+  m_rows.clear();
+  m_row = 0;
+  m_active = false;
+  ClearFields();
+}
+
+void TDBRowsDataSet::First() {
+  m_row = 0;
+  ShowRow();
+}
+
+void TDBRowsDataSet::Next() {
+  ++m_row;
+  ShowRow();
+}
+
+void TDBRowsDataSet::SetResult(const QStringList& fieldNames, QList<QVariantList> rows) {
+  SetFieldNames(fieldNames);
+  m_rows = std::move(rows);
+  m_active = true;
+  First();
+}
+
+void TDBRowsDataSet::ShowRow() {
+  if (Eof()) return;
+  const QVariantList& row = m_rows.at(m_row);
+  for (qsizetype i = 0; i < row.size(); ++i) SetRowValue(int(i), row.at(i));
+}
+
 // ---- Queries ------------------------------------------------------------------------------
 
 TDBQuery::TDBQuery(TDBConnection* connection) : m_connection(connection) {}

@@ -94,6 +94,28 @@ private:
   QHash<QString, int> m_fieldIndex;  // key: FoldName(name)
 };
 
+// A dataset whose whole result is read into memory when it opens: the rows of
+// a file-based engine. A subclass's Open reads them and calls SetResult.
+class TDBRowsDataSet : public TDBDataSet {
+public:
+  void Close() override;
+  bool Active() const override { return m_active; }
+  void First() override;
+  void Next() override;
+  bool Eof() const override { return !m_active || m_row >= m_rows.size(); }
+
+protected:
+  // Names the fields, keeps the rows and stands on the first.
+  void SetResult(const QStringList& fieldNames, QList<QVariantList> rows);
+
+private:
+  void ShowRow();
+
+  QList<QVariantList> m_rows;
+  qsizetype m_row = 0;
+  bool m_active = false;
+};
+
 // A named query parameter.
 struct TDBParam {
   QString name;

@@ -7,13 +7,17 @@
 #include "zExceptions.h"
 #include "zFolders.h"
 #include "zRestructure.h"
+#include "zOptions.h"
 #include "zSettingsList.h"
+#include "zTargetLibrary.h"
+#include "zXml.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -27,6 +31,19 @@ struct TCancelled {};
 
 bool DefinesParameter(const TKORDatabaseSettings& settings, const char* key) {
   return settings.fedbparams.IndexOf(QLatin1StringView(key)) >= 0;
+}
+
+// The values of the file parameters that name existing files, then the
+// DATABASEDIRECTORY values, of a live run that succeeded.
+void AppendMadeFiles(const TKORSettingsList& params, const TKORSettingsList& values, QStringList& files) {
+  QStringList fileValues;
+  GetFileParamValues(params, values, fileValues);
+  for (const QString& file : std::as_const(fileValues))
+    if (!file.trimmed().isEmpty() && QFileInfo::exists(file)) files.append(file);
+  QStringList folders;
+  GetDirectoryParamValues(params, values, folders);
+  for (const QString& folder : std::as_const(folders))
+    if (!folder.trimmed().isEmpty()) files.append(folder);
 }
 
 }  // namespace
@@ -99,16 +116,7 @@ bool TKORGenerator::Alter(TKORDataDictionary& newDictionary, TKORDataDictionary&
   *m_refusedStatements = restructure->RefusedStatements();
   restructure->SetOnLog({});
   m_logFile = SaveLog(*restructure, QLatin1StringView(kAlterDBLogName));
-  if (succeeded) {
-    QStringList fileValues;
-    GetFileParamValues(settings.moddbparams, values, fileValues);
-    for (const QString& file : std::as_const(fileValues))
-      if (!file.trimmed().isEmpty() && QFileInfo::exists(file)) files.append(file);
-    QStringList folders;
-    GetDirectoryParamValues(settings.moddbparams, values, folders);
-    for (const QString& folder : std::as_const(folders))
-      if (!folder.trimmed().isEmpty()) files.append(folder);
-  }
+  if (succeeded) AppendMadeFiles(settings.moddbparams, values, files);
   if (!m_logFile.isEmpty()) files.append(m_logFile);
   return succeeded;
 }
@@ -220,13 +228,31 @@ bool TKORGenerator::Run(TKORDataDictionary& dictionary, QStringList& files) {
 }
 
 bool TKORGenerator::CreateDatabaseWithLibrary(TKORDataDictionary& dictionary, QStringList& files) {
-  // A target library creates its database through the GenerateDatabase
-  // export of the target-library contract (zTargetLibrary.h), which passes
-  // the target id, the DDSETTINGS as a DBPARAMS block with the log folder,
-  // and the model text. The contract has no such export yet, so the program
-  // says so rather than load the library.
-  Q_UNUSED(files);
-  throw EKORError(Tr("The target \"%1\" creates its databases through the target library %2, which this version "
-                     "of the program cannot call.")
-                      .arg(dictionary.DatabaseSettings().dbmsname, dictionary.DatabaseSettings().drivername));
+  const TKORDatabaseSettings& settings = dictionary.DatabaseSettings();
+  const TTargetLibrary library(settings.drivername, kGenerateDatabaseExport);
+  auto generateDatabase = reinterpret_cast<TQuintorGenerateDatabase>(library.Function());
+
+  const TKORSettingsList& values = dictionary.DDSETTINGS();
+  const QString logFolder = m_logFolder.isEmpty() ? NormalizeFolder(Options().logFilesDirectory) : NormalizeFolder(m_logFolder);
+  char* targetId = QuintorAllocText(dictionary.GetTargetDBMS());
+  char* settingsText =
+      QuintorAllocText(values.SaveToXML(QStringLiteral("DBPARAMS")) + XmlElement(QStringLiteral("LOGFILESDIRECTORY"), logFolder));
+  char* model = QuintorAllocText(dictionary.SaveToXML());
+  if (!targetId || !settingsText || !model) {
+    std::free(targetId);
+    std::free(settingsText);
+    std::free(model);
+    throw EKORError(Tr("Not enough memory to generate the database."));
+  }
+  char* logBlock = nullptr;
+  if (m_onProgress) m_onProgress(0, 1);
+  // The library frees the three input blocks.
+  const int32_t result = generateDatabase(nullptr, targetId, settingsText, model, &logBlock);
+  m_logFile = QuintorTakeText(logBlock);
+  const bool succeeded = result == 0;
+  m_errorCount = succeeded ? 0 : 1;
+  if (m_onProgress) m_onProgress(1, 1);
+  if (succeeded) AppendMadeFiles(settings.fedbparams, values, files);
+  if (!m_logFile.isEmpty()) files.append(m_logFile);
+  return succeeded;
 }

@@ -55,9 +55,10 @@ public:
   // True when nothing failed. A statement refused by the server, a file that
   // cannot be written, a refused connection, an error thrown on the way or a
   // cancel: false, with the reason in the log, which is saved in every case.
+  // A target library builds the database through its GenerateDatabase
+  // export and saves the log itself; it fails when any statement failed.
   // Throws only before anything ran: EKORError for a driver name no
-  // connection knows, or for the target-library route, which the program
-  // cannot take.
+  // connection knows, or a target library that cannot be loaded.
   bool Run(TKORDataDictionary& dictionary, QStringList& files);
 
   // Whether an alter of the dictionary writes a script: its target's

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLibrary>
 
 #include <cstdlib>
 
@@ -29,12 +28,6 @@ QStringList LogLines(const QString& text) {
   QStringList lines = normal.split(u'\n');
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   return lines;
-}
-
-// A library is loaded by a plain file name only, from the program's folder.
-bool IsPlainLibraryName(const QString& name) {
-  return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u".." &&
-         !name.startsWith(u'.');
 }
 
 }  // namespace
@@ -117,23 +110,8 @@ void TKORImporter::Import(TKORDataDictionary& dictionary) {
 }
 
 void TKORImporter::ImportFromLibrary(TKORDataDictionary& dictionary, const QString& driverName) {
-  TKORDatabaseSettings probe;
-  probe.drivername = driverName;
-  const QString libraryName = probe.LibraryFileName();
-  if (!IsPlainLibraryName(driverName) || !IsPlainLibraryName(libraryName))
-    throw EKORError(Tr("The file %1 could not be opened.").arg(driverName));
-  const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(libraryName);
-  QLibrary library(path);
-  if (!QFileInfo(path).isFile() || !library.load())
-    throw EKORError(Tr("The file %1 could not be opened.").arg(driverName), library.errorString());
-
-  struct TUnload {
-    QLibrary& library;
-    ~TUnload() { library.unload(); }
-  } unload{library};
-
-  auto importDatabase = reinterpret_cast<TQuintorImportDatabase>(library.resolve(kImportDatabaseExport));
-  if (!importDatabase) throw EKORError(Tr("The file %1 does not have the correct format.").arg(driverName));
+  const TTargetLibrary library(driverName, kImportDatabaseExport);
+  auto importDatabase = reinterpret_cast<TQuintorImportDatabase>(library.Function());
 
   m_dbid = dictionary.GetTargetDBMS();
   char* targetId = QuintorAllocText(m_dbid);

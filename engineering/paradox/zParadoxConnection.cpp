@@ -266,21 +266,21 @@ void TParadoxDataSet::Open() {
   TLocalSql sql(m_sql.join(u'\n'));
   sql.Expect(u"SELECT");
   const QString folder = Folder();
+  QStringList names;
+  QList<QVariantList> rows;
   if (sql.Take(u"COUNT")) {
     sql.Expect(u"(");
     sql.Expect(u"*");
     sql.Expect(u")");
     sql.Expect(u"FROM");
     const TPxTable table = ReadParadoxTable(ExistingTable(sql, folder), true);
-    SetFieldNames({QStringLiteral("COUNT")});
-    m_rows.append({QVariant(static_cast<qint64>(table.records.size()))});
+    names = {QStringLiteral("COUNT")};
+    rows.append({QVariant(static_cast<qint64>(table.records.size()))});
   } else {
     sql.Expect(u"*");
     sql.Expect(u"FROM");
     const TPxTable table = ReadParadoxTable(ExistingTable(sql, folder), true);
-    QStringList names;
     for (const TPxField& field : table.fields) names.append(field.name);
-    SetFieldNames(names);
     for (const QByteArray& record : table.records) {
       QVariantList row;
       int offset = 0;
@@ -289,34 +289,10 @@ void TParadoxDataSet::Open() {
         row.append(text.isNull() ? QVariant() : QVariant(text));
         offset += field.size;
       }
-      m_rows.append(row);
+      rows.append(row);
     }
   }
-  m_active = true;
-  First();
-}
-
-void TParadoxDataSet::Close() {
-  m_rows.clear();
-  m_row = 0;
-  m_active = false;
-  ClearFields();
-}
-
-void TParadoxDataSet::First() {
-  m_row = 0;
-  ShowRow();
-}
-
-void TParadoxDataSet::Next() {
-  ++m_row;
-  ShowRow();
-}
-
-void TParadoxDataSet::ShowRow() {
-  if (Eof()) return;
-  const QVariantList& row = m_rows.at(m_row);
-  for (qsizetype i = 0; i < row.size(); ++i) SetRowValue(int(i), row.at(i));
+  SetResult(names, std::move(rows));
 }
 
 void TParadoxDataSet::Exec() {

@@ -23,29 +23,20 @@ class TKORIndex;
 // FROM, DELETE FROM and SELECT * FROM. A table is named by its file name, with
 // or without ".db", in double quotes or bare; it must be a plain file name of
 // the folder. Anything else raises EDatabaseError "... is not supported".
-class TParadoxDataSet : public TDBDataSet {
+class TParadoxDataSet : public TDBRowsDataSet {
 public:
   explicit TParadoxDataSet(TDBConnection* connection) : m_connection(connection) {}
 
   QStringList* SQL() override { return &m_sql; }
   void Open() override;
-  void Close() override;
-  bool Active() const override { return m_active; }
-  void First() override;
-  void Next() override;
-  bool Eof() const override { return !m_active || m_row >= m_rows.size(); }
   // Runs a statement that gives no rows.
   void Exec();
 
 private:
   QString Folder() const;
-  void ShowRow();
 
   TDBConnection* m_connection;
   QStringList m_sql;
-  QList<QVariantList> m_rows;
-  qsizetype m_row = 0;
-  bool m_active = false;
 };
 
 class TParadoxQuery : public TDBParamsQuery {

@@ -607,7 +607,12 @@ bool TKORDatabaseSettings::IsLibraryDriver() const {
 
 QString TKORDatabaseSettings::LibraryFileName() const {
   if (!IsLibraryDriver()) return {};
-  return QStringLiteral("lib") + drivername.chopped(kLibraryExtension.size()) + QStringLiteral(".so");
+  // Only a bare name of letters, digits and "_" maps to a file: nothing in a
+  // definition may point the program at code outside its own folder.
+  const QString name = drivername.chopped(kLibraryExtension.size());
+  for (const QChar c : name)
+    if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'_') return {};
+  return QStringLiteral("lib") + name + QStringLiteral(".so");
 }
 
 // ---- Sets as text --------------------------------------------------------------

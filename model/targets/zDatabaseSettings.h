@@ -97,7 +97,8 @@ public:
   // True when `drivername` names a target library (it ends in ".DLL").
   bool IsLibraryDriver() const;
   // The file of the target library in the program's folder: "NexusDB2.DLL" ->
-  // "libNexusDB2.so". Empty unless IsLibraryDriver().
+  // "libNexusDB2.so". Empty unless IsLibraryDriver() and the name before
+  // ".DLL" is a bare name of ASCII letters, digits and "_".
   QString LibraryFileName() const;
 
   // The reserved words, in file order; IsReservedWord compares without regard to case.

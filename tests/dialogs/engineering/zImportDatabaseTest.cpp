@@ -24,7 +24,9 @@
 #include "zDiagramCanvas.h"
 #include "zDiagrams.h"
 #include "zEntity.h"
+#include "zAttribute.h"
 #include "zExceptions.h"
+#include "zGenerator.h"
 #include "zImportDatabase.h"
 #include "zLabeledControls.h"
 #include "zLabeledPickers.h"
@@ -75,7 +77,7 @@ protected:
     ForgetSessionPasswords();
     ASSERT_TRUE(m_folder.isValid());
     const QString source = QStringLiteral(QUINTOR_SOURCE_DIR "/definitions/");
-    for (const char* id : {"mysql5", "firebird3", "msaccess97", "paradox7", "foxpro"})
+    for (const char* id : {"mysql5", "firebird3", "msaccess97", "paradox7", "foxpro", "nexusdb2"})
       for (const char* ext : {".def", ".typ"}) {
         const QString name = QLatin1StringView(id) + QLatin1StringView(ext);
         m_target.WriteProgramFile(name, TestSupport::ReadBytes(source + name));
@@ -95,7 +97,7 @@ protected:
   void TearDown() override {
     SetApplicationHost(nullptr);
     while (m_projects.Count() > 0) m_projects.GetItem(0)->Close();
-    for (const char* id : {"mysql5", "firebird3", "testsql", "msaccess97", "paradox7", "foxpro"}) TKORRegistryKey(TFormImportDatabase::RememberedParamsKey(QLatin1StringView(id))).DeleteKey();
+    for (const char* id : {"mysql5", "firebird3", "testsql", "msaccess97", "paradox7", "foxpro", "nexusdb2"}) TKORRegistryKey(TFormImportDatabase::RememberedParamsKey(QLatin1StringView(id))).DeleteKey();
     SetDiagramCanvasFactory({});
     ForgetSessionPasswords();
     Options().Reset();
@@ -413,6 +415,55 @@ TEST_F(ImportDatabaseTest, AFolderWithoutTablesOrAnUnreadableFileLoadsNoModel) {
     EXPECT_EQ(EntityNames(project->DataDictionary()), before);
     EXPECT_EQ(project->Diagrams().Count(), 1);
   }
+// ---- Target libraries -----------------------------------------------------------------------
+
+// The NexusDB V2 library beside the test program reads a database folder of
+// its engine: made by generating a model, then imported through the window.
+TEST_F(ImportDatabaseTest, ATargetLibraryFolderBecomesANewProjectAndAMissingOneIsAnError) {
+  QTemporaryDir database;
+  ASSERT_TRUE(database.isValid());
+  {
+    TKORDataDictionary model;
+    model.SetTargetDBMS(QStringLiteral("nexusdb2"));
+    auto* customer = model.AddNewObject<TKOREntity>(KORObjectType::Entity);
+    customer->SetName(QStringLiteral("CUSTOMER"));
+    auto* id = customer->AddChild<TKORAttribute>();
+    id->SetName(QStringLiteral("ID"));
+    id->GetDataType().SetTypeName(QStringLiteral("INT"));
+    id->SetPrimaryKey(true);
+    model.DDSETTINGS().StoreValue(QStringLiteral("DATABASEDIRECTORY"), database.filePath(QStringLiteral("shop")));
+    TKORGenerator generator;
+    generator.SetLogFolder(database.filePath(QStringLiteral("logs")));
+    QStringList files;
+    ASSERT_TRUE(generator.Run(model, files));
+  }
+  const auto typeFolder = [](const QString& folder) {
+    return [folder](TFormImportDatabase& dialog) {
+      auto* edit = qobject_cast<QLineEdit*>(dialog.ParamsPanel()->Editor(QStringLiteral("DATABASEDIRECTORY")));
+      ASSERT_TRUE(edit);
+      edit->setText(folder);
+    };
+  };
+  {
+    TScriptedPrompt prompt({TKORModalResult::No});
+    TImportUser user;
+    user.fill = typeFolder(database.filePath(QStringLiteral("shop")));
+    DoImport(QStringLiteral("nexusdb2"), false);
+    // The library imports every table: no table selection is shown.
+    EXPECT_EQ(user.tableDialogs, 0);
+  }
+  TKORProject* project = ActiveProject();
+  ASSERT_TRUE(project);
+  EXPECT_EQ(EntityNames(project->DataDictionary()), QStringList{QStringLiteral("CUSTOMER")});
+  EXPECT_EQ(project->DataDictionary().GetTargetDBMS(), u"nexusdb2");
+
+  // A folder that is not there fails the import: no empty model is loaded.
+  TScriptedPrompt prompt({TKORModalResult::No});
+  TImportUser user;
+  user.fill = typeFolder(database.filePath(QStringLiteral("gone")));
+  EXPECT_THROW(DoImport(QStringLiteral("nexusdb2"), false), EKORError);
+  EXPECT_EQ(ActiveProject(), project);
+  EXPECT_EQ(EntityNames(project->DataDictionary()), QStringList{QStringLiteral("CUSTOMER")});
 }
 
 // ---- SQL scripts ----------------------------------------------------------------------------

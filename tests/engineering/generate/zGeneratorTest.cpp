@@ -128,9 +128,7 @@ TEST_F(GeneratorTest, RoutesItCannotTakeAreRefusedBeforeAnythingRuns) {
   };
   const Case cases[] = {
       {"unknown driver", "nosuchdriver", QStringLiteral("Invalid database driver. Database driver \"nosuchdriver\" not found.")},
-      {"target library", "dbtest.dll",
-       QStringLiteral("The target \"Test SQL 1\" creates its databases through the target library dbtest.dll, which this "
-                      "version of the program cannot call.")},
+      {"missing target library", "dbtest.dll", QStringLiteral("The file dbtest.dll could not be opened.")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,6 +144,61 @@ TEST_F(GeneratorTest, RoutesItCannotTakeAreRefusedBeforeAnythingRuns) {
     EXPECT_TRUE(files.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("logs"))));
   }
+}
+
+// The target-library route through the test library libFakeImport.so beside
+// the test program: its engine writes the statements to "built.sql" in the
+// database folder and refuses those that name "REFUSED".
+TEST_F(GeneratorTest, TargetLibraryRouteFailsWhenAnyStatementFailed) {
+  QDir programFolder(m_target.ProgramFolder());
+  programFolder.cdUp();
+  const QString database = programFolder.absolutePath();
+  struct Case {
+    const char* name;
+    const char* table;     // an extra table, or none
+    const char* mode;      // DATABASENAME
+    const char* logFolder;
+    bool succeeds;
+    const char* logText;   // in the log, when it is written
+  };
+  const Case cases[] = {
+      {"all statements done", nullptr, "", "logs & <more>", true, "CREATE TABLE"},
+      {"a refused statement", "REFUSED", "", "logs", false, "The engine refuses it."},
+      {"the engine throws", nullptr, "crash", "logs", false, "Error while creating the database. engine stopped"},
+      {"no log folder", nullptr, "", nullptr, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKORDataDictionary model;
+    model.SetTargetDBMS(AddTarget(QStringLiteral("fakelib"), "DATABASEDIRECTORY=;DATABASENAME=", "FakeImport.DLL"));
+    RestructureFixture::TShopModel shop(model, {});
+    if (c.table) shop.NewEntity(QLatin1StringView(c.table));
+    model.DDSETTINGS().StoreValue(QStringLiteral("DATABASEDIRECTORY"), database);
+    model.DDSETTINGS().StoreValue(QStringLiteral("DATABASENAME"), QLatin1StringView(c.mode));
+    QFile::remove(database + QStringLiteral("/built.sql"));
+    TKORGenerator generator;
+    // A file where the folder should be: no log can be written there.
+    const QString blocked = Path(QStringLiteral("blocked"));
+    TestSupport::WriteBytes(blocked, "x");
+    generator.SetLogFolder(c.logFolder ? Path(QLatin1StringView(c.logFolder)) : blocked);
+    QStringList files;
+    EXPECT_EQ(generator.Run(model, files), c.succeeds);
+    EXPECT_EQ(generator.ErrorCount(), c.succeeds ? 0 : 1);
+    EXPECT_EQ(files.contains(database), c.succeeds) << files.join(u' ').toStdString();
+    if (!c.logText) {
+      EXPECT_TRUE(generator.LogFile().isEmpty());
+      continue;
+    }
+    // The folder's "&" and "<" cross the boundary escaped and arrive intact.
+    ASSERT_TRUE(generator.LogFile().startsWith(Path(QLatin1StringView(c.logFolder)) + u'/')) << generator.LogFile().toStdString();
+    EXPECT_TRUE(QFileInfo(generator.LogFile()).fileName().startsWith(QStringLiteral("CreateDBLog_")));
+    EXPECT_EQ(files.last(), generator.LogFile());
+    const QString log = ReadText(generator.LogFile());
+    EXPECT_TRUE(log.contains(QLatin1StringView(c.logText))) << log.toStdString();
+  }
+  const QString built = ReadText(database + QStringLiteral("/built.sql"));
+  EXPECT_TRUE(built.contains(QStringLiteral("CREATE TABLE")) && built.contains(QStringLiteral("CUSTOMER")))
+      << built.toStdString();
 }
 
 TEST_F(GeneratorTest, LiveRouteReportsARefusedServerWithItsReason) {

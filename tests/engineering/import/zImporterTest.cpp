@@ -190,6 +190,7 @@ TEST_F(LibraryImportTest, LibrariesThatCannotServe) {
       {"FakeNoExport.DLL", "The file FakeNoExport.DLL does not have the correct format."},
       {"FakeBroken.dll", "The file FakeBroken.dll could not be opened."},
       {"Missing.DLL", "The file Missing.DLL could not be opened."},
+      {"Fake-Import.DLL", "The file Fake-Import.DLL could not be opened."},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -203,6 +204,62 @@ TEST_F(LibraryImportTest, LibrariesThatCannotServe) {
   m_importer.SetDBID(AddTarget(QStringLiteral("libpath"), QStringLiteral("../FakeImport.DLL")));
   TKORDataDictionary dictionary;
   EXPECT_EQ(ImportError(m_importer, dictionary), u"Invalid database driver. Database driver \"\" not found.");
+  // Nor does the loader itself take anything but a bare name.
+  for (const char* name : {"../FakeImport.DLL", "/tmp/FakeImport.DLL", "FakeImport.so", "FakeImport"}) {
+    SCOPED_TRACE(name);
+    try {
+      TTargetLibrary library(QLatin1StringView(name), kImportDatabaseExport);
+      ADD_FAILURE() << "loaded";
+    } catch (const EKORError& error) {
+      EXPECT_EQ(error.Message(), QStringLiteral("The file %1 could not be opened.").arg(QLatin1StringView(name)));
+    }
+  }
+}
+
+TEST_F(LibraryImportTest, AnEmptyDatabaseIsAModelWithoutTables) {
+  TKORDataDictionary dictionary;
+  m_importer.Params().StoreValue(QStringLiteral("DATABASENAME"), QStringLiteral("empty"));
+  EXPECT_EQ(ImportError(m_importer, dictionary), QString());
+  QList<TKOREntity*> entities;
+  dictionary.GetEntities(entities);
+  EXPECT_TRUE(entities.isEmpty());
+  EXPECT_EQ(dictionary.GetTargetDBMS(), u"fakelib");
+  EXPECT_FALSE(m_importer.Log().isEmpty());
+}
+
+TEST_F(LibraryImportTest, WithoutAProgressFunctionTheExportStillHandsBackItsBlocks) {
+  const TTargetLibrary library(QStringLiteral("FakeImport.DLL"), kImportDatabaseExport);
+  auto importDatabase = reinterpret_cast<TQuintorImportDatabase>(library.Function());
+  char* log = nullptr;
+  char* result = nullptr;
+  EXPECT_EQ(importDatabase(nullptr, QuintorAllocText(QStringLiteral("fakelib")),
+                           QuintorAllocText(m_importer.Params().SaveToXML(QStringLiteral("DBPARAMS"))), nullptr, &log,
+                           &result),
+            0);
+  EXPECT_TRUE(QuintorTakeText(result).contains(QStringLiteral("T2")));
+  EXPECT_TRUE(QuintorTakeText(log).contains(QStringLiteral("Table read.")));
+}
+
+// GenerateDatabase called as the program calls it: the model's own target
+// wins over the id argument, and without a log folder the path block still
+// comes back, empty.
+TEST_F(LibraryImportTest, GenerateTakesTheModelsTargetAndAlwaysAnswersWithAPath) {
+  TKORDataDictionary model;
+  model.SetTargetDBMS(QStringLiteral("fakelib"));
+  auto* entity = model.AddNewObject<TKOREntity>(KORObjectType::Entity);
+  entity->SetName(QStringLiteral("T1"));
+  entity->AddChild<TKORAttribute>()->SetName(QStringLiteral("ID"));
+  model.DDSETTINGS().Assign(m_importer.Params());
+  const TTargetLibrary library(QStringLiteral("FakeImport.DLL"), kGenerateDatabaseExport);
+  auto generateDatabase = reinterpret_cast<TQuintorGenerateDatabase>(library.Function());
+  char* path = nullptr;
+  EXPECT_EQ(generateDatabase(nullptr, QuintorAllocText(QStringLiteral("nosuchtarget")),
+                             QuintorAllocText(model.DDSETTINGS().SaveToXML(QStringLiteral("DBPARAMS"))),
+                             QuintorAllocText(model.SaveToXML()), &path),
+            0);
+  ASSERT_TRUE(path);
+  EXPECT_STREQ(path, "");
+  QuintorTakeText(path);
 }
 
 TEST(TargetLibraryText, BlocksCrossAsUtf8AndAreFreedByTheReceiver) {

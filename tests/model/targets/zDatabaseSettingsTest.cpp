@@ -342,10 +342,14 @@ TEST(DatabaseSettings, TargetLibraryDriverMapsToASharedLibrary) {
   const Case cases[] = {{"NexusDB2.DLL", true, "libNexusDB2.so"},
                         {"dbisam4.dll", true, "libdbisam4.so"},
                         {"oracle", false, ""},
-                        {".DLL", false, ""}};
+                        {".DLL", false, ""},
+                        {"db-beta.DLL", true, ""},
+                        {"../dbbeta.DLL", true, ""},
+                        {"db beta.DLL", true, ""},
+                        {"db\xC3\xA4.DLL", true, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.driver);
-    settings.drivername = c.driver;
+    settings.drivername = QString::fromUtf8(c.driver);
     EXPECT_EQ(settings.IsLibraryDriver(), c.library);
     EXPECT_EQ(settings.LibraryFileName(), c.file);
   }
