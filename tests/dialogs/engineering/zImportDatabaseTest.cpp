@@ -445,7 +445,8 @@ TEST_F(ImportDatabaseTest, ATargetLibraryFolderBecomesANewProjectAndAMissingOneI
     };
   };
   {
-    TScriptedPrompt prompt({TKORModalResult::No});
+    // No relationships: the finder is offered, and declined.
+    TScriptedPrompt prompt({TKORModalResult::No, TKORModalResult::No});
     TImportUser user;
     user.fill = typeFolder(database.filePath(QStringLiteral("shop")));
     DoImport(QStringLiteral("nexusdb2"), false);
