@@ -260,6 +260,11 @@ private:
   void NewDiagramFromSelectionAction();
   void DiagramsAction();
   void NamingToolAction();
+  void InsertEntitiesFromProjectAction() { InsertFromProject(KORObjectType::Entity); }
+  void InsertDomainsFromProjectAction() { InsertFromProject(KORObjectType::Domain); }
+  // The insert from another project file, then the model check and the diagrams redrawn.
+  void InsertFromProject(TKORObjectType kind);
+  void AttributePackagesAction();
 
   static constexpr int kZoomStep = 25;
 
