@@ -6,6 +6,7 @@
 #include "cvPanelView.h"
 #include "frmAbout.h"
 #include "frmAlign.h"
+#include "frmAttributePackage.h"
 #include "frmCopyAttributes.h"
 #include "frmCreateNewTarget.h"
 #include "frmDataTypes.h"
@@ -15,10 +16,12 @@
 #include "frmDisplayPreferences.h"
 #include "frmGrid.h"
 #include "frmImageExportOptions.h"
+#include "frmInsertFromFile.h"
 #include "frmMessageList.h"
 #include "frmModelCheck.h"
 #include "frmObjectBrowser.h"
 #include "frmOptions.h"
+#include "frmPackages.h"
 #include "frmPrintPreview.h"
 #include "frmProgress.h"
 #include "frmVersions2.h"
@@ -393,6 +396,8 @@ void TFormMain::CreateMenus() {
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
   AddAction(dictionary, "mnuDeleteentity", tr("Delete entity..."), &TFormMain::DeleteEntityAction);
   QAction* entities = AddAction(dictionary, "mnuEntities", tr("Entities..."), &TFormMain::EntitiesAction);
+  AddAction(dictionary, "mnuInsertEntitiesfromExistingProject", tr("Insert entities from existing project..."),
+            &TFormMain::InsertEntitiesFromProjectAction);
   dictionary->addSeparator();
   AddAction(dictionary, "mnuNewRelationship", tr("New relationship..."), &TFormMain::NewRelationshipAction)
       ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -401,11 +406,14 @@ void TFormMain::CreateMenus() {
       AddAction(dictionary, "mnuRelationships", tr("Relationships..."), &TFormMain::RelationshipsAction);
   dictionary->addSeparator();
   AddAction(dictionary, "mnuDomains", tr("Domains..."), &TFormMain::DomainsAction);
+  AddAction(dictionary, "mnuInsertDomainsfromExistingProject", tr("Insert domains from existing project..."),
+            &TFormMain::InsertDomainsFromProjectAction);
   AddAction(dictionary, "mnuViewSequences", tr("Sequences..."), &TFormMain::SequencesAction);
   AddAction(dictionary, "mnuViewProcedures", tr("Procedures..."), &TFormMain::ProceduresAction);
   AddAction(dictionary, "mnuViewViews", tr("Views..."), &TFormMain::ViewsAction);
   dictionary->addSeparator();
   AddAction(dictionary, "mnuUpdateIndexes", tr("Update indexes on keys..."), &TFormMain::UpdateIndexesAction);
+  AddAction(dictionary, "mnuAttributePackages", tr("Attributes packages..."), &TFormMain::AttributePackagesAction);
   // The lists of a kind are offered once the kind's dialog is there.
   connect(dictionary, &QMenu::aboutToShow, this, [entities, relationships] {
     entities->setVisible(HasObjectDialog(KORObjectType::Entity));
@@ -819,6 +827,16 @@ void TFormMain::CreateNewTargetAction() {
   if (CreateNewTarget(*m_targets, this)) RefreshTargetMenus();
 }
 
+void TFormMain::InsertFromProject(TKORObjectType kind) {
+  TKORProject* project = m_projects->GetActiveProject();
+  if (!project || !InsertFromProjectFile(*project, kind, this)) return;
+  CheckModel(false, false);
+  RefreshDiagrams(*project);
+  UpdateCommandStates();
+}
+
+void TFormMain::AttributePackagesAction() { m_objectBrowser->AttributePackagesCommand(); }
+
 void TFormMain::GenerateDatabaseAction() { DoGenerateDatabase(false); }
 
 void TFormMain::RegenerateOldVersionAction() { DoGenerateDatabase(true); }
@@ -862,6 +880,17 @@ void TFormMain::ConnectObjectBrowser() {
     }
   };
   commands.newSubDiagram = [] { ::NewSubDiagram(); };
+  commands.editAttributePackage = [this](TKORPackage* package, TKORPackageItem* item, int page) {
+    bool renamed = false;
+    return item ? EditAttributePackage(*item, page, renamed, this) : EditAttributePackage(*package, page, renamed, this);
+  };
+  commands.showPackages = [this](const QString& targetID, QStringList& newNames, QStringList& oldNames) {
+    TFormPackages dialog(targetID, this);
+    dialog.exec();
+    dialog.GetCurrentNames(newNames);
+    dialog.GetOriginalNames(oldNames);
+    return true;
+  };
   commands.diagramProperties = [](int page) { ::EditObjectProperties(ActiveDiagramControl(), page); };
   commands.deleteModelObject = [](TKORNamedObject* object, TKORDiagram* diagram) {
     if (diagram)

@@ -262,6 +262,11 @@ private:
   void NamingToolAction();
   void ToDoListAction();
   void CreateNewTargetAction();
+  void InsertEntitiesFromProjectAction() { InsertFromProject(KORObjectType::Entity); }
+  void InsertDomainsFromProjectAction() { InsertFromProject(KORObjectType::Domain); }
+  // The insert from another project file, then the model check and the diagrams redrawn.
+  void InsertFromProject(TKORObjectType kind);
+  void AttributePackagesAction();
 
   static constexpr int kZoomStep = 25;
 

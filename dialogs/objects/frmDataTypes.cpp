@@ -7,6 +7,7 @@
 #include "zLabeledControls.h"
 #include "zProjects.h"
 #include "zPrompt.h"
+#include "zObjectDialogs.h"
 #include "zRegistry.h"
 #include "zTargetDatabases.h"
 #include "zXMLGrid.h"
@@ -22,7 +23,9 @@ constexpr int kCaptionLimit = 48;
 const char* const kGridName = "datatypes";
 const char* const kColumnNames[] = {"LISTNAME", "PHYSNAME", "TYPEGROUP"};
 
-QString GridKey() { return RegistryRootKey + QLatin1String("\\Grids\\") + QLatin1String(kGridName); }
+QStringList ColumnNames() {
+  return {QLatin1String(kColumnNames[0]), QLatin1String(kColumnNames[1]), QLatin1String(kColumnNames[2])};
+}
 
 }  // namespace
 
@@ -46,15 +49,7 @@ TFormDataTypes::TFormDataTypes(const QString& targetID, const QString& targetNam
   m_grid->AddColumn(tr("Physical data type"), QLatin1String(kColumnNames[1]), true, 120);
   m_grid->AddColumn(tr("Type group"), QLatin1String(kColumnNames[2]), true, 100);
   m_grid->setGeometry(8, 8, 380, 300);
-  try {
-    const TKORRegistryKey key(GridKey());
-    for (int column = 0; column < 3; ++column) {
-      const int width = key.ReadInteger(QLatin1String(kColumnNames[column]) + QLatin1String("_width"), 0);
-      if (width > 0) m_grid->View()->header()->resizeSection(column, width);
-    }
-  } catch (...) {
-    // Column widths are a convenience.
-  }
+  LoadViewColumnWidths(m_grid->View(), QLatin1String(kGridName), ColumnNames());
   connect(m_grid->View(), &QTreeView::doubleClicked, this, Guarded(this, [this] { EditFocusedDataType(); }));
 
   const auto button = [&](const char* name, const QString& caption, int top) {
@@ -81,17 +76,7 @@ TFormDataTypes::TFormDataTypes(const QString& targetID, const QString& targetNam
   SetSizeable(false);
 }
 
-TFormDataTypes::~TFormDataTypes() {
-  try {
-    TKORRegistryKey key(GridKey());
-    for (int column = 0; column < 3; ++column)
-      key.WriteInteger(QLatin1String(kColumnNames[column]) + QLatin1String("_width"),
-                       m_grid->View()->header()->sectionSize(column));
-    key.Flush();
-  } catch (...) {
-    // Column widths are a convenience.
-  }
-}
+TFormDataTypes::~TFormDataTypes() { SaveViewColumnWidths(m_grid->View(), QLatin1String(kGridName), ColumnNames()); }
 
 int TFormDataTypes::FocusedIndex() const {
   const QModelIndex current = m_grid->View()->currentIndex();

@@ -112,6 +112,29 @@ void SaveGridColumnWidths(const TKORGrid& grid, const QString& gridName) {
   }
 }
 
+void LoadViewColumnWidths(QTreeView* view, const QString& gridName, const QStringList& columnNames) {
+  try {
+    const TKORRegistryKey key(GridKey(gridName));
+    for (int column = 0; column < columnNames.size(); ++column) {
+      const int width = key.ReadInteger(columnNames[column] + QLatin1String("_width"), 0);
+      if (width > 0) view->header()->resizeSection(column, width);
+    }
+  } catch (...) {
+    // Widths are a convenience.
+  }
+}
+
+void SaveViewColumnWidths(const QTreeView* view, const QString& gridName, const QStringList& columnNames) {
+  try {
+    TKORRegistryKey key(GridKey(gridName));
+    for (int column = 0; column < columnNames.size(); ++column)
+      key.WriteInteger(columnNames[column] + QLatin1String("_width"), view->header()->sectionSize(column));
+    key.Flush();
+  } catch (...) {
+    // A store that cannot be written costs the widths only.
+  }
+}
+
 // ---- Memos ----------------------------------------------------------------------------------
 
 void ShowMemoText(QPlainTextEdit* memo, const QString& text) {

@@ -4,9 +4,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
+
+class QTreeView;
 
 class QLabel;
 class QPlainTextEdit;
@@ -72,6 +75,10 @@ void CheckValueUnlessCancelling(const QPushButton* cancelButton, TKORNamedObject
 // (widths are a convenience).
 void LoadGridColumnWidths(TKORGrid& grid, const QString& gridName);
 void SaveGridColumnWidths(const TKORGrid& grid, const QString& gridName);
+// The same for a list view whose columns are named by the caller (an XML
+// grid names them by their elements): one value per name followed by "_width".
+void LoadViewColumnWidths(QTreeView* view, const QString& gridName, const QStringList& columnNames);
+void SaveViewColumnWidths(const QTreeView* view, const QString& gridName, const QStringList& columnNames);
 
 // Memos show model texts, whose line breaks are CR LF as in the project file,
 // and give them back so. ShowMemoText marks the memo unchanged; StoreMemoText
