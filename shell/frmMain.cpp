@@ -377,6 +377,7 @@ void TFormMain::CreateMenus() {
             &TFormMain::ForeignKeyIndicatorAction)->setCheckable(true);
   AddAction(indicators, "mnuShowNotNullIndicator", tr("Show not null indicator"), &TFormMain::NotNullIndicatorAction)
       ->setCheckable(true);
+  AddAction(diagram, "mnuDiagramColor", tr("Background color..."), &TFormMain::DiagramColorAction);
   diagram->addSeparator();
   AddAction(diagram, "mnuZoomIn", tr("Zoom in"), &TFormMain::ZoomInAction)->setShortcut(QKeySequence(Qt::Key_F6));
   AddAction(diagram, "mnuZoomOut", tr("Zoom out"), &TFormMain::ZoomOutAction)->setShortcut(QKeySequence(Qt::Key_F7));
@@ -1082,6 +1083,8 @@ void TFormMain::AlignToGridAction() {
 void TFormMain::AutoLayoutAction() { ::AutoLayout(true); }
 
 void TFormMain::DiagramPropertiesAction() { ::EditObjectProperties(ActiveDiagramControl(), 0); }
+
+void TFormMain::DiagramColorAction() { ::ChooseBackgroundColor(ActiveDiagramControl()); }
 
 void TFormMain::AddRemoveObjectsAction() { ::EditObjectProperties(ActiveDiagramControl(), 1); }
 

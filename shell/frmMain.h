@@ -255,6 +255,7 @@ private:
   void AlignToGridAction();
   void AutoLayoutAction();
   void DiagramPropertiesAction();
+  void DiagramColorAction();
   void AddRemoveObjectsAction();
   void NewSubDiagramAction();
   void NewDiagramFromSelectionAction();

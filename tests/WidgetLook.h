@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTextDocument>
+#include <QTabBar>
 #include <QWidget>
 
 // What a user sees of a window, checked by measuring rather than by assuming a
@@ -48,7 +49,8 @@ inline QString Describe(const QWidget* widget) {
 }
 
 // Controls a user reads or presses; the inner parts of Qt's compound widgets
-// (a spin box's edit, a scroll area's bars) are not among them.
+// (a spin box's edit, a scroll area's bars, a tab bar's scroll buttons) are
+// not among them.
 inline bool IsControl(const QWidget* widget) {
   return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
          qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
@@ -60,7 +62,7 @@ inline bool InsideCompound(const QWidget* widget, const QWidget* window) {
   for (const QWidget* parent = widget->parentWidget(); parent != nullptr && parent != window;
        parent = parent->parentWidget()) {
     if (qobject_cast<const QAbstractScrollArea*>(parent) || qobject_cast<const QAbstractSpinBox*>(parent) ||
-        qobject_cast<const QComboBox*>(parent))
+        qobject_cast<const QComboBox*>(parent) || qobject_cast<const QTabBar*>(parent))
       return true;
   }
   return false;

@@ -166,6 +166,11 @@ void SetCaptionStyle(TKORDiagram* diagram, int style) {
 
 void SetNotation(TKORDiagram* diagram, int notation) { SetDisplaySetting(diagram, &TKORDiagram::SetNotation, notation); }
 
+void ChooseBackgroundColor(TKORDiagram* diagram) {
+  if (!diagram) return;
+  SetDisplaySetting(diagram, &TKORDiagram::SetBackgroundColor, SelectColor(diagram->BackgroundColor()));
+}
+
 // ---- Layout and options -----------------------------------------------------------------
 
 bool AutoLayout(bool confirm) {

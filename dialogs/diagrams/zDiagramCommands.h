@@ -57,6 +57,9 @@ void SetVisibleAttributes(TKORDiagram* diagram, int info);
 void SetCaptionStyle(TKORDiagram* diagram, int style);
 // 0 relational, 1 IDEF1X.
 void SetNotation(TKORDiagram* diagram, int notation);
+// The colour dialog on the diagram's background colour; the colour chosen
+// fills the diagram. Nothing for no diagram.
+void ChooseBackgroundColor(TKORDiagram* diagram);
 
 // ---- Layout and options -----------------------------------------------------------------
 

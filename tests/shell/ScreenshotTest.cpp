@@ -5,7 +5,13 @@
 #include "cvEntity.h"
 #include "cvPanel.h"
 #include "cvPanelView.h"
+#include "frmGenerate.h"
 #include "frmObjectBrowser.h"
+#include "zApplication.h"
+#include "zDataDictionary.h"
+#include "zEntity.h"
+#include "zProject.h"
+#include "zProjects.h"
 
 #include <gmock/gmock.h>
 
@@ -48,6 +54,37 @@ TEST_F(ShellTest, TheMainWindowShowsTheSampleModelReadably) {
   };
   collect(QModelIndex());
   for (const QString& name : shownEntities) EXPECT_TRUE(rows.contains(name)) << name.toStdString();
+  EXPECT_TRUE(form->close());
+  EXPECT_TRUE(prompt.Messages().isEmpty()) << prompt.Messages().join(u'|').toStdString();
+}
+
+// The entity dialog on a table of the sample, opened as a double click on its
+// symbol opens it, and the generate dialog from the Database menu: readable,
+// their pictures saved like the main window's (the README's tour shows all
+// three).
+TEST_F(ShellTest, TheEntityAndGenerateDialogsShowTheSampleReadably) {
+  StoreLaterStart();
+  TScriptedPrompt prompt;
+  auto form = Start({SampleModel()});
+  TKORDataDictionary& model = form->Projects().GetActiveProject()->DataDictionary();
+  TKOREntity* customer = dynamic_cast<TKOREntity*>(model.FindByName(QStringLiteral("CUSTOMER")));
+  ASSERT_NE(customer, nullptr);
+  QStringList shown;
+  TModalAnswer look([&](QWidget* modal) {
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (!dialog || !dialog->isVisible()) return false;
+    const QString name = qobject_cast<TFormEntity*>(dialog)     ? QStringLiteral("entity-dialog")
+                         : qobject_cast<TFormGenerate*>(dialog) ? QStringLiteral("generate-dialog")
+                                                                : QString();
+    if (name.isEmpty()) return false;
+    EXPECT_THAT(WidgetLook::Look(dialog, name), IsEmpty());
+    shown << name;
+    dialog->reject();
+    return true;
+  });
+  EXPECT_FALSE(EditObjectProperties(customer, TFormEntity::Attributes));
+  form->Action(QStringLiteral("mnuGenerateDatabase"))->trigger();
+  EXPECT_EQ(shown, QStringList({"entity-dialog", "generate-dialog"}));
   EXPECT_TRUE(form->close());
   EXPECT_TRUE(prompt.Messages().isEmpty()) << prompt.Messages().join(u'|').toStdString();
 }

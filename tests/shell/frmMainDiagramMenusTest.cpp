@@ -9,6 +9,7 @@
 #include "frmOptions.h"
 #include "frmProjectProperties.h"
 #include "shellfixture.h"
+#include "zGraphics.h"
 #include "zDataDictionary.h"
 #include "zDiagram.h"
 #include "zDiagramInteraction.h"
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QMenu>
 #include <QTabWidget>
 
@@ -77,6 +79,39 @@ TEST_F(DiagramMenusTest, TheDisplaySettersOfTheDiagramMenuReachTheDiagramAndAreC
   form->Action(QStringLiteral("mnuNotationIDEF1X"))->trigger();
   for (TCVControl* control : form->ActiveCanvas()->Controls())
     if (auto* entity = dynamic_cast<TCVEntityControl*>(control)) EXPECT_EQ(entity->Notation(), 1);
+}
+
+// "Background color..." of the Diagram menu and of the diagram's pop-up: the
+// colour chosen fills the diagram on screen and is the diagram's to save;
+// Cancel leaves both as they were.
+TEST_F(DiagramMenusTest, TheBackgroundColourIsChosenInTheColourDialog) {
+  TScriptedPrompt prompt;
+  auto form = StartWithSample();
+  TKORDiagram* diagram = ActiveDiagram(*form);
+  const int before = diagram->BackgroundColor();
+  QAction* item = form->Action(QStringLiteral("mnuDiagramColor"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), u"Background color...");
+  {
+    const TModalAnswer cancel([](QWidget* modal) {
+      auto* dialog = qobject_cast<QColorDialog*>(modal);
+      if (!dialog) return false;
+      dialog->setCurrentColor(Qt::yellow);
+      dialog->reject();
+      return true;
+    });
+    item->trigger();
+    EXPECT_EQ(cancel.Count(), 1);
+  }
+  EXPECT_EQ(diagram->BackgroundColor(), before);
+  const TModalAnswer answer = AnswerWith<QColorDialog>([](QColorDialog& dialog) { dialog.setCurrentColor(Qt::yellow); });
+  form->findChild<QAction*>(QStringLiteral("puDiagramBackgroundColor"))->trigger();
+  EXPECT_EQ(answer.Count(), 1);
+  EXPECT_EQ(diagram->BackgroundColor(), FromQColor(QColor(Qt::yellow)));
+  EXPECT_EQ(form->ActiveCanvas()->BackgroundColor(), diagram->BackgroundColor());
+  QString saved;
+  diagram->SaveToXML(saved);
+  EXPECT_TRUE(saved.contains(QStringLiteral("<BGCOLOR>%1</BGCOLOR>").arg(FromQColor(QColor(Qt::yellow)))));
 }
 
 TEST_F(DiagramMenusTest, OptionsAreOfferedWithoutAProjectAndAlignToGridFollowsGridAndSnapping) {

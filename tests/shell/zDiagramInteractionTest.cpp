@@ -616,8 +616,8 @@ TEST_F(DiagramInteractionTest, ThePopupOffersTheItemsOfTheSymbolsKind) {
   EXPECT_FALSE(interaction.PopupMenu()->isVisible());
   QStringList names;
   visible(interaction.DiagramPopupMenu(), names);
-  EXPECT_EQ(names.join(u' '), QStringLiteral("puDiagramProperties puDiagramAddRemoveobjects puDiagramInsert "
-                                            "puDiagramExportasImage puDiagramPrint puDiagramAlign"));
+  EXPECT_EQ(names.join(u' '), QStringLiteral("puDiagramProperties puDiagramBackgroundColor puDiagramAddRemoveobjects "
+                                            "puDiagramInsert puDiagramExportasImage puDiagramPrint puDiagramAlign"));
   interaction.DiagramPopupMenu()->hide();
 }
 
