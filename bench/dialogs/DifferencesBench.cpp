@@ -10,7 +10,8 @@
 #include "WidgetBenchMain.h"
 #include "frmDifferences.h"
 #include "zAttribute.h"
-#include "zDataType.h"
+#include "zDataDictionary.h"
+#include "zEntity.h"
 #include "zDiagrams.h"
 #include "zProject.h"
 #include "zProjects.h"
@@ -20,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <map>
@@ -43,9 +45,8 @@ struct TVersionsFixture {
     model.GetEntities(entities);
     for (qsizetype i = 0; i < entities.size(); i += 10) {
       const TKORDatabaseObjectsList& columns = entities[i]->Attributes();
-      auto* column = static_cast<TKORAttribute*>(columns.GetItem(columns.Count() - 1));
-      TKORDataType& type = column->GetDataType();
-      type.SetLength(QString::number(type.Length().toInt() + 7));
+      TKORNamedObject* column = columns.GetItem(columns.Count() - 1);
+      column->SetName(column->GetName() + QStringLiteral("_RENAMED"));
     }
   }
 };
@@ -74,6 +75,33 @@ void BM_DifferencesComputed(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DifferencesComputed)->Apply(BenchSupport::ModelSizes);
+
+// The steps of the computation one by one, in milliseconds.
+void BM_DifferencesSteps(benchmark::State& state) {
+  TVersionsFixture& fixture = Fixture(static_cast<int>(state.range(0)));
+  QElapsedTimer timer;
+  std::map<std::string, double> steps;
+  const auto step = [&](const char* name) {
+    steps[name] += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+  };
+  for (auto _ : state) {
+    timer.start();
+    TKORDataDictionary archived;
+    fixture.project->LoadVersionDictionary(QStringLiteral("1"), archived);
+    step("load_archived_ms");
+    TKORDataDictionary current;
+    fixture.project->LoadVersionDictionary(QString(), current);
+    step("load_current_ms");
+    std::unique_ptr<TKORDataDictionary> newModel = current.PrepareForGeneration(true);
+    std::unique_ptr<TKORDataDictionary> oldModel = archived.PrepareForGeneration(true);
+    step("prepare_both_ms");
+    newModel->MarkDifferences(*oldModel);
+    step("mark_ms");
+  }
+  for (const auto& [name, total] : steps) state.counters[name] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DifferencesSteps)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DifferencesShown(benchmark::State& state) {
   TVersionsFixture& fixture = Fixture(static_cast<int>(state.range(0)));
