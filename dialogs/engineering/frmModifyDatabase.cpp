@@ -1,5 +1,6 @@
 #include "frmModifyDatabase.h"
 
+#include "frmDifferences.h"
 #include "frmReportDifferences.h"
 #include "zDBConnection.h"
 #include "zDBParamsPanel.h"
@@ -169,6 +170,10 @@ void TFormModifyDatabase::accept() {
 bool ShowAlterDatabaseDialog(TKORProject& project, QString& fromVersion, QString& toVersion,
                              TKORSettingsList& settings, QWidget* owner) {
   TFormModifyDatabase dialog(project, owner);
+  dialog.SetOnListDifferences([&project, &dialog](const QString& oldNumber, const QString& newNumber,
+                                                  const QString& prefix) {
+    CompareVersions(project, oldNumber, newNumber, prefix, &dialog);
+  });
   if (dialog.exec() != QDialog::Accepted) return false;
   fromVersion = dialog.FromVersion();
   toVersion = dialog.ToVersion();

@@ -1,5 +1,6 @@
 #include "frmVersions2.h"
 
+#include "frmDifferences.h"
 #include "frmReportDifferences.h"
 #include "zApplication.h"
 #include "zDataDictionary.h"
@@ -12,6 +13,7 @@
 #include "zProjects.h"
 #include "zPrompt.h"
 #include "zRegistry.h"
+#include "zSettingsList.h"
 #include "zVersions.h"
 
 #include <QComboBox>
@@ -236,15 +238,16 @@ void TFormVersions2::Save() {
       versions.MarkDeleted(entry->VersionNumber());
 }
 
-QString ManageVersions(const TFormVersions2::TCompare& compare) {
+QString ManageVersions() {
   TKORProject* project = ActiveProject();
   if (!project) return {};
   TKORApplicationHost* host = ApplicationHost();
   TFormVersions2 dialog(*project, host ? host->window : nullptr);
-  if (compare)
-    dialog.SetOnCompare(compare);
-  else
-    dialog.CompareButton()->hide();
+  // The names are compared as the project generates them, with its prefix.
+  dialog.SetOnCompare([project, &dialog](const QString& oldNumber, const QString& newNumber) {
+    CompareVersions(*project, oldNumber, newNumber,
+                    project->DataDictionary().DDSETTINGS().GetValue(QStringLiteral("GlobalPrefix")), &dialog);
+  });
   if (dialog.exec() != QDialog::Accepted) return {};
   return dialog.SwitchNumber();
 }

@@ -70,6 +70,6 @@ private:
 };
 
 // The versions dialog on the active project; the number of the version to
-// switch to (empty for none). `compare` runs a comparison the dialog asks
-// for; without it "Compare..." is not offered.
-QString ManageVersions(const TFormVersions2::TCompare& compare = {});
+// switch to (empty for none). "Compare..." shows the differences of the two
+// versions chosen.
+QString ManageVersions();

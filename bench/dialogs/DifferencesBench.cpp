@@ -1,0 +1,132 @@
+// The differences of two versions of a project: an archived version of the
+// generated model and the current model, in which one column of every tenth
+// table got another length. "Computed" is what the progress window covers:
+// both versions loaded, prepared as for an alter, and their differences
+// marked. "Shown" is the view filled from them: the main list built and
+// listed, and the details of the first row. The goals at 16,000 tables:
+// computed in under 1 s, shown in under 0.5 s more.
+
+#include "BenchSupport.h"
+#include "WidgetBenchMain.h"
+#include "frmDifferences.h"
+#include "zAttribute.h"
+#include "zDataDictionary.h"
+#include "zEntity.h"
+#include "zDiagrams.h"
+#include "zProject.h"
+#include "zProjects.h"
+#include "zVersions.h"
+#include "zXMLGrid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <map>
+
+namespace {
+
+struct TVersionsFixture {
+  QTemporaryDir folder;
+  TKORProjects projects;
+  TKORProject* project = nullptr;
+
+  explicit TVersionsFixture(int tables) {
+    projects.SetNewProjectFolder(folder.path());
+    project = projects.NewProject();
+    TKORDataDictionary& model = project->DataDictionary();
+    model.SetTargetDBMS(BenchSupport::TargetID());
+    project->Diagrams().NewMainDiagram();
+    GenerateBenchModel(model, tables);
+    project->ArchiveVersion(project->Versions().NewVersionInfo());
+    QList<TKOREntity*> entities;
+    model.GetEntities(entities);
+    for (qsizetype i = 0; i < entities.size(); i += 10) {
+      const TKORDatabaseObjectsList& columns = entities[i]->Attributes();
+      TKORNamedObject* column = columns.GetItem(columns.Count() - 1);
+      column->SetName(column->GetName() + QStringLiteral("_RENAMED"));
+    }
+  }
+};
+
+TVersionsFixture& Fixture(int tables) {
+  static std::map<int, std::unique_ptr<TVersionsFixture>> fixtures;
+  auto& fixture = fixtures[tables];
+  if (!fixture) fixture = std::make_unique<TVersionsFixture>(tables);
+  return *fixture;
+}
+
+int ChangedRows(const TKORDiffItems& items) {
+  int changed = 0;
+  for (const TKORDiffItem& item : items) changed += item.status == QLatin1String(KORDiffStatus::Changed);
+  return changed;
+}
+
+void BM_DifferencesComputed(benchmark::State& state) {
+  TVersionsFixture& fixture = Fixture(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TKORComparedVersions compared = LoadComparedVersions(*fixture.project, QStringLiteral("1"), QString(), QString());
+    benchmark::DoNotOptimize(compared.newModel->Count());
+    state.PauseTiming();
+    compared = {};
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DifferencesComputed)->Apply(BenchSupport::ModelSizes);
+
+// The steps of the computation one by one, in milliseconds.
+void BM_DifferencesSteps(benchmark::State& state) {
+  TVersionsFixture& fixture = Fixture(static_cast<int>(state.range(0)));
+  QElapsedTimer timer;
+  std::map<std::string, double> steps;
+  const auto step = [&](const char* name) {
+    steps[name] += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    timer.restart();
+  };
+  for (auto _ : state) {
+    timer.start();
+    TKORDataDictionary archived;
+    fixture.project->LoadVersionDictionary(QStringLiteral("1"), archived);
+    step("load_archived_ms");
+    TKORDataDictionary current;
+    fixture.project->LoadVersionDictionary(QString(), current);
+    step("load_current_ms");
+    std::unique_ptr<TKORDataDictionary> newModel = current.PrepareForGeneration(true);
+    std::unique_ptr<TKORDataDictionary> oldModel = archived.PrepareForGeneration(true);
+    step("prepare_both_ms");
+    newModel->MarkDifferences(*oldModel);
+    step("mark_ms");
+  }
+  for (const auto& [name, total] : steps) state.counters[name] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DifferencesSteps)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DifferencesShown(benchmark::State& state) {
+  TVersionsFixture& fixture = Fixture(static_cast<int>(state.range(0)));
+  TKORComparedVersions compared = LoadComparedVersions(*fixture.project, QStringLiteral("1"), QString(), QString());
+  int rows = 0;
+  int changed = 0;
+  int details = 0;
+  for (auto _ : state) {
+    auto view = std::make_unique<TFormDifferences>(*compared.newModel, *compared.oldModel, compared.oldLabel,
+                                                   compared.newLabel);
+    view->show();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    rows = view->MainGrid()->RowCount();
+    changed = ChangedRows(view->MainItems());
+    details = view->DetailsGrid()->RowCount();
+    view.reset();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = rows;
+  state.counters["changed"] = changed;
+  state.counters["detail_rows"] = details;
+}
+BENCHMARK(BM_DifferencesShown)->Apply(BenchSupport::ModelSizes);
+
+}  // namespace
+
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }
