@@ -2,7 +2,8 @@
 // Firebird servers: a new project designed through the entity, relationship,
 // domain and view dialogs and checked; the database generated live and read
 // back from the server's catalogue; the model changed and the database altered
-// live with its rows kept; the reports written; the database imported into a
+// live with its rows kept; the archived version compared with the altered
+// model in the differences view; the reports written; the database imported into a
 // new project and compared with the design. The Firebird run designs for
 // MariaDB first and switches the project's target, as a designer moving a
 // model does.
@@ -17,6 +18,7 @@
 #include "dialogs/engineering/typeparameters.h"
 #include "engineering/catalogue.h"
 #include "frmDialog.h"
+#include "frmDifferences.h"
 #include "frmEntity.h"
 #include "frmGenerate.h"
 #include "frmGenerateReport.h"
@@ -30,9 +32,11 @@
 #include "frmNewRelationship.h"
 #include "frmPickList.h"
 #include "frmProgress.h"
+#include "frmReportDifferences.h"
 #include "frmRelationship.h"
 #include "frmResizeBitmap.h"
 #include "frmSelectTarget.h"
+#include "frmVersions2.h"
 #include "scratchdatabase.h"
 #include "shellfixture.h"
 #include "testsupport.h"
@@ -53,6 +57,7 @@
 #include "zSessionPasswords.h"
 #include "zStrings.h"
 #include "zVersions.h"
+#include "zXMLGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +70,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -562,6 +568,70 @@ protected:
     return true;
   }
 
+  // File, Versions...: the version archived when the database was generated
+  // clicked and compared with the current model; the differences view's main
+  // rows ("type old status new") and the details of each changed table.
+  struct TCompared {
+    QString caption;
+    QStringList rows;
+    QMap<QString, TKORDiffItems> details;
+  };
+  TCompared CompareWithGenerated() {
+    TCompared compared;
+    bool comparing = false;
+    m_designer.answer = [&](QWidget* modal) {
+      if (auto* versions = qobject_cast<TFormVersions2*>(modal)) {
+        if (comparing) {
+          PressLater(versions->CancelButton());
+          return true;
+        }
+        for (int row = 0; row < versions->Grid()->RowCount(); ++row)
+          if (static_cast<TKORVersionInfo*>(versions->Grid()->RowObject(row))->VersionNumber() == u"1")
+            ClickCell(versions->Grid(), row, 0);
+        const TKORVersionInfo* focused = versions->FocusedEntry();
+        EXPECT_EQ(focused ? focused->VersionNumber() : QString(), u"1");
+        comparing = true;
+        PressLater(versions->CompareButton());
+        // Not filled yet: the dialog is back once the comparison is closed.
+        return false;
+      }
+      if (auto* choice = qobject_cast<TFormReportDifferences*>(modal)) {
+        EXPECT_EQ(TFormReportDifferences::ChosenNumber(choice->Version1()), u"1");
+        EXPECT_EQ(TFormReportDifferences::ChosenNumber(choice->Version2()), QString()) << "the current model";
+        PressLater(choice->OkButton());
+        return true;
+      }
+      auto* view = qobject_cast<TFormDifferences*>(modal);
+      if (!view) return false;
+      compared.caption = view->windowTitle();
+      TKORXMLGrid* grid = view->MainGrid();
+      for (int row = 0; row < grid->RowCount(); ++row) {
+        const QString status = grid->CellText(grid->Row(row), 2);
+        compared.rows.append(QStringList{grid->CellText(grid->Row(row), 0), grid->CellText(grid->Row(row), 1), status,
+                                         grid->CellText(grid->Row(row), 3)}
+                                 .join(u' '));
+        if (status != QLatin1String(KORDiffStatus::Changed)) continue;
+        grid->View()->scrollTo(grid->Row(row));
+        QTest::mouseClick(grid->View()->viewport(), Qt::LeftButton, {},
+                          grid->View()->visualRect(grid->Row(row)).center());
+        Settle();
+        EXPECT_EQ(view->DetailsGrid()->RowCount(), static_cast<int>(view->DetailItems().size()));
+        compared.details.insert(grid->CellText(grid->Row(row), 3), view->DetailItems());
+      }
+      PressLater(view->CancelButton());
+      return true;
+    };
+    Command("mnuVersions");
+    return compared;
+  }
+  // The line of the details whose old or new side holds the text.
+  static const TKORDiffItem* DetailLine(const TKORDiffItems& lines, const QString& text) {
+    for (const TKORDiffItem& line : lines)
+      if (line.oldObject.contains(text) || line.newObject.contains(text)) return &line;
+    ADD_FAILURE() << "no line with " << text.toStdString();
+    return nullptr;
+  }
+
   // File, Reports: the report written to `output` (a folder for HTML).
   void Report(const char* item, const QString& output) {
     m_designer.answer = [&](QWidget* modal) {
@@ -831,7 +901,47 @@ protected:
     EXPECT_EQ(Project()->Versions().Count(), 2);
   }
 
-  // 4. The reports: HTML pages and a PDF document, each naming every table and
+  // 4. The version archived when the database was generated compared with the
+  // altered model: the two changed tables with their columns old and new,
+  // every other object unchanged.
+  void CompareVersionsInView() {
+    const TCompared compared = CompareWithGenerated();
+    EXPECT_TRUE(compared.caption.startsWith(u"Differences between ")) << compared.caption.toStdString();
+    EXPECT_TRUE(compared.caption.endsWith(u" and current version")) << compared.caption.toStdString();
+    QStringList changed;
+    for (const QString& row : compared.rows)
+      if (!row.contains(QLatin1String(KORDiffStatus::Unchanged))) changed.append(row);
+    EXPECT_EQ(changed, QStringList({"Entity CUSTOMER Changed CUSTOMER", "Entity PRODUCT Changed PRODUCT"}))
+        << compared.rows.join(u'\n').toStdString();
+    QStringList kept = {"Entity ORDERS Unchanged ORDERS", "Entity ORDER_LINE Unchanged ORDER_LINE",
+                        "View V_CUSTOMER_ORDERS Unchanged V_CUSTOMER_ORDERS"};
+    // MariaDB has no domains: the domain's columns carry its type.
+    if (!MariaDB()) kept.append(QStringLiteral("Domain D_EMAIL Unchanged D_EMAIL"));
+    for (const QString& row : std::as_const(kept))
+      EXPECT_TRUE(compared.rows.contains(row)) << row.toStdString() << "\n" << compared.rows.join(u'\n').toStdString();
+
+    const TKORDiffItems customer = compared.details.value(QStringLiteral("CUSTOMER"));
+    if (const TKORDiffItem* widened = DetailLine(customer, QStringLiteral("CUSTOMER_NAME"))) {
+      EXPECT_EQ(widened->status, u"Changed");
+      EXPECT_TRUE(widened->oldObject.contains(u"60")) << widened->oldObject.toStdString();
+      EXPECT_TRUE(widened->newObject.contains(u"120")) << widened->newObject.toStdString();
+    }
+    if (const TKORDiffItem* added = DetailLine(customer, QStringLiteral("PHONE"))) {
+      EXPECT_EQ(added->status, u"New");
+      EXPECT_TRUE(added->oldObject.isEmpty()) << added->oldObject.toStdString();
+    }
+    if (const TKORDiffItem* email = DetailLine(customer, QStringLiteral("EMAIL"))) {
+      EXPECT_EQ(email->status, u"Unchanged") << email->newObject.toStdString();
+    }
+    const TKORDiffItems product = compared.details.value(QStringLiteral("PRODUCT"));
+    if (const TKORDiffItem* renamed = DetailLine(product, QStringLiteral("TITLE"))) {
+      EXPECT_EQ(renamed->status, u"Changed");
+      EXPECT_TRUE(renamed->newObject.contains(u"PRODUCT_NAME")) << renamed->newObject.toStdString();
+    }
+    EXPECT_EQ(Project()->Versions().Count(), 2) << "only compared";
+  }
+
+  // 5. The reports: HTML pages and a PDF document, each naming every table and
   // the changes.
   void WriteReports() {
     m_designer.replies.append({QStringLiteral("Create this directory now?"), QStringLiteral("Yes")});
@@ -859,7 +969,7 @@ protected:
     }
   }
 
-  // 5. The database imported into a new project: the model as designed.
+  // 6. The database imported into a new project: the model as designed.
   void ImportAndCompare() {
     m_designer.replies.append({QStringLiteral("add the imported objects to your current project"), QStringLiteral("No")});
     m_designer.replies.append({QStringLiteral("Database imported. Do you want to view the log file?"), QStringLiteral("No")});
@@ -901,6 +1011,7 @@ TEST_P(DesignerJobTest, FromANewProjectToTheDatabaseAndBack) {
   ASSERT_NO_FATAL_FAILURE(GenerateAndCompare());
   ASSERT_NO_FATAL_FAILURE(PutInRows());
   ASSERT_NO_FATAL_FAILURE(AlterKeepingRows());
+  ASSERT_NO_FATAL_FAILURE(CompareVersionsInView());
   ASSERT_NO_FATAL_FAILURE(WriteReports());
   ASSERT_NO_FATAL_FAILURE(ImportAndCompare());
   for (const QString& message : std::as_const(m_designer.messages))
