@@ -415,6 +415,8 @@ TEST_F(ImportDatabaseTest, AFolderWithoutTablesOrAnUnreadableFileLoadsNoModel) {
     EXPECT_EQ(EntityNames(project->DataDictionary()), before);
     EXPECT_EQ(project->Diagrams().Count(), 1);
   }
+}
+
 // ---- Target libraries -----------------------------------------------------------------------
 
 // The NexusDB V2 library beside the test program reads a database folder of
