@@ -176,7 +176,7 @@ void BuildFirebirdModel(TKORDataDictionary& dictionary) {
                                     {"CREATED", "TIMESTAMP", "0", 0, false, "[CURRENT_TIMESTAMP]"}},
                                    {"ID"});
   TModelBuilder::Column(orders, "AMOUNT").SetDomainID(amount->ID());
-  model.Index(orders, "IX_ORDERS_CREATED", {"CREATED"}, "", "DESC");
+  model.Index(orders, "IX_ORDERS_CREATED", {"CREATED"}, "", "DESCENDING");  // the sort words of the firebird3 target
   auto* check = orders.AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
   check->SetNameTemplate(QStringLiteral("CK_ORDERS_ID"));
   check->SetValue(QStringLiteral("ID > 0"));
