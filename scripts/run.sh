@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the program optimized and starts it; the
 # arguments go to the program (a project file to open). Without one, the
-# first start opens the sample model and later starts reopen the last project.
+# first start opens the sample model; later starts reopen the last project only
+# while the option "autoopen" is set.
 # Without a desktop (no display to show it on) the program starts on a virtual
 # X display of xvfb-run, which the installation brings.
 set -euo pipefail
