@@ -344,6 +344,10 @@ protected:
   }
   static void TypeInto(QLineEdit* edit, const QString& text) {
     ASSERT_NE(edit, nullptr);
+    // On a busy display the dialog may not be active yet: a field of an
+    // inactive window never loses its focus, so Tab would not commit it.
+    edit->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window(), 10000));
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);

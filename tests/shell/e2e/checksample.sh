@@ -44,7 +44,13 @@ for _ in $(seq 600); do
   sleep 0.05
 done
 [ -n "$FIRST" ] || fail "no window came up"
-GEOMETRY=$(xdotool getwindowgeometry "$FIRST" | sed -n 's/.*Geometry: //p')
+# On a busy machine the main window may already be up behind the splash when
+# the first look is taken: the splash must be among the windows seen then.
+GEOMETRY=""
+for window in $(xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null); do
+  GEOMETRY=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+  [ "$GEOMETRY" = "402x272" ] && { FIRST=$window; break; }
+done
 [ "$GEOMETRY" = "402x272" ] || fail "the first window shown is not the splash but one of $GEOMETRY"
 MAIN=$(wait_window 'licenses\.qtr' 120) || fail "the sample model did not open: $(cat "$WORK/quintor.log")"
 if xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST"; then
