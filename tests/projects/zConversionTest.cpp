@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 using namespace TestSupport;
 
@@ -445,5 +446,29 @@ TEST(ConversionTest, DamagedFormat30FileIsRefused) {
     EXPECT_EQ(old.project.Versions().Count(), 0);
     EXPECT_EQ(FileBytes(old.fileName), bytes);
     EXPECT_EQ(QDir(old.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("shop.qtr")});
+  }
+}
+
+// An older file converted and saved gives the same bytes, to the last one, as
+// it did when it was converted from a text written out and read back: the
+// saved files of that route are kept beside the fixtures. The path the
+// project was saved under is the test's own folder, so it is left out, as are
+// the dates of the conversion's moment.
+TEST(ConversionTest, ConvertedProjectSavesAsBefore) {
+  const TFixedClock clock(QDateTime(QDate(2024, 6, 10), QTime(12, 0)));
+  for (const char* name : {"history30.qtr", "shop30.qtr", "symbolids30.qtr", "shop20.qtr"}) {
+    SCOPED_TRACE(name);
+    TOldFile old(FixtureBytes(name));
+    TScriptedPrompt prompt({TKORModalResult::No});
+    old.project.OpenProject(old.fileName);
+    old.project.SaveProject();
+    // Versions the old file gives no date take the time of the conversion.
+    QString text = QString::fromLatin1(FileBytes(old.fileName));
+    text.replace(old.fileName, QStringLiteral("(saved)"));
+    text.replace(QRegularExpression(QStringLiteral("<VERSIONDATE>(?!2003)[^<]*</VERSIONDATE>")),
+                 QStringLiteral("<VERSIONDATE>(now)</VERSIONDATE>"));
+    const QByteArray saved = text.toLatin1();
+    const QByteArray expected = FixtureBytes(QByteArray(QByteArray(name).chopped(4) + ".saved41.qtr").constData());
+    EXPECT_EQ(saved, expected);
   }
 }
