@@ -100,4 +100,36 @@ inline QByteArray LongValuesFile(int format, int tables, int megabytes, const QS
   return SavedBytes(project, fileName);
 }
 
+// A project file in the older format 30 whose current version is a model of
+// 200 tables, each of six columns and its symbol inside it as that format
+// keeps it, and whose archived versions, copies of it numbered 1, 2, ...,
+// take at least `megabytes` MB: what the conversion reads version by version.
+inline QByteArray OlderVersionsFile(int megabytes) {
+  QByteArray model = "<DBID>" + TargetID().toLatin1() +
+                     "</DBID>\r\n<DIAGRAMS>\r\n<DIAGRAM>\r\n<ID>0</ID>\r\n<NAME>Main Diagram</NAME>\r\n"
+                     "<ISMAINDIAGRAM>1</ISMAINDIAGRAM>\r\n</DIAGRAM>\r\n</DIAGRAMS>\r\n<ENTITIES>";
+  int id = 0;
+  for (int table = 1; table <= 200; ++table) {
+    model += "\r\n<ENT>\r\n<ID>" + QByteArray::number(++id) + "</ID>\r\n<NAME>TABLE" + QByteArray::number(table) +
+             "</NAME>\r\n<DESC>" + LongText(200) + "</DESC>\r\n<ATTRIBUTES>";
+    for (int column = 1; column <= 6; ++column)
+      model += "\r\n<ATTR>\r\n<ID>" + QByteArray::number(++id) + "</ID>\r\n<NAME>COLUMN" + QByteArray::number(column) +
+               "</NAME>\r\n<PK>" + (column == 1 ? "1" : "0") +
+               "</PK>\r\n<DOMAINID>-1</DOMAINID>\r\n<DT>\r\n<DTLISTNAME>INTEGER</DTLISTNAME>\r\n</DT>\r\n</ATTR>";
+    model += "\r\n</ATTRIBUTES>\r\n<ENTITYCONTROLS>\r\n<ENTC>\r\n<DIAGRAMID>0</DIAGRAMID>\r\n<L>" +
+             QByteArray::number(table % 20 * 150) + "</L>\r\n<T>" + QByteArray::number(table / 20 * 120) +
+             "</T>\r\n</ENTC>\r\n</ENTITYCONTROLS>\r\n</ENT>";
+  }
+  model += "\r\n</ENTITIES>\r\n<LASTID>" + QByteArray::number(id) + "</LASTID>\r\n";
+  const QByteArray properties = "<PROJECTPROPERTIES>\r\n<PROJECTNAME>History</PROJECTNAME>\r\n</PROJECTPROPERTIES>\r\n";
+  QByteArray bytes = "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>\r\n<QUINTORVERSIONNUMBER>3.0"
+                     "</QUINTORVERSIONNUMBER>\r\n<VERSION>\r\n" +
+                     properties + model + "</VERSION>\r\n";
+  const qsizetype archivedStart = bytes.size();
+  for (int number = 1; bytes.size() - archivedStart < qsizetype(megabytes) << 20; ++number)
+    bytes += "<VERSION>\r\n" + properties + "<VERSIONNUMBER>" + QByteArray::number(number) +
+             "</VERSIONNUMBER>\r\n<VERSIONDATE>2003-04-05 10:20</VERSIONDATE>\r\n" + model + "</VERSION>\r\n";
+  return bytes + "</quintor>";
+}
+
 }  // namespace BenchSupport

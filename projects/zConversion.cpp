@@ -12,9 +12,10 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QSet>
 
-#include <utility>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -73,61 +74,83 @@ void MoveSymbols(QByteArrayView version, QString& diagrams) {
   }
 }
 
-// One converted version: its number as the old file gave it (empty for
-// none) and the parts of its VERSION block.
-struct TConvertedVersion {
+// A version's parts beside its model: its number as the old file gave it
+// (empty for none), its date and comments, the content of PROJECTPROPERTIES
+// and the diagrams' content with the symbols it takes from the objects.
+struct TOlderParts {
   QString number;
   QString date;
   QString comments;
-  QByteArray body;  // PROJECTSETTINGS, DATADICT and DIAGRAMS, as the file stores them
+  QString properties;
+  QString diagrams;
 };
 
-TConvertedVersion ConvertVersionParts(QByteArrayView version) {
-  TConvertedVersion converted;
-  TKORDataDictionary dictionary;
+// The version's number as the old file gave it: the first VERSIONNUMBER after
+// its PROJECTPROPERTIES. `position` is left after it.
+QString OlderVersionNumber(QByteArrayView version, qsizetype& position) {
+  position = 0;
+  XmlReadElementView(QStringLiteral("PROJECTPROPERTIES"), position, version);
+  return XmlUnescape(ReadElement(QStringLiteral("VERSIONNUMBER"), position, version)).trimmed();
+}
+
+TOlderParts ReadOlderParts(QByteArrayView version) {
+  TOlderParts parts;
+  qsizetype position = 0;
+  parts.diagrams = ReadElement(QStringLiteral("DIAGRAMS"), position, version);
+  if (!parts.diagrams.contains(QStringLiteral("<ENTC>"))) MoveSymbols(version, parts.diagrams);
+  position = 0;
+  parts.properties = ReadElement(QStringLiteral("PROJECTPROPERTIES"), position, version);
+  parts.number = OlderVersionNumber(version, position);
+  if (!parts.number.isEmpty()) {
+    parts.date = XmlUnescape(ReadElement(QStringLiteral("VERSIONDATE"), position, version));
+    parts.comments = XmlUnescape(ReadElement(QStringLiteral("VERSIONCOMMENTS"), position, version));
+  }
+  return parts;
+}
+
+// The version's model read in the older layout: what tells whether the
+// version converts. The tags of its DATADICT, where it has one, without the
+// places of its objects (which go with this call).
+TKORElementTags ReadOlderModel(QByteArrayView version, TKORDataDictionary& dictionary) {
   dictionary.SetOldFileFormat(true);
-  // The model is read from the bytes object by object, as a current file's is:
-  // the version's text is never decoded whole.
   TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
-  const TKORElementTags tags =
-      CheckElementText(version, Tr("The project version"), {u"DATADICT"}, &places).front();
+  TKORElementTags tags = CheckElementText(version, Tr("The project version"), {u"DATADICT"}, &places).front();
   ReadVersionXML(nullptr, &dictionary, version, nullptr, tags);
   dictionary.UpgradeNameTemplates();
+  tags.places = nullptr;
+  return tags;
+}
 
-  qsizetype position = 0;
-  QString diagrams = ReadElement(QStringLiteral("DIAGRAMS"), position, version);
-  if (!diagrams.contains(QStringLiteral("<ENTC>"))) MoveSymbols(version, diagrams);
+QString VersionInfo(const QString& number, const TOlderParts& parts) {
+  TKORVersionInfo entry;
+  entry.SetVersionNumber(number);
+  entry.SetVersionLabel(QStringLiteral("Archived version ") % number);
+  entry.SetVersionDate(TextToDateTime(parts.date));
+  entry.SetComments(parts.comments);
+  entry.SetVersionType(TKORVersionType::DiagramsAndDictionary);
+  return entry.WriteXML();
+}
 
-  position = 0;
-  const QString properties = ReadElement(QStringLiteral("PROJECTPROPERTIES"), position, version);
-  converted.number = XmlUnescape(ReadElement(QStringLiteral("VERSIONNUMBER"), position, version)).trimmed();
-  if (!converted.number.isEmpty()) {
-    converted.date = XmlUnescape(ReadElement(QStringLiteral("VERSIONDATE"), position, version));
-    converted.comments = XmlUnescape(ReadElement(QStringLiteral("VERSIONCOMMENTS"), position, version));
-  }
-  // The model's text goes into the bytes object by object: a model of many
-  // megabytes is never held whole as text beside them.
+// Writes an archived version's VERSION block as the version store holds it
+// (its content as the element reader gives it, without the line breaks at
+// its ends). The model goes out object by object: a model of many megabytes
+// is never held whole as text beside it.
+void WriteArchivedVersion(QIODevice& device, const QString& number, const TOlderParts& parts,
+                          const TKORDataDictionary& dictionary) {
   constexpr qsizetype kPieceSize = 1 << 18;
-  QString text = XmlBlock(QStringLiteral("PROJECTSETTINGS"), properties);
+  const QString opening = VersionInfo(number, parts) % XmlBlock(QStringLiteral("PROJECTSETTINGS"), parts.properties);
+  QString text = QStringLiteral("<VERSION>") % XmlCleanedValue(QStringView(opening));
+  QByteArray piece;
+  // After a failed write the device tells why; nothing more is written.
+  bool written = true;
   const auto spill = [&](qsizetype from) {
     if (text.size() < from) return;
-    AppendLatin1WithCharRefs(converted.body, text);
+    written = written && WriteStoredText(device, text, piece);
     text.resize(0);
   };
   dictionary.SaveToXML(text, [&] { spill(kPieceSize); });
-  text += XmlBlock(QStringLiteral("DIAGRAMS"), diagrams);
+  text += XmlBlock(QStringLiteral("DIAGRAMS"), parts.diagrams) % QStringLiteral("</VERSION>\r\n");
   spill(0);
-  return converted;
-}
-
-QString VersionInfo(const TConvertedVersion& version) {
-  TKORVersionInfo entry;
-  entry.SetVersionNumber(version.number);
-  entry.SetVersionLabel(QStringLiteral("Archived version ") % version.number);
-  entry.SetVersionDate(TextToDateTime(version.date));
-  entry.SetComments(version.comments);
-  entry.SetVersionType(TKORVersionType::DiagramsAndDictionary);
-  return entry.WriteXML();
 }
 
 // A version number the current format takes: a whole number above zero.
@@ -138,56 +161,60 @@ bool IsVersionNumber(const QString& number) {
 
 }  // namespace
 
-QByteArray ConvertVersion3Text(QByteArrayView fileText, const QString& what) {
+TKORConvertedFile ConvertVersion3Text(QByteArrayView fileText, const QString& what, QIODevice& archived) {
   CheckElementText(fileText, what, {});
-  std::vector<TConvertedVersion> versions;
+  // One version's text at a time: a version may be most of the file.
+  std::vector<QByteArrayView> versions;
+  qsizetype position = 0;
+  while (true) {
+    const qsizetype before = position;
+    const QByteArrayView content = XmlReadElementView(QStringLiteral("VERSION"), position, fileText);
+    if (position == before) break;
+    versions.push_back(content);
+  }
+
+  // Numbers identify archived versions: one that is missing or taken already
+  // would drop the version at the next save, or stop the open. They are known
+  // before the first version is written.
+  std::vector<QString> numbers(versions.size());
+  QSet<QString> taken;
+  qint64 highest = 0;
+  for (std::size_t i = 1; i < versions.size(); ++i) {
+    qsizetype at = 0;
+    const QString number = OlderVersionNumber(versions[i], at);
+    if (IsVersionNumber(number) && !taken.contains(QString::number(number.toLongLong()))) {
+      numbers[i] = QString::number(number.toLongLong());
+      taken.insert(numbers[i]);
+      highest = std::max(highest, number.toLongLong());
+    }
+  }
+  for (std::size_t i = 1; i < versions.size(); ++i)
+    if (numbers[i].isEmpty()) numbers[i] = QString::number(++highest);
+
+  TKORConvertedFile converted;
   try {
-    // One version's text at a time: a version may be most of the file.
-    qsizetype position = 0;
-    while (true) {
-      const qsizetype before = position;
-      const QByteArrayView content = XmlReadElementView(QStringLiteral("VERSION"), position, fileText);
-      if (position == before) break;
-      versions.push_back(ConvertVersionParts(content));
+    for (std::size_t i = 0; i < versions.size(); ++i) {
+      // Each version's model is let go before the next is read.
+      TKORDataDictionary dictionary;
+      const TKORElementTags tags = ReadOlderModel(versions[i], dictionary);
+      const TOlderParts parts = ReadOlderParts(versions[i]);
+      if (i > 0) {
+        WriteArchivedVersion(archived, numbers[i], parts, dictionary);
+        continue;
+      }
+      // The current version's model is read again by the project, in place
+      // of its own: the two are never held together.
+      converted.currentVersion = versions[i];
+      converted.dictionaryTags = tags;
+      converted.currentParts =
+          DecodeWindows1252(EncodeLatin1WithCharRefs(XmlBlock(QStringLiteral("PROJECTSETTINGS"), parts.properties) %
+                                                     XmlBlock(QStringLiteral("DIAGRAMS"), parts.diagrams)));
     }
   } catch (const EKORFormatError& e) {
     throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
   }
   if (versions.empty()) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
-
-  // Numbers identify archived versions: one that is missing or taken already
-  // would drop the version at the next save, or stop the open.
-  QSet<QString> taken;
-  qint64 highest = 0;
-  for (std::size_t i = 1; i < versions.size(); ++i) {
-    TConvertedVersion& version = versions[i];
-    if (IsVersionNumber(version.number) && !taken.contains(QString::number(version.number.toLongLong()))) {
-      version.number = QString::number(version.number.toLongLong());
-      taken.insert(version.number);
-      highest = std::max(highest, version.number.toLongLong());
-    } else {
-      version.number.clear();
-    }
-  }
-  for (std::size_t i = 1; i < versions.size(); ++i)
-    if (versions[i].number.isEmpty()) versions[i].number = QString::number(++highest);
-
-  QByteArray text = EncodeLatin1WithCharRefs(
-      QStringLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>\r\n") %
-      XmlElement(QStringLiteral("FILEFORMATVERSION"), QStringLiteral("41")) % QStringLiteral("\r\n"));
-  qsizetype size = text.size();
-  for (const TConvertedVersion& version : versions) size += version.body.size() + 1024;
-  text.reserve(size);
-  // Each version's block as XmlBlock writes it, without the line break before
-  // it; a version's bytes are let go once they are in the text.
-  for (std::size_t i = 0; i < versions.size(); ++i) {
-    text += "<VERSION>";
-    if (i > 0) AppendLatin1WithCharRefs(text, VersionInfo(versions[i]));
-    text += std::exchange(versions[i].body, QByteArray());
-    text += "\r\n</VERSION>\r\n";
-  }
-  text += "\r\n</quintor>";
-  return text;
+  return converted;
 }
 
 QString ConversionBackupFileName(const QString& fileName, const QString& format) {

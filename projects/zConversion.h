@@ -1,18 +1,37 @@
 #pragma once
 
+#include "zQuintorXMLUtils.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+class QIODevice;
 
 // Project files of the older formats converted to the current one ("41").
 // Format "30" is an XML file whose VERSION elements carry the symbols inside
 // the model's objects and call the project settings PROJECTPROPERTIES; the
 // line-based format "20" is first read into one such version (zOldFormat.h).
-// The conversion works on texts only: nothing is written anywhere.
+// The conversion writes nothing but the archived versions it is given a
+// device for.
 
-// A whole format-30 file's text, as the file stores it (Windows-1252), as the
-// bytes of a format-41 file: every VERSION element converted, in file order,
-// the first one the current version. Each version's content in the format-3
+// A format-30 file converted: what the project reads in place of its current
+// version. The archived versions have gone to the version store as the current
+// format holds them.
+struct TKORConvertedFile {
+  // The current version's content as the file stores it: its model in the
+  // older layout, which the project reads itself (ReadOlderVersionXML).
+  QByteArrayView currentVersion;
+  // Its tags of DATADICT, where the text has one (CheckElementText).
+  TKORElementTags dictionaryTags;
+  // Its PROJECTSETTINGS and DIAGRAMS blocks as the current format has them,
+  // decoded from the bytes the file would hold.
+  QString currentParts;
+};
+
+// A whole format-30 file's text, as the file stores it (Windows-1252),
+// converted to the current format ("41"): every VERSION element in file order,
+// the first one the current version. A version's content in the format-3
 // layout becomes the VERSION block of format 41: VERSIONINFO (an archived
 // version, one with a VERSIONNUMBER, labelled "Archived version <number>"),
 // PROJECTSETTINGS (the content of PROJECTPROPERTIES), DATADICT (the model read
@@ -21,12 +40,15 @@
 // objects that held them when it has none). An archived version (any after
 // the first) whose number is missing, not a whole number or one an earlier
 // version has already gets the next free number, so that it keeps its entry.
-// The text is never decoded whole: each version's model is read from the
-// bytes as they stand, and written out object by object. Throws
-// EKORFormatError naming the file (`what`) when the text is not whole, holds no
-// version or a version cannot be read, and EKORFileError (a target whose
-// definition is missing) when a model cannot be read.
-QByteArray ConvertVersion3Text(QByteArrayView fileText, const QString& what);
+// The archived versions' blocks are written to `archived` (WriteStoredText),
+// each as it is made, followed by CR LF; the current version's parts are
+// returned. Every version's model is read from the bytes as they stand, one
+// at a time, and let go before the next: the text is never decoded whole,
+// nor is more than one model held. Throws EKORFormatError naming the file
+// (`what`) when the text is not whole, holds no version or a version cannot be
+// read, and EKORFileError (a target whose definition is missing) when a model
+// cannot be read.
+TKORConvertedFile ConvertVersion3Text(QByteArrayView fileText, const QString& what, QIODevice& archived);
 
 QString ConversionBackupFileName(const QString& fileName, const QString& format);
 

@@ -279,21 +279,22 @@ void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, 
   if (m_events.OnBeforeConversion) m_events.OnBeforeConversion(*this);
   if (m_events.OnConversionStarting) m_events.OnConversionStarting(*this);
 
-  // The converted file is only ever bytes in memory: nothing to clean up,
-  // whether the conversion or the load fails. A format-30 file is converted
-  // from its bytes as they stand, never decoded whole.
-  QByteArray converted;
+  // The archived versions go into a store of their own as each is converted;
+  // the current version's model is read into the project below, from the
+  // file's bytes as they stand. No version's model is written out as text to
+  // be read back, and no two models are held together.
+  QByteArray version3;
   if (format == u"20") {
-    QByteArray version3;
     try {
       version3 = EncodeLatin1WithCharRefs(ConvertFromVersion2(DecodeWindows1252(text)));
     } catch (const EKORFormatError& e) {
       throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
     }
-    converted = ConvertVersion3Text(version3, what);
-  } else {
-    converted = ConvertVersion3Text(text, what);
   }
+  TKORConvertedFile converted;
+  TKORStagedStore store([&](QIODevice& archived) {
+    converted = ConvertVersion3Text(format == u"20" ? QByteArrayView(version3) : text, what, archived);
+  });
   if (m_events.OnConversionDone) m_events.OnConversionDone(*this);
   // The backup only of a file that converts: a refusal leaves nothing beside
   // it. The copy never replaces a file: the name was free when it was chosen,
@@ -302,8 +303,18 @@ void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, 
   if (!source.copy(m_backupFileName))
     throw EKORFileError(Tr("Cannot make the backup copy \"%1\" of the project file \"%2\": %3")
                             .arg(m_backupFileName, fileName, source.errorString()));
+  m_versionReplaced = false;
   try {
-    ReadCurrentFormat(fileName, converted);
+    try {
+      LoadVersionWith(converted.currentVersion.size() + converted.currentParts.size(), false, true, [&] {
+        ReadOlderVersionXML(m_settings.get(), m_dictionary.get(), converted.currentVersion, converted.dictionaryTags,
+                            converted.currentParts, m_diagrams.get());
+      });
+      m_versions->TakeStore(store);
+      m_versions->LoadList();
+    } catch (const EKORFormatError& e) {
+      throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
+    }
   } catch (...) {
     // The copy made above, of a file that is not opened after all.
     if (!m_versionReplaced) QFile::remove(m_backupFileName);

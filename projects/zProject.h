@@ -214,7 +214,8 @@ private:
   void ReadProjectFileBytes(const QString& fileName, QByteArrayView text);
   // The file's text of the format "41" or "40" read into the project.
   void ReadCurrentFormat(const QString& fileName, QByteArrayView text);
-  // The backup copy, the conversion to the current format, then its load.
+  // The conversion to the current format, the backup copy, then the load of
+  // the converted current version and the archived versions' store.
   void ReadOlderFormat(const QString& fileName, QByteArrayView text, const QString& format);
   // The version-2 file's text as one version of the format-3 layout, for the
   // target OnAskTargetDBMS chooses.

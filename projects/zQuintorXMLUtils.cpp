@@ -662,11 +662,41 @@ void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORData
   });
 }
 
-void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
-                    TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags) {
+namespace {
+
+// The model of a version as the file stores it, read into the dictionary from
+// the bytes as they go: the DATADICT element (the whole text without one).
+void LoadStoredDictionary(TKORDataDictionary* dictionary, QByteArrayView storedText,
+                          const TKORElementTags& dictionaryTags) {
   qsizetype dictionaryPosition = 0;
   const QByteArrayView dictionaryBytes =
       CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
+  const bool hasDictionary = dictionaryPosition > 0;
+  CheckDictionaryTarget(hasDictionary ? dictionaryBytes : storedText);
+  // Objects a check passed over are checked only by the read from its places.
+  if (dictionaryTags.places && dictionaryTags.places->PassedOver() > 0 && !hasDictionary)
+    throw EKORFormatError(Tr("The data dictionary could not be checked."));
+  // Without a DATADICT element the whole text is the model's (an older
+  // file's version), read from the bytes all the same.
+  if (!hasDictionary) {
+    TXmlModelText model(storedText);
+    dictionary->LoadFromXML(model, nullptr, 0);
+    return;
+  }
+  const qsizetype dictionaryStart = dictionaryBytes.data() - storedText.data();
+  TXmlModelText model(dictionaryBytes);
+  if (dictionaryTags.places)
+    dictionary->LoadFromXML(model, dictionaryTags.places, dictionaryTags.placesFrom + dictionaryStart);
+  else
+    dictionary->LoadFromXML(model, nullptr, 0);
+}
+
+}  // namespace
+
+void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
+                    TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags) {
+  qsizetype dictionaryPosition = 0;
+  CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
   const bool hasDictionary = dictionaryPosition > 0;
   // Only the dictionary is read from the bytes as it goes. The rest holds the
   // diagrams' symbols, many megabytes for a large model on a diagram: its two
@@ -682,23 +712,22 @@ void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, 
   } else if (settings || diagrams) {
     others = DecodeWindows1252(storedText);
   }
-  ReadVersionParts(nullptr, settings, dictionary, others, diagrams, [&] {
-    CheckDictionaryTarget(hasDictionary ? dictionaryBytes : storedText);
-    // Objects a check passed over are checked only by the read from its places.
-    if (dictionaryTags.places && dictionaryTags.places->PassedOver() > 0 && !hasDictionary)
-      throw EKORFormatError(Tr("The data dictionary could not be checked."));
-    // Without a DATADICT element the whole text is the model's (an older
-    // file's version), read from the bytes all the same.
-    if (!hasDictionary) {
-      TXmlModelText model(storedText);
-      dictionary->LoadFromXML(model, nullptr, 0);
-      return;
+  ReadVersionParts(nullptr, settings, dictionary, others, diagrams,
+                   [&] { LoadStoredDictionary(dictionary, storedText, dictionaryTags); });
+}
+
+void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
+                         const TKORElementTags& dictionaryTags, const QString& currentParts, TKORDiagrams* diagrams) {
+  ReadVersionParts(nullptr, settings, dictionary, currentParts, diagrams, [&] {
+    const bool oldFileFormat = dictionary->OldFileFormat();
+    dictionary->SetOldFileFormat(true);
+    try {
+      LoadStoredDictionary(dictionary, storedText, dictionaryTags);
+    } catch (...) {
+      dictionary->SetOldFileFormat(oldFileFormat);
+      throw;
     }
-    const qsizetype dictionaryStart = dictionaryBytes.data() - storedText.data();
-    TXmlModelText model(dictionaryBytes);
-    if (dictionaryTags.places)
-      dictionary->LoadFromXML(model, dictionaryTags.places, dictionaryTags.placesFrom + dictionaryStart);
-    else
-      dictionary->LoadFromXML(model, nullptr, 0);
+    dictionary->SetOldFileFormat(oldFileFormat);
+    dictionary->UpgradeNameTemplates();
   });
 }

@@ -90,6 +90,15 @@ void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORData
 void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
                     TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags);
 
+// The same for a version of the older layout (format 30) that a conversion
+// has found whole (ConvertVersion3Text): the dictionary reads the model in the
+// older layout from the version as the file stores it (`dictionaryTags` as
+// the conversion gave them), its name templates given the current
+// placeholders; the settings and the diagram list read `currentParts`, the
+// version's other parts as the current layout has them.
+void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
+                         const TKORElementTags& dictionaryTags, const QString& currentParts, TKORDiagrams* diagrams);
+
 // Makes the text its part from start, length long: in place, without a copy,
 // when the text is not shared.
 void KeepTextPart(QString& text, qsizetype start, qsizetype length);

@@ -114,12 +114,17 @@ EKORFileError StoreWriteError(const QString& storeFileName, const QString& reaso
 // that the device is called seldom, small enough to stay in cache.
 constexpr qsizetype kPieceSize = qsizetype(1) << 18;
 
-// Writes the text in the form a file holds it, a piece at a time.
+// Writes the text in the form a file holds it, a piece at a time. A piece
+// never ends between the two halves of a character beyond U+FFFF: each half
+// alone would be written as a reference to no character.
 bool WriteTextInPieces(QIODevice& device, QStringView text, QByteArray& piece) {
-  for (qsizetype at = 0; at < text.size(); at += kPieceSize) {
+  for (qsizetype at = 0; at < text.size();) {
+    qsizetype length = std::min(kPieceSize, text.size() - at);
+    if (at + length < text.size() && text[at + length - 1].isHighSurrogate()) ++length;
     piece.resize(0);
-    AppendLatin1WithCharRefs(piece, text.mid(at, kPieceSize));
+    AppendLatin1WithCharRefs(piece, text.mid(at, length));
     if (device.write(piece) != piece.size()) return false;
+    at += length;
   }
   return true;
 }
@@ -309,8 +314,32 @@ TKORStagedStore::TKORStagedStore(QByteArrayView archivedStoredText) {
   }
 }
 
+TKORStagedStore::TKORStagedStore(const std::function<void(QIODevice& store)>& write) {
+  QFile file;
+  m_fileName = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrversions"), QStringLiteral(".qvf"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  try {
+    write(file);
+    if (file.error() != QFileDevice::NoError || !file.flush()) throw StoreWriteError(m_fileName, file.errorString());
+    file.close();
+    const TKORProjectFileBytes store(m_fileName);
+    ReadVersionEntries(store.Bytes(), false);
+    if (store.CutShort()) throw StoreCutShortError(m_fileName);
+  } catch (...) {
+    file.close();
+    QFile::remove(m_fileName);
+    m_fileName.clear();
+    throw;
+  }
+}
+
 TKORStagedStore::~TKORStagedStore() {
   if (!m_fileName.isEmpty()) QFile::remove(m_fileName);
+}
+
+bool WriteStoredText(QIODevice& device, QString& text, QByteArray& piece) {
+  StripPasswords(text, 0);
+  return WriteTextInPieces(device, text, piece);
 }
 
 // ---- TKOROldVersions ----------------------------------------------------------------------

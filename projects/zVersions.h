@@ -99,6 +99,14 @@ public:
   // the versions' models are copied, never read. Throws EKORFileError when
   // the store cannot be written; nothing is left then.
   explicit TKORStagedStore(QByteArrayView archivedStoredText);
+  // A store of the VERSION elements that `write` writes into it as a project
+  // file stores them (WriteStoredText: no password reaches it), one at a time
+  // as they are made: the archived versions of an older file, converted. Their
+  // entries are then checked as those of a project file are
+  // (ReadVersionEntries). Throws what `write` throws, EKORFormatError for an
+  // entry and EKORFileError when the store cannot be written; nothing is left
+  // then.
+  explicit TKORStagedStore(const std::function<void(QIODevice& store)>& write);
   ~TKORStagedStore();
   TKORStagedStore(const TKORStagedStore&) = delete;
   TKORStagedStore& operator=(const TKORStagedStore&) = delete;
@@ -190,6 +198,13 @@ private:
   QString m_storeFileName;
   bool m_changed = false;
 };
+
+// Writes the text as a project file or the version store holds it: without
+// any password (StripPasswords, so the text must hold whole elements) and in
+// ISO-8859-1 with character references, a piece of it at a time, so that the
+// bytes of a long text are never held whole. `piece` is the buffer it uses.
+// False when the device does not take the bytes.
+bool WriteStoredText(QIODevice& device, QString& text, QByteArray& piece);
 
 // The entries of the VERSIONINFO elements of a text of VERSION elements as a
 // file stores it (a version store, or a project file's text skipping its

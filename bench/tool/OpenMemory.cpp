@@ -7,7 +7,10 @@
 // CASE is one of versions25, versions50, versions100, versions200 (archived
 // versions of that many MB), long41x1, long41x4, long30x1 and long30x4 (one
 // table described in 60 MB or four in 50 MB each, in format 41 or in the older
-// format 30); none runs them all. Each line gives the file's size, the peak
+// format 30), and for the conversion of the older format 30 at sizes that
+// double, old30versions25 ... old30versions200 (archived versions of that
+// many MB) and old30long25 ... old30long200 (that many MB of descriptions, 25
+// MB each); none runs them all. Each line gives the file's size, the peak
 // heap of the open (every block the process allocates, counted), its ratio to
 // the file's size, the object pool's regions that hold the model objects, the
 // process's resident size before the open and at its peak, and the open's time.
@@ -66,6 +69,13 @@ int OpenInThisProcess(const QString& fileName) {
 }
 
 QByteArray MakeFile(const QString& name, const QString& fileName) {
+  if (name.startsWith(QLatin1String("old30versions"))) {
+    const QByteArray bytes = BenchSupport::OlderVersionsFile(name.mid(13).toInt());
+    BenchSupport::WriteFile(fileName, bytes);
+    return bytes;
+  }
+  if (name.startsWith(QLatin1String("old30long")))
+    return BenchSupport::LongValuesFile(30, name.mid(9).toInt() / 25, 25, fileName);
   if (name.startsWith(QLatin1String("versions"))) {
     const QByteArray bytes = BenchSupport::VersionsFile(name.mid(8).toInt());
     BenchSupport::WriteFile(fileName, bytes);
@@ -82,11 +92,14 @@ int main(int argc, char** argv) {
   QCoreApplication application(argc, argv);
   QStringList arguments = QCoreApplication::arguments().mid(1);
   if (arguments.size() == 2 && arguments[0] == QLatin1String("--open")) return OpenInThisProcess(arguments[1]);
-  if (arguments.isEmpty())
+  if (arguments.isEmpty()) {
     arguments = {QStringLiteral("versions25"), QStringLiteral("versions50"), QStringLiteral("versions100"),
                  QStringLiteral("versions200"), QStringLiteral("long41x1"),  QStringLiteral("long41x4"),
                  QStringLiteral("long30x1"),    QStringLiteral("long30x4")};
-  std::printf("%-12s %9s %9s %7s %8s %11s %9s %8s\n", "case", "file_MB", "heap_MB", "heap/f", "pool_MB",
+    for (const char* size : {"25", "50", "100", "200"})
+      arguments << QStringLiteral("old30versions") + QLatin1String(size) << QStringLiteral("old30long") + QLatin1String(size);
+  }
+  std::printf("%-16s %9s %9s %7s %8s %11s %9s %8s\n", "case", "file_MB", "heap_MB", "heap/f", "pool_MB",
               "rss_base_MB", "rss_MB", "seconds");
   for (const QString& name : arguments) {
     QTemporaryDir dir;
@@ -98,11 +111,11 @@ int main(int argc, char** argv) {
     child.waitForFinished(-1);
     const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
     if (child.exitCode() != 0 || figures.size() != 5) {
-      std::printf("%-12s %9.1f   (the open failed)\n", qPrintable(name), fileMB);
+      std::printf("%-16s %9.1f   (the open failed)\n", qPrintable(name), fileMB);
       continue;
     }
     const double heap = figures[0].toDouble();
-    std::printf("%-12s %9.1f %9.1f %7.2f %8.1f %11.1f %9.1f %8.2f\n", qPrintable(name), fileMB, heap, heap / fileMB,
+    std::printf("%-16s %9.1f %9.1f %7.2f %8.1f %11.1f %9.1f %8.2f\n", qPrintable(name), fileMB, heap, heap / fileMB,
                 figures[1].toDouble(), figures[2].toDouble(), figures[3].toDouble(), figures[4].toDouble());
     std::fflush(stdout);
   }
