@@ -436,6 +436,7 @@ TEST(ConversionTest, DamagedFormat30FileIsRefused) {
     SCOPED_TRACE(c.name);
     const QByteArray& bytes = c.bytes;
     TOldFile old(bytes);
+    const QStringList tempBefore = TempFiles();
     try {
       old.project.OpenProject(old.fileName);
       ADD_FAILURE() << "opened";
@@ -446,6 +447,8 @@ TEST(ConversionTest, DamagedFormat30FileIsRefused) {
     EXPECT_EQ(old.project.Versions().Count(), 0);
     EXPECT_EQ(FileBytes(old.fileName), bytes);
     EXPECT_EQ(QDir(old.dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("shop.qtr")});
+    // Nor is a version store of the versions converted before the damage.
+    EXPECT_EQ(TempFiles(), tempBefore);
   }
 }
 
@@ -461,6 +464,9 @@ TEST(ConversionTest, ConvertedProjectSavesAsBefore) {
     TOldFile old(FixtureBytes(name));
     TScriptedPrompt prompt({TKORModalResult::No});
     old.project.OpenProject(old.fileName);
+    // The archived versions were converted into the version store: the
+    // password one of them holds was not.
+    EXPECT_FALSE(FileBytes(old.project.Versions().StoreFileName()).contains("secret"));
     old.project.SaveProject();
     // Versions the old file gives no date take the time of the conversion.
     QString text = QString::fromLatin1(FileBytes(old.fileName));

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "zEncoding.h"
 #include "zProjectFixture.h"
+
+#include <QBuffer>
 
 using namespace TestSupport;
 
@@ -92,4 +95,19 @@ TEST(VersionsTest, AFileWithOneVersionGivesAnEmptyStore) {
     EXPECT_NE(other.StoreFileName(), store);
   }
   EXPECT_TRUE(QFile::exists(store));
+}
+
+// A long text goes to a file in pieces: a character beyond U+FFFF is one
+// reference wherever a piece ends, and no password is written.
+TEST(VersionsTest, StoredTextWrittenInPiecesKeepsEveryCharacter) {
+  const QString astral = QString::fromUcs4(U"\U0001F600");
+  for (const QString& lead : {QString(), QStringLiteral("x")}) {
+    QString text = lead + QStringLiteral("<PASSWORD>pw</PASSWORD>") + astral.repeated(200000);
+    const QString expected = lead + astral.repeated(200000);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QByteArray piece;
+    ASSERT_TRUE(WriteStoredText(buffer, text, piece));
+    EXPECT_TRUE(buffer.data() == EncodeLatin1WithCharRefs(expected)) << "lead \"" << lead.toStdString() << '"';
+  }
 }
