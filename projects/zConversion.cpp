@@ -148,6 +148,19 @@ void WriteArchivedVersion(QIODevice& device, const QString& number, const TOlder
     written = written && WriteStoredText(device, text, piece);
     text.resize(0);
   };
+  // A long value (a pasted document as a description) goes out by itself, a
+  // piece at a time, after the text before it: it is not copied whole beside
+  // the model that holds it. The text sent before it holds whole elements up
+  // to the value's start tag, as StripPasswords needs. A value with the word
+  // "password" in it, or one of a PASSWORD element, is left in the text, to
+  // be stripped with it.
+  const TXmlLongValueWriter longValues(kPieceSize, [&](QString& out, QStringView name, QStringView value) {
+    if (&out != &text || name.compare(u"PASSWORD", Qt::CaseInsensitive) == 0 || HoldsPasswordWord(value))
+      return false;
+    spill(0);
+    written = written && WriteStoredValue(device, value, piece);
+    return true;
+  });
   dictionary.SaveToXML(text, [&] { spill(kPieceSize); });
   text += XmlBlock(QStringLiteral("DIAGRAMS"), parts.diagrams) % QStringLiteral("</VERSION>\r\n");
   spill(0);

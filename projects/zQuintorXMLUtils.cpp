@@ -459,6 +459,8 @@ void StripPasswords(QString& text, qsizetype from) {
   RemoveParameterPasswords(text, from);
 }
 
+bool HoldsPasswordWord(QStringView text) { return FindPasswordWord(text, 0) >= 0; }
+
 QList<TKORElementSpan> DirectChildElements(QStringView view) {
   QList<TKORElementSpan> spans;
   qsizetype position = 0;

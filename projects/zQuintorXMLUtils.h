@@ -159,6 +159,9 @@ QString StripPasswords(const QString& text);
 // The same, in place, on the text from the offset on; a text without any
 // PASSWORD is left untouched (not even detached).
 void StripPasswords(QString& text, qsizetype from);
+// Whether the word "password", in any case, stands anywhere in the text: a
+// text without it is one StripPasswords leaves as it is.
+bool HoldsPasswordWord(QStringView text);
 
 // One direct child element of a block's content.
 struct TKORElementSpan {

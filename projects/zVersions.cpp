@@ -342,6 +342,19 @@ bool WriteStoredText(QIODevice& device, QString& text, QByteArray& piece) {
   return WriteTextInPieces(device, text, piece);
 }
 
+bool WriteStoredValue(QIODevice& device, QStringView value, QByteArray& piece) {
+  QString escaped;
+  for (qsizetype at = 0; at < value.size();) {
+    qsizetype length = std::min(kPieceSize, value.size() - at);
+    if (at + length < value.size() && value[at + length - 1].isHighSurrogate()) ++length;
+    escaped.resize(0);
+    XmlAppendEscaped(escaped, value.sliced(at, length));
+    if (!WriteTextInPieces(device, escaped, piece)) return false;
+    at += length;
+  }
+  return true;
+}
+
 // ---- TKOROldVersions ----------------------------------------------------------------------
 
 TKOROldVersions::TKOROldVersions() {

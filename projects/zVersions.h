@@ -205,6 +205,11 @@ private:
 // bytes of a long text are never held whole. `piece` is the buffer it uses.
 // False when the device does not take the bytes.
 bool WriteStoredText(QIODevice& device, QString& text, QByteArray& piece);
+// Writes an element's value (not yet escaped) as WriteStoredText writes it
+// inside its element, escaped a piece at a time: a value of many megabytes is
+// never held escaped whole. Passwords are the caller's: it writes a value
+// that holds none (HoldsPasswordWord).
+bool WriteStoredValue(QIODevice& device, QStringView value, QByteArray& piece);
 
 // The entries of the VERSIONINFO elements of a text of VERSION elements as a
 // file stores it (a version store, or a project file's text skipping its

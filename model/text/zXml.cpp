@@ -290,11 +290,28 @@ void XmlAppendElement(QString& out, QStringView name, QStringView value, bool up
   AppendTag(out, name, upperCase);
   out += u'>';
   references(value.left(begin));
-  XmlAppendEscaped(out, value.mid(begin, end - begin));
+  if (!TXmlLongValueWriter::Took(out, name, value.mid(begin, end - begin)))
+    XmlAppendEscaped(out, value.mid(begin, end - begin));
   references(value.mid(end));
   out += QStringView(u"</");
   AppendTag(out, name, upperCase);
   out += u'>';
+}
+
+namespace {
+thread_local TXmlLongValueWriter* t_longValueWriter = nullptr;
+}  // namespace
+
+TXmlLongValueWriter::TXmlLongValueWriter(qsizetype from, TWrite write)
+    : m_from(from), m_write(std::move(write)), m_outer(t_longValueWriter) {
+  t_longValueWriter = this;
+}
+
+TXmlLongValueWriter::~TXmlLongValueWriter() { t_longValueWriter = m_outer; }
+
+bool TXmlLongValueWriter::Took(QString& out, QStringView name, QStringView value) {
+  const TXmlLongValueWriter* writer = t_longValueWriter;
+  return writer && value.size() >= writer->m_from && writer->m_write(out, name, value);
 }
 
 void XmlAppendElement(QString& out, QStringView name, qint64 value) {

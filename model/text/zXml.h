@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <vector>
 
 #ifdef __SSE2__
@@ -47,6 +48,31 @@ inline void XmlAppendNonEmpty(QString& out, QStringView name, QStringView value)
 void XmlAppendBlockOpen(QString& out, QStringView name);
 void XmlAppendBlockClose(QString& out, QStringView name);
 void XmlAppendEscaped(QString& out, QStringView text);
+
+// Takes over the long values XmlAppendElement writes on this thread while it
+// is in scope: a writer that sends its text out in pieces sends a value of
+// many megabytes straight on instead of holding it in its buffer beside the
+// model that has it. `write(out, name, value)` is asked for each value of at
+// least `from` characters (the line breaks at its ends aside, which
+// XmlAppendElement writes as references itself) once out holds the element's
+// start tag and those before the value; it returns true when it has sent out's text and the value itself, leaving
+// out for the rest, and false to have the value escaped into out as usual.
+// Scopes nest, the innermost answering.
+class TXmlLongValueWriter {
+public:
+  using TWrite = std::function<bool(QString& out, QStringView name, QStringView value)>;
+  TXmlLongValueWriter(qsizetype from, TWrite write);
+  ~TXmlLongValueWriter();
+  TXmlLongValueWriter(const TXmlLongValueWriter&) = delete;
+  TXmlLongValueWriter& operator=(const TXmlLongValueWriter&) = delete;
+  // Whether the writer in scope, if any, has taken the value.
+  static bool Took(QString& out, QStringView name, QStringView value);
+
+private:
+  qsizetype m_from;
+  TWrite m_write;
+  TXmlLongValueWriter* m_outer;
+};
 // Undoes XmlEscape and turns the character references "&#NNNN;" and "&#xHHHH;"
 // back into their characters. Entity names match ignoring case. One pass, so
 // that a user text that itself holds an entity or a character reference (written

@@ -3,6 +3,7 @@
 #include "ScriptedPrompt.h"
 #include "zConversion.h"
 #include "zDomain.h"
+#include "zEncoding.h"
 #include "zFiles.h"
 #include "zProjectFixture.h"
 #include "zQuintorXMLUtils.h"
@@ -210,6 +211,45 @@ TEST(ConversionTest, Format30LongValuesComeThroughWhole) {
   EXPECT_EQ(old.SymbolBody(main, orders), u"<L>300</L>\r\n<T>20</T>");
   EXPECT_EQ(old.project.Versions().Count(), 2);
 
+  ExpectSavesAndReopensUnchanged(old.project, 2);
+}
+
+// Descriptions of megabytes in archived versions go into the version store
+// in pieces, not held whole beside their model: read back they are the same
+// text, in the same model text a whole write gives, characters beyond U+FFFF,
+// escapes and line breaks at the ends included wherever the pieces end; a
+// password line in such a value is still left out.
+TEST(ConversionTest, Format30ArchivedLongValuesComeThroughWhole) {
+  const TFixedClock clock(QDateTime(QDate(2024, 6, 10), QTime(12, 0)));
+  const QByteArray unit = "\xE9 &amp; &lt;tag&gt; &quot;&#128512;";
+  QByteArray first = "&#13;&#10;" + unit.repeated(40000);
+  const QByteArray second = unit.repeated(30000) + "\r\npassword=secret\r\n" + unit.repeated(1000);
+  QByteArray content = FixtureBytes("shop30.qtr");
+  const qsizetype version1 = content.indexOf("<VERSIONNUMBER>1</VERSIONNUMBER>");
+  const qsizetype version2 = content.indexOf("<VERSIONNUMBER>2</VERSIONNUMBER>");
+  ASSERT_TRUE(version1 > 0 && version2 > version1);
+  const QByteArray name = "<NAME>CUSTOMER</NAME>";
+  content.insert(content.indexOf(name, version2) + name.size(), "\r\n<DESC>" + second + "</DESC>");
+  content.insert(content.indexOf(name, version1) + name.size(), "\r\n<DESC>" + first + "</DESC>");
+  TOldFile old(content);
+  old.project.OpenProject(old.fileName);
+  ASSERT_EQ(old.project.Versions().Count(), 2);
+
+  const QString unitText = QStringLiteral("\u00E9 & <tag> \"") + QString::fromUcs4(U"\U0001F600");
+  const QString expected[] = {QStringLiteral("\r\n") + unitText.repeated(40000),
+                              unitText.repeated(30000) + QStringLiteral("\r\n") + unitText.repeated(1000)};
+  for (int number : {1, 2}) {
+    SCOPED_TRACE(number);
+    const QString text = old.project.Versions().GetVersionText(QString::number(number));
+    TKORDataDictionary dictionary;
+    ReadVersionXML(nullptr, nullptr, &dictionary, text, nullptr);
+    const auto* customer = dynamic_cast<const TKOREntity*>(dictionary.FindByName(QStringLiteral("CUSTOMER")));
+    ASSERT_NE(customer, nullptr);
+    EXPECT_TRUE(customer->Description() == expected[number - 1]);
+    // The store holds characters beyond Latin-1 as references.
+    EXPECT_TRUE(EncodeLatin1WithCharRefs(text).contains(EncodeLatin1WithCharRefs(StripPasswords(dictionary.SaveToXML()))));
+  }
+  EXPECT_FALSE(FileBytes(old.project.Versions().StoreFileName()).contains("secret"));
   ExpectSavesAndReopensUnchanged(old.project, 2);
 }
 
