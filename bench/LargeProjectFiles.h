@@ -68,23 +68,32 @@ inline QByteArray LongText(qsizetype size) {
   return text;
 }
 
+// A VERSION element of the older format 30 of `tables` tables, each described
+// in `length` bytes; `number` makes it an archived version.
+inline QByteArray OlderLongValuesVersion(int tables, qsizetype length, const QByteArray& number = {}) {
+  QByteArray bytes = "\r\n<VERSION>\r\n<PROJECTPROPERTIES>\r\n<PROJECTNAME>Long</PROJECTNAME>\r\n</PROJECTPROPERTIES>\r\n";
+  if (!number.isEmpty())
+    bytes += "<VERSIONNUMBER>" + number + "</VERSIONNUMBER>\r\n<VERSIONDATE>2003-04-05 10:20</VERSIONDATE>\r\n";
+  bytes += "<DBID>" + TargetID().toLatin1() + "</DBID>\r\n<LASTID>" + QByteArray::number(tables) +
+           "</LASTID>\r\n<DIAGRAMS>\r\n<DIAGRAM>\r\n<ID>0</ID>\r\n<NAME>Main Diagram</NAME>\r\n<ISMAINDIAGRAM>1"
+           "</ISMAINDIAGRAM>\r\n</DIAGRAM>\r\n</DIAGRAMS>\r\n<ENTITIES>";
+  const QByteArray text = LongText(length);
+  for (int i = 1; i <= tables; ++i)
+    bytes += "\r\n<ENT>\r\n<ID>" + QByteArray::number(i) + "</ID>\r\n<NAME>T" + QByteArray::number(i) +
+             "</NAME>\r\n<DESC>" + text + "</DESC>\r\n</ENT>";
+  return bytes + "\r\n</ENTITIES>\r\n</VERSION>";
+}
+
+inline const QByteArray kOlderFileStart =
+    "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>\r\n<QUINTORVERSIONNUMBER>3.0</QUINTORVERSIONNUMBER>";
+
 // A project file of `tables` tables, each described in `megabytes` MB, written
 // to fileName: in format 41 by the program (format 41), or in format 30 as the
 // older releases wrote it. Its bytes.
 inline QByteArray LongValuesFile(int format, int tables, int megabytes, const QString& fileName) {
   const qsizetype length = qsizetype(megabytes) << 20;
   if (format == 30) {
-    QByteArray bytes =
-        "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>\r\n<QUINTORVERSIONNUMBER>3.0</QUINTORVERSIONNUMBER>"
-        "\r\n<VERSION>\r\n<PROJECTPROPERTIES>\r\n<PROJECTNAME>Long</PROJECTNAME>\r\n</PROJECTPROPERTIES>\r\n<DBID>" +
-        TargetID().toLatin1() + "</DBID>\r\n<LASTID>" + QByteArray::number(tables) +
-        "</LASTID>\r\n<DIAGRAMS>\r\n<DIAGRAM>\r\n<ID>0</ID>\r\n<NAME>Main Diagram</NAME>\r\n<ISMAINDIAGRAM>1"
-        "</ISMAINDIAGRAM>\r\n</DIAGRAM>\r\n</DIAGRAMS>\r\n<ENTITIES>";
-    const QByteArray text = LongText(length);
-    for (int i = 1; i <= tables; ++i)
-      bytes += "\r\n<ENT>\r\n<ID>" + QByteArray::number(i) + "</ID>\r\n<NAME>T" + QByteArray::number(i) +
-               "</NAME>\r\n<DESC>" + text + "</DESC>\r\n</ENT>";
-    bytes += "\r\n</ENTITIES>\r\n</VERSION>\r\n</quintor>";
+    const QByteArray bytes = kOlderFileStart + OlderLongValuesVersion(tables, length) + "\r\n</quintor>";
     WriteFile(fileName, bytes);
     return bytes;
   }
@@ -98,6 +107,14 @@ inline QByteArray LongValuesFile(int format, int tables, int megabytes, const QS
     entity->SetDescription(text);
   }
   return SavedBytes(project, fileName);
+}
+
+// A project file in the older format 30 whose archived version 1 holds one
+// table described in `megabytes` MB, its current version one described in a
+// few words: what the conversion writes into the version store.
+inline QByteArray OlderArchivedLongValueFile(int megabytes) {
+  return kOlderFileStart + OlderLongValuesVersion(1, 64) + OlderLongValuesVersion(1, qsizetype(megabytes) << 20, "1") +
+         "\r\n</quintor>";
 }
 
 // A project file in the older format 30 whose current version is a model of
@@ -130,6 +147,28 @@ inline QByteArray OlderVersionsFile(int megabytes) {
     bytes += "<VERSION>\r\n" + properties + "<VERSIONNUMBER>" + QByteArray::number(number) +
              "</VERSIONNUMBER>\r\n<VERSIONDATE>2003-04-05 10:20</VERSIONDATE>\r\n" + model + "</VERSION>\r\n";
   return bytes + "</quintor>";
+}
+
+// A project file in the oldest format 20, a line for each value, of tables
+// of six columns, each table described in 200 bytes, added until it takes
+// `megabytes` MB; or (oneLongValue) of one such table described in
+// `megabytes` MB instead.
+inline QByteArray Version2File(int megabytes, bool oneLongValue) {
+  const QByteArray header = "***VERSION***\r\n2.0\r\n\r\nOld\r\n\r\nA. Writer\r\n\r\n\r\n1999-12-31\r\n\r\n"
+                            "4000\r\n3000\r\n\r\n\r\n\r\n\r\n";
+  const qsizetype size = qsizetype(megabytes) << 20;
+  QByteArray bytes = header;
+  for (int table = 1; oneLongValue ? table == 1 : bytes.size() < size; ++table) {
+    const QByteArray name = "TABLE" + QByteArray::number(table);
+    bytes += "***ENTITY***\r\n" + name + "\r\n" + name + "\r\n" + LongText(oneLongValue ? size : 200) +
+             "\r\n\r\n" + QByteArray::number(table % 20 * 150) + "\r\n" + QByteArray::number(table / 20 * 120) +
+             "\r\n120\r\n80\r\n";
+    for (int column = 1; column <= 6; ++column)
+      bytes += "***ATTRIBUTE***\r\n" + name + "\r\nCOLUMN" + QByteArray::number(column) +
+               "\r\n\r\n\r\nINTEGER\r\n\r\n\r\n\r\nno\r\n" + (column == 1 ? "YES" : "NO") +
+               "\r\nyes\r\nA column\r\n\r\n\r\n";
+  }
+  return bytes + "***ENDOFVERSION***\r\n";
 }
 
 }  // namespace BenchSupport

@@ -10,7 +10,10 @@
 // format 30), and for the conversion of the older format 30 at sizes that
 // double, old30versions25 ... old30versions200 (archived versions of that
 // many MB) and old30long25 ... old30long200 (that many MB of descriptions, 25
-// MB each); none runs them all. Each line gives the file's size, the peak
+// MB each) and old30archived60 (an archived version holding one table
+// described in 60 MB); for the oldest format 20, old20tables25,
+// old20tables50 and old20tables100 (tables of six columns taking that many MB)
+// and old20long60 (one table described in 60 MB); none runs them all. Each line gives the file's size, the peak
 // heap of the open (every block the process allocates, counted), its ratio to
 // the file's size, the object pool's regions that hold the model objects, the
 // process's resident size before the open and at its peak, and the open's time.
@@ -74,6 +77,17 @@ QByteArray MakeFile(const QString& name, const QString& fileName) {
     BenchSupport::WriteFile(fileName, bytes);
     return bytes;
   }
+  if (name.startsWith(QLatin1String("old20"))) {
+    const bool oneLongValue = name.startsWith(QLatin1String("old20long"));
+    const QByteArray bytes = BenchSupport::Version2File(name.mid(oneLongValue ? 9 : 11).toInt(), oneLongValue);
+    BenchSupport::WriteFile(fileName, bytes);
+    return bytes;
+  }
+  if (name.startsWith(QLatin1String("old30archived"))) {
+    const QByteArray bytes = BenchSupport::OlderArchivedLongValueFile(name.mid(13).toInt());
+    BenchSupport::WriteFile(fileName, bytes);
+    return bytes;
+  }
   if (name.startsWith(QLatin1String("old30long")))
     return BenchSupport::LongValuesFile(30, name.mid(9).toInt() / 25, 25, fileName);
   if (name.startsWith(QLatin1String("versions"))) {
@@ -95,7 +109,9 @@ int main(int argc, char** argv) {
   if (arguments.isEmpty()) {
     arguments = {QStringLiteral("versions25"), QStringLiteral("versions50"), QStringLiteral("versions100"),
                  QStringLiteral("versions200"), QStringLiteral("long41x1"),  QStringLiteral("long41x4"),
-                 QStringLiteral("long30x1"),    QStringLiteral("long30x4")};
+                 QStringLiteral("long30x1"),    QStringLiteral("long30x4"),  QStringLiteral("old30archived60"),
+                 QStringLiteral("old20tables25"), QStringLiteral("old20tables50"), QStringLiteral("old20tables100"),
+                 QStringLiteral("old20long60")};
     for (const char* size : {"25", "50", "100", "200"})
       arguments << QStringLiteral("old30versions") + QLatin1String(size) << QStringLiteral("old30long") + QLatin1String(size);
   }
