@@ -1,6 +1,7 @@
 #include "zOldFormat.h"
 
 #include "zDataTypesFile.h"
+#include "zEncoding.h"
 #include "zExceptions.h"
 #include "zPrompt.h"
 #include "zStrings.h"
@@ -8,7 +9,7 @@
 #include "zXml.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
+#include <QIODevice>
 
 namespace {
 
@@ -29,11 +30,9 @@ constexpr qsizetype kFirstSectionLine = 16;
 
 QString E(const char* tag, const QString& value) { return XmlElement(QString::fromLatin1(tag), value); }
 QString B(const char* tag, const QString& body) { return XmlBlock(QString::fromLatin1(tag), body); }
-// A collection: its tags around the blocks, without line breaks of its own.
-QString Collection(const char* tag, const QString& body) {
-  const QString name = QString::fromLatin1(tag);
-  return u'<' % name % u'>' % body % QStringLiteral("</") % name % u'>';
-}
+
+// The text as the file will store it.
+QByteArray Stored(const QString& text) { return EncodeLatin1WithCharRefs(text); }
 
 QString YesToOneZero(const QString& line) {
   return line.trimmed().compare(u"YES", Qt::CaseInsensitive) == 0 ? QStringLiteral("1") : QStringLiteral("0");
@@ -62,19 +61,52 @@ QString RelationshipSymbol(int id) {
 
 }  // namespace
 
-TKOROldFormat::TKOROldFormat(const QString& fileText)
-    : m_lines(fileText.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))),
-      m_dataTypes(std::make_unique<TSLDatatypes>()) {}
+TKOROldFormat::TKOROldFormat(QByteArrayView storedText)
+    : m_text(storedText), m_dataTypes(std::make_unique<TSLDatatypes>()) {
+  // A line ends at "\r\n", "\n" or "\r"; the text after the last end is a
+  // line too, empty or not.
+  m_lineStarts.push_back(0);
+  for (qsizetype i = 0; i < m_text.size(); ++i) {
+    if (m_text[i] == '\r' && i + 1 < m_text.size() && m_text[i + 1] == '\n') ++i;
+    if (m_text[i] == '\r' || m_text[i] == '\n') m_lineStarts.push_back(i + 1);
+  }
+}
 
 TKOROldFormat::~TKOROldFormat() = default;
 
-const QString& TKOROldFormat::Line(qsizetype index) const {
-  if (index < 0 || index >= m_lines.size())
+QByteArrayView TKOROldFormat::LineBytes(qsizetype index) const {
+  if (index < 0 || index >= LineCount())
     throw EKORFormatError(
         Tr("the version 2 project file ends too early: line %1 is missing, and \"%2\" does not end the file")
             .arg(index + 1)
             .arg(kEndOfVersion));
-  return m_lines[index];
+  const qsizetype start = m_lineStarts[std::size_t(index)];
+  if (index + 1 == LineCount()) return m_text.sliced(start);
+  qsizetype end = m_lineStarts[std::size_t(index + 1)] - 1;
+  if (m_text[end] == '\n' && end > start && m_text[end - 1] == '\r') --end;
+  return m_text.sliced(start, end - start);
+}
+
+QString TKOROldFormat::Line(qsizetype index) const { return DecodeWindows1252(LineBytes(index)); }
+
+bool TKOROldFormat::IsLine(qsizetype index, const QString& marker) const {
+  // Markers are ASCII, which no other byte decodes to.
+  return index >= 0 && index < LineCount() && QLatin1StringView(LineBytes(index)) == marker;
+}
+
+QByteArray TKOROldFormat::LineElement(const char* tag, QByteArrayView line) {
+  const QString name = QString::fromLatin1(tag);
+  QByteArray element = Stored(QStringLiteral("\r\n<") % name % u'>');
+  element.reserve(element.size() + line.size() + 3 + name.size());
+  constexpr qsizetype kPieceSize = qsizetype(1) << 16;
+  QString escaped;
+  for (qsizetype at = 0; at < line.size(); at += kPieceSize) {
+    escaped.resize(0);
+    XmlAppendEscaped(escaped, DecodeWindows1252(line.sliced(at, std::min(kPieceSize, line.size() - at))));
+    AppendLatin1WithCharRefs(element, escaped);
+  }
+  element += Stored(QStringLiteral("</") % name % u'>');
+  return element;
 }
 
 int TKOROldFormat::IntegerLine(qsizetype index) const {
@@ -85,8 +117,8 @@ int TKOROldFormat::IntegerLine(qsizetype index) const {
 }
 
 void TKOROldFormat::ReportProgress(qsizetype line) {
-  if (!m_onProgress || m_lines.isEmpty()) return;
-  const int percent = static_cast<int>(std::min<qsizetype>(line, m_lines.size()) * 100 / m_lines.size());
+  if (!m_onProgress || LineCount() == 0) return;
+  const int percent = static_cast<int>(std::min<qsizetype>(line, LineCount()) * 100 / LineCount());
   if (percent == m_lastPercent) return;
   m_lastPercent = percent;
   m_onProgress(percent);
@@ -107,7 +139,7 @@ TKOROldFormat::TObjectRecord& TKOROldFormat::AddRelationship(const QString& name
   TObjectRecord& relationship = AddObject(TKind::Relationship, name);
   relationship.parentID = parentID;
   relationship.childID = childID;
-  relationship.symbol = RelationshipSymbol(relationship.id);
+  relationship.symbol = Stored(RelationshipSymbol(relationship.id));
   const QPair<int, int> ends{parentID, childID};
   if (!m_relationshipByEnds.contains(ends)) m_relationshipByEnds.insert(ends, name);
   return relationship;
@@ -145,7 +177,7 @@ TKOROldFormat::TMappedType TKOROldFormat::MapDataType(const QString& typeName, b
   return mapped;
 }
 
-QString TKOROldFormat::ConvertVersion2File() {
+bool TKOROldFormat::ConvertVersion2File(QIODevice& out) {
   const QString typeFile = TSLDatatypes::FindFileForTarget(m_targetID);
   if (typeFile.isEmpty()) {
     const QStringList folders = DefinitionsFolders();
@@ -156,26 +188,26 @@ QString TKOROldFormat::ConvertVersion2File() {
 
   // Every name a relationship section gives, so that the names made for the
   // relationships of an intersection entity never take one of them.
-  for (qsizetype i = kFirstSectionLine; i + 1 < m_lines.size(); ++i)
-    if (m_lines[i] == kRelationMarker) m_relationshipNames.insert(FoldName(m_lines[i + 1]));
+  for (qsizetype i = kFirstSectionLine; i + 1 < LineCount(); ++i)
+    if (IsLine(i, kRelationMarker)) m_relationshipNames.insert(FoldName(Line(i + 1)));
 
-  auto headerLine = [this](qsizetype index) { return index < m_lines.size() ? m_lines[index] : QString(); };
+  auto headerLine = [this](qsizetype index) { return index < LineCount() ? Line(index) : QString(); };
   // Project name, description, author, copyright, modified date.
   const QString header[5] = {headerLine(3), headerLine(4), headerLine(5), headerLine(6), headerLine(8)};
   QString width = QStringLiteral("3000");
   QString height = QStringLiteral("5000");
-  if (m_lines.size() > 11) {
+  if (LineCount() > 11) {
     bool ok = false;
-    width = QString::number(m_lines[10].trimmed().toInt(&ok));
+    width = QString::number(Line(10).trimmed().toInt(&ok));
     if (!ok) width = QStringLiteral("2000");
-    height = QString::number(m_lines[11].trimmed().toInt(&ok));
+    height = QString::number(Line(11).trimmed().toInt(&ok));
     if (!ok) height = QStringLiteral("1000");
   }
 
   qsizetype line = kFirstSectionLine;
   while (true) {
     ReportProgress(line);
-    const QString& marker = Line(line);
+    const QString marker = Line(line);
     qsizetype next = line + 1;
     if (marker == kEndOfVersion) break;
     if (marker == kDomainMarker) next = ReadDomain(line);
@@ -187,8 +219,8 @@ QString TKOROldFormat::ConvertVersion2File() {
     else if (marker == kRelationMarker) next = ReadRelation(line);
     line = next;
   }
-  ReportProgress(m_lines.size());
-  return WriteVersion(header, width, height);
+  ReportProgress(LineCount());
+  return WriteVersion(out, header, width, height);
 }
 
 qsizetype TKOROldFormat::ReadDomain(qsizetype m) {
@@ -197,8 +229,9 @@ qsizetype TKOROldFormat::ReadDomain(qsizetype m) {
   const TMappedType mapped = MapDataType(typeName, false);
   QString dataType = E("DTLISTNAME", mapped.listName) % E("LE", Line(m + 4)) % E("PR", Line(m + 5)) %
                      E("ITMS", QString(Line(m + 6)).replace(u'|', u','));
-  domain.content = E("ID", QString::number(domain.id)) % E("NAME", domain.name) % E("TODO", mapped.toDo) %
-                   B("DT", dataType) % E("DESC", Line(m + 7)) % E("DEFVAL", Line(m + 8));
+  domain.content = Stored(E("ID", QString::number(domain.id)) % E("NAME", domain.name) % E("TODO", mapped.toDo) %
+                          B("DT", dataType)) +
+                   LineElement("DESC", LineBytes(m + 7)) + Stored(E("DEFVAL", Line(m + 8)));
   domain.check = Line(m + 9);
   return m + 10;
 }
@@ -211,9 +244,9 @@ qsizetype TKOROldFormat::ReadDomainItem(qsizetype m) {
 
 qsizetype TKOROldFormat::ReadEntity(qsizetype m) {
   TObjectRecord& entity = AddObject(TKind::Entity, Line(m + 1));
-  entity.content = E("ID", QString::number(entity.id)) % E("NAME", entity.name) % E("ABBR", Line(m + 2)) %
-                   E("DESC", Line(m + 3)) % E("TODO", QString());
-  entity.symbol = B("ENTC", SymbolBody(entity.id, Line(m + 5), Line(m + 6), Line(m + 7), Line(m + 8)));
+  entity.content = Stored(E("ID", QString::number(entity.id)) % E("NAME", entity.name) % E("ABBR", Line(m + 2))) +
+                   LineElement("DESC", LineBytes(m + 3)) + Stored(E("TODO", QString()));
+  entity.symbol = Stored(B("ENTC", SymbolBody(entity.id, Line(m + 5), Line(m + 6), Line(m + 7), Line(m + 8))));
   return m + 9;
 }
 
@@ -221,12 +254,13 @@ qsizetype TKOROldFormat::ReadTextArea(qsizetype m) {
   TObjectRecord& area = AddObject(TKind::TextArea, Line(m + 1));
   QStringList text;
   qsizetype end = m + 10;
-  while (Line(end) != kTextAreaEnd) text.append(Line(end++));
-  area.content = E("ID", QString::number(area.id)) % E("NAME", area.name) % E("TEXT", text.join(QStringLiteral("\r\n")));
-  area.symbol = B("TEXTC", SymbolBody(area.id, Line(m + 2), Line(m + 3), Line(m + 4), Line(m + 5)) %
+  while (!IsLine(end, kTextAreaEnd)) text.append(Line(end++));
+  area.content =
+      Stored(E("ID", QString::number(area.id)) % E("NAME", area.name) % E("TEXT", text.join(QStringLiteral("\r\n"))));
+  area.symbol = Stored(B("TEXTC", SymbolBody(area.id, Line(m + 2), Line(m + 3), Line(m + 4), Line(m + 5)) %
                                E("BRUSH", QStringLiteral("0,") % Line(m + 7)) %
                                E("PEN", QStringLiteral("0,") % Line(m + 6) % QStringLiteral(",4,") % Line(m + 8)) %
-                               E("WORDWRAP", QStringLiteral("1")) % E("FONT", Line(m + 9)));
+                               E("WORDWRAP", QStringLiteral("1")) % E("FONT", Line(m + 9))));
   return end;
 }
 
@@ -241,13 +275,13 @@ qsizetype TKOROldFormat::ReadIndex(qsizetype m) {
   QString attributes;
   for (qsizetype i = 0; i < count; ++i)
     attributes += E("ATTRIBUTEID", QString::number(AttributeID(index.entityID, Line(m + 7 + i))));
-  index.element = B("INDEX", E("ID", QString::number(index.id)) % E("NAME", Line(m + 2)) %
+  index.element = Stored(B("INDEX", E("ID", QString::number(index.id)) % E("NAME", Line(m + 2)) %
                                  E("INDEXSORTOPTION", sort == u"1"   ? QStringLiteral("ASC")
                                                       : sort == u"2" ? QStringLiteral("DESC")
                                                                      : QString()) %
                                  E("INDEXTYPE", kind == u"1" ? QStringLiteral("UNIQUE") : QString()) %
                                  E("DESC", Line(m + 5)) % QStringLiteral("<ATTRIBUTEIDS>") % attributes %
-                                 QStringLiteral("</ATTRIBUTEIDS>"));
+                                 QStringLiteral("</ATTRIBUTEIDS>")));
   return m + 7 + count;
 }
 
@@ -286,14 +320,14 @@ qsizetype TKOROldFormat::ReadAttribute(qsizetype m) {
   const QString unique = YesToOneZero(Line(d + 6));
   const QString primaryKey = keyByRelationship ? QStringLiteral("1") : YesToOneZero(Line(d + 7));
   const QString required = YesToOneZero(Line(d + 8));
-  const QString description = Line(d + 9);
+  const QByteArrayView description = LineBytes(d + 9);
   const QString defaultValue = Line(d + 10);
   const QString check = Line(d + 11);
 
   qsizetype next = d + 12;
-  while (next < m_lines.size() && m_lines[next] == kLinkedAttributeMarker) next += 3;
+  while (IsLine(next, kLinkedAttributeMarker)) next += 3;
   bool isUnsigned = false;
-  while (next < m_lines.size() && m_lines[next] == kVariableValueMarker) {
+  while (IsLine(next, kVariableValueMarker)) {
     isUnsigned = isUnsigned || Line(next + 1).trimmed() == u"unsigned=1";
     next += 2;
   }
@@ -312,11 +346,13 @@ qsizetype TKOROldFormat::ReadAttribute(qsizetype m) {
     dataType += E("ITMS", QString(Line(d + 5)).replace(u'|', u','));
   }
 
+  // The ATTR block, its description made from its line as it stands.
   attribute.element =
-      B("ATTR", E("ID", QString::number(attribute.id)) % E("NAME", name) % E("DESC", description) %
-                    E("DOMAINID", QString::number(domainName.isEmpty() ? -1 : ObjectID(domainName))) %
-                    E("REQ", required) % E("PK", primaryKey) % E("UN", unique) % E("DEFVAL", defaultValue) %
-                    E("CCON", check) % E("TODO", toDo) % B("DT", dataType));
+      Stored(QStringLiteral("\r\n<ATTR>") % E("ID", QString::number(attribute.id)) % E("NAME", name)) +
+      LineElement("DESC", description) +
+      Stored(E("DOMAINID", QString::number(domainName.isEmpty() ? -1 : ObjectID(domainName))) % E("REQ", required) %
+             E("PK", primaryKey) % E("UN", unique) % E("DEFVAL", defaultValue) % E("CCON", check) % E("TODO", toDo) %
+             B("DT", dataType) % QStringLiteral("\r\n</ATTR>"));
   return next;
 }
 
@@ -354,7 +390,7 @@ qsizetype TKOROldFormat::ReadRelation(qsizetype m) {
   const int child = 1 - parent;
 
   TObjectRecord& relationship = AddRelationship(name, EntityID(entity[parent]), EntityID(entity[child]));
-  relationship.content =
+  relationship.content = Stored(
       E("ID", QString::number(relationship.id)) % E("NAME", name) % E("USERDEFRELNAME", QStringLiteral("1")) %
       E("USERDEFFKCONNAME", QStringLiteral("0")) % E("DESC", description) % E("TODO", toDo) %
       E("PARENTOBJECTID", QString::number(relationship.parentID)) %
@@ -362,17 +398,17 @@ qsizetype TKOROldFormat::ReadRelation(qsizetype m) {
       E("MANDATORYPARENT", cardinality[child].trimmed() == u"0:1" ? QStringLiteral("0") : QStringLiteral("1")) %
       E("CARDINALITY", CardinalityCode(cardinality[parent])) %
       E("RELTYPE", flag[parent].trimmed() == u"1" ? QStringLiteral("0") : QStringLiteral("1")) %
-      E("PARENTPHRASE", parentPhrase);
+      E("PARENTPHRASE", parentPhrase));
   return m + 11;
 }
 
 void TKOROldFormat::AddManyToMany(const QString& name, const QString& description, const QString (&cardinality)[2],
                                   const QString (&entity)[2]) {
   TObjectRecord& intersection = AddObject(TKind::Entity, name);
-  intersection.content = E("ID", QString::number(intersection.id)) % E("NAME", name) % E("DESC", description) %
-                         E("TODO", QStringLiteral("Center"));
-  intersection.symbol = B("ENTC", SymbolBody(intersection.id, QStringLiteral("0"), QStringLiteral("0"),
-                                             QStringLiteral("100"), QStringLiteral("100")));
+  intersection.content = Stored(E("ID", QString::number(intersection.id)) % E("NAME", name) %
+                                E("DESC", description) % E("TODO", QStringLiteral("Center")));
+  intersection.symbol = Stored(B("ENTC", SymbolBody(intersection.id, QStringLiteral("0"), QStringLiteral("0"),
+                                                    QStringLiteral("100"), QStringLiteral("100"))));
   const int intersectionID = intersection.id;
   for (int end = 0; end < 2; ++end) {
     const QString relationshipName = NextRelationshipName();
@@ -380,21 +416,22 @@ void TKOROldFormat::AddManyToMany(const QString& name, const QString& descriptio
     const QString code = CardinalityCode(cardinality[end]);
     // The name is the relationship's own: without the flag the reader would
     // make one from the name template instead.
-    relationship.content = E("ID", QString::number(relationship.id)) % E("NAME", relationshipName) %
+    relationship.content = Stored(E("ID", QString::number(relationship.id)) % E("NAME", relationshipName) %
                            E("USERDEFRELNAME", QStringLiteral("1")) % E("PARENTOBJECTID", QString::number(relationship.parentID)) %
                            E("CHILDOBJECTID", QString::number(intersectionID)) %
                            E("ALLOWNULLS", QStringLiteral("0")) %
                            (code == u"1" || code == u"0" ? E("CARDINALITY", code) : QString()) %
-                           E("RELTYPE", QStringLiteral("0"));
+                           E("RELTYPE", QStringLiteral("0")));
   }
 }
 
-QString TKOROldFormat::WriteVersion(const QString (&header)[5], const QString& width, const QString& height) const {
+bool TKOROldFormat::WriteVersion(QIODevice& out, const QString (&header)[5], const QString& width,
+                                 const QString& height) {
   // The children of each entity, in reading order.
-  QHash<int, QString> attributesOf;
-  for (const TChildRecord& attribute : m_attributes) attributesOf[attribute.entityID] += attribute.element;
-  QHash<int, QString> indexesOf;
-  for (const TChildRecord& index : m_indexes) indexesOf[index.entityID] += index.element;
+  QHash<int, std::vector<std::size_t>> attributesOf;
+  for (std::size_t i = 0; i < m_attributes.size(); ++i) attributesOf[m_attributes[i].entityID].push_back(i);
+  QHash<int, std::vector<std::size_t>> indexesOf;
+  for (std::size_t i = 0; i < m_indexes.size(); ++i) indexesOf[m_indexes[i].entityID].push_back(i);
   QHash<QString, QString> pairsOf;
   for (const TKeyPair& pair : m_keyPairs)
     pairsOf[pair.relationship] += QStringLiteral("<PAIR><KEYID>") % QString::number(AttributeID(pair.parentID, pair.parentKey)) %
@@ -402,37 +439,22 @@ QString TKOROldFormat::WriteVersion(const QString (&header)[5], const QString& w
                                   QString::number(AttributeID(pair.childID, pair.foreignKey)) %
                                   QStringLiteral("</FOREIGNKEYID></PAIR>");
 
-  QString domains;
-  QString entities;
-  QString relationships;
-  QString textAreas;
-  for (const TObjectRecord& object : m_objects) {
-    switch (object.kind) {
-      case TKind::Domain: {
-        // Allowed values replace the domain's own check constraint; each is a
-        // literal, its quotes doubled.
-        QString check = object.check;
-        const QStringList items = m_domainItems.value(FoldName(object.name));
-        if (!items.isEmpty()) {
-          QStringList literals;
-          for (const QString& item : items) literals.append(u'\'' % QString(item).replace(u'\'', QStringLiteral("''")) % u'\'');
-          check = QStringLiteral("VALUE IN (") % literals.join(u',') % u')';
-        }
-        domains += B("DOMAIN", object.content % E("CCON", check));
-        break;
-      }
-      case TKind::Entity:
-        entities += B("ENT", object.content % B("ATTRIBUTES", attributesOf.value(object.id)) %
-                                 B("INDEXES", indexesOf.value(object.id)) % B("ENTITYCONTROLS", object.symbol));
-        break;
-      case TKind::Relationship:
-        relationships += B("REL", object.content % B("PAIRS", pairsOf.value(object.name)) % object.symbol);
-        break;
-      case TKind::TextArea:
-        textAreas += B("TEXTAR", object.content % B("TEXTAREACONTROLS", object.symbol));
-        break;
-    }
-  }
+  // The version goes out as it is made, each object's text let go once it is
+  // written: the whole text is never held.
+  bool written = true;
+  const auto put = [&](const QByteArray& bytes) { written = written && out.write(bytes) == bytes.size(); };
+  const auto putText = [&](const QString& text) { put(Stored(text)); };
+  const auto putTaken = [&](QByteArray& bytes) {
+    put(bytes);
+    bytes = QByteArray();
+  };
+  const auto open = [&](const char* tag) { putText(QStringLiteral("\r\n<") % QLatin1StringView(tag) % u'>'); };
+  const auto close = [&](const char* tag) { putText(QStringLiteral("\r\n</") % QLatin1StringView(tag) % u'>'); };
+  const auto children = [&](const char* tag, std::vector<TChildRecord>& records, const std::vector<std::size_t>& of) {
+    open(tag);
+    for (std::size_t i : of) putTaken(records[i].element);
+    close(tag);
+  };
 
   // The project's header goes where the conversion of the version takes the
   // project settings from, under the names the project gives them.
@@ -440,10 +462,68 @@ QString TKOROldFormat::WriteVersion(const QString (&header)[5], const QString& w
                              E("COPYRIGHT", header[3]) % E("MODIFIED", header[4]);
   const QString diagram = B("DIAGRAM", E("ID", QStringLiteral("0")) % E("NAME", QStringLiteral("Main Diagram")) %
                                            E("ISMAINDIAGRAM", QStringLiteral("1")) % E("W", width) % E("H", height));
-  return B("VERSION", E("DBID", m_targetID) %
-                          QStringLiteral("<VERSIONNUMBER></VERSIONNUMBER><VERSIONDATE></VERSIONDATE>"
-                                         "<VERSIONCOMMENTS></VERSIONCOMMENTS><FILEFORMATVERSION>3.0</FILEFORMATVERSION>") %
-                          B("PROJECTPROPERTIES", properties) % B("DIAGRAMS", diagram) % Collection("DOMAINS", domains) %
-                          Collection("ENTITIES", entities) % Collection("RELATIONSHIPS", relationships) %
-                          Collection("TEXTAREAS", textAreas));
+  open("VERSION");
+  putText(E("DBID", m_targetID) %
+          QStringLiteral("<VERSIONNUMBER></VERSIONNUMBER><VERSIONDATE></VERSIONDATE>"
+                         "<VERSIONCOMMENTS></VERSIONCOMMENTS><FILEFORMATVERSION>3.0</FILEFORMATVERSION>") %
+          B("PROJECTPROPERTIES", properties) % B("DIAGRAMS", diagram));
+  // Each collection: its tags around its objects' blocks, without line
+  // breaks of its own.
+  const auto collection = [&](const char* tag, TKind kind) {
+    putText(u'<' % QLatin1StringView(tag) % u'>');
+    for (TObjectRecord& object : m_objects) {
+      if (object.kind != kind) continue;
+      switch (kind) {
+        case TKind::Domain: {
+          // Allowed values replace the domain's own check constraint; each is a
+          // literal, its quotes doubled.
+          QString check = object.check;
+          const QStringList items = m_domainItems.value(FoldName(object.name));
+          if (!items.isEmpty()) {
+            QStringList literals;
+            for (const QString& item : items)
+              literals.append(u'\'' % QString(item).replace(u'\'', QStringLiteral("''")) % u'\'');
+            check = QStringLiteral("VALUE IN (") % literals.join(u',') % u')';
+          }
+          open("DOMAIN");
+          putTaken(object.content);
+          putText(E("CCON", check));
+          close("DOMAIN");
+          break;
+        }
+        case TKind::Entity:
+          open("ENT");
+          putTaken(object.content);
+          children("ATTRIBUTES", m_attributes, attributesOf.value(object.id));
+          children("INDEXES", m_indexes, indexesOf.value(object.id));
+          open("ENTITYCONTROLS");
+          putTaken(object.symbol);
+          close("ENTITYCONTROLS");
+          close("ENT");
+          break;
+        case TKind::Relationship:
+          open("REL");
+          putTaken(object.content);
+          putText(B("PAIRS", pairsOf.value(object.name)));
+          putTaken(object.symbol);
+          close("REL");
+          break;
+        case TKind::TextArea:
+          open("TEXTAR");
+          putTaken(object.content);
+          open("TEXTAREACONTROLS");
+          putTaken(object.symbol);
+          close("TEXTAREACONTROLS");
+          close("TEXTAR");
+          break;
+      }
+    }
+    putText(QStringLiteral("</") % QLatin1StringView(tag) % u'>');
+  };
+  collection("DOMAINS", TKind::Domain);
+  collection("ENTITIES", TKind::Entity);
+  collection("RELATIONSHIPS", TKind::Relationship);
+  collection("TEXTAREAS", TKind::TextArea);
+  close("VERSION");
+  return written;
 }

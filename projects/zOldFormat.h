@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -10,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class TSLDatatypes;
 
 // Reader of the oldest project files (format "20"): plain text, one value per
@@ -19,8 +22,10 @@ class TSLDatatypes;
 // one, and the file's data types are mapped onto that target's types.
 class TKOROldFormat {
 public:
-  // The lines of the file's text ("\r\n", "\n" or "\r" end a line).
-  explicit TKOROldFormat(const QString& fileText);
+  // The lines of the file's text as the file stores it (Windows-1252; "\r\n",
+  // "\n" or "\r" end a line): only where each starts is noted, and each is
+  // decoded when it is read. The bytes must outlive the reader.
+  explicit TKOROldFormat(QByteArrayView storedText);
   ~TKOROldFormat();
   TKOROldFormat(const TKOROldFormat&) = delete;
   TKOROldFormat& operator=(const TKOROldFormat&) = delete;
@@ -30,13 +35,16 @@ public:
   // The percentage of the lines read, whenever it changes.
   void SetOnProgress(std::function<void(int percent)> event) { m_onProgress = std::move(event); }
 
-  // Reads the file into one VERSION element. Throws EKORFileError "File
+  // Reads the file into one VERSION element, written to `out` as a file stores
+  // it (ISO-8859-1 with character references) a part at a time: each object's
+  // text is let go once it is written. False when `out` does not take the
+  // bytes (nothing more is written then). Throws EKORFileError "File
   // conversion error. Unable to find data type file ..." when the target has
   // no data-type file, and EKORFormatError for a file that ends too early, a
   // number line that is not a whole number, or an attribute without domain
   // whose data type is blank. A relationship whose parent is not clear (1:1 or
   // 0:1 at both ends) is settled by asking the installed prompt.
-  QString ConvertVersion2File();
+  bool ConvertVersion2File(QIODevice& out);
 
 private:
   enum class TKind { Domain, Entity, TextArea, Relationship };
@@ -44,8 +52,9 @@ private:
     TKind kind;
     int id = 0;
     QString name;
-    QString content;
-    QString symbol;
+    // Its text and its symbol's, as the file will store them.
+    QByteArray content;
+    QByteArray symbol;
     // A domain's check constraint: written last, since allowed values replace it.
     QString check;
     int parentID = -1;
@@ -54,7 +63,7 @@ private:
   struct TChildRecord {
     int id = 0;
     int entityID = -1;
-    QString element;
+    QByteArray element;  // as the file will store it
   };
   struct TKeyPair {
     QString relationship;
@@ -68,8 +77,17 @@ private:
     QString toDo;
   };
 
-  // The line; throws EKORFormatError when the file has none there.
-  const QString& Line(qsizetype index) const;
+  qsizetype LineCount() const { return qsizetype(m_lineStarts.size()); }
+  // The line's bytes; throws EKORFormatError when the file has none there.
+  QByteArrayView LineBytes(qsizetype index) const;
+  // The line decoded.
+  QString Line(qsizetype index) const;
+  // Whether the line is there and is the marker.
+  bool IsLine(qsizetype index, const QString& marker) const;
+  // CR LF, "<TAG>", the line's bytes escaped, "</TAG>", as the file will
+  // store it, made a piece at a time: a line of many megabytes is never held
+  // decoded.
+  static QByteArray LineElement(const char* tag, QByteArrayView line);
   int IntegerLine(qsizetype index) const;
   void ReportProgress(qsizetype line);
 
@@ -94,9 +112,10 @@ private:
   int ObjectID(const QString& name) const;
   int AttributeID(int entityID, const QString& name) const;
 
-  QString WriteVersion(const QString (&header)[5], const QString& width, const QString& height) const;
+  bool WriteVersion(QIODevice& out, const QString (&header)[5], const QString& width, const QString& height);
 
-  QStringList m_lines;
+  QByteArrayView m_text;
+  std::vector<qsizetype> m_lineStarts;
   QString m_targetID;
   std::unique_ptr<TSLDatatypes> m_dataTypes;
   std::function<void(int)> m_onProgress;

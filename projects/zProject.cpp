@@ -8,6 +8,7 @@
 #include "zEncoding.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zFiles.h"
 #include "zOldFormat.h"
 #include "zProjects.h"
 #include "zQuintorXMLUtils.h"
@@ -25,6 +26,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <optional>
 #include <cstring>
 
 namespace {
@@ -283,17 +285,35 @@ void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, 
   // the current version's model is read into the project below, from the
   // file's bytes as they stand. No version's model is written out as text to
   // be read back, and no two models are held together.
-  QByteArray version3;
+  // A version-2 file is first read into one version of the format-3 layout,
+  // written to a temporary file as each object's text is made and then read
+  // as a format-3 file's bytes are: neither the decoded file nor the
+  // version's text is held whole in memory.
+  // The file goes when the open ends, either way, after its bytes are unmapped.
+  struct TRemovedFile {
+    QString name;
+    ~TRemovedFile() {
+      if (!name.isEmpty()) QFile::remove(name);
+    }
+  } version3Name;
+  std::optional<TKORProjectFileBytes> version3;
   if (format == u"20") {
+    QFile file;
+    version3Name.name = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrconvert"), QStringLiteral(".qtr"),
+                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     try {
-      version3 = EncodeLatin1WithCharRefs(ConvertFromVersion2(DecodeWindows1252(text)));
+      if (!ConvertFromVersion2(text, file) || !file.flush())
+        throw EKORFileError(
+            Tr("Cannot write the temporary file \"%1\": %2").arg(version3Name.name, file.errorString()));
     } catch (const EKORFormatError& e) {
       throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
     }
+    file.close();
+    version3.emplace(version3Name.name);
   }
   TKORConvertedFile converted;
   TKORStagedStore store([&](QIODevice& archived) {
-    converted = ConvertVersion3Text(format == u"20" ? QByteArrayView(version3) : text, what, archived);
+    converted = ConvertVersion3Text(version3 ? version3->Bytes() : text, what, archived);
   });
   if (m_events.OnConversionDone) m_events.OnConversionDone(*this);
   // The backup only of a file that converts: a refusal leaves nothing beside
@@ -324,16 +344,16 @@ void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, 
   if (m_events.OnConvertedFileLoaded) m_events.OnConvertedFileLoaded(*this);
 }
 
-QString TKORProject::ConvertFromVersion2(const QString& fileText) {
+bool TKORProject::ConvertFromVersion2(QByteArrayView storedText, QIODevice& out) {
   QString targetID;
   if (m_events.OnAskTargetDBMS) m_events.OnAskTargetDBMS(*this, targetID);
   if (targetID.isEmpty()) throw EKORError(Tr("Conversion aborted by user."));
-  TKOROldFormat reader(fileText);
+  TKOROldFormat reader(storedText);
   reader.SetTargetID(targetID);
   reader.SetOnProgress([this](int percent) {
     if (m_events.OnProgress) m_events.OnProgress(*this, percent);
   });
-  return reader.ConvertVersion2File();
+  return reader.ConvertVersion2File(out);
 }
 
 void TKORProject::ReadCurrentFormat(const QString& fileName, QByteArrayView text) {

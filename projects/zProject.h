@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class TKORDataDictionary;
 class TKORDiagram;
 class TKORDiagrams;
@@ -218,8 +219,9 @@ private:
   // the converted current version and the archived versions' store.
   void ReadOlderFormat(const QString& fileName, QByteArrayView text, const QString& format);
   // The version-2 file's text as one version of the format-3 layout, for the
-  // target OnAskTargetDBMS chooses.
-  QString ConvertFromVersion2(const QString& fileText);
+  // target OnAskTargetDBMS chooses, written to `out` as a file stores it
+  // (TKOROldFormat::ConvertVersion2File); false when `out` does not take it.
+  bool ConvertFromVersion2(QByteArrayView storedText, QIODevice& out);
   // Reads the stored text of a project file that CheckElementText or
   // CheckProjectFileText accepted with these tags of VERSION and DATADICT.
   // `passedOver`: the check passed over the model's objects, to be checked as
