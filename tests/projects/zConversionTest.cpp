@@ -444,6 +444,28 @@ TEST(ConversionTest, Format20FileThatCannotBeConvertedIsRefused) {
   }
 }
 
+// Lines of a version-2 file longer than the pieces its conversion makes them
+// in come through as they stood, their bytes decoded as Windows-1252 and
+// escaped wherever a piece ends; the version text written on the way is gone
+// once the file is open.
+TEST(ConversionTest, Format20LongLinesComeThroughWhole) {
+  const QByteArray unit = "\x80 & <b> \xE9\"";
+  const QString unitText = QStringLiteral("\u20AC & <b> \u00E9\"");
+  QByteArray content = FixtureBytes("shop20.qtr");
+  content.replace("\r\nBuyers < sellers & co\r\n", QByteArray("\r\n" + unit.repeated(30000) + "\r\n"));
+  content.replace("\r\nyes\r\nKey\r\n", QByteArray("\r\nyes\r\n" + unit.repeated(20000) + "\r\n"));
+  TOldFile old(content);
+  TScriptedPrompt prompt({TKORModalResult::Yes});
+  old.project.OpenProject(old.fileName);
+  auto* customer = old.Find<TKOREntity>("CUSTOMER");
+  ASSERT_NE(customer, nullptr);
+  EXPECT_TRUE(customer->Description() == unitText.repeated(30000));
+  const auto* key = dynamic_cast<const TKORAttribute*>(customer->Attributes().FindByName(QStringLiteral("CUSTOMER_ID")));
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(key->Description() == unitText.repeated(20000));
+  EXPECT_TRUE(TempFiles().filter(QStringLiteral("qtrconvert")).isEmpty()) << TempFiles().join(u' ').toStdString();
+}
+
 // The missing data-type file is named where the program looks for it.
 TEST(ConversionTest, MissingDataTypeFileIsNamed) {
   TOldFile old(FixtureBytes("shop20.qtr"));
