@@ -178,9 +178,7 @@ private:
         type.AutoNumber() != theirType.AutoNumber() || type.Items() != theirType.Items() ||
         type.Expression() != theirType.Expression() || type.CharacterSet() != theirType.CharacterSet() ||
         type.SubType() != theirType.SubType() || type.SegmentSize() != theirType.SegmentSize() ||
-        type.ExpandedPhysName() != theirType.ExpandedPhysName() ||
-        type.ExpandedPhysExtra() != theirType.ExpandedPhysExtra() ||
-        type.ExpandedPhysAutoNumber() != theirType.ExpandedPhysAutoNumber())
+        !type.SameExpandedTexts(theirType))
       return false;
     for (const auto& [constraint, theirConstraint] :
          {std::pair{column.NotNullConstraintIfAny(), theirs.NotNullConstraintIfAny()},
