@@ -93,10 +93,11 @@ void BM_DifferencesSteps(benchmark::State& state) {
     TKORDataDictionary current;
     fixture.project->LoadVersionDictionary(QString(), current);
     step("load_current_ms");
-    std::unique_ptr<TKORDataDictionary> newModel = current.PrepareForGeneration(true);
-    std::unique_ptr<TKORDataDictionary> oldModel = archived.PrepareForGeneration(true);
+    // Each loaded version is a dictionary of its own: prepared where it stands.
+    current.PrepareCopyForGeneration(true);
+    archived.PrepareCopyForGeneration(true);
     step("prepare_both_ms");
-    newModel->MarkDifferences(*oldModel);
+    current.MarkDifferences(archived);
     step("mark_ms");
   }
   for (const auto& [name, total] : steps) state.counters[name] = total / static_cast<double>(state.iterations());

@@ -347,18 +347,11 @@ void DoAlterDatabase() {
       !PrepareOutputFile(values.GetValue(QLatin1StringView(KORConnectionParam::SQLModifyFile)).trimmed()))
     return;
 
-  std::unique_ptr<TKORDataDictionary> preparedNew;
-  std::unique_ptr<TKORDataDictionary> preparedOld;
+  // Both are work dictionaries of their own: prepared where they stand.
+  if (project->Versions().HasDiagrams(toVersion)) newModel->PrepareCopyForGeneration(true);
+  if (project->Versions().HasDiagrams(fromVersion)) oldModel->PrepareCopyForGeneration(true);
   TKORDataDictionary* altered = newModel.get();
   TKORDataDictionary* base = oldModel.get();
-  if (project->Versions().HasDiagrams(toVersion)) {
-    preparedNew = newModel->PrepareForGeneration(true);
-    altered = preparedNew.get();
-  }
-  if (project->Versions().HasDiagrams(fromVersion)) {
-    preparedOld = oldModel->PrepareForGeneration(true);
-    base = preparedOld.get();
-  }
 
   TKORGenerator generator;
   generator.SetProjectFile(QFileInfo(project->FileName()).fileName());

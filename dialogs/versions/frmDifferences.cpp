@@ -334,7 +334,8 @@ TKORComparedVersions LoadComparedVersions(TKORProject& project, const QString& o
     if (!versions.HasDiagrams(number)) return model;
     model->DDSETTINGS().StoreValue(QStringLiteral("GlobalPrefix"), prefix);
     model->AdjustGenerationOptions();
-    return model->PrepareForGeneration(true);
+    model->PrepareCopyForGeneration(true);
+    return model;
   };
   compared.newModel = load(newNumber);
   compared.oldModel = load(oldNumber);

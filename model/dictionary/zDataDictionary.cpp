@@ -942,7 +942,9 @@ TKORNamedObject* TKORDataDictionary::FindCorresponding(const TKORNamedObject* ob
   return TKORModelRoot::FindCorresponding(object);
 }
 
-void TKORDataDictionary::ChangeNameCase(int caseMode) {
+void TKORDataDictionary::ChangeNameCase(int caseMode) { ChangeNameCaseOf(caseMode, nullptr); }
+
+void TKORDataDictionary::ChangeNameCaseOf(int caseMode, const QList<TKORConstraint*>* constraints) {
   TKORModelRoot::ChangeNameCase(caseMode);
   if (caseMode <= 0 || caseMode >= CaseModeNames().size()) return;
   const auto mode = static_cast<TCaseMode>(caseMode);
@@ -966,20 +968,25 @@ void TKORDataDictionary::ChangeNameCase(int caseMode) {
   }
   for (TKOREntity* entity : entities) entity->Triggers().ChangeNameCase(caseMode);
   for (TKOREntity* entity : entities) entity->Indexes().ChangeNameCase(caseMode);
-  for (TKOREntity* entity : entities)
-    for (TKORConstraint* constraint : entity->GetConstraints()) convert(*constraint);
+  if (constraints) {
+    for (TKORConstraint* constraint : *constraints) convert(*constraint);
+  } else {
+    for (TKOREntity* entity : entities)
+      for (TKORConstraint* constraint : entity->GetConstraints()) convert(*constraint);
+  }
   for (TKOREntity* entity : entities) convertTemplate(entity->PKConstraint());
   for (TKORRelationshipBase* relationship : RelationshipsByID()) convertTemplate(relationship->FKConstraint());
 }
 
 // ---- Services of the model's objects --------------------------------------------------------
 
+// Asked for by every object, over and over: the target's ID is looked at, not copied.
 TKORDatabaseSettings* TKORDataDictionary::GetDatabaseSettings() const {
-  return GetTargetDBMS().isEmpty() ? nullptr : m_databaseSettings.get();
+  return m_databaseSettings->ID.isEmpty() ? nullptr : m_databaseSettings.get();
 }
 
 TSLDatatypes* TKORDataDictionary::GetDataTypes() const {
-  return GetTargetDBMS().isEmpty() ? nullptr : m_dataTypes.get();
+  return m_databaseSettings->ID.isEmpty() ? nullptr : m_dataTypes.get();
 }
 
 TKORSettingsList* TKORDataDictionary::GetDictionarySettings() const { return m_ddSettings.get(); }

@@ -299,6 +299,10 @@ public:
   // copy keeps the IDs, so the two can be compared (MarkDifferences).
   std::unique_ptr<TKORDataDictionary> PrepareForGeneration(bool modifyMode,
                                                           const TIntegersList* selectedIDs = nullptr) const;
+  // The same steps run on this dictionary itself, for one that is a working
+  // dictionary already (a version loaded for a comparison or an alter): it
+  // saves copying every object once more.
+  void PrepareCopyForGeneration(bool modifyMode, const TIntegersList* selectedIDs = nullptr);
   // The folder the target's creation (or modification) parameters name, with
   // a trailing separator; empty when they name none.
   QString GetGenerationFolder() const;
@@ -368,12 +372,13 @@ private:
   QList<TKORRelationshipBase*> RelationshipsByID() const;
   QList<TKORRelationshipBase*> RelationshipsInListOrder() const;
 
+  // ChangeNameCase with the model's constraints as GetAllConstraints listed
+  // them; none lists them here.
+  void ChangeNameCaseOf(int caseMode, const QList<TKORConstraint*>* constraints);
   static void ClearCompareMarksOf(TKORDatabaseObject& object);
   // The relationship's foreign key bound to the columns it has in its child
   // table, as the table lists it among its constraints.
   static void BindForeignKeyColumns(TKORRelationshipBase& relationship);
-  // The steps of PrepareForGeneration, run on the working copy itself.
-  void PrepareCopyForGeneration(bool modifyMode, const TIntegersList* selectedIDs);
   QString GetOutputFolder(const TKORSettingsList& parameters) const;
 
   bool m_preparing = false;

@@ -310,8 +310,11 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
       if (TKORNamedObject* object = FindByID(id)) DeleteObject(object);
   }
 
-  // 11.
-  if (target && target->internaltextformat != TCaseMode::Mixed) ChangeNameCase(static_cast<int>(target->internaltextformat));
+  // 11. The constraints listed above serve again unless a domain written out
+  // or the selection made, dropped or changed some.
+  const bool constraintsListed = !convertDomains && (modifyMode || !selectedIDs);
+  if (target && target->internaltextformat != TCaseMode::Mixed)
+    ChangeNameCaseOf(static_cast<int>(target->internaltextformat), constraintsListed ? &constraints : nullptr);
 }
 
 // ---- Indexes on keys ------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include "zSequence.h"
 #include "zTemplateFiller.h"
 
+#include <QSet>
+
 #include <optional>
 #include <typeinfo>
 #include <utility>
@@ -176,9 +178,7 @@ private:
         type.AutoNumber() != theirType.AutoNumber() || type.Items() != theirType.Items() ||
         type.Expression() != theirType.Expression() || type.CharacterSet() != theirType.CharacterSet() ||
         type.SubType() != theirType.SubType() || type.SegmentSize() != theirType.SegmentSize() ||
-        type.ExpandedPhysName() != theirType.ExpandedPhysName() ||
-        type.ExpandedPhysExtra() != theirType.ExpandedPhysExtra() ||
-        type.ExpandedPhysAutoNumber() != theirType.ExpandedPhysAutoNumber())
+        !type.SameExpandedTexts(theirType))
       return false;
     for (const auto& [constraint, theirConstraint] :
          {std::pair{column.NotNullConstraintIfAny(), theirs.NotNullConstraintIfAny()},
@@ -288,6 +288,9 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
   // A model with two objects of one ID and kind pairs one of this model with
   // more than one of the other: those pairs wait until every object is ready.
   QList<std::pair<TKORDatabaseObject*, TKORDatabaseObject*>> waiting;
+  // The objects of this model found from both sides: ready, and not added.
+  QSet<const TKORNamedObject*> paired;
+  paired.reserve(Count());
   for (TKORNamedObject* object : other) {
     auto* theirs = dynamic_cast<TKORDatabaseObject*>(object);
     if (!theirs) continue;
@@ -299,12 +302,13 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
       waiting.append(std::pair(ours, theirs));
     } else {
       ready(*ours);
+      paired.insert(ours);
       compare(*ours, *theirs);
     }
   }
   for (TKORNamedObject* object : *this) {
     auto* ours = dynamic_cast<TKORDatabaseObject*>(object);
-    if (!ours) continue;
+    if (!ours || paired.contains(object)) continue;
     const TKORNamedObject* theirs = other.FindCorresponding(object);
     if (!theirs || FindCorresponding(theirs) != object) ready(*ours);
     if (!theirs && !ours->ChangedMark()) ours->SetAddedMark(true);

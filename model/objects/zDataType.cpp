@@ -423,6 +423,24 @@ void TKORDataType::ExpandNow() const {
   }
 }
 
+bool TKORDataType::SameExpandedTexts(const TKORDataType& other) const {
+  const auto extra = [](const TKORDataType& type, QString TExpandedExtras::*field) -> const QString& {
+    return RareField(type.m_expandedExtras, field);
+  };
+  const bool bothPending = m_expandPending && other.m_expandPending;
+  if (bothPending && m_length == other.m_length && m_precision == other.m_precision && m_seed == other.m_seed &&
+      m_increment == other.m_increment && m_unsigned == other.m_unsigned && m_zeroFill == other.m_zeroFill &&
+      m_allowZeroLength == other.m_allowZeroLength && Items() == other.Items() &&
+      Expression() == other.Expression() && CharacterSet() == other.CharacterSet() &&
+      SubType() == other.SubType() && SegmentSize() == other.SegmentSize() &&
+      m_expandedPhysName == other.m_expandedPhysName &&
+      extra(*this, &TExpandedExtras::physExtra) == extra(other, &TExpandedExtras::physExtra) &&
+      extra(*this, &TExpandedExtras::physAutoNumber) == extra(other, &TExpandedExtras::physAutoNumber))
+    return true;
+  return ExpandedPhysName() == other.ExpandedPhysName() && ExpandedPhysExtra() == other.ExpandedPhysExtra() &&
+         ExpandedPhysAutoNumber() == other.ExpandedPhysAutoNumber();
+}
+
 void TKORDataType::SettleExpansion() {
   if (m_expandPending && !GetDataTypes()) ExpandNow();
 }

@@ -67,6 +67,10 @@ public:
     ExpandPending();
     return RareField(m_expandedExtras, &TExpandedExtras::physAutoNumber);
   }
+  // Whether the three expanded texts are the other type's. Two expansions
+  // still pending, taken from the same templates for the same values, come
+  // out alike: they are compared without being made.
+  bool SameExpandedTexts(const TKORDataType& other) const;
 
   // Each setter stores the value and runs Changed when it differs.
   // A name the target knows as a list name or synonym becomes that list name.

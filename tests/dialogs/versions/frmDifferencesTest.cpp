@@ -13,7 +13,9 @@
 #include "frmVersions2.h"
 #include "testsupport.h"
 #include "zApplication.h"
+#include "zDataDictionary.h"
 #include "zDiagrams.h"
+#include "zEntity.h"
 #include "zGuarded.h"
 #include "zOptions.h"
 #include "zProject.h"
@@ -267,6 +269,28 @@ TEST_F(DifferencesViewTest, ListsExactlyWhatChangedWithTheOldAndNewScriptsSideBy
   EXPECT_TRUE(invoice[1].newObject.startsWith(u"\"INVOICE_ID\" INTEGER"));
   EXPECT_EQ(Rows({invoice[2], invoice[3]}), (QStringList{"||", "||"}));
   EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
+// Each loaded version is prepared where it stands, with no copy of its own:
+// it must come out as a prepared copy of it would.
+TEST_F(DifferencesViewTest, EachVersionIsPreparedAsACopyOfItWouldBe) {
+  const TKORComparedVersions compared = LoadComparedVersions(*project, QStringLiteral("1"), QString(), QString());
+  for (const auto& [number, prepared] : {std::pair{QStringLiteral("1"), compared.oldModel.get()},
+                                         std::pair{QString(), compared.newModel.get()}}) {
+    TKORDataDictionary loaded;
+    project->LoadVersionDictionary(number, loaded);
+    loaded.DDSETTINGS().StoreValue(QStringLiteral("GlobalPrefix"), QString());
+    loaded.AdjustGenerationOptions();
+    const std::unique_ptr<TKORDataDictionary> copy = loaded.PrepareForGeneration(true);
+    EXPECT_EQ(prepared->SaveToXML(), copy->SaveToXML()) << number.toStdString();
+    QList<TKOREntity*> entities;
+    QList<TKOREntity*> copied;
+    prepared->GetEntities(entities);
+    copy->GetEntities(copied);
+    ASSERT_EQ(entities.size(), copied.size());
+    for (qsizetype i = 0; i < entities.size(); ++i)
+      EXPECT_EQ(entities[i]->GetCreateScript(), copied[i]->GetCreateScript());
+  }
 }
 
 TEST_F(DifferencesViewTest, TheHtmlReportEscapesTheScriptsAndLeavesUnchangedObjectsOutUnlessAsked) {

@@ -110,6 +110,32 @@ TEST_F(GenerationCopyTest, NamesAreFixedBeforeThePrefixAndTheCase) {
   EXPECT_NE(second->FindView(QStringLiteral("V_CUST")), nullptr);
 }
 
+// The target writes names in upper case: every constraint's too, however its
+// template was written, whatever the mode, a selection or domains written out.
+TEST_F(GenerationCopyTest, EveryConstraintNameTakesTheTargetsCase) {
+  model.check->SetNameTemplate(QStringLiteral("tc_qty"));
+  model.orders->PKConstraint().SetNameTemplate(QStringLiteral("pk_%table%"));
+  model.customerOrders->FKConstraint().SetNameTemplate(QStringLiteral("fk_%relname%"));
+  const TIntegersList selection = Selection({model.customer, model.orders, model.product});
+  struct TCase {
+    const char* name;
+    bool modifyMode;
+    const TIntegersList* selection;
+    const char* convertDomains;
+  };
+  for (const TCase& c : {TCase{"create", false, nullptr, "0"}, TCase{"modify", true, nullptr, "0"},
+                         TCase{"selection", false, &selection, "0"}, TCase{"domains", false, nullptr, "1"}}) {
+    Set("ConvertDomains", QString::fromLatin1(c.convertDomains));
+    const std::unique_ptr<TKORDataDictionary> copy = dictionary.PrepareForGeneration(c.modifyMode, c.selection);
+    QStringList names;
+    for (TKORConstraint* constraint : Entity(*copy, QStringLiteral("ORDERS")).GetConstraints())
+      if (!constraint->GetName().isEmpty()) names.append(constraint->GetName());
+    for (const char* expected : {"TC_QTY", "PK_ORDERS", "FK_CUSTOMER_ORDERS"})
+      EXPECT_TRUE(names.contains(QLatin1String(expected))) << c.name << ": " << names.join(u',').toStdString();
+    for (const QString& name : std::as_const(names)) EXPECT_EQ(name, name.toUpper()) << c.name;
+  }
+}
+
 // An index read without a name (an import found none) still needs one in
 // every index statement.
 TEST_F(GenerationCopyTest, UnnamedIndexesTakeANameFromTheTemplate) {

@@ -86,6 +86,31 @@ TEST(DataType, NewTypeTakesTheTargetsDefault) {
   EXPECT_TRUE(loose.Check(false, nullptr));
 }
 
+// Two types compared for a difference: expansions not made yet are compared by
+// their templates and values, and differ exactly where the texts would.
+TEST(DataType, ExpandedTextsCompareAsTheTextsWould) {
+  DataTypeFixture target(FullTarget);
+  const auto varchar = [&target](const char* length) {
+    std::unique_ptr<TKORDataType> type = target.NewType(QStringLiteral("VARCHAR"));
+    type->SetLength(QLatin1String(length));
+    return type;
+  };
+  const std::unique_ptr<TKORDataType> a = varchar("20");
+  EXPECT_TRUE(a->SameExpandedTexts(*varchar("20")));
+  EXPECT_FALSE(a->SameExpandedTexts(*varchar("30")));
+  // One made already, the other not.
+  const std::unique_ptr<TKORDataType> made = varchar("20");
+  EXPECT_EQ(made->ExpandedPhysName(), "VARCHAR(20)");
+  EXPECT_TRUE(made->SameExpandedTexts(*varchar("20")));
+  EXPECT_FALSE(varchar("30")->SameExpandedTexts(*made));
+  // The same values taken from another target's templates.
+  DataTypeFixture other("VARCHAR;VARCHAR2(%L);;;String;50;0;1;0;0;;255;;2\r\n");
+  std::unique_ptr<TKORDataType> theirs = other.NewType(QStringLiteral("VARCHAR"));
+  theirs->SetLength(QStringLiteral("20"));
+  EXPECT_FALSE(a->SameExpandedTexts(*theirs));
+  EXPECT_EQ(theirs->ExpandedPhysName(), "VARCHAR2(20)");
+}
+
 // A file that names a type by its synonym generates the list type's text at
 // once, before any model check renames it; the name stays as read.
 TEST(DataType, ASynonymReadFromAFileGivesTheListTypesText) {
