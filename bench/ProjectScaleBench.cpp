@@ -2,6 +2,7 @@
 // user waits for at every start of work and every save.
 
 #include "BenchSupport.h"
+#include "zDataDictionary.h"
 #include "zProject.h"
 #include "zQuintorXMLUtils.h"
 #include "zVersions.h"
@@ -96,5 +97,29 @@ void BM_ArchiveAndSaveProject(benchmark::State& state) {
   state.counters["text_MB"] = textMB;
 }
 BENCHMARK(BM_ArchiveAndSaveProject)->Apply(BenchSupport::ModelSizes);
+
+// Reading the model of an archived version, as the differences view and the
+// generation of an older version do: the version's text in the store becomes
+// a dictionary of its own.
+void BM_LoadArchivedVersion(benchmark::State& state) {
+  const TBenchProjectFile file(static_cast<int>(state.range(0)));
+  TKORProject project;
+  project.OpenProject(file.FileName());
+  const QString number = project.ArchiveVersion(project.Versions().NewVersionInfo())->VersionNumber();
+  TPeakMemory memory;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto dictionary = std::make_unique<TKORDataDictionary>();
+    memory.Start();
+    state.ResumeTiming();
+    project.LoadVersionDictionary(number, *dictionary);
+    state.PauseTiming();
+    memory.Stop();
+    dictionary.reset();
+    state.ResumeTiming();
+  }
+  memory.Report(state);
+}
+BENCHMARK(BM_LoadArchivedVersion)->Apply(BenchSupport::ModelSizes);
 
 }  // namespace

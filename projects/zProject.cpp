@@ -549,7 +549,7 @@ void TKORProject::LoadVersionDictionary(const QString& number, TKORDataDictionar
   if (number.isEmpty())
     dictionary.CopyFrom(*m_dictionary);
   else
-    ReadVersionXML(nullptr, nullptr, &dictionary, m_versions->GetVersionText(number), nullptr);
+    m_versions->ReadVersionBytes(number, [&](QByteArrayView stored) { ReadVersionDictionary(stored, dictionary); });
   dictionary.AdjustGenerationOptions();
 }
 

@@ -733,3 +733,29 @@ void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* diction
     dictionary->UpgradeNameTemplates();
   });
 }
+
+void ReadVersionDictionary(QByteArrayView storedText, TKORDataDictionary& dictionary) {
+  const QString what = Tr("The project version");
+  {
+    // The objects' contents are passed over by the check and checked by the
+    // read from the places it noted.
+    TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags() +
+                             QStringList{QStringLiteral("VERSION"), QStringLiteral("DATADICT")});
+    const TKORElementTags tags = CheckTags(storedText, what, {u"DATADICT"}, &places, true).front();
+    qsizetype position = 0;
+    bool whole = false;
+    CheckedElementView(QStringLiteral("DATADICT"), storedText, tags, position, &whole);
+    if (places.PassedOver() == 0 || whole) {
+      try {
+        ReadVersionXML(nullptr, &dictionary, storedText, nullptr, tags);
+        return;
+      } catch (const EKORError&) {
+        // Without objects passed over the check was whole: the error stands.
+        if (places.PassedOver() == 0) throw;
+      }
+    }
+  }
+  TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
+  ReadVersionXML(nullptr, &dictionary, storedText, nullptr,
+                 CheckElementText(storedText, what, {u"DATADICT"}, &places).front());
+}

@@ -99,6 +99,13 @@ void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, 
 void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
                          const TKORElementTags& dictionaryTags, const QString& currentParts, TKORDiagrams* diagrams);
 
+// The dictionary of a version text as the file stores it, checked and read
+// object by object as a project file is (ReadVersionXML above): the objects'
+// contents are checked as they are read, and a text found wrong that way is
+// checked whole, so that the message names the first damage in it. The other
+// parts of the version are not read.
+void ReadVersionDictionary(QByteArrayView storedText, TKORDataDictionary& dictionary);
+
 // Makes the text its part from start, length long: in place, without a copy,
 // when the text is not shared.
 void KeepTextPart(QString& text, qsizetype start, qsizetype length);

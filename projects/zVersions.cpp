@@ -38,19 +38,28 @@ std::function<QDateTime()>& Clock() {
 // The number as an integer; entries only ever hold numbers (ReadXML checks).
 qint64 NumberOf(const TKORVersionInfo* entry) { return entry->VersionNumber().toLongLong(); }
 
-// Every VERSION element of the text (or of a store's bytes) in order: its
-// content, cleaned as the element reader cleans values, as a view into the
-// text (a version can be as large as the whole model). Stops where the text
-// holds no further whole one.
-template <class View, class Visit>
-void ForEachVersion(View text, Visit visit) {
+// Every VERSION element of a store's bytes (or of a file's text of versions)
+// in order: its content, cleaned as the element reader cleans values, as a
+// view into the bytes (a version can be as large as the whole model), and
+// where the element stands: the offsets of its start tag and of the end of its
+// end tag. Stops where the bytes hold no further whole one.
+template <class Visit>
+void ForEachVersionElement(QByteArrayView text, Visit visit) {
   qsizetype position = 0;
   while (true) {
     const qsizetype before = position;
-    const View content = XmlReadElementView(QStringLiteral("VERSION"), position, text);
+    const QByteArrayView content = XmlReadElementView(QStringLiteral("VERSION"), position, text);
     if (position == before) break;
-    if (!visit(content)) break;
+    // The start tag is the last one before the content.
+    const qsizetype start = text.first(content.data() - text.data()).lastIndexOf(QByteArrayView("<VERSION>"));
+    if (!visit(content, start, position - 1)) break;
   }
+}
+
+// The same, the contents only.
+template <class Visit>
+void ForEachVersion(QByteArrayView text, Visit visit) {
+  ForEachVersionElement(text, [&](QByteArrayView content, qsizetype, qsizetype) { return visit(content); });
 }
 
 // The number of a stored version's entry: only the entry is decoded.
@@ -141,11 +150,12 @@ EKORFileError StoreCutShortError(const QString& storeFileName) {
 
 }  // namespace
 
-std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QByteArrayView storedText, bool skipFirst) {
+std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QByteArrayView storedText, bool skipFirst,
+                                                                 TStoredVersionPlaces* places) {
   std::vector<std::unique_ptr<TKORVersionInfo>> entries;
   QSet<QString> numbers;
   bool skip = skipFirst;
-  ForEachVersion(storedText, [&](QByteArrayView content) {
+  ForEachVersionElement(storedText, [&](QByteArrayView content, qsizetype start, qsizetype end) {
     if (std::exchange(skip, false)) return true;
     qsizetype position = 0;
     const QByteArrayView storedInfo = XmlReadElementView(QStringLiteral("VERSIONINFO"), position, content);
@@ -156,6 +166,7 @@ std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QByteArrayView 
     if (numbers.contains(entry->VersionNumber()))
       throw EKORFormatError(Tr("The archived version number %1 occurs twice.").arg(entry->VersionNumber()));
     numbers.insert(entry->VersionNumber());
+    if (places) places->insert(entry->VersionNumber(), {start, end});
     entry->ClearEdited();
     entries.push_back(std::move(entry));
     return true;
@@ -376,6 +387,7 @@ void TKOROldVersions::OpenStore(QFile& file) {
   if (m_storeFileName.isEmpty() || !QFile::exists(m_storeFileName)) {
     m_storeFileName = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrversions"), QStringLiteral(".qvf"),
                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    m_storedPlaces.clear();
     return;
   }
   file.setFileName(m_storeFileName);
@@ -383,6 +395,7 @@ void TKOROldVersions::OpenStore(QFile& file) {
 }
 
 void TKOROldVersions::TakeStore(TKORStagedStore& staged) {
+  m_storedPlaces.clear();
   // The staged file takes the store's place under the store's name, which
   // messages have named: both lie in the same folder, so the rename replaces
   // it in one step.
@@ -411,9 +424,11 @@ void TKOROldVersions::LoadList() {
   FreeAll();
   m_changed = false;
   const std::unique_ptr<TKORProjectFileBytes> store = MapStore(m_storeFileName);
+  TStoredVersionPlaces places;
   std::vector<std::unique_ptr<TKORVersionInfo>> entries =
-      ReadVersionEntries(store ? store->Bytes() : QByteArrayView(), false);
+      ReadVersionEntries(store ? store->Bytes() : QByteArrayView(), false, &places);
   if (store && store->CutShort()) throw StoreCutShortError(m_storeFileName);
+  m_storedPlaces = std::move(places);
   for (std::unique_ptr<TKORVersionInfo>& entry : entries) {
     entry->SetID(NextID());
     Add(std::move(entry));
@@ -443,6 +458,8 @@ void TKOROldVersions::AppendVersion(const TKORVersionInfo& entry, const TKORSett
     file.resize(size);
     throw StoreWriteError(m_storeFileName, reason);
   }
+  // The element ends before the line break written after it.
+  m_storedPlaces.insert(entry.VersionNumber(), {size, file.size() - 2});
   m_changed = true;
 }
 
@@ -506,20 +523,49 @@ bool TKOROldVersions::WriteArchivedVersions(QIODevice& device) const {
 }
 
 QString TKOROldVersions::GetVersionText(const QString& number) const {
+  QString text;
+  ReadVersionBytes(number, [&](QByteArrayView content) { text = DecodeWindows1252(content); });
+  return text;
+}
+
+void TKOROldVersions::ReadVersionBytes(const QString& number, const std::function<void(QByteArrayView)>& read) const {
   const EKORError notFound(Tr("Cannot find version \"%1\" in file \"%2\".").arg(number, m_storeFileName));
   if (!FindByNumber(number)) throw notFound;
-  QString found;
-  bool hit = false;
   const std::unique_ptr<TKORProjectFileBytes> store = MapStore(m_storeFileName);
-  ForEachVersion(store ? store->Bytes() : QByteArrayView(), [&](QByteArrayView content) {
-    if (StoredVersionNumber(content) != number) return true;
-    found = DecodeWindows1252(content);
-    hit = true;
-    return false;
-  });
+  const QByteArrayView content = FindStoredVersion(store ? store->Bytes() : QByteArrayView(), number);
   if (store && store->CutShort()) throw StoreCutShortError(m_storeFileName);
   // An entry without its text must not load as an empty model.
-  if (!hit) throw notFound;
+  if (content.isNull()) throw notFound;
+  read(content);
+  // What was read after the store was cut short is not the version.
+  if (store && store->CutShort()) throw StoreCutShortError(m_storeFileName);
+}
+
+QByteArrayView TKOROldVersions::FindStoredVersion(QByteArrayView store, const QString& number) const {
+  constexpr QByteArrayView kOpening("<VERSION>");
+  constexpr QByteArrayView kClosing("</VERSION>");
+  // A known place is taken when the element still stands there, whole. A
+  // version's text holds no tag of a version (its values have their "<"
+  // escaped): its end tag is the first after its start tag, and its content
+  // is what the element reader gives.
+  if (const auto known = m_storedPlaces.constFind(number); known != m_storedPlaces.cend()) {
+    const auto [start, end] = *known;
+    if (start >= 0 && end <= store.size() && end - start >= kOpening.size() + kClosing.size()) {
+      const QByteArrayView element = store.sliced(start, end - start);
+      const QByteArrayView content =
+          XmlCleanedValue(element.sliced(kOpening.size(), element.size() - kOpening.size() - kClosing.size()));
+      if (element.startsWith(kOpening) && element.endsWith(kClosing) && StoredVersionNumber(content) == number)
+        return content;
+    }
+    m_storedPlaces.remove(number);
+  }
+  QByteArrayView found;
+  ForEachVersionElement(store, [&](QByteArrayView content, qsizetype start, qsizetype end) {
+    if (StoredVersionNumber(content) != number) return true;
+    found = content;
+    m_storedPlaces.insert(number, {start, end});
+    return false;
+  });
   return found;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,10 @@ enum class TKORVersionType : quint8 { DiagramsAndDictionary = 0, DictionaryOnly 
 TKORVersionType VersionTypeFromCode(const QString& code);
 // "Diagrams and data dictionary", "Data dictionary only (no diagrams)".
 QString VersionTypeDescription(TKORVersionType type);
+
+// Where VERSION elements stand in a text of them, by version number: the
+// offsets of the start tag and of the end of the end tag.
+using TStoredVersionPlaces = QHash<QString, std::pair<qsizetype, qsizetype>>;
 
 // The clock of the project layer (dates of saves and new versions); tests set
 // their own, an empty function restores the system clock.
@@ -157,6 +162,11 @@ public:
   // "Cannot find version "<number>" in file "<store>"." when no entry has the
   // number or the store holds no such element.
   QString GetVersionText(const QString& number) const;
+  // The same version's content as the store holds it (Windows-1252), given to
+  // read while the store is mapped: nothing of it is decoded or copied first.
+  // Throws as GetVersionText, and EKORFileError when the store was cut short
+  // while it was read.
+  void ReadVersionBytes(const QString& number, const std::function<void(QByteArrayView)>& read) const;
 
   TKORVersionInfo* Entry(int index) const;
   TKORVersionInfo* FindByNumber(const QString& number) const;
@@ -195,8 +205,17 @@ private:
   // EKORFileError when it cannot be opened.
   void OpenStore(QFile& file);
 
+  // The content of the stored VERSION element of that number, as the store's
+  // bytes hold it; null when there is none.
+  QByteArrayView FindStoredVersion(QByteArrayView store, const QString& number) const;
+
   QString m_storeFileName;
   bool m_changed = false;
+  // Where the store's VERSION elements stand, by number, as far as known:
+  // the offsets of their start tags and of the ends of their end tags. A
+  // version of a large model is megabytes long; its place spares a search of
+  // all of them for its end tag each time it is read.
+  mutable TStoredVersionPlaces m_storedPlaces;
 };
 
 // Writes the text as a project file or the version store holds it: without
@@ -216,7 +235,10 @@ bool WriteStoredValue(QIODevice& device, QStringView value, QByteArray& piece);
 // first, current version), in order; only the entries are decoded. Throws
 // EKORFormatError for an entry without a number, a number that is not a
 // number or one used twice.
-std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QByteArrayView storedText, bool skipFirst);
+// `places`, when given, takes where each entry's VERSION element stands: the
+// offsets of its start tag and of the end of its end tag, by number.
+std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QByteArrayView storedText, bool skipFirst,
+                                                                 TStoredVersionPlaces* places = nullptr);
 
 // The content of the first VERSION element of a project file (its current
 // version); empty when there is none. Throws EKORFileError for a missing file.

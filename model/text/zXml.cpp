@@ -104,6 +104,14 @@ qsizetype IndexOfTag(View text, View tag, qsizetype from) {
       return -1;
     }
   }
+  if constexpr (std::is_same_v<View, QByteArrayView>) {
+    // A version's end tag is looked for across all of its megabytes: the C
+    // library's search goes several times faster there than Qt's.
+    if (text.size() - from < tag.size()) return -1;
+    const void* const found =
+        memmem(text.data() + from, std::size_t(text.size() - from), tag.data(), std::size_t(tag.size()));
+    return found ? static_cast<const char*>(found) - text.data() : -1;
+  }
   return text.indexOf(tag, from);
 }
 
@@ -671,10 +679,10 @@ void TXmlOwnElementIndex::Walk() const {
     nodes = std::move(spare.back());
     spare.pop_back();
   }
-  // One node for each element, which has two tags: counted rather than
-  // guessed from the size, as a text of a few long values would take a table
-  // larger than itself.
-  nodes.reserve(std::size_t(std::count(data, data + m_size, u'<') / 2) + 8);
+  // The table grows as the elements are met: a count of them first would
+  // read the text twice, and a guess from its size would make the table of a
+  // text of a few long values larger than the text. A spare table mostly has
+  // the room already.
   bool plain = true;
   bool whole = true;
   // The elements open at this point, innermost last.

@@ -838,6 +838,61 @@ TEST(ProjectFileTest, ArchivedVersionsAreStoredAsTheFileHoldsThem) {
   EXPECT_EQ(ReadBytes(saved.fileName), first);
 }
 
+// An archived version's model reads back as it was when it was archived,
+// however often it is read and wherever the store holds it, and a damaged
+// one is refused with the place of its damage.
+TEST(ProjectFileTest, ArchivedModelsReadBackAsTheyWereArchived) {
+  const TSavedProject saved;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  model.orders->SetDescription(QStringLiteral("\u20AC 5 & <more> \u03A9"));
+  const auto current = [&project] {
+    TKORDataDictionary dictionary;
+    project.LoadVersionDictionary(QString(), dictionary);
+    return dictionary.SaveToXML();
+  };
+  const auto archived = [&project](const QString& number) {
+    TKORDataDictionary dictionary;
+    project.LoadVersionDictionary(number, dictionary);
+    return dictionary.SaveToXML();
+  };
+  const QString firstText = current();
+  const QString first = project.ArchiveDictionaryVersion(project.DataDictionary());
+  model.orders->SetName(QStringLiteral("PURCHASES"));
+  model.customer->AddChild<TKORAttribute>()->SetName(QStringLiteral("\u00C9TAT"));
+  const QString secondText = current();
+  const QString second = project.ArchiveVersion(project.Versions().NewVersionInfo())->VersionNumber();
+  ASSERT_NE(firstText, secondText);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(archived(second), secondText);
+    EXPECT_EQ(archived(first), firstText);
+  }
+
+  // Another program moved the versions within the store: they are found anew.
+  const QString store = project.Versions().StoreFileName();
+  const QByteArray bytes = ReadBytes(store);
+  WriteBytes(store, "\r\n\r\n" + bytes);
+  EXPECT_EQ(archived(second), secondText);
+  EXPECT_EQ(archived(first), firstText);
+
+  // An entity's end tag gone from the second version: the message names it.
+  QByteArray damaged = bytes;
+  const qsizetype secondStart = damaged.lastIndexOf("<VERSION>");
+  damaged.remove(damaged.indexOf("</ENT>", secondStart), 6);
+  WriteBytes(store, damaged);
+  TKORDataDictionary dictionary;
+  try {
+    project.LoadVersionDictionary(second, dictionary);
+    ADD_FAILURE() << "read";
+  } catch (const EKORFormatError& e) {
+    EXPECT_TRUE(e.Message().startsWith(QStringLiteral("The project version is damaged: the element \"ENT\" that starts on line")))
+        << e.Message().toStdString();
+  }
+  EXPECT_EQ(dictionary.Count(), 0);
+  EXPECT_EQ(archived(first), firstText);
+}
+
 TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {
   TSavedProject saved;
   TKORProject project;
