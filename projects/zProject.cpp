@@ -26,8 +26,8 @@
 #include <QStringDecoder>
 
 #include <cmath>
-#include <optional>
 #include <cstring>
+#include <optional>
 
 namespace {
 

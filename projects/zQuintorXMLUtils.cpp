@@ -580,10 +580,7 @@ void TKORVersionFileWriter::Spill(bool all) {
   if (!m_ok || m_text.isEmpty() || (!all && m_text.size() < kPieceSize)) return;
   // Pieces end between objects, after a closing tag, so a password element
   // (which holds no tag) never spans two of them.
-  StripPasswords(m_text, 0);
-  m_bytes.resize(0);
-  AppendLatin1WithCharRefs(m_bytes, m_text);
-  m_ok = m_device.write(m_bytes) == m_bytes.size();
+  m_ok = WriteStoredText(m_device, m_text, m_bytes);
   m_text.resize(0);
 }
 

@@ -123,19 +123,27 @@ EKORFileError StoreWriteError(const QString& storeFileName, const QString& reaso
 // that the device is called seldom, small enough to stay in cache.
 constexpr qsizetype kPieceSize = qsizetype(1) << 18;
 
-// Writes the text in the form a file holds it, a piece at a time. A piece
-// never ends between the two halves of a character beyond U+FFFF: each half
-// alone would be written as a reference to no character.
-bool WriteTextInPieces(QIODevice& device, QStringView text, QByteArray& piece) {
+// Hands the text to `take` a piece at a time. A piece never ends between the
+// two halves of a character beyond U+FFFF: each half alone would be written
+// as a reference to no character. Stops at the first piece `take` refuses.
+template <class Take>
+bool ForEachPiece(QStringView text, Take take) {
   for (qsizetype at = 0; at < text.size();) {
     qsizetype length = std::min(kPieceSize, text.size() - at);
     if (at + length < text.size() && text[at + length - 1].isHighSurrogate()) ++length;
-    piece.resize(0);
-    AppendLatin1WithCharRefs(piece, text.mid(at, length));
-    if (device.write(piece) != piece.size()) return false;
+    if (!take(text.sliced(at, length))) return false;
     at += length;
   }
   return true;
+}
+
+// Writes the text in the form a file holds it, a piece at a time.
+bool WriteTextInPieces(QIODevice& device, QStringView text, QByteArray& piece) {
+  return ForEachPiece(text, [&](QStringView part) {
+    piece.resize(0);
+    AppendLatin1WithCharRefs(piece, part);
+    return device.write(piece) == piece.size();
+  });
 }
 
 // The store mapped, or none when there is no store file.
@@ -310,8 +318,7 @@ TKORStagedStore::TKORStagedStore(QByteArrayView archivedStoredText) {
     } else {
       text.resize(content.size());
       DecodeWindows1252Into(content, reinterpret_cast<char16_t*>(text.data()));
-      StripPasswords(text, 0);
-      ok = ok && WriteTextInPieces(file, text, piece);
+      ok = ok && WriteStoredText(file, text, piece);
       text.clear();
     }
     write("</VERSION>\r\n");
@@ -355,15 +362,11 @@ bool WriteStoredText(QIODevice& device, QString& text, QByteArray& piece) {
 
 bool WriteStoredValue(QIODevice& device, QStringView value, QByteArray& piece) {
   QString escaped;
-  for (qsizetype at = 0; at < value.size();) {
-    qsizetype length = std::min(kPieceSize, value.size() - at);
-    if (at + length < value.size() && value[at + length - 1].isHighSurrogate()) ++length;
+  return ForEachPiece(value, [&](QStringView part) {
     escaped.resize(0);
-    XmlAppendEscaped(escaped, value.sliced(at, length));
-    if (!WriteTextInPieces(device, escaped, piece)) return false;
-    at += length;
-  }
-  return true;
+    XmlAppendEscaped(escaped, part);
+    return WriteTextInPieces(device, escaped, piece);
+  });
 }
 
 // ---- TKOROldVersions ----------------------------------------------------------------------

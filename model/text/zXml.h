@@ -55,8 +55,9 @@ void XmlAppendEscaped(QString& out, QStringView text);
 // model that has it. `write(out, name, value)` is asked for each value of at
 // least `from` characters (the line breaks at its ends aside, which
 // XmlAppendElement writes as references itself) once out holds the element's
-// start tag and those before the value; it returns true when it has sent out's text and the value itself, leaving
-// out for the rest, and false to have the value escaped into out as usual.
+// start tag and those before the value; it returns true when it has sent
+// out's text and the value itself, leaving out for the rest, and false to
+// have the value escaped into out as usual.
 // Scopes nest, the innermost answering.
 class TXmlLongValueWriter {
 public:
