@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,6 +115,17 @@ int main(int argc, char** argv) {
                  QStringLiteral("old20long60")};
     for (const char* size : {"25", "50", "100", "200"})
       arguments << QStringLiteral("old30versions") + QLatin1String(size) << QStringLiteral("old30long") + QLatin1String(size);
+  }
+  // A name that is no case would otherwise be measured as some default file.
+  static const QRegularExpression knownCase(QStringLiteral(
+      "^(?:long(?:30|41)x[14]|(?:versions|old30versions|old30long|old30archived|old20tables|old20long)[1-9][0-9]*)$"));
+  for (const QString& name : std::as_const(arguments)) {
+    if (knownCase.match(name).hasMatch()) continue;
+    std::fprintf(stderr,
+                 "Unknown case \"%s\". Cases: long41x1, long41x4, long30x1, long30x4, and versionsN, old30versionsN, "
+                 "old30longN, old30archivedN, old20tablesN, old20longN with N in MB.\n",
+                 qPrintable(name));
+    return 2;
   }
   std::printf("%-16s %9s %9s %7s %8s %11s %9s %8s\n", "case", "file_MB", "heap_MB", "heap/f", "pool_MB",
               "rss_base_MB", "rss_MB", "seconds");
