@@ -95,7 +95,9 @@ const QString& TKORAttribute::TextField(QString TColumnTexts::*field) const { re
 void TKORAttribute::SetTextField(QString TColumnTexts::*field, const QString& value) { SetRareText(m_columnTexts, field, value); }
 
 std::unique_ptr<TKORNamedObject> TKORAttribute::CreateNew(TKOROwner* owner) const {
-  return std::make_unique<TKORAttribute>(owner);
+  // The object made is a copy about to be assigned (CreateObjectOfClass): the
+  // type list's default type would only be overwritten by the source's type.
+  return std::make_unique<TKORAttribute>(owner, DataTypeStart::Unset);
 }
 
 TKORTable* TKORAttribute::GetEntity() const {

@@ -742,15 +742,43 @@ bool TXmlOwnElementIndex::IsWholeWithout(const TXmlElementPlaces& places) const 
   return true;
 }
 
+namespace {
+
+// The element NodeOf found last on this thread, in the table it was found in.
+// An object's parts are read in the order they stand, each a few elements
+// after the one before: from there a look at the next few spares a search
+// through all of the object's elements, for every part of it read.
+struct TNodeHint {
+  const void* table = nullptr;
+  qsizetype at = 0;
+};
+thread_local TNodeHint t_nodeHint;
+constexpr qsizetype kNodeHintReach = 16;
+
+}  // namespace
+
 const TXmlOwnElementIndex::TNode* TXmlOwnElementIndex::NodeOf(QStringView part) const {
   if (m_nodes.empty()) return nullptr;
   // The element whose content starts last at or before the part: no element
   // starts in the line breaks that the value readers drop from its start.
+  // Elements stand in the table in the order they start.
   const qsizetype offset = part.data() - m_data;
-  const auto after = std::upper_bound(m_nodes.cbegin(), m_nodes.cend(), offset,
-                                      [](qsizetype at, const TNode& node) { return at < node.start; });
-  if (after == m_nodes.cbegin()) return nullptr;
-  const TNode& node = *(after - 1);
+  const qsizetype count = qsizetype(m_nodes.size());
+  qsizetype found = -1;
+  if (t_nodeHint.table == m_nodes.data() && t_nodeHint.at < count && m_nodes[t_nodeHint.at].start <= offset) {
+    const qsizetype reach = std::min(count, t_nodeHint.at + kNodeHintReach);
+    qsizetype at = t_nodeHint.at;
+    while (at + 1 < reach && m_nodes[at + 1].start <= offset) ++at;
+    if (at + 1 == count || m_nodes[at + 1].start > offset) found = at;
+  }
+  if (found < 0) {
+    const auto after = std::upper_bound(m_nodes.cbegin(), m_nodes.cend(), offset,
+                                        [](qsizetype at, const TNode& node) { return at < node.start; });
+    if (after == m_nodes.cbegin()) return nullptr;
+    found = (after - m_nodes.cbegin()) - 1;
+  }
+  t_nodeHint = {m_nodes.data(), found};
+  const TNode& node = m_nodes[found];
   if (node.end < 0) return nullptr;
   // The element's content, raw or as a value reader gives it.
   const QStringView raw(m_data + node.start, node.end - node.start);

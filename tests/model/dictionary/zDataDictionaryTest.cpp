@@ -759,6 +759,18 @@ TEST(DataDictionaryTest, CopyIsIndependentOfItsSource) {
   EXPECT_EQ(copy.LastID(), source->LastID());
   const TKORNamedObject* original = source->FindEntity(QStringLiteral("ORDERS"));
   EXPECT_EQ(copy.FindCorresponding(original)->ID(), original->ID());
+  // Each column comes over with its own type, as written and as generated,
+  // not with the type list's default.
+  const TKOREntity* customer = source->FindEntity(QStringLiteral("CUSTOMER"));
+  const TKOREntity* copiedCustomer = copy.FindEntity(QStringLiteral("CUSTOMER"));
+  for (int i = 0; i < customer->Attributes().Count(); ++i) {
+    const TKORAttribute* column = customer->GetAttribute(i);
+    const TKORAttribute* copied = copiedCustomer->GetAttribute(i);
+    EXPECT_EQ(copied->GetDataType().ListName(), column->GetDataType().ListName());
+    EXPECT_EQ(copied->GetDataType().Length(), column->GetDataType().Length());
+    EXPECT_EQ(copied->GetDataTypeText(), column->GetDataTypeText());
+    EXPECT_EQ(copied->GetDataType().GetTypeText(), column->GetDataType().GetTypeText());
+  }
 
   source.reset();
   EXPECT_EQ(copy.SaveToXML(), saved);
