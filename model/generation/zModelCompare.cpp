@@ -103,7 +103,7 @@ public:
   bool operator()(TKORRelationship& ours, TKORRelationship& theirs) {
     TKORConstraint& key = ours.FKConstraint();
     TKORConstraint& theirKey = theirs.FKConstraint();
-    if (!m_sameTarget || ours.GetName() != theirs.GetName() || !SameConstraint(key, theirKey) ||
+    if (!m_sameTarget || !SameOwnName(ours, theirs) || !SameConstraint(key, theirKey) ||
         ours.DeleteRule() != theirs.DeleteRule() || ours.UpdateRule() != theirs.UpdateRule() ||
         !SameName(key.GetOwnerTable(), theirKey.GetOwnerTable()) ||
         !SameName(ours.GetParentEntity(), theirs.GetParentEntity()))
@@ -136,7 +136,17 @@ private:
 
   static bool SameName(const TKORDatabaseObject* object, const TKORDatabaseObject* theirs) {
     if (!object || !theirs) return object == theirs;
-    return object->GetName() == theirs->GetName() && object->SchemaName() == theirs->SchemaName();
+    return SameOwnName(*object, *theirs) && object->SchemaName() == theirs->SchemaName();
+  }
+
+  // The names of two tables, columns, indexes or triggers, whose name is the
+  // stored one unless a template builds it: compared where they are stored,
+  // without copying them. A constraint's name, which the target may leave
+  // out, is not one of them.
+  static bool SameOwnName(const TKORNamedObject& object, const TKORNamedObject& theirs) {
+    Q_ASSERT(!dynamic_cast<const TKORConstraint*>(&object) && !dynamic_cast<const TKORConstraint*>(&theirs));
+    if (object.UseTemplate() || theirs.UseTemplate()) return object.GetName() == theirs.GetName();
+    return object.StoredName() == theirs.StoredName();
   }
 
   bool SamePart(TKORDatabaseObject& object, TKORDatabaseObject& theirs) {
@@ -197,18 +207,23 @@ private:
   }
 
   static bool SameConstraint(const TKORConstraint& constraint, const TKORConstraint& theirs) {
-    return SameObject(constraint, theirs) && constraint.Value() == theirs.Value() &&
-           constraint.Level() == theirs.Level() && constraint.Type() == theirs.Type() &&
-           constraint.GetAttributeIDs() == theirs.GetAttributeIDs();
+    return SameFields(constraint, theirs) && constraint.GetName() == theirs.GetName() &&
+           constraint.Value() == theirs.Value() && constraint.Level() == theirs.Level() &&
+           constraint.Type() == theirs.Type() && constraint.GetAttributeIDs() == theirs.GetAttributeIDs();
   }
 
   // The fields every object writes, and the mark that keeps a part that
   // counts as generated out of the create script.
   static bool SameObject(const TKORDatabaseObject& object, const TKORDatabaseObject& theirs) {
+    return SameFields(object, theirs) && SameOwnName(object, theirs);
+  }
+
+  // The same but the name.
+  static bool SameFields(const TKORDatabaseObject& object, const TKORDatabaseObject& theirs) {
     return object.ID() == theirs.ID() && object.PosNR() == theirs.PosNR() && object.AOID() == theirs.AOID() &&
-           object.NameTemplate() == theirs.NameTemplate() && object.GetName() == theirs.GetName() &&
-           object.SchemaName() == theirs.SchemaName() && object.Description() == theirs.Description() &&
-           object.ToDo() == theirs.ToDo() && (object.GeneratedMark() == 2) == (theirs.GeneratedMark() == 2);
+           object.NameTemplate() == theirs.NameTemplate() && object.SchemaName() == theirs.SchemaName() &&
+           object.Description() == theirs.Description() && object.ToDo() == theirs.ToDo() &&
+           (object.GeneratedMark() == 2) == (theirs.GeneratedMark() == 2);
   }
 
   // Domains and sequences, few in any model, by their element text.
@@ -239,14 +254,15 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
   // both sides or, for the rest, by the walk over this model at the end.
   const auto ready = [](TKORDatabaseObject& object) {
     ClearCompareMarksOf(object);
-    if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(&object)) {
-      ClearCompareMarksOf(relationship->FKConstraint());
-      if (!relationship->Pairs().IsEmpty() && relationship->GetChildEntity())
-        BindForeignKeyColumns(*relationship);
+    if (object.ObjectType() != KORObjectType::Entity) {
+      if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(&object)) {
+        ClearCompareMarksOf(relationship->FKConstraint());
+        if (!relationship->Pairs().IsEmpty() && relationship->GetChildEntity())
+          BindForeignKeyColumns(*relationship);
+      }
       return;
     }
-    auto* entity = dynamic_cast<TKOREntity*>(&object);
-    if (!entity) return;
+    auto* entity = static_cast<TKOREntity*>(&object);
     for (TKORNamedObject* child : entity->Attributes()) {
       auto* attribute = static_cast<TKORAttribute*>(child);
       ClearCompareMarksOf(*attribute);
@@ -265,7 +281,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
 
   TSameParts sameParts(*this, other);
   const auto compare = [&](TKORDatabaseObject& ours, TKORDatabaseObject& theirs) {
-    const bool same = TypeOf(&theirs) == KORObjectType::Entity && TypeOf(&ours) == KORObjectType::Entity
+    const bool same = theirs.ObjectType() == KORObjectType::Entity && ours.ObjectType() == KORObjectType::Entity
                         ? sameParts(static_cast<TKOREntity&>(ours), static_cast<TKOREntity&>(theirs))
                         : [&] {
                             auto* relationship = dynamic_cast<TKORRelationship*>(&theirs);
@@ -284,6 +300,39 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
       ours.SetChangedMark(true);
     }
   };
+
+  // Where no two objects of either model share an ID, an object's counterpart
+  // is the one object of its ID in the other model when it is of its class,
+  // and pairs it back: each is looked at once from each side. The two
+  // versions of a model list their objects mostly in the same order, so the
+  // object at the same place is tried before the index.
+  if (!HasSharedIDs() && !other.HasSharedIDs()) {
+    const auto counterpartIn = [](const TKORDataDictionary& dictionary, int index,
+                                  const TKORNamedObject& object) -> TKORNamedObject* {
+      TKORNamedObject* found = index < dictionary.Count() && dictionary.GetItem(index)->ID() == object.ID()
+                                 ? dictionary.GetItem(index)
+                                 : dictionary.FindByID(object.ID());
+      return found && typeid(*found) == typeid(object) ? found : nullptr;
+    };
+    for (int i = 0; i < other.Count(); ++i) {
+      auto* theirs = dynamic_cast<TKORDatabaseObject*>(other.GetItem(i));
+      if (!theirs) continue;
+      ready(*theirs);
+      if (auto* ours = static_cast<TKORDatabaseObject*>(counterpartIn(*this, i, *theirs))) {
+        ready(*ours);
+        compare(*ours, *theirs);
+      } else {
+        theirs->SetRemovedMark(true);
+      }
+    }
+    for (int i = 0; i < Count(); ++i) {
+      auto* ours = dynamic_cast<TKORDatabaseObject*>(GetItem(i));
+      if (!ours || counterpartIn(other, i, *ours)) continue;
+      ready(*ours);
+      ours->SetAddedMark(true);
+    }
+    return;
+  }
 
   // A model with two objects of one ID and kind pairs one of this model with
   // more than one of the other: those pairs wait until every object is ready.

@@ -60,6 +60,9 @@ public:
     return shared->AnyOf(test);
   }
 
+  // Whether any key names more than one object.
+  bool HasSharedKeys() const { return !m_shared.isEmpty(); }
+
   // The single object of the key, or none when there are none or several.
   T* Single(const Key& key) const { return m_single.value(key, nullptr); }
 

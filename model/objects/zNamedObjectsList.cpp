@@ -418,6 +418,11 @@ bool TKORNamedObjectsList::ContainsID(int id) const {
   return m_lookups->byID.Contains(id);
 }
 
+bool TKORNamedObjectsList::HasSharedIDs() const {
+  EnsureIdIndex();
+  return m_lookups->byID.HasSharedKeys();
+}
+
 bool TKORNamedObjectsList::IsIDUnique(int id, const TKORNamedObject* except) const {
   if (!m_idIndexed && m_items.size() <= kSearchedInPlace)
     return std::none_of(m_items.cbegin(), m_items.cend(),

@@ -99,6 +99,8 @@ public:
   QList<TKORNamedObject*> FindAllByID(int id) const;
   bool ContainsID(int id) const;
   bool IsIDUnique(int id, const TKORNamedObject* except) const;
+  // Whether two objects of the list share an ID.
+  bool HasSharedIDs() const;
   TKORNamedObject* FindByOldID(int oldID) const;
   void ResetOldIDs();
 

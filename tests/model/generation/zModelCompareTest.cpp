@@ -62,6 +62,8 @@ TEST_F(ModelCompareTest, MarksFollowWhatChanged) {
       // Columns
       {"column renamed", [&](TKORDataDictionary& d) { column(d, "QTY")->SetName(QStringLiteral("AMOUNT")); },
        ordersChanged},
+      {"column renamed in case only", [&](TKORDataDictionary& d) { column(d, "QTY")->SetName(QStringLiteral("Qty")); },
+       ordersChanged},
       {"column added",
        [&](TKORDataDictionary& d) { TGenerationModel::Column(orders(d), QStringLiteral("NOTE"), "VARCHAR", "80"); },
        ordersChanged},
@@ -177,6 +179,16 @@ TEST_F(ModelCompareTest, MarksFollowWhatChanged) {
        {"new PRODUCT changed", "old PRODUCT changed"}},
       {"index already generated", [&](TKORDataDictionary& d) { orders(d).GetIndex(0)->SetGeneratedMark(2); },
        ordersChanged},
+      // Objects are paired by ID wherever they stand in the list.
+      {"tables listed in another order", [](TKORDataDictionary& d) { d.Move(0, d.Count() - 1); }, {}},
+      // A damaged file may give two objects one ID: each pairs with its own kind.
+      {"a view given a table's ID",
+       [&](TKORDataDictionary& d) {
+         TKORNamedObject* view = d.AddNewObject(KORObjectType::View);
+         view->SetName(QStringLiteral("V_DUP"));
+         view->SetID(orders(d).ID());
+       },
+       {"new V_DUP added"}},
       // Diagram decoration is never compared.
       {"note changed", [](TKORDataDictionary& d) { d.FindByName("NOTE")->SetName(QStringLiteral("NOTE2")); }, {}},
   };
