@@ -961,6 +961,10 @@ TEST(ProjectFileTest, VersionsLoadedSideBySideComeOutAsInTurn) {
     TKORDataDictionary oldInTurn;
     load(newNumber, newInTurn);
     load(oldNumber, oldInTurn);
+    // The versions moved within the store since: both loads look for their
+    // places anew and note them at the same time.
+    const QString store = project.Versions().StoreFileName();
+    WriteBytes(store, "\r\n" + ReadBytes(store));
     TKORDataDictionary newSideBySide;
     TKORDataDictionary oldSideBySide;
     RunSideBySide([&] { load(newNumber, newSideBySide); }, [&] { load(oldNumber, oldSideBySide); });
