@@ -342,11 +342,14 @@ TKORComparedVersions LoadVersionsToCompare(TKORProject& project, const QString& 
   TKORDataDictionary& oldModel = *compared.oldModel;
   // Each version goes into a dictionary of its own, so both are loaded at
   // once; but two copies of the current model would read it at the same time.
+  // The copy of the current model, which shares its texts, takes the least
+  // memory: it is the one made aside.
   if (newNumber.isEmpty() && oldNumber.isEmpty()) {
     load(newNumber, newModel);
     load(oldNumber, oldModel);
   } else {
-    RunSideBySide([&] { load(newNumber, newModel); }, [&] { load(oldNumber, oldModel); });
+    RunSideBySide([&] { load(newNumber, newModel); }, [&] { load(oldNumber, oldModel); },
+                  newNumber.isEmpty() ? TSideBySide::FirstAside : TSideBySide::SecondAside);
   }
   return compared;
 }

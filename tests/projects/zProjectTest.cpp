@@ -961,15 +961,18 @@ TEST(ProjectFileTest, VersionsLoadedSideBySideComeOutAsInTurn) {
     TKORDataDictionary oldInTurn;
     load(newNumber, newInTurn);
     load(oldNumber, oldInTurn);
-    // The versions moved within the store since: both loads look for their
-    // places anew and note them at the same time.
-    const QString store = project.Versions().StoreFileName();
-    WriteBytes(store, "\r\n" + ReadBytes(store));
-    TKORDataDictionary newSideBySide;
-    TKORDataDictionary oldSideBySide;
-    RunSideBySide([&] { load(newNumber, newSideBySide); }, [&] { load(oldNumber, oldSideBySide); });
     ASSERT_NE(newInTurn.SaveToXML(), oldInTurn.SaveToXML());
-    EXPECT_EQ(outcome(newSideBySide, oldSideBySide), outcome(newInTurn, oldInTurn));
+    const QString expected = outcome(newInTurn, oldInTurn);
+    for (const TSideBySide aside : {TSideBySide::SecondAside, TSideBySide::FirstAside}) {
+      // The versions moved within the store since: both loads look for their
+      // places anew and note them at the same time.
+      const QString store = project.Versions().StoreFileName();
+      WriteBytes(store, "\r\n" + ReadBytes(store));
+      TKORDataDictionary newSideBySide;
+      TKORDataDictionary oldSideBySide;
+      RunSideBySide([&] { load(newNumber, newSideBySide); }, [&] { load(oldNumber, oldSideBySide); }, aside);
+      EXPECT_EQ(outcome(newSideBySide, oldSideBySide), expected);
+    }
   }
 
   // An error of either side reaches the caller once both are done.
