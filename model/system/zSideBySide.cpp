@@ -1,5 +1,6 @@
 #include "zSideBySide.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -16,9 +17,9 @@ class TSideThread {
 public:
   TSideThread() : m_thread([this] { Serve(); }) {}
 
-  // Held by the caller whose work the thread runs; another caller (or work
-  // of this thread asking for one more) runs its pieces in turn.
-  std::mutex claim;
+  // Set while a caller's work runs on the thread; another caller (or work
+  // of either side asking for one more) runs its pieces in turn.
+  std::atomic<bool> busy{false};
 
   void Start(const std::function<void()>& work) {
     const std::lock_guard lock(m_mutex);
@@ -82,13 +83,15 @@ TSideThread* SideThread() {
 
 void RunSideBySide(const std::function<void()>& first, const std::function<void()>& second, TSideBySide aside) {
   TSideThread* side = SideThread();
-  std::unique_lock<std::mutex> claim;
-  if (side) claim = std::unique_lock(side->claim, std::try_to_lock);
-  if (!claim.owns_lock()) {
+  if (!side || side->busy.exchange(true)) {
     first();
     second();
     return;
   }
+  struct TRelease {
+    std::atomic<bool>& busy;
+    ~TRelease() { busy.store(false); }
+  } release{side->busy};
   const bool firstAside = aside == TSideBySide::FirstAside;
   side->Start(firstAside ? first : second);
   std::exception_ptr hereFailure;

@@ -63,4 +63,10 @@ TEST(SideBySide, BothRunAndTheFirstFailureStands) {
   });
   EXPECT_EQ(innerFirst, outer);
   EXPECT_EQ(innerSecond, outer);
+  // And so does work on the calling thread.
+  RunSideBySide([&] {
+    RunSideBySide([&] { innerFirst = std::this_thread::get_id(); }, [&] { innerSecond = std::this_thread::get_id(); });
+  }, [] {});
+  EXPECT_EQ(innerFirst, caller);
+  EXPECT_EQ(innerSecond, caller);
 }
