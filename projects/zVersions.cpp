@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -390,6 +391,7 @@ void TKOROldVersions::OpenStore(QFile& file) {
   if (m_storeFileName.isEmpty() || !QFile::exists(m_storeFileName)) {
     m_storeFileName = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrversions"), QStringLiteral(".qvf"),
                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const std::lock_guard lock(m_storedPlacesMutex);
     m_storedPlaces.clear();
     return;
   }
@@ -398,7 +400,10 @@ void TKOROldVersions::OpenStore(QFile& file) {
 }
 
 void TKOROldVersions::TakeStore(TKORStagedStore& staged) {
-  m_storedPlaces.clear();
+  {
+    const std::lock_guard lock(m_storedPlacesMutex);
+    m_storedPlaces.clear();
+  }
   // The staged file takes the store's place under the store's name, which
   // messages have named: both lie in the same folder, so the rename replaces
   // it in one step.
@@ -431,7 +436,10 @@ void TKOROldVersions::LoadList() {
   std::vector<std::unique_ptr<TKORVersionInfo>> entries =
       ReadVersionEntries(store ? store->Bytes() : QByteArrayView(), false, &places);
   if (store && store->CutShort()) throw StoreCutShortError(m_storeFileName);
-  m_storedPlaces = std::move(places);
+  {
+    const std::lock_guard lock(m_storedPlacesMutex);
+    m_storedPlaces = std::move(places);
+  }
   for (std::unique_ptr<TKORVersionInfo>& entry : entries) {
     entry->SetID(NextID());
     Add(std::move(entry));
@@ -462,6 +470,7 @@ void TKOROldVersions::AppendVersion(const TKORVersionInfo& entry, const TKORSett
     throw StoreWriteError(m_storeFileName, reason);
   }
   // The element ends before the line break written after it.
+  const std::lock_guard lock(m_storedPlacesMutex);
   m_storedPlaces.insert(entry.VersionNumber(), {size, file.size() - 2});
   m_changed = true;
 }
@@ -551,7 +560,12 @@ QByteArrayView TKOROldVersions::FindStoredVersion(QByteArrayView store, const QS
   // version's text holds no tag of a version (its values have their "<"
   // escaped): its end tag is the first after its start tag, and its content
   // is what the element reader gives.
-  if (const auto known = m_storedPlaces.constFind(number); known != m_storedPlaces.cend()) {
+  std::optional<std::pair<qsizetype, qsizetype>> known;
+  {
+    const std::lock_guard lock(m_storedPlacesMutex);
+    if (const auto place = m_storedPlaces.constFind(number); place != m_storedPlaces.cend()) known = *place;
+  }
+  if (known) {
     const auto [start, end] = *known;
     if (start >= 0 && end <= store.size() && end - start >= kOpening.size() + kClosing.size()) {
       const QByteArrayView element = store.sliced(start, end - start);
@@ -560,12 +574,14 @@ QByteArrayView TKOROldVersions::FindStoredVersion(QByteArrayView store, const QS
       if (element.startsWith(kOpening) && element.endsWith(kClosing) && StoredVersionNumber(content) == number)
         return content;
     }
+    const std::lock_guard lock(m_storedPlacesMutex);
     m_storedPlaces.remove(number);
   }
   QByteArrayView found;
   ForEachVersionElement(store, [&](QByteArrayView content, qsizetype start, qsizetype end) {
     if (StoredVersionNumber(content) != number) return true;
     found = content;
+    const std::lock_guard lock(m_storedPlacesMutex);
     m_storedPlaces.insert(number, {start, end});
     return false;
   });

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QIODevice;
@@ -216,6 +217,9 @@ private:
   // version of a large model is megabytes long; its place spares a search of
   // all of them for its end tag each time it is read.
   mutable TStoredVersionPlaces m_storedPlaces;
+  // Guards m_storedPlaces: two versions may be read at the same time, each
+  // noting its place.
+  mutable std::mutex m_storedPlacesMutex;
 };
 
 // Writes the text as a project file or the version store holds it: without

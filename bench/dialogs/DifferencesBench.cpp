@@ -76,7 +76,8 @@ void BM_DifferencesComputed(benchmark::State& state) {
 }
 BENCHMARK(BM_DifferencesComputed)->Apply(BenchSupport::ModelSizes);
 
-// The steps of the computation one by one, in milliseconds.
+// The steps of the computation one by one, in milliseconds; then both loads
+// and preparations as the comparison runs them, side by side.
 void BM_DifferencesSteps(benchmark::State& state) {
   TVersionsFixture& fixture = Fixture(static_cast<int>(state.range(0)));
   QElapsedTimer timer;
@@ -86,19 +87,27 @@ void BM_DifferencesSteps(benchmark::State& state) {
     timer.restart();
   };
   for (auto _ : state) {
-    timer.start();
-    TKORDataDictionary archived;
-    fixture.project->LoadVersionDictionary(QStringLiteral("1"), archived);
-    step("load_archived_ms");
-    TKORDataDictionary current;
-    fixture.project->LoadVersionDictionary(QString(), current);
-    step("load_current_ms");
-    // Each loaded version is a dictionary of its own: prepared where it stands.
-    current.PrepareCopyForGeneration(true);
-    archived.PrepareCopyForGeneration(true);
-    step("prepare_both_ms");
-    current.MarkDifferences(archived);
-    step("mark_ms");
+    {
+      timer.start();
+      TKORDataDictionary archived;
+      fixture.project->LoadVersionDictionary(QStringLiteral("1"), archived);
+      step("load_archived_ms");
+      TKORDataDictionary current;
+      fixture.project->LoadVersionDictionary(QString(), current);
+      step("load_current_ms");
+      // Each loaded version is a dictionary of its own: prepared where it stands.
+      current.PrepareCopyForGeneration(true);
+      archived.PrepareCopyForGeneration(true);
+      step("prepare_both_ms");
+      current.MarkDifferences(archived);
+      step("mark_ms");
+    }
+    // The two loads and preparations at once, as the comparison runs them,
+    // with the memory of the ones above given back first.
+    timer.restart();
+    const TKORComparedVersions compared =
+        LoadVersionsToCompare(*fixture.project, QStringLiteral("1"), QString(), QString());
+    step("load_prepare_side_by_side_ms");
   }
   for (const auto& [name, total] : steps) state.counters[name] = total / static_cast<double>(state.iterations());
 }

@@ -19,6 +19,7 @@
 #include "zRestructure.h"
 #include "zPrompt.h"
 #include "zSettingsList.h"
+#include "zSideBySide.h"
 #include "zVersions.h"
 
 #include <QCoreApplication>
@@ -312,8 +313,16 @@ void DoAlterDatabase() {
     dictionary.DDSETTINGS().AddValues(settings);
     dictionary.AdjustGenerationOptions();
   };
-  load(toVersion, *newModel);
-  load(fromVersion, *oldModel);
+  // Each version goes into a dictionary of its own, so both are loaded at
+  // once; but two copies of the current model would read it at the same time.
+  // The copy of the current model takes the least memory: it is made aside.
+  if (toVersion.isEmpty() && fromVersion.isEmpty()) {
+    load(toVersion, *newModel);
+    load(fromVersion, *oldModel);
+  } else {
+    RunSideBySide([&] { load(toVersion, *newModel); }, [&] { load(fromVersion, *oldModel); },
+                  toVersion.isEmpty() ? TSideBySide::FirstAside : TSideBySide::SecondAside);
+  }
 
   const TKORSettingsList& definition = newModel->DatabaseSettings().moddbparams;
   const TKORSettingsList& values = newModel->DDSETTINGS();
@@ -347,9 +356,12 @@ void DoAlterDatabase() {
       !PrepareOutputFile(values.GetValue(QLatin1StringView(KORConnectionParam::SQLModifyFile)).trimmed()))
     return;
 
-  // Both are work dictionaries of their own: prepared where they stand.
-  if (project->Versions().HasDiagrams(toVersion)) newModel->PrepareCopyForGeneration(true);
-  if (project->Versions().HasDiagrams(fromVersion)) oldModel->PrepareCopyForGeneration(true);
+  // Both are work dictionaries of their own: prepared where they stand, at once.
+  const TKOROldVersions& versions = project->Versions();
+  const auto prepare = [&versions](const QString& number, TKORDataDictionary& dictionary) {
+    if (versions.HasDiagrams(number)) dictionary.PrepareCopyForGeneration(true);
+  };
+  RunSideBySide([&] { prepare(toVersion, *newModel); }, [&] { prepare(fromVersion, *oldModel); });
   TKORDataDictionary* altered = newModel.get();
   TKORDataDictionary* base = oldModel.get();
 

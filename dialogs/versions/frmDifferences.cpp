@@ -12,6 +12,7 @@
 #include "zPrompt.h"
 #include "zRegistry.h"
 #include "zSettingsList.h"
+#include "zSideBySide.h"
 #include "zVersions.h"
 #include "zXMLGrid.h"
 
@@ -320,25 +321,42 @@ TKORComparedVersions::~TKORComparedVersions() = default;
 TKORComparedVersions::TKORComparedVersions(TKORComparedVersions&&) noexcept = default;
 TKORComparedVersions& TKORComparedVersions::operator=(TKORComparedVersions&&) noexcept = default;
 
-TKORComparedVersions LoadComparedVersions(TKORProject& project, const QString& oldNumber, const QString& newNumber,
-                                          const QString& prefix) {
+TKORComparedVersions LoadVersionsToCompare(TKORProject& project, const QString& oldNumber, const QString& newNumber,
+                                           const QString& prefix) {
   TKORComparedVersions compared;
   compared.oldLabel = DiffVersionLabel(project.GetVersionLabel(oldNumber), oldNumber);
   compared.newLabel = DiffVersionLabel(project.GetVersionLabel(newNumber), newNumber);
   const TKOROldVersions& versions = project.Versions();
-  const auto load = [&](const QString& number) {
-    auto model = std::make_unique<TKORDataDictionary>();
-    project.LoadVersionDictionary(number, *model);
+  compared.newModel = std::make_unique<TKORDataDictionary>();
+  compared.oldModel = std::make_unique<TKORDataDictionary>();
+  const auto load = [&](const QString& number, TKORDataDictionary& model) {
+    project.LoadVersionDictionary(number, model);
     // A version of the data dictionary only was archived as generated, its
     // names final already.
-    if (!versions.HasDiagrams(number)) return model;
-    model->DDSETTINGS().StoreValue(QStringLiteral("GlobalPrefix"), prefix);
-    model->AdjustGenerationOptions();
-    model->PrepareCopyForGeneration(true);
-    return model;
+    if (!versions.HasDiagrams(number)) return;
+    model.DDSETTINGS().StoreValue(QStringLiteral("GlobalPrefix"), prefix);
+    model.AdjustGenerationOptions();
+    model.PrepareCopyForGeneration(true);
   };
-  compared.newModel = load(newNumber);
-  compared.oldModel = load(oldNumber);
+  TKORDataDictionary& newModel = *compared.newModel;
+  TKORDataDictionary& oldModel = *compared.oldModel;
+  // Each version goes into a dictionary of its own, so both are loaded at
+  // once; but two copies of the current model would read it at the same time.
+  // The copy of the current model, which shares its texts, takes the least
+  // memory: it is the one made aside.
+  if (newNumber.isEmpty() && oldNumber.isEmpty()) {
+    load(newNumber, newModel);
+    load(oldNumber, oldModel);
+  } else {
+    RunSideBySide([&] { load(newNumber, newModel); }, [&] { load(oldNumber, oldModel); },
+                  newNumber.isEmpty() ? TSideBySide::FirstAside : TSideBySide::SecondAside);
+  }
+  return compared;
+}
+
+TKORComparedVersions LoadComparedVersions(TKORProject& project, const QString& oldNumber, const QString& newNumber,
+                                          const QString& prefix) {
+  TKORComparedVersions compared = LoadVersionsToCompare(project, oldNumber, newNumber, prefix);
   compared.newModel->MarkDifferences(*compared.oldModel);
   return compared;
 }

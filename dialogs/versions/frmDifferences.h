@@ -76,6 +76,11 @@ struct TKORComparedVersions {
   TKORComparedVersions(TKORComparedVersions&&) noexcept;
   TKORComparedVersions& operator=(TKORComparedVersions&&) noexcept;
 };
+// The two versions loaded and prepared as LoadComparedVersions does, their
+// differences not marked yet. They are loaded side by side (RunSideBySide);
+// an error of loading the new one is thrown before one of the old.
+TKORComparedVersions LoadVersionsToCompare(TKORProject& project, const QString& oldNumber, const QString& newNumber,
+                                           const QString& prefix);
 // An empty number is the current model; errors of loading are thrown.
 TKORComparedVersions LoadComparedVersions(TKORProject& project, const QString& oldNumber, const QString& newNumber,
                                           const QString& prefix);

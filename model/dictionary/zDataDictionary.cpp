@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -205,19 +206,23 @@ TKORDataDictionary::TKORDataDictionary()
       m_packages(std::make_unique<TKORPackages>(this)),
       m_ddSettings(std::make_unique<TKORSettingsList>()) {
   // The reader makes the class of each element's type; the registrations of a
-  // static library run only when their unit is linked, so they are made here.
-  RegisterColumnClasses();
-  RegisterTableClasses();
-  RegisterRelationshipClass();
-  RegisterDomainClass();
-  RegisterSequenceClass();
-  RegisterViewClass();
-  RegisterProcedureClass();
-  RegisterTextAreaClass();
-  RegisterGroupboxClass();
-  RegisterStampClass();
-  RegisterSubCategoryClass();
-  RegisterSubCategoryConnectionClass();
+  // static library run only when their unit is linked, so they are made here,
+  // once: a dictionary made on another thread meanwhile reads the classes.
+  static std::once_flag registered;
+  std::call_once(registered, [] {
+    RegisterColumnClasses();
+    RegisterTableClasses();
+    RegisterRelationshipClass();
+    RegisterDomainClass();
+    RegisterSequenceClass();
+    RegisterViewClass();
+    RegisterProcedureClass();
+    RegisterTextAreaClass();
+    RegisterGroupboxClass();
+    RegisterStampClass();
+    RegisterSubCategoryClass();
+    RegisterSubCategoryConnectionClass();
+  });
   SetDefaultSettings();
 }
 

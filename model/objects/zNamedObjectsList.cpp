@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 #include <typeinfo>
 
@@ -16,11 +17,14 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Model", text); }
 
-quint64 structureVersion = 1;
+// Shared by the models of every thread (two versions are loaded side by
+// side): a change on any thread moves it on, which only costs the caches of
+// the others a look again.
+std::atomic<quint64> structureVersion{1};
 
 }  // namespace
 
-quint64 ModelStructureVersion() { return structureVersion; }
+quint64 ModelStructureVersion() { return structureVersion.load(std::memory_order_relaxed); }
 
 TKORNamedObjectsList::TKORNamedObjectsList(TKOROwner* owner)
     : m_owner(owner), m_topLevel(!owner || !owner->AsNamedObject()) {}
@@ -146,7 +150,7 @@ void TKORNamedObjectsList::Exchange(int index1, int index2) {
 
 void TKORNamedObjectsList::IndexObject(TKORNamedObject* object) {
   NameSourcesChanged();
-  if (m_topLevel) ++structureVersion;
+  if (m_topLevel) structureVersion.fetch_add(1, std::memory_order_relaxed);
   if (m_idIndexed) m_lookups->byID.Insert(object->ID(), object);
   if (m_oldIdIndexed) m_lookups->byOldID.Insert(object->OldID(), object);
   if (m_aoidIndexed) m_lookups->byAOID.Insert(object->AOID(), object);
@@ -209,7 +213,7 @@ void TKORNamedObjectsList::EnsureNameIndex() const {
 
 void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
   NameSourcesChanged();
-  if (m_topLevel) ++structureVersion;
+  if (m_topLevel) structureVersion.fetch_add(1, std::memory_order_relaxed);
   if (!m_lookups) return;
   TLookups& lookups = *m_lookups;
   if (m_idIndexed) lookups.byID.Remove(object->ID(), object);
@@ -225,7 +229,7 @@ void TKORNamedObjectsList::UnindexObject(TKORNamedObject* object) {
 }
 
 void TKORNamedObjectsList::IdChanged(TKORNamedObject* object, int oldID) {
-  if (m_topLevel) ++structureVersion;
+  if (m_topLevel) structureVersion.fetch_add(1, std::memory_order_relaxed);
   if (m_idIndexed) {
     m_lookups->byID.Remove(oldID, object);
     m_lookups->byID.Insert(object->ID(), object);
@@ -243,7 +247,7 @@ void TKORNamedObjectsList::OldIdChanged(TKORNamedObject* object, int oldValue) {
 }
 
 void TKORNamedObjectsList::AoidChanged(TKORNamedObject* object, int oldValue) {
-  if (m_topLevel) ++structureVersion;
+  if (m_topLevel) structureVersion.fetch_add(1, std::memory_order_relaxed);
   if (!m_aoidIndexed) return;
   m_lookups->byAOID.Remove(oldValue, object);
   m_lookups->byAOID.Insert(object->AOID(), object);
@@ -325,7 +329,7 @@ void TKORNamedObjectsList::OrphanFlagsChanged(TKORNamedObject* object) {
 
 void TKORNamedObjectsList::ConnectionEndsChanged(TKORConnection* connection, int oldParent, int oldChild) {
   NameSourcesChanged();
-  if (m_topLevel) ++structureVersion;
+  if (m_topLevel) structureVersion.fetch_add(1, std::memory_order_relaxed);
   TLookups& lookups = Lookups();
   lookups.byParent.Remove(oldParent, connection);
   lookups.byParent.Insert(connection->ParentObjectID(), connection);
@@ -703,7 +707,7 @@ void TKORNamedObjectsList::DeleteByID(int id) {
 }
 
 void TKORNamedObjectsList::FreeAll() {
-  if (m_topLevel) ++structureVersion;
+  if (m_topLevel) structureVersion.fetch_add(1, std::memory_order_relaxed);
   m_idIndexed = m_oldIdIndexed = m_aoidIndexed = m_nameIndexed = false;
   m_positionsValid = false;
   // The callback stays; every index goes.

@@ -14,6 +14,7 @@
 #include "zIndex.h"
 #include "zProcedure.h"
 #include "zSequence.h"
+#include "zSideBySide.h"
 #include "zSubCategory.h"
 #include "zSubCategoryConnection.h"
 #include "zTrigger.h"
@@ -891,6 +892,99 @@ TEST(ProjectFileTest, ArchivedModelsReadBackAsTheyWereArchived) {
   }
   EXPECT_EQ(dictionary.Count(), 0);
   EXPECT_EQ(archived(first), firstText);
+}
+
+// Two versions loaded and prepared side by side, each into a dictionary of
+// its own, come out as they do loaded in turn: archived and current, two
+// archived ones (read from the one store at once), one with diagrams and one
+// without.
+TEST(ProjectFileTest, VersionsLoadedSideBySideComeOutAsInTurn) {
+  TSavedProject saved;
+  TKORProject project;
+  TSmallModel model = BuildSmallModel(project);
+  TKORDataDictionary& dictionary = project.DataDictionary();
+  // Enough tables that the two threads overlap.
+  TKOREntity* previous = model.orders;
+  for (int i = 0; i < 150; ++i) {
+    auto* entity = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+    entity->SetName(QStringLiteral("T%1").arg(i));
+    for (int c = 0; c < 4; ++c) {
+      TKORAttribute* column = entity->AddChild<TKORAttribute>();
+      column->SetName(QStringLiteral("C%1").arg(c));
+      column->GetDataType().SetTypeName(QStringLiteral("VARCHAR"));
+      column->GetDataType().SetLength(QString::number(10 + c));
+      column->SetPrimaryKey(c == 0);
+    }
+    auto* relationship = dictionary.AddNewObject<TKORRelationship>(KORObjectType::Relationship);
+    relationship->SetParentObjectID(previous->ID());
+    relationship->SetChildObjectID(entity->ID());
+    previous = entity;
+  }
+  dictionary.PropagateKeys();
+  const QString withDiagrams = project.ArchiveVersion(project.Versions().NewVersionInfo())->VersionNumber();
+  model.orders->SetName(QStringLiteral("PURCHASES"));
+  dictionary.FindEntity(QStringLiteral("T7"))->Attributes().FindByName(QStringLiteral("C2"))->SetName(QStringLiteral("C2_NEW"));
+  const QString dictionaryOnly = project.ArchiveDictionaryVersion(dictionary);
+  dictionary.DeleteObject(dictionary.FindEntity(QStringLiteral("T20")));
+  dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity)->SetName(QStringLiteral("REFUNDS"));
+
+  // Each loaded as the comparison does, the new one marked against the old;
+  // what comes out: both models' text and every object's marks.
+  const auto load = [&project](const QString& number, TKORDataDictionary& loaded) {
+    project.LoadVersionDictionary(number, loaded);
+    if (project.Versions().HasDiagrams(number)) loaded.PrepareCopyForGeneration(true);
+  };
+  const auto outcome = [](TKORDataDictionary& newModel, TKORDataDictionary& oldModel) {
+    newModel.MarkDifferences(oldModel);
+    QString text = newModel.SaveToXML() + oldModel.SaveToXML();
+    const auto marks = [&text](const TKORNamedObject* object) {
+      if (const auto* marked = dynamic_cast<const TKORDatabaseObject*>(object))
+        text += QStringLiteral("%1 %2%3%4\n")
+                    .arg(marked->GetName())
+                    .arg(int(marked->ChangedMark()))
+                    .arg(int(marked->AddedMark()))
+                    .arg(int(marked->RemovedMark()));
+    };
+    for (const TKORDataDictionary* side : {&newModel, &oldModel})
+      for (const TKORNamedObject* object : *side) {
+        marks(object);
+        if (const auto* entity = dynamic_cast<const TKOREntity*>(object))
+          for (const TKORNamedObject* column : entity->Attributes()) marks(column);
+      }
+    return text;
+  };
+  for (const auto& [oldNumber, newNumber] : {std::pair{withDiagrams, QString()}, std::pair{dictionaryOnly, QString()},
+                                             std::pair{withDiagrams, dictionaryOnly},
+                                             std::pair{QString(), withDiagrams}}) {
+    SCOPED_TRACE(QString(oldNumber + u'/' + newNumber).toStdString());
+    TKORDataDictionary newInTurn;
+    TKORDataDictionary oldInTurn;
+    load(newNumber, newInTurn);
+    load(oldNumber, oldInTurn);
+    ASSERT_NE(newInTurn.SaveToXML(), oldInTurn.SaveToXML());
+    const QString expected = outcome(newInTurn, oldInTurn);
+    for (const TSideBySide aside : {TSideBySide::SecondAside, TSideBySide::FirstAside}) {
+      // The versions moved within the store since: both loads look for their
+      // places anew and note them at the same time.
+      const QString store = project.Versions().StoreFileName();
+      WriteBytes(store, "\r\n" + ReadBytes(store));
+      TKORDataDictionary newSideBySide;
+      TKORDataDictionary oldSideBySide;
+      RunSideBySide([&] { load(newNumber, newSideBySide); }, [&] { load(oldNumber, oldSideBySide); }, aside);
+      EXPECT_EQ(outcome(newSideBySide, oldSideBySide), expected);
+    }
+  }
+
+  // An error of either side reaches the caller once both are done.
+  TKORDataDictionary loaded;
+  TKORDataDictionary missing;
+  EXPECT_THROW(RunSideBySide([&] { load(withDiagrams, loaded); }, [&] { load(QStringLiteral("9"), missing); }),
+               EKORError);
+  EXPECT_EQ(loaded.SaveToXML(), [&] {
+    TKORDataDictionary again;
+    load(withDiagrams, again);
+    return again.SaveToXML();
+  }());
 }
 
 TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {

@@ -293,6 +293,52 @@ TEST_F(DifferencesViewTest, EachVersionIsPreparedAsACopyOfItWouldBe) {
   }
 }
 
+// The two versions are loaded and prepared side by side: the differences
+// and the report are those of loading them one after the other, for an
+// archived version against the current one, two archived ones either way
+// round, and with a global prefix.
+TEST_F(DifferencesViewTest, VersionsLoadedSideBySideDifferAsWhenLoadedInTurn) {
+  const QString second = project->ArchiveVersion(project->Versions().NewVersionInfo())->VersionNumber();
+  project->DataDictionary().FindEntity(QStringLiteral("INVOICE"))->SetName(QStringLiteral("BILL"));
+  const auto report = [](TKORDataDictionary& newModel, TKORDataDictionary& oldModel) -> QString {
+    TKORModelDifferences differences(newModel, oldModel);
+    QString rows;
+    for (const TKORDiffItem& item : differences.MainItems())
+      rows += item.objectType + u' ' + item.oldObject + u' ' + item.status + u' ' + item.newObject + u'\n';
+    return rows + differences.HtmlReport(QStringLiteral("Differences"), true);
+  };
+  const auto inTurn = [&](const QString& oldNumber, const QString& newNumber, const QString& prefix) {
+    TKORDataDictionary models[2];
+    for (int side = 0; side < 2; ++side) {
+      const QString& number = side == 0 ? newNumber : oldNumber;
+      project->LoadVersionDictionary(number, models[side]);
+      if (!project->Versions().HasDiagrams(number)) continue;
+      models[side].DDSETTINGS().StoreValue(QStringLiteral("GlobalPrefix"), prefix);
+      models[side].AdjustGenerationOptions();
+      models[side].PrepareCopyForGeneration(true);
+    }
+    models[0].MarkDifferences(models[1]);
+    return report(models[0], models[1]);
+  };
+  struct TCase {
+    QString oldNumber;
+    QString newNumber;
+    QString prefix;
+  };
+  const TCase cases[] = {{QStringLiteral("1"), QString(), QString()},
+                         {QStringLiteral("1"), second, QString()},
+                         {second, QStringLiteral("1"), QString()},
+                         {second, QString(), QStringLiteral("PRE_")}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(QString(c.oldNumber + u'/' + c.newNumber + u'/' + c.prefix).toStdString());
+    TKORComparedVersions compared = LoadComparedVersions(*project, c.oldNumber, c.newNumber, c.prefix);
+    const QString expected = inTurn(c.oldNumber, c.newNumber, c.prefix);
+    EXPECT_TRUE(expected.contains(u" Changed ")) << expected.left(600).toStdString();
+    EXPECT_EQ(report(*compared.newModel, *compared.oldModel), expected);
+  }
+  EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
+}
+
 TEST_F(DifferencesViewTest, TheHtmlReportEscapesTheScriptsAndLeavesUnchangedObjectsOutUnlessAsked) {
   TKORComparedVersions compared = LoadComparedVersions(*project, QStringLiteral("1"), QString(), QString());
   TFormDifferences view(*compared.newModel, *compared.oldModel, compared.oldLabel, compared.newLabel);

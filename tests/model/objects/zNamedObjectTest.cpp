@@ -4,6 +4,7 @@
 #include "zEncoding.h"
 #include "zExceptions.h"
 #include "zModelFixture.h"
+#include "zView.h"
 #include "fixturetarget.h"
 #include "testsupport.h"
 
@@ -332,6 +333,10 @@ TEST(NamedObject, CopiesFieldsWithoutSymbolsOrCallbacks) {
 }
 
 TEST(NamedObject, CreatesObjectsByTypeAndByClass) {
+  // The model's own view class is back for the tests that follow.
+  struct TRestore {
+    ~TRestore() { RegisterViewClass(); }
+  } restore;
   RegisterObjectClass(KORObjectType::View,
                       [](TKOROwner* owner) { return std::make_unique<TTestView>(owner); });
   EXPECT_TRUE(IsObjectClassRegistered(KORObjectType::View));
