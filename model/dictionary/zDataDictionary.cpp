@@ -947,20 +947,21 @@ TKORNamedObject* TKORDataDictionary::FindCorresponding(const TKORNamedObject* ob
   return TKORModelRoot::FindCorresponding(object);
 }
 
-void TKORDataDictionary::ChangeNameCase(int caseMode) { ChangeNameCaseOf(caseMode, nullptr); }
+void TKORDataDictionary::ChangeNameCase(int caseMode) { ChangeNameCaseOf(caseMode, nullptr, nullptr); }
 
-void TKORDataDictionary::ChangeNameCaseOf(int caseMode, const QList<TKORConstraint*>* constraints) {
+void TKORDataDictionary::ChangeNameCaseOf(int caseMode, const QList<TKOREntity*>* listedEntities,
+                                          const QList<TKORConstraint*>* constraints) {
   TKORModelRoot::ChangeNameCase(caseMode);
   if (caseMode <= 0 || caseMode >= CaseModeNames().size()) return;
   const auto mode = static_cast<TCaseMode>(caseMode);
+  const TKORDatabaseSettings* target = GetDatabaseSettings();
   const auto convertTemplate = [mode](TKORNamedObject& object) {
     object.SetNameTemplate(ConvertCase(mode, object.NameTemplate()));
   };
-  const auto convert = [&](TKORNamedObject& object) {
-    object.SetName(ConvertCase(mode, object.GetName()));
-    convertTemplate(object);
+  const auto convert = [target, caseMode](TKORConstraint& constraint) {
+    ConvertNameCase(constraint, constraint.GetNameFor(target), caseMode);
   };
-  const QList<TKOREntity*> entities = EntitiesByID();
+  const QList<TKOREntity*> entities = listedEntities ? *listedEntities : EntitiesByID();
   for (TKOREntity* entity : entities) {
     entity->Attributes().ChangeNameCase(caseMode);
     for (TKORNamedObject* object : entity->Attributes()) {

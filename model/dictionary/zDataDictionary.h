@@ -372,9 +372,9 @@ private:
   QList<TKORRelationshipBase*> RelationshipsByID() const;
   QList<TKORRelationshipBase*> RelationshipsInListOrder() const;
 
-  // ChangeNameCase with the model's constraints as GetAllConstraints listed
-  // them; none lists them here.
-  void ChangeNameCaseOf(int caseMode, const QList<TKORConstraint*>* constraints);
+  // ChangeNameCase with the model's tables as GetEntities listed them and
+  // its constraints as GetAllConstraints did; none lists them here.
+  void ChangeNameCaseOf(int caseMode, const QList<TKOREntity*>* entities, const QList<TKORConstraint*>* constraints);
   static void ClearCompareMarksOf(TKORDatabaseObject& object);
   // The relationship's foreign key bound to the columns it has in its child
   // table, as the table lists it among its constraints.

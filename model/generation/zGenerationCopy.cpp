@@ -143,34 +143,52 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
       DeleteObject(GetItem(i));
   }
 
+  // The tables, listed once: none comes or goes before the selection.
+  QList<TKOREntity*> entities;
+  GetEntities(entities);
+
   // 2, 3. Names built from templates are fixed now, before the prefix and
-  // the case change below would feed into them.
+  // the case change below would feed into them. None of them is built from
+  // another of them, except a foreign key's from its relationship's name:
+  // relationships go first, so that each of their names is built once and
+  // read fixed from then on. A name that would read otherwise once fixed (one
+  // that keeps a placeholder, or blanks at an end) is fixed after the
+  // constraints.
+  const QList<TKORRelationshipBase*> relationships = RelationshipsInListOrder();
+  QList<QPair<TKORRelationshipBase*, QString>> fixedLater;
+  for (TKORRelationshipBase* relationship : relationships) {
+    QString name = relationship->GetName();
+    if (HoldsPlaceholder(name) || (!name.isEmpty() && (name.front().isSpace() || name.back().isSpace())))
+      fixedLater.append({relationship, std::move(name)});
+    else
+      relationship->SetNameTemplate(name);
+  }
   QList<TKORConstraint*> constraints;
-  GetAllConstraints(constraints);
+  for (TKOREntity* entity : std::as_const(entities))
+    entity->ForEachConstraint([&constraints](TKORConstraint* constraint) { constraints.append(constraint); });
   for (TKORConstraint* constraint : std::as_const(constraints)) {
-    constraint->SetNameTemplate(constraint->GetName());
+    constraint->SetNameTemplate(constraint->GetNameFor(target));
     if (constraint->Type() == ConstraintType::Check && constraint->Level() == ConstraintLevel::ColumnConstraint)
       constraint->SetValue(constraint->GetScriptValue());
   }
-  const QList<TKORRelationshipBase*> relationships = RelationshipsInListOrder();
-  for (TKORRelationshipBase* relationship : relationships) relationship->SetNameTemplate(relationship->GetName());
-  QList<TKORIndex*> indexes;
-  GetAllIndexes(indexes);
-  for (TKORIndex* index : std::as_const(indexes)) {
-    const QString name = index->GetName();
-    index->SetNameTemplate(name.trimmed().isEmpty() ? NameForUnnamedIndex(*index, settings) : name);
+  for (const auto& [relationship, name] : std::as_const(fixedLater)) relationship->SetNameTemplate(name);
+  for (TKOREntity* entity : std::as_const(entities)) {
+    for (TKORNamedObject* object : entity->Indexes()) {
+      auto* index = static_cast<TKORIndex*>(object);
+      const QString name = index->GetName();
+      index->SetNameTemplate(name.trimmed().isEmpty() ? NameForUnnamedIndex(*index, settings) : name);
+    }
   }
 
   // 4. The global prefix, for the kinds of object the target puts it before.
-  QList<TKOREntity*> entities;
-  GetEntities(entities);
   const QString prefix = settings.GetValue(QStringLiteral("GlobalPrefix")).trimmed();
   if (!prefix.isEmpty() && target) {
     const auto applies = [target](TKORObjectType type) { return (target->applyprefixto & ObjectTypeBit(type)) != 0; };
     if (applies(KORObjectType::Entity))
       for (TKOREntity* entity : std::as_const(entities)) entity->SetName(prefix + entity->GetName());
     if (applies(KORObjectType::Index))
-      for (TKORIndex* index : std::as_const(indexes)) index->SetNameTemplate(prefix + index->GetName());
+      for (TKOREntity* entity : std::as_const(entities))
+        for (TKORNamedObject* index : entity->Indexes()) index->SetNameTemplate(prefix + index->GetName());
     if (applies(KORObjectType::Trigger)) {
       QList<TKORTrigger*> triggers;
       GetAllTriggers(triggers);
@@ -184,13 +202,15 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
   // 5. Domains the target cannot create are written out into their columns.
   const bool convertDomains =
       (target && !target->enabledomains) || IsOn(settings, "ConvertDomains");
-  QList<TKORAttribute*> attributes;
-  GetAllAttributes(attributes);
+  const auto forEachAttribute = [&entities](const auto& visit) {
+    for (TKOREntity* entity : std::as_const(entities))
+      for (TKORNamedObject* attribute : entity->Attributes()) visit(static_cast<TKORAttribute*>(attribute));
+  };
   if (convertDomains) {
-    for (TKORAttribute* attribute : std::as_const(attributes)) {
+    forEachAttribute([](TKORAttribute* attribute) {
       attribute->ApplyDomain();
       attribute->SetDomainID(-1);
-    }
+    });
   }
 
   // A column is never written without a type: one the target does not know
@@ -204,7 +224,7 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
                   Tr("Data type \"%1\" is not a type of the target; \"%2\" is written in its place.")
                       .arg(written, dataType.GetTypeText()));
     };
-    for (TKORAttribute* attribute : std::as_const(attributes)) settle(attribute, attribute->GetDataType());
+    forEachAttribute([&settle](TKORAttribute* attribute) { settle(attribute, attribute->GetDataType()); });
     QList<TKORDomain*> domains;
     GetDomains(domains);
     for (TKORDomain* domain : std::as_const(domains)) settle(domain, domain->DataType());
@@ -313,8 +333,12 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
   // 11. The constraints listed above serve again unless a domain written out
   // or the selection made, dropped or changed some.
   const bool constraintsListed = !convertDomains && (modifyMode || !selectedIDs);
-  if (target && target->internaltextformat != TCaseMode::Mixed)
-    ChangeNameCaseOf(static_cast<int>(target->internaltextformat), constraintsListed ? &constraints : nullptr);
+  if (target && target->internaltextformat != TCaseMode::Mixed) {
+    if (constraintsListed)
+      ChangeNameCaseOf(static_cast<int>(target->internaltextformat), &entities, &constraints);
+    else
+      ChangeNameCaseOf(static_cast<int>(target->internaltextformat), nullptr, nullptr);
+  }
 }
 
 // ---- Indexes on keys ------------------------------------------------------------------------

@@ -250,7 +250,13 @@ std::unique_ptr<TKORNamedObject> TKORConstraint::CreateNew(TKOROwner* owner) con
   return std::make_unique<TKORConstraint>(owner);
 }
 
-TKORAttribute* TKORConstraint::OwnerAttribute() const { return dynamic_cast<TKORAttribute*>(Owner()); }
+TKORAttribute* TKORConstraint::OwnerAttribute() const {
+  // Most constraints are a column's own: its class is looked at before a cast
+  // searches the class tree.
+  TKOROwner* owner = Owner();
+  if (owner && typeid(*owner) == typeid(TKORAttribute)) return static_cast<TKORAttribute*>(owner);
+  return dynamic_cast<TKORAttribute*>(owner);
+}
 
 TKORTable* TKORConstraint::GetOwnerTable() const {
   TKOROwner* owner = Owner();
@@ -283,8 +289,9 @@ QString TKORConstraint::GetBracketedAttributeNames() const {
   return names.join(QStringLiteral(", "));
 }
 
-bool TKORConstraint::IsNameSupported() const {
-  const TKORDatabaseSettings* settings = GetDatabaseSettings();
+bool TKORConstraint::IsNameSupported() const { return IsNameSupportedBy(GetDatabaseSettings()); }
+
+bool TKORConstraint::IsNameSupportedBy(const TKORDatabaseSettings* settings) const {
   if (!settings) return false;
   switch (m_type) {
     case ConstraintType::Check:
@@ -489,12 +496,17 @@ QString TKORConstraint::GetDefinition() const {
 }
 
 QString TKORConstraint::GetTemplateName() const {
+  if (!HoldsPlaceholder(NameTemplate())) return NameTemplate();
   const TKORAttributeIDs& ids = GetAttributeIDs();
   const bool oneColumn = ids.size() == 1;
   return ExpandOwnNameTemplate(*this, {int(m_type), int(m_level), oneColumn, oneColumn ? ids.first() : QString()});
 }
 
-QString TKORConstraint::GetName() const { return IsNameSupported() ? TKORDatabaseObject::GetName() : QString(); }
+QString TKORConstraint::GetName() const { return GetNameFor(GetDatabaseSettings()); }
+
+QString TKORConstraint::GetNameFor(const TKORDatabaseSettings* settings) const {
+  return IsNameSupportedBy(settings) ? TKORDatabaseObject::GetName() : QString();
+}
 
 QString TKORConstraint::GetPropertyValue(const QString& propertyName) const {
   if (IsPropertyName(propertyName, QLatin1StringView("CheckConstraint"))) return m_value;

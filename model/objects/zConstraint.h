@@ -73,6 +73,9 @@ public:
   QString GetBracketedAttributeNames() const;
   // Whether the target names constraints of this type and level.
   bool IsNameSupported() const;
+  // The same for the given target: a walk over a whole model looks its
+  // target up once.
+  bool IsNameSupportedBy(const TKORDatabaseSettings* settings) const;
   // The target's template creating such a constraint inside a table statement,
   // and the one adding it to an existing table; empty without a target.
   QString GetCreateTemplate() const;
@@ -103,6 +106,8 @@ public:
   QString GetTemplateName() const override;
   // Empty when the target supports no name for the kind; else the inherited name.
   QString GetName() const override;
+  // GetName for the constraint's own target, given.
+  QString GetNameFor(const TKORDatabaseSettings* settings) const;
   QString GetPropertyValue(const QString& propertyName) const override;
   void SetPropertyValue(const QString& propertyName, const QString& value) override;
   PropertyState GetPropertyState(const QString& propertyName) const override;

@@ -286,8 +286,10 @@ void TKORNameTemplate::AddValue(const QString& placeholder, const QString& value
   m_extraValues.append({placeholder, value});
 }
 
+bool HoldsPlaceholder(const QString& nameTemplate) { return nameTemplate.contains(u'%'); }
+
 QString TKORNameTemplate::Expand() const {
-  if (m_template.isEmpty() || !m_template.contains(u'%')) return m_template;
+  if (!HoldsPlaceholder(m_template)) return m_template;
   TValues values(m_template);
   if (m_target) {
     const TExpansionGuard guard(m_target, m_template == m_target->NameTemplate());
@@ -315,6 +317,8 @@ void NameSourcesChanged() { ++t_nameSourcesVersion; }
 quint64 NameSourcesVersion() { return t_nameSourcesVersion; }
 
 QString ExpandOwnNameTemplate(const TKORNamedObject& object, const TKORNameInputs& inputs) {
+  // A name fixed already (as in a generation copy) is its own expansion.
+  if (!HoldsPlaceholder(object.NameTemplate())) return object.NameTemplate();
   TKORNameMemo* memo = t_nameMemo;
   if (!memo || !t_naming.isEmpty()) return ExpandNameTemplate(object, object.NameTemplate());
   const quint64 version = t_nameSourcesVersion;

@@ -56,6 +56,10 @@ private:
   QList<QPair<QString, QString>> m_extraValues;
 };
 
+// Whether the text may hold a placeholder at all: one without is expanded as
+// it stands.
+bool HoldsPlaceholder(const QString& nameTemplate);
+
 // The template expanded for the object. A relationship whose own template
 // mentions its own name (%relname%) keeps that placeholder in the text rather
 // than asking for the name it is building.

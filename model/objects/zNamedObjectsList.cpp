@@ -604,13 +604,23 @@ void TKORNamedObjectsList::Resorted() {
 
 void TKORNamedObjectsList::ChangeNameCase(int caseMode) {
   if (caseMode <= 0 || caseMode >= CaseModeNames().size()) return;
-  const auto mode = static_cast<TCaseMode>(caseMode);
   // By index: a name-change callback may not free objects, but it may look them up.
   for (int i = 0; i < Count(); ++i) {
     TKORNamedObject* object = m_items[i].get();
-    object->SetName(ConvertCase(mode, object->GetName()));
-    object->SetNameTemplate(ConvertCase(mode, object->NameTemplate()));
+    ConvertNameCase(*object, object->GetName(), caseMode);
   }
+}
+
+void TKORNamedObjectsList::ConvertNameCase(TKORNamedObject& object, const QString& name, int caseMode) {
+  const auto mode = static_cast<TCaseMode>(caseMode);
+  const QString converted = ConvertCase(mode, name);
+  object.SetName(converted);
+  // A name fixed from its template shares the template's text.
+  const QString& nameTemplate = object.NameTemplate();
+  if (nameTemplate.size() == name.size() && nameTemplate.constData() == name.constData())
+    object.SetNameTemplate(converted);
+  else
+    object.SetNameTemplate(ConvertCase(mode, nameTemplate));
 }
 
 void TKORNamedObjectsList::FindText(const QString& text, bool caseSensitive, bool wholeWords,

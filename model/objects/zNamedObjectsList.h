@@ -164,6 +164,9 @@ public:
 
   // Case modes 0-4 of ConvertCase; 0 does nothing.
   virtual void ChangeNameCase(int caseMode);
+  // The object's name, as GetName gave it, and its name template in case mode
+  // 1-4: converted once when the name is the template itself.
+  static void ConvertNameCase(TKORNamedObject& object, const QString& name, int caseMode);
   void FindText(const QString& text, bool caseSensitive, bool wholeWords, const TKORMessageEvent& onMessage);
 
   // XmlBlock(tag, the elements of every object the filter takes, in list order).

@@ -119,8 +119,14 @@ QString UpperText(const QString& text) {
 }
 
 QString LowerText(const QString& text) {
+  // As UpperText: a name in lower case already stays shared.
+  const qsizetype size = text.size();
+  qsizetype i = 0;
+  while (i < size && LowerChar(text[i]) == text[i]) ++i;
+  if (i == size) return text;
   QString result = text;
-  for (QChar& c : result) c = LowerChar(c);
+  QChar* data = result.data();
+  for (; i < size; ++i) data[i] = LowerChar(data[i]);
   return result;
 }
 
@@ -264,7 +270,7 @@ QString AddTrailingBackslash(const QString& text) {
 QString DropLastChar(const QString& text) { return text.left(text.size() - 1); }
 
 QString UpperFirstChar(const QString& text) {
-  if (text.isEmpty()) return text;
+  if (text.isEmpty() || UpperChar(text.front()) == text.front()) return text;
   QString result = text;
   result[0] = UpperChar(result[0]);
   return result;
