@@ -13,6 +13,7 @@
 #include "zProjects.h"
 #include "zQuintorXMLUtils.h"
 #include "zSettingsList.h"
+#include "zSideBySide.h"
 #include "zRelationshipBase.h"
 #include "zStamp.h"
 #include "zTextArea.h"
@@ -551,6 +552,16 @@ void TKORProject::LoadVersionDictionary(const QString& number, TKORDataDictionar
   else
     m_versions->ReadVersionBytes(number, [&](QByteArrayView stored) { ReadVersionDictionary(stored, dictionary); });
   dictionary.AdjustGenerationOptions();
+}
+
+void LoadVersionsSideBySide(const QString& firstNumber, const std::function<void()>& loadFirst,
+                            const QString& secondNumber, const std::function<void()>& loadSecond) {
+  if (firstNumber.isEmpty() && secondNumber.isEmpty()) {
+    loadFirst();
+    loadSecond();
+    return;
+  }
+  RunSideBySide(loadFirst, loadSecond, firstNumber.isEmpty() ? TSideBySide::FirstAside : TSideBySide::SecondAside);
 }
 
 QString TKORProject::GetVersionLabel(const QString& number) const {

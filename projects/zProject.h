@@ -249,3 +249,12 @@ private:
   std::unique_ptr<TKORSettingsList> m_settings;
   std::unique_ptr<TKORDiagrams> m_diagrams;
 };
+
+// Runs the loads of two versions of a project, each into a dictionary of its
+// own, at the same time (RunSideBySide); an empty number is the current model.
+// Its copy shares the model's texts and so takes the least memory: it is made
+// aside. Two copies of the current model would read it at the same time: they
+// are made in turn. As in turn, an error of the first is thrown before one of
+// the second.
+void LoadVersionsSideBySide(const QString& firstNumber, const std::function<void()>& loadFirst,
+                            const QString& secondNumber, const std::function<void()>& loadSecond);

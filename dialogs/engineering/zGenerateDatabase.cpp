@@ -313,16 +313,8 @@ void DoAlterDatabase() {
     dictionary.DDSETTINGS().AddValues(settings);
     dictionary.AdjustGenerationOptions();
   };
-  // Each version goes into a dictionary of its own, so both are loaded at
-  // once; but two copies of the current model would read it at the same time.
-  // The copy of the current model takes the least memory: it is made aside.
-  if (toVersion.isEmpty() && fromVersion.isEmpty()) {
-    load(toVersion, *newModel);
-    load(fromVersion, *oldModel);
-  } else {
-    RunSideBySide([&] { load(toVersion, *newModel); }, [&] { load(fromVersion, *oldModel); },
-                  toVersion.isEmpty() ? TSideBySide::FirstAside : TSideBySide::SecondAside);
-  }
+  LoadVersionsSideBySide(toVersion, [&] { load(toVersion, *newModel); }, fromVersion,
+                         [&] { load(fromVersion, *oldModel); });
 
   const TKORSettingsList& definition = newModel->DatabaseSettings().moddbparams;
   const TKORSettingsList& values = newModel->DDSETTINGS();

@@ -12,7 +12,6 @@
 #include "zPrompt.h"
 #include "zRegistry.h"
 #include "zSettingsList.h"
-#include "zSideBySide.h"
 #include "zVersions.h"
 #include "zXMLGrid.h"
 
@@ -340,17 +339,8 @@ TKORComparedVersions LoadVersionsToCompare(TKORProject& project, const QString& 
   };
   TKORDataDictionary& newModel = *compared.newModel;
   TKORDataDictionary& oldModel = *compared.oldModel;
-  // Each version goes into a dictionary of its own, so both are loaded at
-  // once; but two copies of the current model would read it at the same time.
-  // The copy of the current model, which shares its texts, takes the least
-  // memory: it is the one made aside.
-  if (newNumber.isEmpty() && oldNumber.isEmpty()) {
-    load(newNumber, newModel);
-    load(oldNumber, oldModel);
-  } else {
-    RunSideBySide([&] { load(newNumber, newModel); }, [&] { load(oldNumber, oldModel); },
-                  newNumber.isEmpty() ? TSideBySide::FirstAside : TSideBySide::SecondAside);
-  }
+  LoadVersionsSideBySide(newNumber, [&] { load(newNumber, newModel); }, oldNumber,
+                         [&] { load(oldNumber, oldModel); });
   return compared;
 }
 

@@ -105,29 +105,30 @@ QChar LowerChar(QChar c) {
   }
 }
 
-QString UpperText(const QString& text) {
-  // Names are folded on every index and lookup, and many are upper case
-  // already: the text is shared until a character changes, not copied.
+namespace {
+
+// Names are folded on every index, lookup and case change, and many are in
+// that case already: the text is shared until a character changes, not copied.
+template <class Fold>
+QString FoldText(const QString& text, Fold fold) {
   const qsizetype size = text.size();
   qsizetype i = 0;
-  while (i < size && UpperChar(text[i]) == text[i]) ++i;
+  while (i < size && fold(text[i]) == text[i]) ++i;
   if (i == size) return text;
   QString result = text;
   QChar* data = result.data();
-  for (; i < size; ++i) data[i] = UpperChar(data[i]);
+  for (; i < size; ++i) data[i] = fold(data[i]);
   return result;
 }
 
+}  // namespace
+
+QString UpperText(const QString& text) {
+  return FoldText(text, [](QChar c) { return UpperChar(c); });
+}
+
 QString LowerText(const QString& text) {
-  // As UpperText: a name in lower case already stays shared.
-  const qsizetype size = text.size();
-  qsizetype i = 0;
-  while (i < size && LowerChar(text[i]) == text[i]) ++i;
-  if (i == size) return text;
-  QString result = text;
-  QChar* data = result.data();
-  for (; i < size; ++i) data[i] = LowerChar(data[i]);
-  return result;
+  return FoldText(text, [](QChar c) { return LowerChar(c); });
 }
 
 QString FoldName(const QString& name) { return UpperText(name); }
