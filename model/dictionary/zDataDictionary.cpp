@@ -18,6 +18,7 @@
 #include "zRelationshipBase.h"
 #include "zSequence.h"
 #include "zSettingsList.h"
+#include "zSideBySide.h"
 #include "zStamp.h"
 #include "zStrings.h"
 #include "zSubCategory.h"
@@ -351,37 +352,39 @@ std::unique_ptr<TKORNamedObject> TKORDataDictionary::MakeObject(TKORObjectType o
   std::unique_ptr<TKORNamedObject> object = CreateObjectOfType(objectType, this);
   if (named) object->SetName(GetUniqueName(ObjectTypeName(objectType), true, nullptr));
   object->SetID(NextID());
+  SetClassDefaults(*object, objectType);
+  return object;
+}
+
+void TKORDataDictionary::SetClassDefaults(TKORNamedObject& object, TKORObjectType objectType) const {
   switch (objectType) {
     case KORObjectType::Entity:
       if (m_databaseSettings->enabletableoptions)
-        static_cast<TKOREntity*>(object.get())
-            ->SetTableOptions(m_ddSettings->GetValue(QStringLiteral("DefTableOptions")));
+        static_cast<TKOREntity&>(object).SetTableOptions(m_ddSettings->GetValue(QStringLiteral("DefTableOptions")));
       break;
     case KORObjectType::Relationship:
-      object->SetNameTemplate(m_ddSettings->GetValue(QStringLiteral("RELNAMETEMPLATE")));
-      if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object.get()))
+      object.SetNameTemplate(m_ddSettings->GetValue(QStringLiteral("RELNAMETEMPLATE")));
+      if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(&object))
         relationship->FKConstraint().SetNameTemplate(m_ddSettings->GetValue(QStringLiteral("FKCONNAMETEMPLATE")));
       break;
     case KORObjectType::Sequence:
-      if (auto* sequence = dynamic_cast<TKORSequence*>(object.get())) {
+      if (auto* sequence = dynamic_cast<TKORSequence*>(&object)) {
         if (!m_databaseSettings->SeqCycleCodeList.isEmpty())
-          sequence->SetCycle(m_databaseSettings->SeqCycleCodeList.first());
+          sequence->SetCycle(m_databaseSettings->SeqCycleCodeList.constFirst());
         if (!m_databaseSettings->SeqOrderCodeList.isEmpty())
-          sequence->SetOrder(m_databaseSettings->SeqOrderCodeList.first());
+          sequence->SetOrder(m_databaseSettings->SeqOrderCodeList.constFirst());
       }
       break;
     case KORObjectType::View:
-      if (auto* view = dynamic_cast<TKORView*>(object.get()))
-        view->SetCode(QStringLiteral("CREATE VIEW %viewname% AS") % kCrLf);
+      if (auto* view = dynamic_cast<TKORView*>(&object)) view->SetCode(QStringLiteral("CREATE VIEW %viewname% AS") % kCrLf);
       break;
     case KORObjectType::Procedure:
-      if (auto* procedure = dynamic_cast<TKORProcedure*>(object.get()))
+      if (auto* procedure = dynamic_cast<TKORProcedure*>(&object))
         procedure->SetCode(QStringLiteral("CREATE PROCEDURE %procname%") % kCrLf);
       break;
     default:
       break;
   }
-  return object;
 }
 
 TKORNamedObject* TKORDataDictionary::AddNewObject(TKORObjectType objectType) {
@@ -624,6 +627,20 @@ QStringList TKORDataDictionary::ObjectElementTags() {
   return tags;
 }
 
+namespace {
+
+// An object element of a model text, where it stands.
+struct TObjectElement {
+  TKORObjectType type;
+  qsizetype start;
+  qsizetype end;
+};
+
+// From this many objects on, a model's objects are read on two threads.
+constexpr std::size_t kObjectsReadApart = 256;
+
+}  // namespace
+
 void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, TIntegersList* ids,
                                          bool readConnections, QList<TKORNamedObject*>& added,
                                          const TXmlElementPlaces* places, qsizetype placesFrom) {
@@ -635,6 +652,12 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
     const TXmlElementFinder finder = text.Finder(ObjectElementTags(), places, placesFrom);
     // A check that passed over the objects' contents left them to be checked here.
     const bool checkObjects = places && places->PassedOver() > 0;
+    // The elements in reading order. The search ends at the first element it
+    // cannot take; one left standing (empty, or never closed as in a cut-off
+    // file) would be lost silently: it fails the read once the elements before
+    // it are read, as their errors come first.
+    std::vector<TObjectElement> elements;
+    std::optional<QString> unreadTag;
     for (TKORObjectType type : kObjectReadOrder) {
       if (importMode && IsConnectionType(type) && !readConnections) continue;
       const QString tag = ObjectTypeCode(type);
@@ -643,44 +666,103 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
         const qsizetype before = position;
         qsizetype start = 0;
         qsizetype end = 0;
-        const bool found = finder.FindElement(tag, position, start, end);
-        // Read where it stands: a model's objects are not copied out one by one.
-        const QString* const value = found ? &text.Value(start, end) : nullptr;
-        if (!value || value->isEmpty()) {
-          // The search ends at the first element it cannot take; one left
-          // standing (empty, or never closed as in a cut-off file) would be
-          // lost silently.
-          if (position != before || finder.HasOpeningTag(tag, before))
-            throw EKORFormatError(Tr("Error reading element \"%1\": the element is empty or not closed.").arg(tag));
-          break;
+        if (finder.FindElement(tag, position, start, end) && !text.IsEmptyValue(start, end)) {
+          elements.push_back({type, start, end});
+          continue;
         }
-        const QString& content = *value;
+        if (position != before || finder.HasOpeningTag(tag, before)) unreadTag = tag;
+        break;
+      }
+      if (unreadTag) break;
+    }
+
+    // Reads an element's content into its object; the error names the element.
+    const auto readElement = [&](const TObjectElement& element, const QString& content,
+                                 const std::function<TKORNamedObject&()>& make) {
+      try {
+        // The walk that checks the element is the one its fields are read from.
+        std::optional<TXmlOwnElementIndex> checked;
+        if (checkObjects) {
+          checked.emplace(content);
+          if (!checked->IsWholeWithout(*places)) throw EKORFormatError(Tr("The element is damaged."));
+        }
+        TKORNamedObject& object = make();
+        object.ReadContent(content);
+        if (importMode) {
+          object.SetName(GetUniqueName(object.GetName(), false, &object));
+          object.SetID(NextID());
+        }
+        if (ids) ids->Add(object.ID());
+      } catch (const EKORError& e) {
+        throw EKORFormatError(Tr("Error reading element \"%1\" (%2 \"%3\"): %4")
+                                  .arg(ObjectTypeCode(element.type), ObjectTypeName(element.type),
+                                       ElementName(content), e.Message()),
+                              e.Detail());
+      }
+    };
+
+    // Objects read in turn stand in the model as each is read (an imported
+    // one takes a name no other has).
+    const auto readInTurn = [&](std::size_t first, std::size_t last) {
+      for (std::size_t i = first; i < last; ++i) {
+        const TObjectElement& element = elements[i];
+        // Read where it stands: a model's objects are not copied out one by one.
+        const QString& content = text.Value(element.start, element.end);
         if (m_onReadProgress) m_onReadProgress(*this, content.size());
-        try {
-          // The walk that checks the element is the one its fields are read from.
-          std::optional<TXmlOwnElementIndex> checked;
-          if (checkObjects) {
-            checked.emplace(content);
-            if (!checked->IsWholeWithout(*places)) throw EKORFormatError(Tr("The element is damaged."));
-            places->NoteConfirmed();
-          }
+        readElement(element, content, [&]() -> TKORNamedObject& {
           // The name is read from the element: a default one would be made
           // only to be dropped.
-          TKORNamedObject* object = CreateObject(type, false);
+          TKORNamedObject* object = CreateObject(element.type, false);
           added.append(object);
-          object->ReadContent(content);
-          if (importMode) {
-            object->SetName(GetUniqueName(object->GetName(), false, object));
-            object->SetID(NextID());
-          }
-          if (ids) ids->Add(object->ID());
-        } catch (const EKORError& e) {
-          throw EKORFormatError(Tr("Error reading element \"%1\" (%2 \"%3\"): %4")
-                                    .arg(tag, ObjectTypeName(type), ElementName(content), e.Message()),
-                                e.Detail());
-        }
+          return *object;
+        });
+        if (checkObjects) places->NoteConfirmed();
       }
+    };
+    // A model's own objects, read whole, are read on two threads into
+    // objects aside, listed once all are read. The domains are read first,
+    // in turn: the columns read after them take their types from them.
+    std::size_t firstApart = 0;
+    while (firstApart < elements.size() && elements[firstApart].type == KORObjectType::Domain) ++firstApart;
+    const std::size_t apartCount = elements.size() - firstApart;
+    const bool apart = !importMode && !ids && !m_onReadProgress && apartCount >= kObjectsReadApart &&
+                       lastID <= kLastIDLimit - qsizetype(elements.size());
+    readInTurn(0, apart ? firstApart : elements.size());
+    if (apart) {
+      // What the objects look up while they are read is indexed before they
+      // are: the threads only read the model.
+      if (!IsEmpty()) IndexForFindingByID();
+      // Each object takes the ID it would have taken read in turn, until the
+      // element gives its own.
+      std::vector<std::unique_ptr<TKORNamedObject>> read(elements.size());
+      const auto readPart = [&](TXmlModelText& from, std::size_t first, std::size_t last) {
+        for (std::size_t i = first; i < last; ++i) {
+          const TObjectElement& element = elements[i];
+          readElement(element, from.Value(element.start, element.end), [&]() -> TKORNamedObject& {
+            read[i] = CreateObjectOfType(element.type, this);
+            read[i]->SetID(lastID + int(i) + 1);
+            SetClassDefaults(*read[i], element.type);
+            return *read[i];
+          });
+        }
+      };
+      // The parts hold about as many characters each.
+      qsizetype total = 0;
+      for (std::size_t i = firstApart; i < elements.size(); ++i) total += elements[i].end - elements[i].start;
+      std::size_t middle = firstApart;
+      for (qsizetype firstPart = 0; middle < elements.size() && 2 * firstPart < total; ++middle)
+        firstPart += elements[middle].end - elements[middle].start;
+      RunSideBySide([&] { readPart(text, firstApart, middle); },
+                    [&] {
+                      TXmlModelText other = text.OtherReader();
+                      readPart(other, middle, elements.size());
+                    });
+      for (std::size_t i = firstApart; i < elements.size(); ++i) added.append(Add(std::move(read[i])));
+      SetLastID(lastID + int(elements.size()));
+      if (checkObjects) places->NoteConfirmed(qsizetype(apartCount));
     }
+    if (unreadTag)
+      throw EKORFormatError(Tr("Error reading element \"%1\": the element is empty or not closed.").arg(*unreadTag));
     if (checkObjects && places->Confirmed() != places->PassedOver())
       throw EKORFormatError(Tr("Not every object of the data dictionary was read."));
     if (!importMode) {

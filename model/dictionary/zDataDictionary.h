@@ -351,6 +351,8 @@ private:
   TKORNamedObject* CreateObject(TKORObjectType objectType, bool named = true);
   // CreateObject's object before it is listed.
   std::unique_ptr<TKORNamedObject> MakeObject(TKORObjectType objectType, bool named);
+  // What a new object of the type takes from the model's settings.
+  void SetClassDefaults(TKORNamedObject& object, TKORObjectType objectType) const;
   // ReadObjects without the events: the objects read are appended to `added`.
   void ReadObjectsInto(TXmlModelText& text, bool importMode, TIntegersList* ids, bool readConnections,
                        QList<TKORNamedObject*>& added, const TXmlElementPlaces* places = nullptr,

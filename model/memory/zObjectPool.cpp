@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -60,11 +61,26 @@ struct TRegions {
   std::size_t empty = 0;
 };
 
+// Each thread that makes objects takes them from size classes of its own
+// (threads beyond kArenas share them in turn): objects made at the same time
+// on two threads never take turns in one run, where the two cores would pass
+// its lock and the cache lines of neighbouring objects back and forth, and
+// the objects of one table made on one thread stay side by side. A block
+// goes back to the size class of its run, from whichever thread frees it.
+constexpr std::size_t kArenas = 4;
+using TSizeClasses = std::array<TSizeClass, kClassCount>;
+
 // Never destroyed: a model object held in static data may be freed after
 // the pool's own static data would be.
-std::array<TSizeClass, kClassCount>& SizeClasses() {
-  static auto* classes = new std::array<TSizeClass, kClassCount>();
-  return *classes;
+std::array<TSizeClasses, kArenas>& Arenas() {
+  static auto* arenas = new std::array<TSizeClasses, kArenas>();
+  return *arenas;
+}
+
+TSizeClasses& SizeClasses() {
+  static std::atomic<std::size_t> threads{0};
+  thread_local TSizeClasses& own = Arenas()[threads.fetch_add(1, std::memory_order_relaxed) % kArenas];
+  return own;
 }
 
 TRegions& Regions() {
@@ -213,10 +229,11 @@ void Free(void* block, std::size_t size) noexcept {
 
 TStatistics Statistics() {
   TStatistics statistics;
-  for (TSizeClass& sizeClass : SizeClasses()) {
-    std::lock_guard lock(sizeClass.mutex);
-    statistics.liveBlocks += sizeClass.live;
-  }
+  for (TSizeClasses& arena : Arenas())
+    for (TSizeClass& sizeClass : arena) {
+      std::lock_guard lock(sizeClass.mutex);
+      statistics.liveBlocks += sizeClass.live;
+    }
   TRegions& regions = Regions();
   std::lock_guard lock(regions.mutex);
   statistics.mappedRegions = regions.mapped;

@@ -13,7 +13,8 @@
 // back to the system, so opening and closing models over and over does not
 // grow the process.
 //
-// Thread-safe: objects may be made on one thread and freed on another.
+// Thread-safe: objects may be made on one thread and freed on another. Each
+// thread making objects takes them from runs of its own.
 namespace TKORObjectPool {
 
 // Blocks larger than this come from the global operator new.

@@ -188,6 +188,11 @@ void TKORNamedObjectsList::EnsureIdIndex() const {
   BuildIndex(m_items, m_idIndexed, Lookups().byID, [](const TKORNamedObject& object) { return object.ID(); });
 }
 
+void TKORNamedObjectsList::IndexForFindingByID() const {
+  EnsureIdIndex();
+  if (!m_items.empty()) IndexOf(m_items.back().get());
+}
+
 void TKORNamedObjectsList::EnsureOldIdIndex() const {
   if (m_oldIdIndexed) return;
   BuildIndex(m_items, m_oldIdIndexed, Lookups().byOldID, [](const TKORNamedObject& object) { return object.OldID(); });

@@ -211,6 +211,10 @@ protected:
   QList<TKORNamedObject*> NamedLike(const QString& name) const;
   // Unindexed view of the objects, for subclasses that walk them.
   const std::vector<std::unique_ptr<TKORNamedObject>>& Items() const { return m_items; }
+  // Builds what finding objects by ID builds when first asked (the index by
+  // ID, the places in the list): other threads may then find objects by ID at
+  // the same time, as long as the list does not change.
+  void IndexForFindingByID() const;
 
 private:
   friend class TKORNamedObject;

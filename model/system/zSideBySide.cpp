@@ -1,12 +1,13 @@
 #include "zSideBySide.h"
 
-#include <atomic>
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,9 +18,8 @@ class TSideThread {
 public:
   TSideThread() : m_thread([this] { Serve(); }) {}
 
-  // Set while a caller's work runs on the thread; another caller (or work
-  // of either side asking for one more) runs its pieces in turn.
-  std::atomic<bool> busy{false};
+  // Set while a caller's work runs on the thread (under the threads' lock).
+  bool busy = false;
 
   void Start(const std::function<void()>& work) {
     const std::lock_guard lock(m_mutex);
@@ -65,33 +65,63 @@ private:
   std::thread m_thread;
 };
 
-// Never ended: the thread waits for work as long as the program runs. None
-// on a single core, or when no thread can be started.
-TSideThread* SideThread() {
-  static TSideThread* const side = []() -> TSideThread* {
-    if (std::thread::hardware_concurrency() < 2) return nullptr;
+// The kept threads, made as they are first needed, at most one fewer than
+// the cores and never more than three: one load of a version and one read
+// inside each of two. Never ended: they wait for work as long as the program
+// runs.
+class TSideThreads {
+public:
+  static constexpr unsigned kMostThreads = 3;
+
+  // A thread free for work, marked busy; none when all are busy or no more
+  // can be started.
+  TSideThread* Take() {
+    const std::lock_guard lock(m_mutex);
+    for (TSideThread* side : m_threads)
+      if (!side->busy) {
+        side->busy = true;
+        return side;
+      }
+    if (m_threads.size() >= m_limit) return nullptr;
     try {
-      return new TSideThread();
+      m_threads.push_back(new TSideThread());
     } catch (const std::system_error&) {
+      m_limit = m_threads.size();
       return nullptr;
     }
-  }();
-  return side;
+    m_threads.back()->busy = true;
+    return m_threads.back();
+  }
+
+  void Give(TSideThread* side) {
+    const std::lock_guard lock(m_mutex);
+    side->busy = false;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::vector<TSideThread*> m_threads;
+  std::size_t m_limit = std::min(kMostThreads, std::max(std::thread::hardware_concurrency(), 1u) - 1);
+};
+
+TSideThreads& SideThreads() {
+  static TSideThreads* const threads = new TSideThreads();
+  return *threads;
 }
 
 }  // namespace
 
 void RunSideBySide(const std::function<void()>& first, const std::function<void()>& second, TSideBySide aside) {
-  TSideThread* side = SideThread();
-  if (!side || side->busy.exchange(true)) {
+  TSideThread* side = SideThreads().Take();
+  if (!side) {
     first();
     second();
     return;
   }
   struct TRelease {
-    std::atomic<bool>& busy;
-    ~TRelease() { busy.store(false); }
-  } release{side->busy};
+    TSideThread* side;
+    ~TRelease() { SideThreads().Give(side); }
+  } release{side};
   const bool firstAside = aside == TSideBySide::FirstAside;
   side->Start(firstAside ? first : second);
   std::exception_ptr hereFailure;

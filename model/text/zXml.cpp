@@ -1081,6 +1081,16 @@ void TXmlModelText::EndLongValues() {
   });
 }
 
+bool TXmlModelText::IsEmptyValue(qsizetype start, qsizetype end) const {
+  if (m_text) return XmlCleanedValue(QStringView(*m_text).mid(start, end - start)).isEmpty();
+  return XmlCleanedValue(m_bytes.sliced(start, end - start)).isEmpty();
+}
+
+TXmlModelText TXmlModelText::OtherReader() const {
+  if (m_text) return TXmlModelText(*m_text);
+  return TXmlModelText(m_bytes);
+}
+
 const QString& TXmlModelText::Value(qsizetype start, qsizetype end) {
   if (m_text) {
     m_value = XmlBorrowedText(XmlCleanedValue(QStringView(*m_text).mid(start, end - start)));

@@ -331,7 +331,7 @@ public:
   // kept beside the places it reads from, which are otherwise left alone.
   void NotePassedOver() { ++m_passedOver; }
   qsizetype PassedOver() const { return m_passedOver; }
-  void NoteConfirmed() const { ++m_confirmed; }
+  void NoteConfirmed(qsizetype count = 1) const { m_confirmed += count; }
   qsizetype Confirmed() const { return m_confirmed; }
 
 private:
@@ -463,6 +463,11 @@ public:
   // (XmlCleanedValue). Borrowed, as XmlBorrowedText: valid until the next call
   // and while the text lives, never kept.
   const QString& Value(qsizetype start, qsizetype end);
+  // Whether Value would give the empty text.
+  bool IsEmptyValue(qsizetype start, qsizetype end) const;
+  // Another reader of the same text with a buffer of its own, for elements
+  // read on another thread (made and dropped on that thread).
+  TXmlModelText OtherReader() const;
 
 private:
   // Gives the long values taken over from the buffer (the object readers'

@@ -583,6 +583,88 @@ TEST(DataDictionaryTest, FailedReadLeavesTheModelAsItWas) {
   }
 }
 
+// A large model's objects are read on two threads, unless the read reports
+// its progress: both ways give the same model, and a damaged model the same
+// error, the first one in the text.
+TEST(DataDictionaryTest, ALargeModelReadsTheSameOnTwoThreadsAsInTurn) {
+  TFixtureTarget target;
+  TKORDataDictionary source;
+  source.SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
+  // Tables enough that a file cut off in the last ones still holds enough
+  // objects to be read on two threads.
+  GenerateBenchModel(source, 300);
+  BuildModel(source);
+  // Columns of tables read on either thread take their type from a domain
+  // whose stored copy in them is out of date: the domain's type holds.
+  TKORDomain* money = source.FindDomain(QStringLiteral("MONEY"));
+  QList<TKOREntity*> entities;
+  source.GetEntities(entities);
+  for (qsizetype i = 0; i < entities.size(); i += 10) NewColumn(*entities[i], QStringLiteral("PAID"))->SetDomainID(money->ID());
+  money->DataType().SetLength(QStringLiteral("14"));
+  const auto paidOf = [](const TKORNamedObject* entity) {
+    return static_cast<const TKORAttribute*>(
+        static_cast<const TKOREntity*>(entity)->Attributes().FindByName(QStringLiteral("PAID")));
+  };
+  const TKORAttribute* paid = paidOf(entities[290]);
+  ASSERT_NE(paid, nullptr);
+  ASSERT_EQ(paid->GetDataType().Length(), QStringLiteral("12")) << "the columns' copy is out of date";
+  const QString text = DataDictContent(source.SaveToXML());
+
+  const auto read = [](TKORDataDictionary& dictionary, const QString& modelText, bool inTurn) {
+    dictionary.SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
+    if (inTurn) dictionary.SetOnReadProgress([](TKORDataDictionary&, qint64) {});
+    dictionary.LoadFromXML(modelText);
+  };
+  TKORDataDictionary inTurn;
+  read(inTurn, text, true);
+  TKORDataDictionary apart;
+  read(apart, text, false);
+  EXPECT_EQ(apart.SaveToXML(), inTurn.SaveToXML());
+  EXPECT_EQ(apart.LastID(), source.LastID());
+  const TKORAttribute* paidRead = paidOf(apart.FindByID(entities[290]->ID()));
+  ASSERT_NE(paidRead, nullptr);
+  EXPECT_EQ(paidRead->GetDataType().Length(), QStringLiteral("14"));
+  // The model read is whole: found by name and by ID, its relationships at their tables.
+  EXPECT_EQ(apart.FindEntity(QStringLiteral("customer"))->ID(), source.FindEntity(QStringLiteral("CUSTOMER"))->ID());
+  QList<TKORRelationshipBase*> relationships;
+  apart.GetRelationships(relationships);
+  ASSERT_FALSE(relationships.isEmpty());
+  EXPECT_NE(relationships.last()->GetChildEntity(), nullptr);
+
+  // Damaged elements early (read on the calling thread) and late (aside).
+  const qsizetype early = text.indexOf(QStringLiteral("<ENT>")) + 5;
+  const qsizetype late = text.lastIndexOf(QStringLiteral("<ENT>")) + 5;
+  const QString badPosition = QStringLiteral("<POSNR>x</POSNR>");
+  QString lateBad = text;
+  lateBad.insert(late, badPosition);
+  QString bothBad = lateBad;
+  bothBad.insert(early, badPosition);
+  const struct {
+    const char* name;
+    QString text;
+  } damaged[] = {
+      {"late", lateBad},
+      {"early and late", bothBad},
+      {"cut off in a late table", text.left(late + 40)},
+  };
+  for (const auto& c : damaged) {
+    SCOPED_TRACE(c.name);
+    QString messages[2];
+    for (const bool inTurnRead : {true, false}) {
+      TKORDataDictionary dictionary;
+      try {
+        read(dictionary, c.text, inTurnRead);
+        ADD_FAILURE() << "expected an error";
+      } catch (const EKORError& e) {
+        messages[inTurnRead] = e.Message();
+      }
+      EXPECT_TRUE(dictionary.IsEmpty());
+    }
+    EXPECT_FALSE(messages[0].isEmpty());
+    EXPECT_EQ(messages[0], messages[1]);
+  }
+}
+
 TEST(DataDictionaryTest, ReadReplacesTheModelInPlace) {
   TFixtureTarget target;
   TKORDataDictionary source;

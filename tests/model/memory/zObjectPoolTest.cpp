@@ -44,7 +44,14 @@ TEST(ObjectPoolTest, BlocksOfMixedSizesAreAlignedApartAndAllReturned) {
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.address) % 16, 0u) << block.size;
   FillBlocks(blocks);
   EXPECT_TRUE(BlocksIntact(blocks));
-  EXPECT_GT(TKORObjectPool::Statistics().mappedRegions, before.mappedRegions + 1);
+  // Regions are 2 MB, aligned to their size; some may have been mapped
+  // before (kept empty, or partly used by another thread's runs).
+  std::set<std::uintptr_t> regions;
+  for (const TBlock& block : blocks)
+    if (block.size <= TKORObjectPool::kLargestPooledSize)
+      regions.insert(reinterpret_cast<std::uintptr_t>(block.address) >> 21);
+  EXPECT_GT(regions.size(), 1u);
+  EXPECT_GE(TKORObjectPool::Statistics().mappedRegions, regions.size());
 
   // Freeing every other block and taking as many again reuses the freed ones.
   std::set<void*> freed;

@@ -6,9 +6,12 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <new>
+#include <set>
 #include <thread>
 
 // Both pieces run, the one aside on a thread of its own; the exception that
@@ -53,20 +56,31 @@ TEST(SideBySide, BothRunAndTheFirstFailureStands) {
   }
   EXPECT_GE(ran.load(), 2);
 
-  // Work aside that asks for more runs it in turn on its own thread.
-  std::thread::id innerFirst;
-  std::thread::id innerSecond;
-  std::thread::id outer;
-  RunSideBySide([] {}, [&] {
-    outer = std::this_thread::get_id();
-    RunSideBySide([&] { innerFirst = std::this_thread::get_id(); }, [&] { innerSecond = std::this_thread::get_id(); });
-  });
-  EXPECT_EQ(innerFirst, outer);
-  EXPECT_EQ(innerSecond, outer);
-  // And so does work on the calling thread.
-  RunSideBySide([&] {
-    RunSideBySide([&] { innerFirst = std::this_thread::get_id(); }, [&] { innerSecond = std::this_thread::get_id(); });
-  }, [] {});
-  EXPECT_EQ(innerFirst, caller);
-  EXPECT_EQ(innerSecond, caller);
+  // Work that asks for more takes another kept thread while one is free:
+  // six levels deep, the three kept threads serve the outer three and the
+  // inner ones run in turn. Each level runs once.
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  int levels = 0;
+  const auto note = [&] {
+    const std::lock_guard lock(mutex);
+    threads.insert(std::this_thread::get_id());
+  };
+  std::function<void(int)> nest = [&](int depth) {
+    note();
+    if (depth == 0) return;
+    RunSideBySide([&] { nest(depth - 1); }, [&] {
+      note();
+      const std::lock_guard lock(mutex);
+      ++levels;
+    });
+  };
+  nest(6);
+  EXPECT_EQ(levels, 6);
+  const std::size_t cores = std::max(std::thread::hardware_concurrency(), 1u);
+  EXPECT_EQ(threads.size(), std::min<std::size_t>(cores, 4));
+  // Once done, the threads are free again: the piece aside runs apart.
+  std::thread::id aside;
+  RunSideBySide([] {}, [&] { aside = std::this_thread::get_id(); });
+  EXPECT_EQ(aside == caller, !apart);
 }
