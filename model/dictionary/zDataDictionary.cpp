@@ -636,7 +636,7 @@ struct TObjectElement {
   qsizetype end;
 };
 
-// From this many objects on, a model's objects are read on two threads.
+// From this many objects on, a model's objects are read on more than one thread.
 constexpr std::size_t kObjectsReadApart = 256;
 
 }  // namespace
@@ -719,7 +719,7 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
         if (checkObjects) places->NoteConfirmed();
       }
     };
-    // A model's own objects, read whole, are read on two threads into
+    // A model's own objects, read whole, are read on up to three threads into
     // objects aside, listed once all are read. The domains are read first,
     // in turn: the columns read after them take their types from them.
     std::size_t firstApart = 0;
@@ -746,16 +746,25 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
           });
         }
       };
-      // The parts hold about as many characters each.
+      // Three parts of about as many characters each: the first read here,
+      // the others aside, on two threads while a second one is free.
       qsizetype total = 0;
       for (std::size_t i = firstApart; i < elements.size(); ++i) total += elements[i].end - elements[i].start;
-      std::size_t middle = firstApart;
-      for (qsizetype firstPart = 0; middle < elements.size() && 2 * firstPart < total; ++middle)
-        firstPart += elements[middle].end - elements[middle].start;
-      RunSideBySide([&] { readPart(text, firstApart, middle); },
+      std::size_t ends[2] = {firstApart, firstApart};
+      qsizetype sum = 0;
+      for (std::size_t i = firstApart; i < elements.size(); ++i) {
+        sum += elements[i].end - elements[i].start;
+        if (3 * sum <= total) ends[0] = i + 1;
+        if (3 * sum <= 2 * total) ends[1] = i + 1;
+      }
+      const auto readAside = [&](std::size_t first, std::size_t last) {
+        TXmlModelText other = text.OtherReader();
+        readPart(other, first, last);
+      };
+      RunSideBySide([&] { readPart(text, firstApart, ends[0]); },
                     [&] {
-                      TXmlModelText other = text.OtherReader();
-                      readPart(other, middle, elements.size());
+                      RunSideBySide([&] { readAside(ends[0], ends[1]); },
+                                    [&] { readAside(ends[1], elements.size()); });
                     });
       for (std::size_t i = firstApart; i < elements.size(); ++i) added.append(Add(std::move(read[i])));
       SetLastID(lastID + int(elements.size()));

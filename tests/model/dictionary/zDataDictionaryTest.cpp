@@ -583,15 +583,15 @@ TEST(DataDictionaryTest, FailedReadLeavesTheModelAsItWas) {
   }
 }
 
-// A large model's objects are read on two threads, unless the read reports
+// A large model's objects are read on more than one thread, unless the read reports
 // its progress: both ways give the same model, and a damaged model the same
 // error, the first one in the text.
-TEST(DataDictionaryTest, ALargeModelReadsTheSameOnTwoThreadsAsInTurn) {
+TEST(DataDictionaryTest, ALargeModelReadsTheSameApartAsInTurn) {
   TFixtureTarget target;
   TKORDataDictionary source;
   source.SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
   // Tables enough that a file cut off in the last ones still holds enough
-  // objects to be read on two threads.
+  // objects to be read on more than one thread.
   GenerateBenchModel(source, 300);
   BuildModel(source);
   // Columns of tables read on either thread take their type from a domain
