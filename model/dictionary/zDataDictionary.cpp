@@ -376,7 +376,8 @@ void TKORDataDictionary::SetClassDefaults(TKORNamedObject& object, TKORObjectTyp
       }
       break;
     case KORObjectType::View:
-      if (auto* view = dynamic_cast<TKORView*>(&object)) view->SetCode(QStringLiteral("CREATE VIEW %viewname% AS") % kCrLf);
+      if (auto* view = dynamic_cast<TKORView*>(&object))
+        view->SetCode(QStringLiteral("CREATE VIEW %viewname% AS") % kCrLf);
       break;
     case KORObjectType::Procedure:
       if (auto* procedure = dynamic_cast<TKORProcedure*>(&object))

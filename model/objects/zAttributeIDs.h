@@ -19,7 +19,11 @@ class TKORTable;
 class TKORAttributeIDs : public QStringList {
 public:
   TKORTable* OwnerEntity() const { return m_ownerEntity; }
-  void SetOwnerEntity(TKORTable* table) { m_ownerEntity = table; }
+  // Written only when it changes: a constraint's IDs are given their table
+  // each time they are asked for, also where other threads may read them.
+  void SetOwnerEntity(TKORTable* table) {
+    if (m_ownerEntity != table) m_ownerEntity = table;
+  }
 
   // The attribute whose ID stands at the 0-based index; none when the index is
   // outside the list, there is no table, or the ID names no attribute.

@@ -76,7 +76,10 @@ class TMarkKeeper {
 public:
   void Keep(TKORDatabaseObject* object) { m_marks.append({object, object->GeneratedMark()}); }
   ~TMarkKeeper() {
-    for (const auto& [object, mark] : m_marks) object->SetGeneratedMark(mark);
+    // Only a mark that changed is written back: the marks kept include those
+    // of other objects' constraints, which others may read meanwhile.
+    for (const auto& [object, mark] : m_marks)
+      if (object->GeneratedMark() != mark) object->SetGeneratedMark(mark);
   }
 
 private:

@@ -190,6 +190,7 @@ void TKORNamedObjectsList::EnsureIdIndex() const {
 
 void TKORNamedObjectsList::IndexForFindingByID() const {
   EnsureIdIndex();
+  EnsureAoidIndex();
   if (!m_items.empty()) IndexOf(m_items.back().get());
 }
 

@@ -201,6 +201,11 @@ public:
   QList<TKORConnection*> ConnectionsByChild(int id) const;
   // Objects not being deleted whose AOID is the ID, in list order.
   QList<TKORNamedObject*> AttachedObjects(int id) const;
+  // Builds what finding objects by ID, or those attached to an ID, builds
+  // when first asked (the indexes by ID and by AOID, the places in the list):
+  // other threads may then find objects so at the same time, as long as the
+  // list does not change.
+  void IndexForFindingByID() const;
   // Objects not being deleted that need a connection as parent (or as child)
   // and have none, in list order.
   QList<TKORNamedObject*> ObjectsWithoutParentConnection() const;
@@ -211,10 +216,6 @@ protected:
   QList<TKORNamedObject*> NamedLike(const QString& name) const;
   // Unindexed view of the objects, for subclasses that walk them.
   const std::vector<std::unique_ptr<TKORNamedObject>>& Items() const { return m_items; }
-  // Builds what finding objects by ID builds when first asked (the index by
-  // ID, the places in the list): other threads may then find objects by ID at
-  // the same time, as long as the list does not change.
-  void IndexForFindingByID() const;
 
 private:
   friend class TKORNamedObject;

@@ -599,7 +599,8 @@ TEST(DataDictionaryTest, ALargeModelReadsTheSameApartAsInTurn) {
   TKORDomain* money = source.FindDomain(QStringLiteral("MONEY"));
   QList<TKOREntity*> entities;
   source.GetEntities(entities);
-  for (qsizetype i = 0; i < entities.size(); i += 10) NewColumn(*entities[i], QStringLiteral("PAID"))->SetDomainID(money->ID());
+  for (qsizetype i = 0; i < entities.size(); i += 10)
+    NewColumn(*entities[i], QStringLiteral("PAID"))->SetDomainID(money->ID());
   money->DataType().SetLength(QStringLiteral("14"));
   const auto paidOf = [](const TKORNamedObject* entity) {
     return static_cast<const TKORAttribute*>(

@@ -37,6 +37,16 @@ T* Child(const TKOREntity& entity, const TKORDatabaseObjectsList& list, const ch
   return child;
 }
 
+// Tables of their own that no case changes, enough for the models to be
+// compared on two threads.
+void AddUnchangedTables(TKORDataDictionary& dictionary) {
+  for (int i = 0; i < 260; ++i) {
+    auto* entity = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+    entity->SetName(QStringLiteral("PAD_%1").arg(i));
+    TGenerationModel::Column(*entity, QStringLiteral("ID"), "INTEGER", "");
+  }
+}
+
 // The old model (the fixture) and the new one, a copy of it changed by each case.
 class ModelCompareTest : public ::testing::Test {
 protected:
@@ -192,50 +202,67 @@ TEST_F(ModelCompareTest, MarksFollowWhatChanged) {
       // Diagram decoration is never compared.
       {"note changed", [](TKORDataDictionary& d) { d.FindByName("NOTE")->SetName(QStringLiteral("NOTE2")); }, {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TKORDataDictionary newModel;
-    newModel.CopyFrom(oldModel);
-    c.change(newModel);
-    // Marks left from an earlier comparison are cleared first.
-    oldModel.FindEntity(QStringLiteral("PRODUCT"))->SetMovedMark(true);
-    newModel.FindEntity(QStringLiteral("PRODUCT"))->SetInsertedBeforeMark(true);
+  // The fixture alone, then with tables enough to be compared on two threads.
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large" : "small");
+    if (large) AddUnchangedTables(oldModel);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      TKORDataDictionary newModel;
+      newModel.CopyFrom(oldModel);
+      c.change(newModel);
+      // Marks left from an earlier comparison are cleared first.
+      oldModel.FindEntity(QStringLiteral("PRODUCT"))->SetMovedMark(true);
+      newModel.FindEntity(QStringLiteral("PRODUCT"))->SetInsertedBeforeMark(true);
 
-    newModel.MarkDifferences(oldModel);
-    QStringList marks;
-    CollectMarks(newModel, QStringLiteral("new"), marks);
-    CollectMarks(oldModel, QStringLiteral("old"), marks);
-    QStringList expected = c.marks;
-    expected.sort();
-    marks.sort();
-    EXPECT_EQ(marks, expected) << marks.join('\n').toStdString();
+      newModel.MarkDifferences(oldModel);
+      QStringList marks;
+      CollectMarks(newModel, QStringLiteral("new"), marks);
+      CollectMarks(oldModel, QStringLiteral("old"), marks);
+      QStringList expected = c.marks;
+      expected.sort();
+      marks.sort();
+      EXPECT_EQ(marks, expected) << marks.join('\n').toStdString();
+    }
   }
 }
 
 TEST_F(ModelCompareTest, ComparingLeavesTheGenerationMarksAsTheyWere) {
-  TKORDataDictionary newModel;
-  newModel.CopyFrom(oldModel);
-  // Table statements that carry their comment.
-  const QString createTable = QStringLiteral("CREATE TABLE %tablename% (%tablecolumns%) COMMENT %tabledescription%");
-  for (TKORDataDictionary* dictionary : {&oldModel, &newModel})
-    dictionary->DatabaseSettings().SQLCreateTable = createTable;
-  TKOREntity* orders = newModel.FindEntity(QStringLiteral("ORDERS"));
-  orders->SetDescription(QStringLiteral("Changed"));
-  orders->GetIndex(0)->SetGeneratedMark(1);
-  // A mark from an earlier run comes back as it was, not as a fresh one.
-  model.orders->SetDescriptionMark(1);
+  for (const bool large : {false, true}) {
+    SCOPED_TRACE(large ? "large" : "small");
+    if (large) AddUnchangedTables(oldModel);
+    model.orders->SetDescriptionMark(0);
+    TKORDataDictionary newModel;
+    newModel.CopyFrom(oldModel);
+    // Table statements that carry their comment.
+    const QString createTable = QStringLiteral("CREATE TABLE %tablename% (%tablecolumns%) COMMENT %tabledescription%");
+    for (TKORDataDictionary* dictionary : {&oldModel, &newModel})
+      dictionary->DatabaseSettings().SQLCreateTable = createTable;
+    TKOREntity* orders = newModel.FindEntity(QStringLiteral("ORDERS"));
+    orders->SetDescription(QStringLiteral("Changed"));
+    orders->GetIndex(0)->SetGeneratedMark(1);
+    // A mark from an earlier run comes back as it was, not as a fresh one.
+    model.orders->SetDescriptionMark(1);
+    // One of the last tables, compared on the second thread.
+    TKOREntity* late = large ? newModel.FindEntity(QStringLiteral("PAD_250")) : nullptr;
+    if (late) late->SetDescription(QStringLiteral("Changed too"));
 
-  newModel.MarkDifferences(oldModel);
-  EXPECT_TRUE(orders->ChangedMark());
-  EXPECT_EQ(orders->GetIndex(0)->GeneratedMark(), 1);
-  EXPECT_EQ(model.index->GeneratedMark(), 0);
-  // The foreign keys were filled to compare the relationships, not created.
-  EXPECT_EQ(newModel.FindRelationship(QStringLiteral("CUSTOMER_ORDERS"))->FKConstraint().GeneratedMark(), 0);
-  EXPECT_EQ(model.customerOrders->FKConstraint().GeneratedMark(), 0);
-  // A generation run after the comparison still writes every comment.
-  EXPECT_EQ(orders->DescriptionMark(), 0);
-  EXPECT_EQ(model.orders->DescriptionMark(), 1);
-  EXPECT_EQ(model.customer->DescriptionMark(), 0);
+    newModel.MarkDifferences(oldModel);
+    EXPECT_TRUE(orders->ChangedMark());
+    EXPECT_EQ(orders->GetIndex(0)->GeneratedMark(), 1);
+    EXPECT_EQ(model.index->GeneratedMark(), 0);
+    // The foreign keys were filled to compare the relationships, not created.
+    EXPECT_EQ(newModel.FindRelationship(QStringLiteral("CUSTOMER_ORDERS"))->FKConstraint().GeneratedMark(), 0);
+    EXPECT_EQ(model.customerOrders->FKConstraint().GeneratedMark(), 0);
+    // A generation run after the comparison still writes every comment.
+    EXPECT_EQ(orders->DescriptionMark(), 0);
+    EXPECT_EQ(model.orders->DescriptionMark(), 1);
+    EXPECT_EQ(model.customer->DescriptionMark(), 0);
+    if (late) {
+      EXPECT_TRUE(late->ChangedMark());
+      EXPECT_EQ(late->DescriptionMark(), 0);
+    }
+  }
 }
 
 }  // namespace
