@@ -333,12 +333,9 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
   // 11. The constraints listed above serve again unless a domain written out
   // or the selection made, dropped or changed some.
   const bool constraintsListed = !convertDomains && (modifyMode || !selectedIDs);
-  if (target && target->internaltextformat != TCaseMode::Mixed) {
-    if (constraintsListed)
-      ChangeNameCaseOf(static_cast<int>(target->internaltextformat), &entities, &constraints);
-    else
-      ChangeNameCaseOf(static_cast<int>(target->internaltextformat), nullptr, nullptr);
-  }
+  if (target && target->internaltextformat != TCaseMode::Mixed)
+    ChangeNameCaseOf(static_cast<int>(target->internaltextformat), constraintsListed ? &entities : nullptr,
+                     constraintsListed ? &constraints : nullptr);
 }
 
 // ---- Indexes on keys ------------------------------------------------------------------------

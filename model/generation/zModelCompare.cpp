@@ -256,11 +256,9 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
   // A comparison is no generation run: a run that follows it must still emit
   // every comment whose statement the comparison filled.
   const TKORDescriptionMarksKeeper descriptionMarks;
-  // Each top-level object is made ready just before it is compared, while it
-  // is at hand: the marks of earlier runs cleared from it and its parts, and
-  // a relationship's foreign key bound to its current columns, which it is
-  // compared by. Each is made ready once, by the pair that finds it from
-  // both sides or, for the rest, by the walk over this model at the end.
+  // Each top-level object is made ready, once, before it is compared: the
+  // marks of earlier runs cleared from it and its parts, and a relationship's
+  // foreign key bound to its current columns, which it is compared by.
   const auto ready = [](TKORDatabaseObject& object) {
     ClearCompareMarksOf(object);
     if (object.ObjectType() != KORObjectType::Entity) {
@@ -326,92 +324,81 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
                                  : dictionary.FindByID(object.ID());
       return found && typeid(*found) == typeid(object) ? found : nullptr;
     };
-    if (std::min(Count(), other.Count()) >= kPairsComparedApart) {
-      // Large models are compared on two threads. Every object is made ready
-      // first, each model on a thread of its own (what its objects touch as
-      // they are made ready is that model's), and what the pairs look up is
-      // indexed before they are compared: from then on a pair writes only its
-      // own two objects.
-      const auto readyAll = [&ready](TKORDataDictionary& dictionary) {
-        dictionary.IndexForFindingByID();
-        for (TKORNamedObject* object : dictionary) {
-          auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
-          if (!databaseObject) continue;
-          ready(*databaseObject);
-          // A table's columns are found by ID from the pairs of the
-          // relationships at both its ends: a long list builds its index
-          // when first asked.
-          if (databaseObject->ObjectType() == KORObjectType::Entity)
-            static_cast<TKOREntity*>(databaseObject)->Attributes().FindByID(-1);
-          else if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(databaseObject))
-            relationship->GetParentEntity();
-        }
-      };
+    // Every object is made ready first, and what the pairs look up is
+    // indexed before they are compared: from then on a pair writes only its
+    // own two objects. Large models are so compared on two threads, each
+    // model made ready on a thread of its own (what its objects touch as they
+    // are made ready is that model's).
+    const bool apart = std::min(Count(), other.Count()) >= kPairsComparedApart;
+    const auto readyAll = [&ready](TKORDataDictionary& dictionary) {
+      dictionary.IndexForFindingByID();
+      for (TKORNamedObject* object : dictionary) {
+        auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+        if (!databaseObject) continue;
+        ready(*databaseObject);
+        // A table's columns are found by ID from the pairs of the
+        // relationships at both its ends: a long list builds its index when
+        // first asked.
+        if (databaseObject->ObjectType() == KORObjectType::Entity)
+          static_cast<TKOREntity*>(databaseObject)->Attributes().FindByID(-1);
+        else if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(databaseObject))
+          relationship->GetParentEntity();
+      }
+    };
+    if (apart) {
       RunSideBySide([&] { readyAll(other); }, [&] { readyAll(*this); });
-      std::vector<std::pair<TKORDatabaseObject*, TKORDatabaseObject*>> pairs;
-      pairs.reserve(std::size_t(other.Count()));
-      for (int i = 0; i < other.Count(); ++i) {
-        auto* theirs = dynamic_cast<TKORDatabaseObject*>(other.GetItem(i));
-        if (!theirs) continue;
-        if (auto* ours = static_cast<TKORDatabaseObject*>(counterpartIn(*this, i, *theirs)))
-          pairs.emplace_back(ours, theirs);
-        else
-          theirs->SetRemovedMark(true);
-      }
-      for (int i = 0; i < Count(); ++i) {
-        auto* ours = dynamic_cast<TKORDatabaseObject*>(GetItem(i));
-        if (ours && !counterpartIn(other, i, *ours)) ours->SetAddedMark(true);
-      }
-      // The pairs are compared in chunks that the two threads take in turn,
-      // each with the scratch texts and the description marks keeper of its
-      // own. An error stops both once their chunks are done; the one of the
-      // earliest pair stands, as in turn.
-      constexpr std::size_t kChunk = 128;
-      std::atomic<std::size_t> nextChunk{0};
-      std::atomic<bool> failed{false};
-      struct TFailure {
-        std::size_t at = std::numeric_limits<std::size_t>::max();
-        std::exception_ptr error;
-      };
-      const auto compareChunks = [&](TFailure& failure) {
-        const TKORDescriptionMarksKeeper threadMarks;
-        TSameParts threadParts(*this, other);
-        while (!failed.load(std::memory_order_relaxed)) {
-          const std::size_t first = nextChunk.fetch_add(kChunk, std::memory_order_relaxed);
-          if (first >= pairs.size()) return;
-          try {
-            for (std::size_t i = first; i < std::min(first + kChunk, pairs.size()); ++i)
-              compareWith(threadParts, *pairs[i].first, *pairs[i].second);
-          } catch (...) {
-            failure = {first, std::current_exception()};
-            failed = true;
-            return;
-          }
-        }
-      };
-      TFailure failures[2];
-      RunSideBySide([&] { compareChunks(failures[0]); }, [&] { compareChunks(failures[1]); });
-      const TFailure& earliest = failures[0].at <= failures[1].at ? failures[0] : failures[1];
-      if (earliest.error) std::rethrow_exception(earliest.error);
-      return;
+    } else {
+      readyAll(other);
+      readyAll(*this);
     }
+    std::vector<std::pair<TKORDatabaseObject*, TKORDatabaseObject*>> pairs;
+    pairs.reserve(std::size_t(other.Count()));
     for (int i = 0; i < other.Count(); ++i) {
       auto* theirs = dynamic_cast<TKORDatabaseObject*>(other.GetItem(i));
       if (!theirs) continue;
-      ready(*theirs);
-      if (auto* ours = static_cast<TKORDatabaseObject*>(counterpartIn(*this, i, *theirs))) {
-        ready(*ours);
-        compare(*ours, *theirs);
-      } else {
+      if (auto* ours = static_cast<TKORDatabaseObject*>(counterpartIn(*this, i, *theirs)))
+        pairs.emplace_back(ours, theirs);
+      else
         theirs->SetRemovedMark(true);
-      }
     }
     for (int i = 0; i < Count(); ++i) {
       auto* ours = dynamic_cast<TKORDatabaseObject*>(GetItem(i));
-      if (!ours || counterpartIn(other, i, *ours)) continue;
-      ready(*ours);
-      ours->SetAddedMark(true);
+      if (ours && !counterpartIn(other, i, *ours)) ours->SetAddedMark(true);
     }
+    // The pairs are compared in chunks that the threads take in turn, each
+    // with the scratch texts and the description marks keeper of its own. An
+    // error stops both once their chunks are done; the one of the earliest
+    // pair stands, as in turn.
+    constexpr std::size_t kChunk = 128;
+    std::atomic<std::size_t> nextChunk{0};
+    std::atomic<bool> failed{false};
+    struct TFailure {
+      std::size_t at = std::numeric_limits<std::size_t>::max();
+      std::exception_ptr error;
+    };
+    const auto compareChunks = [&](TFailure& failure) {
+      const TKORDescriptionMarksKeeper threadMarks;
+      TSameParts threadParts(*this, other);
+      while (!failed.load(std::memory_order_relaxed)) {
+        const std::size_t first = nextChunk.fetch_add(kChunk, std::memory_order_relaxed);
+        if (first >= pairs.size()) return;
+        try {
+          for (std::size_t i = first; i < std::min(first + kChunk, pairs.size()); ++i)
+            compareWith(threadParts, *pairs[i].first, *pairs[i].second);
+        } catch (...) {
+          failure = {first, std::current_exception()};
+          failed = true;
+          return;
+        }
+      }
+    };
+    TFailure failures[2];
+    if (apart)
+      RunSideBySide([&] { compareChunks(failures[0]); }, [&] { compareChunks(failures[1]); });
+    else
+      compareChunks(failures[0]);
+    const TFailure& earliest = failures[0].at <= failures[1].at ? failures[0] : failures[1];
+    if (earliest.error) std::rethrow_exception(earliest.error);
     return;
   }
 

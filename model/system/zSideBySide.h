@@ -8,9 +8,9 @@ enum class TSideBySide { SecondAside, FirstAside };
 // Runs two pieces of work at the same time and returns when both are done:
 // one on a kept thread (`second` unless told), the other on the calling
 // thread. A piece may ask for two more of its own: they take another kept
-// thread while one is free. Each works on data of its own; whatever both read must not
-// change meanwhile. The thread's memory is kept for its next piece, so the
-// piece that takes more memory is better done on the calling thread.
+// thread while one is free. Each works on data of its own; whatever both read
+// must not change meanwhile. The thread's memory is kept for its next piece,
+// so the piece that takes more memory is better done on the calling thread.
 //
 // It ends as running them in turn would: when both throw, the exception of
 // `first` is thrown, else the one of `second` if it threw. Where the machine
