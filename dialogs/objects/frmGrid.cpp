@@ -581,8 +581,12 @@ void TFormGrid::ApplyChanges() {
 }
 
 void TFormGrid::accept() {
-  // The pending edit is stored as its editor loses the focus.
+  // The pending edit is stored as its editor loses the focus. That focus
+  // change reaches the editor only while this window is the active one, so
+  // what the properties editor still holds is written here; a value it
+  // refused keeps the dialog open.
   OkButton()->setFocus(Qt::OtherFocusReason);
+  if (m_editor->HasRefusedEdit() || !m_editor->CommitPendingEdits()) return;
   if (!m_grid->EndEdit()) return;
   StoreTexts();
   ApplyChanges();

@@ -145,6 +145,39 @@ TEST_F(ObjectGridTest, ADomainRenamedKeepsItsIDAndItsColumnsTakeItsNewTypeCheckA
   EXPECT_EQ(column->GetDefaultValue(), QStringLiteral("'NONE'"));
 }
 
+// The designer types a length and confirms while another window of the
+// program has come to the front: no focus change reaches the length's editor,
+// and the window is laid out again in between. OK still writes the length.
+TEST_F(ObjectGridTest, ALengthTypedAndConfirmedReachesTheModelWhileTheWindowIsNotActive) {
+  TFormGrid form(*dictionary, KORObjectType::Domain);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  Settle();
+  Focus(form, "D_NAME");
+  TPropertiesEditor* properties = form.PropertiesEditor();
+  QLineEdit* length = nullptr;
+  for (int i = 0; i < properties->ItemCount(); ++i)
+    if (properties->Item(i).propertyName == u"Length") length = qobject_cast<QLineEdit*>(properties->Editor(i));
+  ASSERT_NE(length, nullptr);
+  ASSERT_TRUE(length->isVisible());
+  length->setFocus();
+  QWidget front;
+  front.show();
+  QApplication::setActiveWindow(&front);
+  Settle();
+  ASSERT_FALSE(form.isActiveWindow());
+
+  length->selectAll();
+  QTest::keyClicks(length, QStringLiteral("80"));
+  QTest::keyClick(length, Qt::Key_Tab);
+  properties->resize(properties->width() + 20, properties->height());
+  EXPECT_EQ(length->text(), QStringLiteral("80"));
+  form.OkButton()->click();
+  ASSERT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(Find<TKORDomain>("D_NAME")->GetPropertyValue(QStringLiteral("Length")), QStringLiteral("80"));
+  EXPECT_EQ(table->GetAttribute(1)->GetDataType().Length(), QStringLiteral("10")) << "D_CODE's column keeps its own";
+}
+
 TEST_F(ObjectGridTest, DeletingADomainOrASequenceLeavesItsColumnsTheirTypeAndNoLink) {
   {
     TFormGrid form(*dictionary, KORObjectType::Domain);
