@@ -10,6 +10,7 @@
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zFirebirdClient.h"
 #include "zIndex.h"
 #include "zProcedure.h"
 #include "zRelationship.h"
@@ -331,6 +332,7 @@ TKORReferentialAction RuleCode(const QString& text) {
 // ---- Connection ---------------------------------------------------------------------------
 
 TInterBaseConnection::TInterBaseConnection() : TDBSqlConnection(QStringLiteral("QIBASE")) {
+  ShutDownFirebirdClientAtExit();
   SetQuery(CreateQuery());
   SetRestructure(std::make_unique<TInterBaseRestructure>(this));
 }
