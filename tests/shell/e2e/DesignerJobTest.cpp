@@ -347,7 +347,8 @@ protected:
     // On a busy display the dialog may not be active yet: a field of an
     // inactive window never loses its focus, so Tab would not commit it.
     edit->window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window(), 10000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window(), 60000))
+        << "the window " << edit->window()->windowTitle().toStdString() << " did not become active";
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);

@@ -37,7 +37,7 @@ wait_gone() {
 
 # The splash is the first window on screen, and stays above the main window.
 FIRST=""
-for _ in $(seq 600); do
+for _ in $(seq 1200); do
   FIRST=$(xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | head -n1)
   [ -n "$FIRST" ] && break
   kill -0 "$QUINTOR" 2>/dev/null || fail "the program ended at start-up: $(cat "$WORK/quintor.log")"
@@ -63,10 +63,12 @@ if xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx
   [ "$TOP" = splash ] || fail "the main window covers the splash (stack $STACK, splash $FIRST, main $MAIN)"
 fi
 # The splash keeps the user out until its time is up.
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST" || break
   sleep 0.1
 done
+xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST" &&
+  fail "the splash is still on screen after a minute"
 
 for round in $(seq 20); do
   xdotool windowactivate --sync "$MAIN" key --clearmodifiers ctrl+F9 || fail "round $round: cannot reach the main window"

@@ -21,17 +21,20 @@ fail() { echo "FAIL: $*"; exit 1; }
 exec 3<> "$WORK/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+# Each wait below asks again every tenth of a second, for a minute at most.
+for _ in $(seq 600); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 DISPLAY=":$(head -n1 "$WORK/display")"
 [ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
 export DISPLAY
 openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
 PIDS+=($!)
 # The window manager owns the screen once it has set its check window.
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
+xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+  fail "the window manager did not start: $(cat "$WORK/openbox.log")"
 
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
 export XDG_CACHE_HOME="$WORK/home/.cache" XDG_RUNTIME_DIR="$WORK/runtime"
