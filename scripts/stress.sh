@@ -37,6 +37,7 @@ cleanup() {
   rm -rf "$REPORT/beside-build"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # The tests by number: live (a server in the name or the suite), end-to-end
 # (scripts of their own) and the programs whose tests show windows.
@@ -77,10 +78,11 @@ echo "stress: $COUNT tests, $RUNS runs each, $JOBS at once, a build of $BUILD_JO
 : >"$REPORT/failures"
 START=$(date +%s)
 for run in $(seq "$RUNS"); do
+  failed="$BUILD/Testing/Temporary/LastTestsFailed.log"
+  rm -f "$failed"
   ctest --test-dir "$BUILD" -I "0,0,0,$NUMBERS" --parallel "$JOBS" --output-on-failure \
     >"$REPORT/run-$run.log" 2>&1
-  failed="$BUILD/Testing/Temporary/LastTestsFailed.log"
-  if [ -s "$failed" ] && grep -q "tests failed out of" "$REPORT/run-$run.log"; then
+  if [ -s "$failed" ] && grep -q "The following tests FAILED" "$REPORT/run-$run.log"; then
     cut -d: -f2- "$failed" | sed "s/^/$run\t/" >>"$REPORT/failures"
   else
     rm -f "$REPORT/run-$run.log"
