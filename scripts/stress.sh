@@ -33,6 +33,8 @@ cleanup() {
   if [ -n "$BESIDE" ]; then
     kill -- "-$BESIDE" 2>/dev/null
     wait "$BESIDE" 2>/dev/null
+    # The compilers of the build end a moment later.
+    for _ in $(seq 300); do kill -0 -- "-$BESIDE" 2>/dev/null || break; sleep 0.1; done
   fi
   rm -rf "$REPORT/beside-build"
 }
