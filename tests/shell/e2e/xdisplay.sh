@@ -34,13 +34,13 @@ display_answers() { xprop -root -len 1 >/dev/null 2>&1; }
 window_manager_owns_screen() {
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
   # One that could not reach the display and ended is started again.
-  kill -0 "$WINDOW_MANAGER" 2>/dev/null || start_window_manager
+  kill -0 "$WM_PID" 2>/dev/null || start_window_manager
   return 1
 }
 start_window_manager() {
   openbox --sm-disable >>"$WORK/openbox.log" 2>&1 &
-  WINDOW_MANAGER=$!
-  PIDS+=($WINDOW_MANAGER)
+  WM_PID=$!
+  PIDS+=($WM_PID)
 }
 
 # A display of its own, which Xvfb names (the first free one) once it takes
@@ -52,25 +52,25 @@ for attempt in 1 2 3; do
   : >"$WORK/display"
   exec 3<> "$WORK/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  SERVER=$!
-  PIDS+=($SERVER)
+  XVFB=$!
+  PIDS+=($XVFB)
   exec 3>&-
   if wait_for 60 display_named; then
     export DISPLAY=":$(head -n1 "$WORK/display")"
     if wait_for 60 display_answers; then
       start_window_manager
       wait_for 60 window_manager_owns_screen && break
-      PROBLEM="the window manager did not start on $DISPLAY: $(cat "$WORK/openbox.log")"
-      kill "$WINDOW_MANAGER" 2>/dev/null
+      DISPLAY_PROBLEM="the window manager did not start on $DISPLAY: $(cat "$WORK/openbox.log")"
+      kill "$WM_PID" 2>/dev/null
     else
-      PROBLEM="Xvfb on $DISPLAY does not answer: $(cat "$WORK/xvfb.log")"
+      DISPLAY_PROBLEM="Xvfb on $DISPLAY does not answer: $(cat "$WORK/xvfb.log")"
     fi
   else
-    PROBLEM="Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    DISPLAY_PROBLEM="Xvfb did not start: $(cat "$WORK/xvfb.log")"
   fi
-  kill "$SERVER" 2>/dev/null
-  echo "display, attempt $attempt: $PROBLEM"
-  [ "$attempt" -lt 3 ] || fail "$PROBLEM"
+  kill "$XVFB" 2>/dev/null
+  echo "display, attempt $attempt: $DISPLAY_PROBLEM"
+  [ "$attempt" -lt 3 ] || fail "$DISPLAY_PROBLEM"
 done
 
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
