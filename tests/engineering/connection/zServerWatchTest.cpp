@@ -167,10 +167,10 @@ TEST(ServerWatch, CancelEndsAWaitOnASilentServerAtOnce) {
   }
 }
 
-// A live generation whose server falls silent in the middle ends with the
-// server's silence on its log, once, and does not go on with the statements
-// after it.
-TEST(ServerWatch, ALiveGenerationOnAServerThatFallsSilentEndsWithTheSilenceOnItsLog) {
+// A live generation or alter whose server falls silent, at the login or in
+// the middle, ends with the server's silence on its log, once, and does not go
+// on with the statements after it.
+TEST(ServerWatch, ALiveRunOnAServerThatFallsSilentEndsWithTheSilenceOnItsLog) {
   const auto servers = Servers();
   if (servers.isEmpty()) GTEST_SKIP() << TestSupport::SkipHint(TServerKind::MariaDB);
   constexpr int kLimitMs = 2000;
@@ -178,35 +178,49 @@ TEST(ServerWatch, ALiveGenerationOnAServerThatFallsSilentEndsWithTheSilenceOnIts
   TestSupport::TFixtureTarget target;
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
+  struct TRun {
+    const char* name;
+    bool alter;
+    int packets;
+  };
+  const TRun runs[] = {{"generate, silent at the login", false, 6},
+                       {"generate, silent in the middle", false, 12},
+                       {"alter, silent in the middle", true, 12}};
   for (const auto& [kind, access] : servers) {
-    SCOPED_TRACE(NameOf(kind));
-    const TestSupport::TScratchDatabase scratch(kind, access);
-    // Enough for the login and no more.
-    TSilentProxy proxy(access.port.toInt(), [](int) { return 12; });
     const QString id = QStringLiteral("live") + TestSupport::ServerDriverName(kind);
     QByteArray definition = TestSupport::ReadBytes(target.ProgramFolder() + QStringLiteral("testsql.def"));
+    const QByteArray server = "HOST=;PORT=;DATABASENAME=;USERNAME=;PASSWORD=";
     definition.replace("fedbparams=SQLCREATEFILE=create.sql;SQLDROPFILE=drop.sql;DATABASEDIRECTORY=",
-                       "fedbparams=HOST=;PORT=;DATABASENAME=;USERNAME=;PASSWORD=");
+                       QByteArray("fedbparams=" + server));
+    definition.replace("moddbparams=SQLMODIFYFILE=modify.sql", QByteArray("moddbparams=" + server));
     definition.replace("drivername=sql", QByteArray("drivername=" + TestSupport::ServerDriverName(kind).toUtf8()));
     target.WriteProgramFile(id + QStringLiteral(".def"), definition);
     target.WriteProgramFile(id + QStringLiteral(".typ"),
                             TestSupport::ReadBytes(target.ProgramFolder() + QStringLiteral("testsql.typ")));
-    TKORDataDictionary model;
-    model.SetTargetDBMS(id);
-    RestructureFixture::TShopModel shop(model, {});
-    TServerAccess through = scratch.Access();
-    through.port = QString::number(proxy.Port());
-    TestSupport::StoreServerParams(model.DDSETTINGS(), through);
-    TKORGenerator generator;
-    generator.SetLogFolder(folder.filePath(QLatin1StringView(NameOf(kind))));
-    QStringList files;
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(generator.Run(model, files));
-    EXPECT_LT(timer.elapsed(), kLimitMs + 8000);
-    const QString log = QString::fromUtf8(TestSupport::ReadBytes(generator.LogFile()));
-    EXPECT_EQ(log.count(QStringLiteral(" did not answer within 2 seconds ")), 1) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("The server 127.0.0.1:%1 ").arg(proxy.Port()))) << log.toStdString();
+    for (const TRun& run : runs) {
+      SCOPED_TRACE(std::string(NameOf(kind)) + ": " + run.name);
+      const TestSupport::TScratchDatabase scratch(kind, access);
+      TSilentProxy proxy(access.port.toInt(), [&run](int) { return run.packets; });
+      TKORDataDictionary model;
+      model.SetTargetDBMS(id);
+      RestructureFixture::TShopModel shop(model, {});
+      TServerAccess through = scratch.Access();
+      through.port = QString::number(proxy.Port());
+      TestSupport::StoreServerParams(model.DDSETTINGS(), through);
+      // The alter makes every table of the model in an empty database.
+      TKORDataDictionary empty;
+      empty.SetTargetDBMS(id);
+      TKORGenerator generator;
+      generator.SetLogFolder(folder.filePath(QStringLiteral("%1-%2").arg(NameOf(kind)).arg(run.packets)));
+      QStringList files;
+      QElapsedTimer timer;
+      timer.start();
+      EXPECT_FALSE(run.alter ? generator.Alter(model, empty, files) : generator.Run(model, files));
+      EXPECT_LT(timer.elapsed(), kLimitMs + 8000);
+      const QString log = QString::fromUtf8(TestSupport::ReadBytes(generator.LogFile()));
+      EXPECT_EQ(log.count(QStringLiteral(" did not answer within 2 seconds ")), 1) << log.toStdString();
+      EXPECT_TRUE(log.contains(QStringLiteral("The server 127.0.0.1:%1 ").arg(proxy.Port()))) << log.toStdString();
+    }
   }
 }
 
