@@ -53,8 +53,8 @@ bool SelectTablesToImport(const QString& targetID, const TKORSettingsList& param
     TKORImporter lister;
     lister.SetDBID(targetID);
     lister.Params().Assign(params);
-    TProgressScope progress(QCoreApplication::translate("ImportDatabase", "Importing database..."),
-                            QCoreApplication::translate("ImportDatabase", "Reading the tables of the database. Please wait."));
+    const auto tr = [](const char* text) { return QCoreApplication::translate("ImportDatabase", text); };
+    TProgressScope progress(tr("Importing database..."), tr("Reading the tables of the database. Please wait."));
     RunOffWindowThread(*progress.Window(), [&] { lister.ListTables(found); }, {}, [&lister] { lister.Cancel(); });
   }
   if (found.isEmpty()) return true;

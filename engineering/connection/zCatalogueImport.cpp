@@ -29,7 +29,8 @@ void ForEachCatalogueRow(const QSqlDatabase& database, const QString& statement,
   TDBServerWatch* watch = TDBServerWatch::Of(database);
   QSqlQuery query(database);
   // Qt's Firebird driver ends the query's transaction as it lets go of it.
-  const auto release = qScopeGuard([&] { WaitOnServerQuietly(watch, TDBServerStage::Ending, [&] { query = QSqlQuery(); }); });
+  const auto release =
+      qScopeGuard([&] { WaitOnServerQuietly(watch, TDBServerStage::Ending, [&] { query = QSqlQuery(); }); });
   // Forward only: the driver need not keep rows already read, which matters
   // for the column list of a database of thousands of tables.
   query.setForwardOnly(true);

@@ -182,8 +182,8 @@ void TDBSqlConnection::Connect() {
   m_database.setPassword(params.GetValue(QLatin1StringView(KORConnectionParam::Password)));
   m_database.setConnectOptions(ConnectOptions());
   const auto forgetPassword = qScopeGuard([this] { m_database.setPassword(QString()); });
-  const bool opened = m_watch.Connect(ServerText(), database, host.isEmpty() ? 0 : isPort && port > 0 ? port : DefaultPort(),
-                                      [this] { return m_database.open(); });
+  const int serverPort = host.isEmpty() ? 0 : isPort && port > 0 ? port : DefaultPort();
+  const bool opened = m_watch.Connect(ServerText(), database, serverPort, [this] { return m_database.open(); });
   if (!opened)
     throw EDatabaseError(
         Tr("Could not connect to database %1: %2").arg(GetDatabaseName(), m_database.lastError().text().trimmed()));

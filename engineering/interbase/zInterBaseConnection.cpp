@@ -345,8 +345,8 @@ namespace {
 
 // Whether the server at host:port answers the first packet of the wire
 // protocol (a connect request, answered by an accept or a reject) within the
-// time. Empty when it did; else why not. The wait ends early, with an empty
-// answer, once the watch is interrupted.
+// time. Empty when it did; else why not. The wait ends early once the watch
+// is interrupted.
 QString ProbeServer(const QString& host, int port, const QString& database, int timeoutMs,
                     const TDBServerWatch& watch) {
   addrinfo hints{};
@@ -363,7 +363,7 @@ QString ProbeServer(const QString& host, int port, const QString& database, int 
   QDeadlineTimer deadline(timeoutMs);
   const auto wait = [&](short events) {
     for (;;) {
-      if (watch.Lost()) return false;
+      if (watch.Cancelled()) return false;
       pollfd poller{socket, events, 0};
       const qint64 left = std::max<qint64>(deadline.remainingTime(), 0);
       const int ready = ::poll(&poller, 1, static_cast<int>(std::min<qint64>(left, 100)));
@@ -414,9 +414,10 @@ void TInterBaseConnection::Connect() {
     const QString reason =
         ProbeServer(host, isPort && port > 0 ? port : 3050, GetDatabaseName(),
                     std::min(kLoginTimeoutSeconds * 1000, TDBServerWatch::LimitMs()), Watch());
-    Watch().ThrowIfLost();
+    if (Watch().Cancelled()) Watch().ThrowIfLost();
     if (!reason.isEmpty())
-      throw EDatabaseError(Tr("Could not connect to database %1 on %2: %3").arg(GetDatabaseName(), ServerText(), reason));
+      throw EDatabaseError(
+          Tr("Could not connect to database %1 on %2: %3").arg(GetDatabaseName(), ServerText(), reason));
   }
   TDBSqlConnection::Connect();
 }
@@ -523,8 +524,10 @@ void TInterBaseQuery::ExecQuery() {
     WaitOnServerQuietly(watch, TDBServerStage::Ending, [&] { client.rollback(rollbackStatus, &transaction); });
   };
   try {
-    if (WaitOnServer(watch, TDBServerStage::Running,
-                     [&] { return client.execute(status, &database, &transaction, 0, text.constData(), 3, nullptr); }) ||
+    const auto execute = [&] {
+      return client.execute(status, &database, &transaction, 0, text.constData(), 3, nullptr);
+    };
+    if (WaitOnServer(watch, TDBServerStage::Running, execute) ||
         WaitOnServer(watch, TDBServerStage::Ending, [&] { return client.commit(status, &transaction); })) {
       const QString message = client.Message(status);
       rollback();

@@ -83,7 +83,8 @@ void ExpectClearError(const TOutcome& outcome, int port) {
   EXPECT_TRUE(error.contains(QStringLiteral("127.0.0.1:%1").arg(port))) << error.toStdString();
   EXPECT_TRUE(error.contains(QStringLiteral(" did not answer within "))) << error.toStdString();
   if (!error.startsWith(QStringLiteral("Could not connect to database"))) {
-    EXPECT_TRUE(error.contains(QStringLiteral(" while connecting ")) || error.contains(QStringLiteral(" while logging in ")) ||
+    EXPECT_TRUE(error.contains(QStringLiteral(" while connecting ")) ||
+                error.contains(QStringLiteral(" while logging in ")) ||
                 error.contains(QStringLiteral(" while running a statement ")) ||
                 error.contains(QStringLiteral(" while reading rows ")) ||
                 error.contains(QStringLiteral(" while ending a transaction ")))
@@ -105,7 +106,8 @@ TEST(ServerWatch, AServerSilentAfterAnyOfItsFirstPacketsEndsTheImportWithAClearE
   std::vector<TCase> cases;
   for (const auto& [kind, access] : servers)
     for (int packets = 1; packets <= 12; ++packets)
-      cases.push_back({kind, packets, std::make_unique<TSilentProxy>(access.port.toInt(), [packets](int) { return packets; }), {}});
+      cases.push_back(
+          {kind, packets, std::make_unique<TSilentProxy>(access.port.toInt(), [packets](int) { return packets; }), {}});
   // All at once: each waits on its own server, and one that ends another's
   // connection by mistake fails its count.
   for (TCase& c : cases) {
