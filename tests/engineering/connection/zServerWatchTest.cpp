@@ -199,9 +199,11 @@ TEST(ServerWatch, ALiveRunOnAServerThatFallsSilentEndsWithTheSilenceOnItsLog) {
     target.WriteProgramFile(id + QStringLiteral(".def"), definition);
     target.WriteProgramFile(id + QStringLiteral(".typ"),
                             TestSupport::ReadBytes(target.ProgramFolder() + QStringLiteral("testsql.typ")));
+    // Tables a run made before its server fell silent are refused to the
+    // next as existing: answers all the same.
+    const TestSupport::TScratchDatabase scratch(kind, access);
     for (const TRun& run : runs) {
       SCOPED_TRACE(std::string(NameOf(kind)) + ": " + run.name);
-      const TestSupport::TScratchDatabase scratch(kind, access);
       TSilentProxy proxy(access.port.toInt(), [&run](int) { return run.packets; });
       TKORDataDictionary model;
       model.SetTargetDBMS(id);
