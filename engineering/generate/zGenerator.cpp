@@ -105,6 +105,8 @@ bool TKORGenerator::Alter(TKORDataDictionary& newDictionary, TKORDataDictionary&
   } catch (const TCancelled&) {
     m_cancelled = true;
     logFailure(Tr("Alter cancelled by the user."));
+  } catch (const TDBConnectionLost& lost) {
+    logFailure(lost.message + QStringLiteral("\r\n") + lost.statement);
   } catch (const EKORError& error) {
     logFailure(error.Message());
   } catch (const std::exception& error) {
@@ -172,6 +174,8 @@ bool TKORGenerator::Run(TKORDataDictionary& dictionary, QStringList& files) {
   } catch (const TCancelled&) {
     m_cancelled = true;
     logFailure(Tr("Generation cancelled by the user."));
+  } catch (const TDBConnectionLost& lost) {
+    logFailure(lost.message + QStringLiteral("\r\n") + lost.statement);
   } catch (const EKORError& error) {
     logFailure(error.Message());
   } catch (const std::exception& error) {

@@ -347,8 +347,10 @@ namespace {
 
 // Whether the server at host:port answers the first packet of the wire
 // protocol (a connect request, answered by an accept or a reject) within the
-// time. Empty when it did; else why not.
-QString ProbeServer(const QString& host, int port, const QString& database, int timeoutMs) {
+// time. Empty when it did; else why not. The wait ends early once the watch
+// is interrupted.
+QString ProbeServer(const QString& host, int port, const QString& database, int timeoutMs,
+                    const TDBServerWatch& watch) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -363,9 +365,11 @@ QString ProbeServer(const QString& host, int port, const QString& database, int 
   QDeadlineTimer deadline(timeoutMs);
   const auto wait = [&](short events) {
     for (;;) {
+      if (watch.Cancelled()) return false;
       pollfd poller{socket, events, 0};
-      const int ready = ::poll(&poller, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
-      if (ready < 0 && errno == EINTR) continue;
+      const qint64 left = std::max<qint64>(deadline.remainingTime(), 0);
+      const int ready = ::poll(&poller, 1, static_cast<int>(std::min<qint64>(left, 100)));
+      if ((ready < 0 && errno == EINTR) || (ready == 0 && left > 100)) continue;
       return ready > 0;
     }
   };
@@ -409,10 +413,13 @@ void TInterBaseConnection::Connect() {
   if (!host.isEmpty()) {
     bool isPort = false;
     const int port = Params().GetValue(QLatin1StringView(KORConnectionParam::Port)).trimmed().toInt(&isPort);
-    const QString reason = ProbeServer(host, isPort && port > 0 ? port : 3050, GetDatabaseName(),
-                                       kLoginTimeoutSeconds * 1000);
+    const QString reason =
+        ProbeServer(host, isPort && port > 0 ? port : 3050, GetDatabaseName(),
+                    std::min(kLoginTimeoutSeconds * 1000, TDBServerWatch::LimitMs()), Watch());
+    if (Watch().Cancelled()) Watch().ThrowIfLost();
     if (!reason.isEmpty())
-      throw EDatabaseError(Tr("Could not connect to database %1 on %2: %3").arg(GetDatabaseName(), host, reason));
+      throw EDatabaseError(
+          Tr("Could not connect to database %1 on %2: %3").arg(GetDatabaseName(), ServerText(), reason));
   }
   TDBSqlConnection::Connect();
 }
@@ -467,10 +474,11 @@ const TFirebirdClient& FirebirdClient() {
 }
 
 // A writing transaction that sees what was committed before it started and
-// waits at most the query timeout on a lock another transaction holds.
+// gives up waiting on a lock another transaction holds well before the watch
+// would end the connection: the server's own error says what it waited for.
 QByteArray TransactionParameters() {
   constexpr char kVersion3 = 3, kWrite = 9, kConcurrency = 2, kWait = 6, kLockTimeout = 21;
-  const quint32 seconds = TDBSqlConnection::kQueryTimeoutSeconds;
+  const quint32 seconds = std::max(1, TDBServerWatch::LimitMs() * 3 / 4 / 1000);
   const char parameters[] = {kVersion3,
                              kWrite,
                              kConcurrency,
@@ -505,15 +513,31 @@ void TInterBaseQuery::ExecQuery() {
   TIscHandle transaction = 0;
   TIscStatus status[kStatusLength] = {};
   const QByteArray parameters = TransactionParameters();
-  if (client.start(status, &transaction, 1, &database, static_cast<int>(parameters.size()), parameters.constData()))
+  TDBServerWatch* watch = TDBServerWatch::Of(m_database);
+  if (WaitOnServer(watch, TDBServerStage::Running, [&] {
+        return client.start(status, &transaction, 1, &database, static_cast<int>(parameters.size()),
+                            parameters.constData());
+      }))
     throw EDatabaseError(client.Message(status), statement);
-  // Length 0: the text ends with its terminating zero. Dialect 3.
-  if (client.execute(status, &database, &transaction, 0, text.constData(), 3, nullptr) ||
-      client.commit(status, &transaction)) {
-    const QString message = client.Message(status);
+  // Length 0: the text ends with its terminating zero. Dialect 3. A lost
+  // connection takes its transaction with it on the server.
+  const auto rollback = [&] {
     TIscStatus rollbackStatus[kStatusLength] = {};
-    client.rollback(rollbackStatus, &transaction);
-    throw EDatabaseError(message, statement);
+    WaitOnServerQuietly(watch, TDBServerStage::Ending, [&] { client.rollback(rollbackStatus, &transaction); });
+  };
+  try {
+    const auto execute = [&] {
+      return client.execute(status, &database, &transaction, 0, text.constData(), 3, nullptr);
+    };
+    if (WaitOnServer(watch, TDBServerStage::Running, execute) ||
+        WaitOnServer(watch, TDBServerStage::Ending, [&] { return client.commit(status, &transaction); })) {
+      const QString message = client.Message(status);
+      rollback();
+      throw EDatabaseError(message, statement);
+    }
+  } catch (const EConnectionLost&) {
+    rollback();
+    throw;
   }
 }
 

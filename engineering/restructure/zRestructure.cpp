@@ -273,9 +273,13 @@ bool TDBRestructure::ExecuteStatement(const QString& statement) {
     if (!m_connection) throw EDatabaseError(Tr("This target has no live connection; generate a script instead."));
     m_connection->ExecSQL(text);
   } catch (const EKORError& error) {
+    m_statementFailed = true;
+    // A server that stopped answering answers no later statement: the run
+    // ends, and whether this one was done is not known.
+    if (const QString lost = m_connection ? m_connection->LostMessage() : QString(); !lost.isEmpty())
+      throw TDBConnectionLost{lost, text};
     // The statement goes on the log with the error, and the run goes on; the
     // caller learns of it, so that no object is reported as made.
-    m_statementFailed = true;
     m_refusedStatements.append({text, error.Message()});
     Log(MessageKind::Error, nullptr, error.Message() % kCrLf % text);
     return false;

@@ -41,6 +41,16 @@ struct TKORRefusedStatement {
   QString reason;
 };
 
+// Thrown through the engine when a live run's connection is lost: the server
+// stopped answering (EConnectionLost). It is not an EKORError on purpose: the
+// engine logs those and goes on with the next object, where no later
+// statement would reach the server. `statement` is the one whose answer never
+// came; whether the server did it is not known.
+struct TDBConnectionLost {
+  QString message;
+  QString statement;
+};
+
 // Whether ModifyDatabase compares the two models itself, or the caller has
 // just marked their differences (MarkDifferences of the new model against the
 // old one) and changed neither model since.
@@ -73,7 +83,8 @@ private:
 //
 // A run logs every step. A statement that fails on the server, and an object
 // operation that fails, are logged as an Error and the run goes on with the
-// next object; a run succeeds when it logged no Error. One restructure serves
+// next object; a run succeeds when it logged no Error. A lost connection ends
+// a live run at once with TDBConnectionLost. One restructure serves
 // one run: nothing is reset at the start of BuildDatabase or ModifyDatabase.
 class TDBRestructure : public TKORLogger {
 public:

@@ -8,10 +8,12 @@
 #include "cvControl.h"
 #include "cvDiagramCanvas.h"
 #include "engineering/liveimport.h"
+#include "engineering/silentproxy.h"
 #include "fixturetarget.h"
 #include "frmImportDatabase.h"
 #include "frmImportOptions.h"
 #include "frmImportSQLFile.h"
+#include "frmProgress.h"
 #include "frmSmartRelationshipFinder.h"
 #include "scratchdatabase.h"
 #include "testsupport.h"
@@ -45,9 +47,11 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -273,6 +277,69 @@ TEST_P(ImportLiveTest, ADatabaseWithoutTablesSaysSoAndLoadsNothing) {
   EXPECT_EQ(user.tableDialogs, 0);
   EXPECT_EQ(ActiveProject(), nullptr);
   EXPECT_EQ(prompt.Messages(), QStringList{QStringLiteral("No tables were found in the database. Nothing was imported.")});
+}
+
+// A window that counts its paintings.
+class TPaintCounter : public QWidget {
+public:
+  int paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST_P(ImportLiveTest, ASilentServerLeavesTheWindowsPaintedAndCancelEndsTheImportAtOnce) {
+  CreateTables();
+  // The tables are listed in full; the import's connection falls silent after
+  // its login. Firebird's connect asks the server once on a connection of its
+  // own first.
+  const int listing = GetParam().server == TServerKind::Firebird ? 2 : 1;
+  const TestSupport::TSilentProxy proxy(Access().port.toInt(),
+                                        [listing](int connection) { return connection < listing ? -1 : 8; });
+  ASSERT_GT(proxy.Port(), 0);
+  TPaintCounter window;
+  window.resize(200, 100);
+  window.show();
+  TScriptedPrompt prompt;
+  TImportUser user;
+  user.fill = [&](TFormImportDatabase& dialog) {
+    TypeServerParameters(*dialog.ParamsPanel(), Access(), Access().password, QString::number(proxy.Port()));
+  };
+  // While the import waits on the silent server: the other window is asked to
+  // paint and does, then Cancel is pressed.
+  int paintsBefore = -1;
+  bool repainted = false;
+  QElapsedTimer sinceCancel;
+  TModalAnswer progressUser([&](QWidget* modal) {
+    auto* progress = qobject_cast<TFormProgress*>(modal);
+    if (!progress || user.tableDialogs == 0 || proxy.Dropped() == 0 || sinceCancel.isValid()) return false;
+    if (paintsBefore < 0) {
+      paintsBefore = window.paints;
+      window.update();
+      return false;
+    }
+    if (window.paints == paintsBefore) return false;
+    repainted = true;
+    auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("bCancel"));
+    if (!cancel || !cancel->isVisible()) return false;
+    sinceCancel.start();
+    cancel->click();
+    return true;
+  });
+  QString error;
+  try {
+    DoImport(TargetID(), false);
+  } catch (const EKORError& failure) {
+    error = failure.Message();
+  }
+  EXPECT_EQ(user.tableDialogs, 1);
+  EXPECT_TRUE(repainted);
+  EXPECT_EQ(error, QStringLiteral("The import was cancelled."));
+  ASSERT_TRUE(sinceCancel.isValid());
+  // The server would have been given up on only after 20 seconds.
+  EXPECT_LT(sinceCancel.elapsed(), 3000);
+  EXPECT_EQ(ActiveProject(), nullptr);
+  EXPECT_TRUE(prompt.Asked().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ImportLiveTest,
