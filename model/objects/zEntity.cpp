@@ -707,6 +707,9 @@ void TKOREntity::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   SetBeginTableScript(other->BeginTableScript());
   SetEndTableScript(other->EndTableScript());
   SetTableOptions(other->TableOptions());
+  if (!other->KeyColumns().IsEmpty() || !KeyColumns().IsEmpty()) KeyColumns() = other->KeyColumns();
+  SetKeyType(other->KeyType());
+  SetKeyOptions(other->KeyOptions());
   m_pkConstraint->AssignObject(*other->m_pkConstraint, false);
   m_attributes.SetLastID(other->m_attributes.LastID());
   m_indexes.SetLastID(other->m_indexes.LastID());
@@ -749,7 +752,12 @@ void TKOREntity::WriteContentTo(QString& out) const {
   XmlAppendElement(out, u"IDXLASTID", m_indexes.LastID());
   XmlAppendElement(out, u"TRGLASTID", m_triggers.LastID());
   XmlAppendElement(out, u"CONLASTID", m_tableConstraints->LastID());
-  if (!m_pkConstraint->GetAttributeIDs().isEmpty()) m_pkConstraint->WriteElementTo(out, QStringLiteral("PKCON"));
+  if (!m_pkConstraint->GetAttributeIDs().isEmpty()) {
+    m_pkConstraint->WriteElementTo(out, QStringLiteral("PKCON"));
+    XmlAppendNonEmpty(out, u"PKPREFIX", KeyColumns().PrefixLengthsText(m_pkConstraint->AttributeIDItems()));
+    XmlAppendNonEmpty(out, u"PKTYPE", KeyType());
+    XmlAppendNonEmpty(out, u"PKOPT", KeyOptions());
+  }
   m_attributes.WriteCollectionTo(out, all, QStringLiteral("ATTRIBUTES"));
   if (!m_indexes.IsEmpty()) m_indexes.WriteCollectionTo(out, all, QStringLiteral("INDEXES"));
   if (!m_triggers.IsEmpty()) m_triggers.WriteCollectionTo(out, all, QStringLiteral("TRIGGERS"));
@@ -778,6 +786,10 @@ bool TKOREntity::ReadContent(const QString& text) {
   const QString keyText = fields.BorrowOwn(u"PKCON"_view);
   if (!keyText.isEmpty()) m_pkConstraint->ReadContent(keyText);
   FixPKConstraintKind();
+  if (const QString prefixes = fields.OwnValue(u"PKPREFIX"_view); !prefixes.isEmpty() || m_tableExtras)
+    KeyColumns().ReadTexts(QString(), prefixes);
+  SetKeyType(fields.OwnValue(u"PKTYPE"_view));
+  SetKeyOptions(fields.OwnValue(u"PKOPT"_view));
 
   ReadChildren(text, false);
 
