@@ -145,6 +145,44 @@ TEST(IndexTest, ElementRoundTripAndOlderNames) {
   EXPECT_THROW(old->ReadContent(XmlElement("RELID", "seven")), EKORError);
 }
 
+// Each column keeps its own direction and prefix length by its ID; a file
+// written without them, or with damaged ones, reads as before.
+TEST(IndexTest, ColumnsKeepTheirOwnDirectionAndPrefix) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  TKORIndex* index = entity->AddChild<TKORIndex>();
+  index->AttributeIDs() << QStringLiteral("3") << QStringLiteral("2");
+  index->SetSortOption(QStringLiteral("ASC"));
+  index->Columns().SetSortOption(2, QStringLiteral("DESC"));
+  index->Columns().SetPrefixLength(3, 20);
+  index->Columns().SetPrefixLength(9, 5);  // a column the index no longer lists
+  EXPECT_EQ(index->ColumnSortOption(2), QStringLiteral("DESC"));
+  EXPECT_EQ(index->ColumnSortOption(3), QStringLiteral("ASC"));
+  const QString content = index->WriteContent();
+  EXPECT_TRUE(content.contains(XmlElement("COLSORT", "2=DESC"))) << content.toStdString();
+  EXPECT_TRUE(content.contains(XmlElement("COLPREFIX", "3=20"))) << content.toStdString();
+
+  TKORIndex* copy = entity->AddChild<TKORIndex>();
+  copy->ReadContent(content);
+  EXPECT_EQ(copy->WriteContent(), content);
+  EXPECT_EQ(copy->Columns().PrefixLength(9), 0);
+  TKORIndex assigned(entity);
+  assigned.AssignObject(*index, false);
+  EXPECT_EQ(assigned.Columns().PrefixLength(3), 20);
+
+  // Setting the defaults takes a column's entry away.
+  copy->Columns().SetSortOption(2, QString());
+  copy->Columns().SetPrefixLength(3, 0);
+  EXPECT_TRUE(copy->Columns().IsEmpty());
+  EXPECT_FALSE(copy->WriteContent().contains(QStringLiteral("COLSORT")));
+
+  const QString older = XmlElement("NAME", "IX") + XmlBlock("ATTRIBUTEIDS", XmlElement("ATTRIBUTEID", "2"));
+  copy->ReadContent(older + XmlElement("COLSORT", "x=DESC;2") + XmlElement("COLPREFIX", "2=abc;3=-5;=4"));
+  EXPECT_TRUE(copy->Columns().IsEmpty());
+  copy->ReadContent(older);
+  EXPECT_TRUE(copy->Columns().IsEmpty());
+}
+
 TEST(IndexTest, PropertiesAndStates) {
   TRoot root;
   TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
