@@ -639,6 +639,18 @@ bool TKOREntity::Check(bool flag, const TKORMessageEvent& onMessage) {
   if (key.isEmpty()) {
     warning(Translate("Entity has no primary key."));
   } else {
+    // What the target cannot write of the key stays in the model for a
+    // target that can.
+    if (settings && !KeyColumns().PrefixLengthsText(key).isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLKeyColumn, u"%keycolumnprefix%"))
+      warning(Translate("Primary key columns by prefix are not supported by the target DBMS: the whole columns are "
+                        "keyed."));
+    if (settings && !KeyType().isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLCreatePKConstraint, u"%keytype%"))
+      warning(Translate("The primary key's index type \"%1\" is not supported by the target DBMS.").arg(KeyType()));
+    if (settings && !KeyOptions().isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLCreatePKConstraint, u"%keyoptions%"))
+      warning(Translate("The primary key's index options are not supported by the target DBMS: %1").arg(KeyOptions()));
     const QString keyName = m_pkConstraint->GetName();
     if (!TKORConstraintNameScope::IsNameUnique(this, keyName, m_pkConstraint.get()))
       error(Translate("%1 constraint name \"%2\" is not unique.").arg(ConstraintTypeName(3), keyName));

@@ -181,6 +181,19 @@ bool TKORIndex::Check(bool, const TKORMessageEvent& onMessage) {
       m_indexType = settings->IdxTypeCodeList.value(0);
       AddMessage(MessageKind::Error, Translate("Unknown index type in index."), onMessage);
     }
+    // What the target cannot write stays in the model for a target that can.
+    if (!m_columns.PrefixLengthsText(*m_attributeIDs).isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLIndexColumn, u"%indexcolumnprefix%"))
+      AddMessage(MessageKind::Warning,
+                 Translate("Index columns by prefix are not supported by the target DBMS: the whole columns are "
+                           "indexed."),
+                 onMessage);
+    if (!m_columns.SortOptionsText(*m_attributeIDs).isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLIndexColumn, u"%indexsortoption%"))
+      AddMessage(MessageKind::Warning,
+                 Translate("Index columns in directions of their own are not supported by the target DBMS: the "
+                           "index takes one direction."),
+                 onMessage);
   }
   return true;
 }

@@ -183,6 +183,49 @@ TEST(IndexTest, ColumnsKeepTheirOwnDirectionAndPrefix) {
   EXPECT_TRUE(copy->Columns().IsEmpty());
 }
 
+// A target whose templates have no place for a column's prefix or own
+// direction, for a key's prefix and index words or for ON UPDATE gets a
+// Warning from the check; the model keeps them for a target that has.
+TEST(IndexTest, CheckNamesThePartsTheTargetCannotWrite) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  TKORAttribute* column = AddColumn(*entity, QStringLiteral("A"));
+  column->SetPrimaryKey(true);
+  column->SetNotNull(true);
+  column->SetOnUpdate(QStringLiteral("CURRENT_TIMESTAMP"));
+  entity->KeyColumns().SetPrefixLength(column->ID(), 10);
+  entity->SetKeyType(QStringLiteral("CLUSTERED"));
+  TKORIndex* index = entity->AddChild<TKORIndex>();
+  index->AttributeIDs().AddAttribute(*column);
+  index->Columns().SetPrefixLength(column->ID(), 10);
+  index->Columns().SetSortOption(column->ID(), QStringLiteral("DESC"));
+  const auto warnings = [&] {
+    TMessages messages;
+    entity->Check(false, messages.Event());  // the table, then its columns and indexes
+    QStringList lines = messages.lines.filter(QStringLiteral("Warning:"));
+    lines.sort();
+    return lines;
+  };
+  root.settings.SQLIndexColumn = QStringLiteral("%indexcolumnname%");
+  root.settings.SQLCreatePKConstraint = QStringLiteral("PRIMARY KEY (%constraintcolumns%)");
+  EXPECT_EQ(warnings(),
+            QStringList({"Warning:Index columns by prefix are not supported by the target DBMS: the whole columns are "
+                         "indexed.",
+                         "Warning:Index columns in directions of their own are not supported by the target DBMS: the "
+                         "index takes one direction.",
+                         "Warning:ON UPDATE is not supported by the target DBMS: \"CURRENT_TIMESTAMP\" is not "
+                         "written.",
+                         "Warning:Primary key columns by prefix are not supported by the target DBMS: the whole "
+                         "columns are keyed.",
+                         "Warning:The primary key's index type \"CLUSTERED\" is not supported by the target DBMS."}));
+  root.settings.SQLIndexColumn = QStringLiteral("%indexcolumnname%{(%indexcolumnprefix%)}{ %indexsortoption%}");
+  root.settings.SQLKeyColumn = QStringLiteral("%keycolumnname%{(%keycolumnprefix%)}");
+  root.settings.SQLCreatePKConstraint = QStringLiteral("PRIMARY KEY{ %keytype%} (%constraintcolumns%)");
+  root.settings.SQLCreateColumn = QStringLiteral("%columnname%{ ON UPDATE %onupdate%}");
+  EXPECT_EQ(warnings(), QStringList());
+  EXPECT_EQ(index->Columns().PrefixLength(column->ID()), 10);
+}
+
 TEST(IndexTest, PropertiesAndStates) {
   TRoot root;
   TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
