@@ -318,7 +318,8 @@ void TMySQLConnection::ImportColumns(const QHash<QString, TKOREntity*>& entities
           if (TargetTemplateHas(*entity, &TKORDatabaseSettings::SQLCreateColumn, u"%onupdate%"))
             attribute->SetOnUpdate(value);
           else
-            Log(MessageKind::Warning, attribute, Tr("ON UPDATE of column \"%1.%2\" not kept: %3").arg(table, name, value));
+            Log(MessageKind::Warning, attribute,
+                Tr("ON UPDATE of column \"%1.%2\" not kept: %3").arg(table, name, value));
         }
         // A character set other than the table's is the column's own.
         const QString characterSet = row.Text(7);
@@ -392,10 +393,13 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
         Log(MessageKind::Info, &key, Tr("Adding primary key constraint for \"%1\".").arg(rows.table));
         AddColumnsByName(*entity, rows.columns, key.GetAttributeIDs());
         // A column keyed by its first characters keeps the length with it.
-        for (qsizetype k = 0; k < rows.columns.size(); ++k)
-          if (const TKORNamedObject* column = entity->Attributes().FindByName(rows.columns.at(k)))
-            if (rows.prefixLengths.value(k) > 0) entity->KeyColumns().SetPrefixLength(column->ID(), rows.prefixLengths.value(k));
-        if (!prefixes.isEmpty() && !TargetTemplateHas(*entity, &TKORDatabaseSettings::SQLKeyColumn, u"%keycolumnprefix%"))
+        for (qsizetype k = 0; k < rows.columns.size(); ++k) {
+          const TKORNamedObject* column = entity->Attributes().FindByName(rows.columns.at(k));
+          if (column && rows.prefixLengths.value(k) > 0)
+            entity->KeyColumns().SetPrefixLength(column->ID(), rows.prefixLengths.value(k));
+        }
+        if (!prefixes.isEmpty() &&
+            !TargetTemplateHas(*entity, &TKORDatabaseSettings::SQLKeyColumn, u"%keycolumnprefix%"))
           Log(MessageKind::Warning, &key,
               Tr("The primary key of table \"%1\" indexes columns by prefix (%2); the target keys whole columns, "
                  "which the server may refuse as too long a key.")
@@ -432,7 +436,8 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
                        {rows.table, rows.name, rows.type, descending && !mixed ? QStringLiteral("DESC") : QString(),
                         rows.comment, rows.columns, method, columnSorts, rows.prefixLengths});
       // What the target cannot write stays in the model and is named.
-      if (!prefixes.isEmpty() && !TargetTemplateHas(*entity, &TKORDatabaseSettings::SQLIndexColumn, u"%indexcolumnprefix%"))
+      if (!prefixes.isEmpty() &&
+          !TargetTemplateHas(*entity, &TKORDatabaseSettings::SQLIndexColumn, u"%indexcolumnprefix%"))
         Log(MessageKind::Warning, nullptr,
             Tr("Index \"%1.%2\" indexes columns by prefix (%3); the target indexes whole columns.")
                 .arg(rows.table, rows.name, prefixes.join(QStringLiteral(", "))));

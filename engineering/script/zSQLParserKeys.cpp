@@ -304,7 +304,8 @@ void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, TS
   // constraints are unique indexes.
   if (const TKeyParts parts = ReadKeyParts(*this, tokens, open + 1);
       parts.expressions.isEmpty() && !parts.Prefixes().isEmpty()) {
-    AddIndex(*entity, MySQLIndexName(*entity, parts, indexName), QStringLiteral("UNIQUE"), parts.CommonSortOption().value_or(QString()), parts, {});
+    AddIndex(*entity, MySQLIndexName(*entity, parts, indexName), QStringLiteral("UNIQUE"),
+             parts.CommonSortOption().value_or(QString()), parts, {});
     return;
   }
   TKORConstraint* constraint =
@@ -550,14 +551,15 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
       continue;
     const QString word = UpperText(tokens.at(i));
     const QString clustered = unique ? QStringLiteral("UNIQUE ") + word : word;
-    const QStringList& codes = m_dictionary->DatabaseSettings().IdxTypeCodeList;
+    const QStringList codes = m_dictionary ? m_dictionary->DatabaseSettings().IdxTypeCodeList : QStringList();
     if (std::any_of(codes.cbegin(), codes.cend(), [&](const QString& code) { return SameText(code, clustered); }))
       type = clustered;
     else
       unwritten = word;
     break;
   }
-  TKORIndex* index = AddIndex(*target, entity ? MySQLIndexName(*target, parts, name) : name, type, sort, parts, options);
+  TKORIndex* index =
+      AddIndex(*target, entity ? MySQLIndexName(*target, parts, name) : name, type, sort, parts, options);
   if (!unwritten.isEmpty())
     Log(MessageKind::Warning, index,
         Tr("Index \"%1\" of table \"%2\" is %3, which the target cannot write; it is made as the target makes "
@@ -567,9 +569,8 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
 
 TKORIndex* TKORSQLParser::AddIndex(TKOREntity& target, const QString& name, const QString& type, const QString& sort,
                                    const TKeyParts& parts, const QString& options) {
-  const QString& indexName = name;
   auto* index = target.AddChild<TKORIndex>();
-  index->SetNameTemplate(indexName);
+  index->SetNameTemplate(name);
   DoProgress("Adding index \"%1\".", *index);
   index->SetIndexType(type);
   index->SetSortOption(sort);
@@ -593,17 +594,17 @@ TKORIndex* TKORSQLParser::AddIndex(TKOREntity& target, const QString& name, cons
   if (!prefixes.isEmpty() && !TargetTemplateHas(&TKORDatabaseSettings::SQLIndexColumn, u"%indexcolumnprefix%"))
     Log(MessageKind::Warning, index,
         Tr("Index \"%1\" of table \"%2\" indexes columns by prefix (%3); the target indexes whole columns.")
-            .arg(indexName, target.GetName(), prefixes.join(QStringLiteral(", "))));
+            .arg(name, target.GetName(), prefixes.join(QStringLiteral(", "))));
   if (!mixed.isEmpty() && !TargetTemplateHas(&TKORDatabaseSettings::SQLIndexColumn, u"%indexsortoption%"))
     Log(MessageKind::Warning, index,
         Tr("Column directions of index \"%1\" of table \"%2\" not kept: the target indexes all columns in one "
            "direction: %3")
-            .arg(indexName, target.GetName(), mixed.join(QStringLiteral(", "))));
+            .arg(name, target.GetName(), mixed.join(QStringLiteral(", "))));
   if (!operatorClasses.isEmpty())
     Log(MessageKind::Warning, index,
         Tr("Operator classes of index \"%1\" of table \"%2\" not kept: %3")
-            .arg(indexName, target.GetName(), operatorClasses.join(QStringLiteral(", "))));
-  Log(MessageKind::Info, nullptr, m_indexImported, indexName);
+            .arg(name, target.GetName(), operatorClasses.join(QStringLiteral(", "))));
+  Log(MessageKind::Info, nullptr, m_indexImported, name);
   return index;
 }
 

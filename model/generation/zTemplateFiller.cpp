@@ -607,7 +607,8 @@ QString TKORTemplateFiller::FillConstraint(TKORConstraint& constraint, const QSt
       QStringList names;
       names.reserve(attributes.size());
       for (const TKORAttribute* attribute : attributes)
-        names.append(keyTable ? FillKeyColumn(*keyTable, *attribute, settings.SQLKeyColumn) : BracketedName(*attribute));
+        names.append(keyTable ? FillKeyColumn(*keyTable, *attribute, settings.SQLKeyColumn)
+                              : BracketedName(*attribute));
       columnsText = names.join(QStringLiteral(", "));
     }
     return *columnsText;

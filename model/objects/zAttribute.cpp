@@ -607,7 +607,8 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
 
   CheckName(GetName(), QStringLiteral("Attribute name"), entity ? &entity->Attributes() : nullptr,
             settings ? settings->maxcolumnnamelength : -1, onMessage);
-  if (settings && !OnUpdate().isEmpty() && !settings->TemplateHas(&TKORDatabaseSettings::SQLCreateColumn, u"%onupdate%"))
+  if (settings && !OnUpdate().isEmpty() &&
+      !settings->TemplateHas(&TKORDatabaseSettings::SQLCreateColumn, u"%onupdate%"))
     AddMessage(MessageKind::Warning,
                QStringLiteral("ON UPDATE is not supported by the target DBMS: \"%1\" is not written.").arg(OnUpdate()),
                onMessage);

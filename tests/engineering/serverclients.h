@@ -64,7 +64,9 @@ public:
     m_client.setStandardInputFile(m_input.fileName());
     m_client.setProcessEnvironment(ClientEnvironment(kind, access));
     if (kind == TServerKind::MariaDB)
-      m_client.start(QStringLiteral("mariadb"), MariaDBArguments(access) + QStringList{QStringLiteral("--default-character-set=utf8mb4"), access.database});
+      m_client.start(QStringLiteral("mariadb"),
+                     MariaDBArguments(access) +
+                         QStringList{QStringLiteral("--default-character-set=utf8mb4"), access.database});
     else
       m_client.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
                                                  QStringLiteral("UTF8"), FirebirdUrl(access)});

@@ -130,7 +130,8 @@ bool Warned(const QStringList& log, const QString& object) {
   const QString name = u'"' + object.mid(dot + 1) + u'"';
   for (const QString& line : log) {
     if (!line.startsWith(QStringLiteral("Warning"))) continue;
-    if (line.contains(quoted, Qt::CaseInsensitive) || line.contains(object + QStringLiteral(" : "), Qt::CaseInsensitive))
+    if (line.contains(quoted, Qt::CaseInsensitive) ||
+        line.contains(object + QStringLiteral(" : "), Qt::CaseInsensitive))
       return true;
     if (dot > 0 && line.contains(table, Qt::CaseInsensitive) && line.contains(name, Qt::CaseInsensitive)) return true;
   }
@@ -147,9 +148,11 @@ QStringList UnwarnedDifferences(const QList<TCatalogueLine>& original, const QLi
   for (const TCatalogueLine& line : original) originalTexts.insert(line.text);
   for (const TCatalogueLine& line : copy) copyTexts.insert(line.text);
   for (const TCatalogueLine& line : original)
-    if (!copyTexts.contains(line.text)) differences.insert(line.object, QStringLiteral("only in the original: ") + line.text);
+    if (!copyTexts.contains(line.text))
+      differences.insert(line.object, QStringLiteral("only in the original: ") + line.text);
   for (const TCatalogueLine& line : copy)
-    if (!originalTexts.contains(line.text)) differences.insert(line.object, QStringLiteral("only in the copy: ") + line.text);
+    if (!originalTexts.contains(line.text))
+      differences.insert(line.object, QStringLiteral("only in the copy: ") + line.text);
   QStringList unwarned;
   warned = 0;
   for (const QString& object : differences.uniqueKeys()) {
@@ -313,8 +316,9 @@ TCounts CountBySQLite(const QString& script) {
       counts.columns += values(QStringLiteral("SELECT name FROM pragma_table_info('%1')").arg(table)).size();
       if (!values(QStringLiteral("SELECT name FROM pragma_table_info('%1') WHERE pk > 0").arg(table)).isEmpty())
         ++counts.primaryKeys;
-      counts.uniques += values(QStringLiteral("SELECT name FROM pragma_index_list('%1') WHERE origin = 'u'").arg(table)).size();
-      counts.indexes += values(QStringLiteral("SELECT name FROM pragma_index_list('%1') WHERE origin = 'c'").arg(table)).size();
+      const QString indexes = QStringLiteral("SELECT name FROM pragma_index_list('%1') WHERE origin = '%2'");
+      counts.uniques += values(indexes.arg(table, QStringLiteral("u"))).size();
+      counts.indexes += values(indexes.arg(table, QStringLiteral("c"))).size();
       counts.foreignKeys +=
           values(QStringLiteral("SELECT DISTINCT id FROM pragma_foreign_key_list('%1')").arg(table)).size();
     }

@@ -294,7 +294,8 @@ TEST_P(RestructureModifyLiveTest, IndexPrefixesDirectionsAndOnUpdateAreAltered) 
   });
   EXPECT_EQ(indexColumns(), QStringList({"QTY - D", "NOTE 10 A"}));
   const QString extra = QStringLiteral(
-      "SELECT LOWER(extra) FROM information_schema.columns WHERE table_schema = DATABASE() AND column_name = 'CHANGED'");
+      "SELECT LOWER(extra) FROM information_schema.columns WHERE table_schema = DATABASE() "
+      "AND column_name = 'CHANGED'");
   EXPECT_EQ(Values(extra), QStringList({"on update current_timestamp()"}));
 
   alter([](TKOREntity& orders, TKORAttribute&, TKORAttribute& note) {

@@ -58,7 +58,8 @@ TEST(SQLScriptKeepsTest, EachPointIsKeptOrNamed) {
       {"columns of mixed directions", "mysql5",
        "CREATE TABLE m (a INT, b INT, c INT);\nCREATE INDEX m1 ON m (a, b DESC);\n"
        "CREATE INDEX m2 ON m (a ASC, c DESC);\nCREATE INDEX m3 ON m (b DESC, c DESC);\n",
-       {"INDEX `m1` ON `m` (`a`,`b` DESC)", "INDEX `m2` ON `m` (`a` ASC,`c` DESC)", "INDEX `m3` ON `m` (`b` DESC,`c` DESC)"},
+       {"INDEX `m1` ON `m` (`a`,`b` DESC)", "INDEX `m2` ON `m` (`a` ASC,`c` DESC)",
+        "INDEX `m3` ON `m` (`b` DESC,`c` DESC)"},
        {"`a` DESC"},
        {}},
       {"columns of mixed directions where the target has one for the index", "firebird3",

@@ -535,7 +535,11 @@ TEST_F(TemplateFillerTest, ColumnPartsOfIndexesKeysAndColumns) {
   ExpectStatements({
       {"index", [&] { return filler.FillIndex(*index, "(%indexcolumns%)"); },
        "(\"STATUS\" ASC,\"NOTE\"(20) ASC,\"ORDER_ID\" DESC)"},
-      {"key", [&] { return filler.FillConstraint(orders->PKConstraint(), "PRIMARY KEY{ %keytype%} (%constraintcolumns%){ %keyoptions%}"); },
+      {"key",
+       [&] {
+         return filler.FillConstraint(orders->PKConstraint(),
+                                      "PRIMARY KEY{ %keytype%} (%constraintcolumns%){ %keyoptions%}");
+       },
        "PRIMARY KEY NONCLUSTERED (\"ORDER_ID\"(4)) WITH (FILLFACTOR = 80)"},
       {"column", [&] { return filler.FillColumn(*note, "%columnname%{ ON UPDATE %onupdate%}"); },
        "\"NOTE\" ON UPDATE CURRENT_TIMESTAMP"},
