@@ -124,6 +124,12 @@ void AddImportedIndex(TKORLogger& log, TKOREntity& entity, const TImportedIndex&
     index->SetSortOption(imported.sortOption);
     index->SetIndexOptions(imported.indexOptions);
     AddColumnsByName(entity, imported.columns, index->AttributeIDs());
+    for (qsizetype k = 0; k < imported.columns.size(); ++k) {
+      const TKORNamedObject* column = entity.Attributes().FindByName(imported.columns.at(k));
+      if (!column) continue;
+      index->Columns().SetSortOption(column->ID(), imported.columnSortOptions.value(k));
+      index->Columns().SetPrefixLength(column->ID(), imported.columnPrefixLengths.value(k));
+    }
   } catch (const EKORError& error) {
     log.Log(MessageKind::Error, nullptr,
             Tr("Error while retrieving index \"%1.%2\".").arg(imported.table, imported.name) + error.Message());

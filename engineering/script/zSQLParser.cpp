@@ -1646,6 +1646,8 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, TSQLTokenRange element) {
     if (TKORConstraint* defaultConstraint = attribute->DefaultConstraintIfAny())
       defaultConstraint->SetNameTemplate(QString());
 
+    ReadOnUpdate(*entity, *attribute, element, n);
+
     // MySQL keeps a column's description inline.
     const int comment = (words & kWordComment) ? FindTokenAtDepth0(QStringLiteral("COMMENT"), 0, element) : -1;
     if (comment >= 0) {
@@ -1662,6 +1664,35 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, TSQLTokenRange element) {
     return false;
   }
   return true;
+}
+
+void TKORSQLParser::ReadOnUpdate(const TKOREntity& entity, TKORAttribute& attribute, TSQLTokenRange element, int n) {
+  // ON UPDATE of the column itself, not of a foreign key it references.
+  const int update = FindTokenAtDepth0(QStringLiteral("UPDATE"), n + 1, element);
+  if (update < 0) return;
+  const int references = FindTokenAtDepth0(QStringLiteral("REFERENCES"), n + 1, element);
+  const int on = PrevNonBlank(update - 1, element);
+  if ((references >= 0 && references < update) || on <= n || !SameWord(element.at(on), QLatin1StringView("ON")))
+    return;
+  // A word, or a call with its arguments: CURRENT_TIMESTAMP(3).
+  const int v = NextNonBlankAfter(update, element);
+  if (v < 0) return;
+  QString value = ResolveStrings(element.at(v));
+  if (NextTokenText(v, element) == u'(') {
+    int depth = 0;
+    for (int t = NextNonBlankAfter(v, element); t >= 0 && t < element.size(); ++t) {
+      const QString& token = element.at(t);
+      if (token == u'(') ++depth;
+      if (token == u')') --depth;
+      value += token.isEmpty() ? QStringLiteral(" ") : ResolveStrings(token);
+      if (depth == 0) break;
+    }
+  }
+  if (TargetTemplateHas(&TKORDatabaseSettings::SQLCreateColumn, u"%onupdate%"))
+    attribute.SetOnUpdate(value);
+  else
+    Log(MessageKind::Warning, &attribute,
+        Tr("ON UPDATE of column \"%1.%2\" not kept: %3").arg(entity.GetName(), attribute.GetName(), value));
 }
 
 void TKORSQLParser::SettleUnsetType() {

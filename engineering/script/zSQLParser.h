@@ -17,12 +17,15 @@
 class TKORAttribute;
 class TKORDataType;
 class TKORDataDictionary;
+class TKORDatabaseSettings;
 class TKORDomain;
 class TKOREntity;
+class TKORIndex;
 class TKORSQLParser;
 class TKORView;
 class TSLDatatypes;
 class TSQLTokenStream;
+struct TKeyParts;
 
 // Told about every message before its line is built: (the parser, kind, the
 // object the message is about or none, the text unprefixed).
@@ -145,6 +148,9 @@ public:
   void ParseCreateTable(TSQLTokenRange statement);
   void ParseTableElement(TKOREntity* entity, TSQLTokenRange element);
   bool ParseColumn(TKOREntity* entity, TSQLTokenRange element);
+  // The column's own ON UPDATE (MySQL's ON UPDATE CURRENT_TIMESTAMP), its
+  // name at n; kept where the target writes it, else named.
+  void ReadOnUpdate(const TKOREntity& entity, TKORAttribute& attribute, TSQLTokenRange element, int n);
   // Reads the type whose first word stands at position i; returns false when
   // i is -1.
   bool ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRange tokens, TKORDomain* domain);
@@ -161,6 +167,18 @@ public:
   // `entity` for an element of a table body or an ALTER TABLE ... ADD INDEX;
   // none for CREATE [UNIQUE] INDEX ... ON.
   void ParseIndex(TKOREntity* entity, TSQLTokenRange tokens);
+  // The words of a table-level PRIMARY KEY (its KEY at k, its column list
+  // opened at `open`, -1 for a column's key) that make its index: SQL
+  // Server's CLUSTERED or NONCLUSTERED before the columns and the options
+  // after them; kept where the target's key templates take them, else named.
+  void ReadKeyIndexWords(TKOREntity& entity, TSQLTokenRange tokens, int k, int open);
+  // Adds the index of the parts read from its column list to the table; what
+  // the target cannot write of its columns is named in a Warning.
+  TKORIndex* AddIndex(TKOREntity& target, const QString& name, const QString& type, const QString& sort,
+                      const TKeyParts& parts, const QString& options);
+  // Whether the target's statement template holds the placeholder: what it
+  // cannot write is named when it is read.
+  bool TargetTemplateHas(QString TKORDatabaseSettings::*statement, QStringView placeholder) const;
   // Reads what ALTER TABLE adds: columns, keys, constraints, indexes and
   // DEFAULT ... FOR; any other alteration gets an Info line.
   void ParseAlterTable(TSQLTokenRange statement);

@@ -457,6 +457,7 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& 
     return position >= 0 ? QString::number(position) : QString();
   });
   values.Add(QStringLiteral("%collate%"), attribute.Collate());
+  values.Add(QStringLiteral("%onupdate%"), attribute.OnUpdate());
   if (values.HoldsExactly(QStringLiteral("%prevcolumnname%"))) {
     const int position = positionOf();
     QString previous;
@@ -525,7 +526,11 @@ QString TKORTemplateFiller::FillIndexColumn(const TKORIndex& index, const TKORAt
   TFillValues values({statementTemplate});
   values.Add(QStringLiteral("%indexname%"), [&] { return BracketedName(index); });
   values.Add(QStringLiteral("%indexcolumnname%"), [&] { return BracketedName(attribute); });
-  values.Add(QStringLiteral("%indexsortoption%"), index.SortOption());
+  // A column indexed in its own direction, or by its first characters,
+  // says so where the target's column template has the place for it.
+  values.Add(QStringLiteral("%indexsortoption%"), index.ColumnSortOption(attribute.ID()));
+  const int prefixLength = index.Columns().PrefixLength(attribute.ID());
+  values.Add(QStringLiteral("%indexcolumnprefix%"), prefixLength > 0 ? QString::number(prefixLength) : QString());
   values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
   return Fill(statementTemplate, values.Values());
 }
@@ -568,6 +573,15 @@ QString TKORTemplateFiller::FillIndexAndMark(TKORIndex& index, const QString& st
 
 // ---- Constraints ------------------------------------------------------------------
 
+QString TKORTemplateFiller::FillKeyColumn(const TKOREntity& entity, const TKORAttribute& attribute,
+                                          const QString& statementTemplate) const {
+  TFillValues values({statementTemplate});
+  values.Add(QStringLiteral("%keycolumnname%"), [&] { return BracketedName(attribute); });
+  const int prefixLength = entity.KeyColumns().PrefixLength(attribute.ID());
+  values.Add(QStringLiteral("%keycolumnprefix%"), prefixLength > 0 ? QString::number(prefixLength) : QString());
+  return Fill(statementTemplate, values.Values());
+}
+
 QString TKORTemplateFiller::FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
   const TKORDatabaseSettings& settings = Settings();
@@ -581,13 +595,20 @@ QString TKORTemplateFiller::FillConstraint(TKORConstraint& constraint, const QSt
   TFillValues values({statementTemplate});
   // Read once, for whichever of its placeholders the template holds.
   std::optional<QString> columnsText;
+  // A primary key's columns go through the target's key column template,
+  // where it has one: a column of the key may be indexed by its prefix.
+  const auto* keyTable = constraint.Type() == ConstraintType::PrimaryKey && !settings.SQLKeyColumn.isEmpty()
+                             ? dynamic_cast<const TKOREntity*>(constraint.Owner())
+                             : nullptr;
   const auto columns = [&] {
     if (!columnsText) {
       QList<TKORAttribute*> attributes;
       constraint.GetAttributeIDs().GetAttributes(attributes);
       QStringList names;
       names.reserve(attributes.size());
-      for (const TKORAttribute* attribute : attributes) names.append(BracketedName(*attribute));
+      for (const TKORAttribute* attribute : attributes)
+        names.append(keyTable ? FillKeyColumn(*keyTable, *attribute, settings.SQLKeyColumn)
+                              : BracketedName(*attribute));
       columnsText = names.join(QStringLiteral(", "));
     }
     return *columnsText;
@@ -619,6 +640,11 @@ QString TKORTemplateFiller::FillConstraint(TKORConstraint& constraint, const QSt
   values.Add(QStringLiteral("%parentcolumns%"), parentColumns);
   values.Add(QStringLiteral("%deleterule%"), deleteRule);
   values.Add(QStringLiteral("%updaterule%"), updateRule);
+  if (constraint.Type() == ConstraintType::PrimaryKey) {
+    const auto* entity = dynamic_cast<const TKOREntity*>(constraint.Owner());
+    values.Add(QStringLiteral("%keytype%"), entity ? entity->KeyType() : QString());
+    values.Add(QStringLiteral("%keyoptions%"), entity ? entity->KeyOptions() : QString());
+  }
   values.Add(QStringLiteral("%constraintcolumn%"), columns);
   values.Add(QStringLiteral("%constraintcolumns%"), columns);
   values.Add(QStringLiteral("%defaultvalue%"), [&] { return constraint.GetScriptValue(); });

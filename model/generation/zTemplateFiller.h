@@ -104,6 +104,9 @@ public:
   // SQLIndexColumn for one column of the index.
   QString FillIndexColumn(const TKORIndex& index, const TKORAttribute& attribute,
                           const QString& statementTemplate) const;
+  // SQLKeyColumn for one column of the table's primary key.
+  QString FillKeyColumn(const TKOREntity& entity, const TKORAttribute& attribute,
+                        const QString& statementTemplate) const;
   // The drop and modify templates of constraints.
   QString FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const;
   // FillConstraint, then GeneratedMark 2 unless the template is empty: the

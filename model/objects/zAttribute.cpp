@@ -597,6 +597,7 @@ void TKORAttribute::AssignObject(const TKORNamedObject& source, bool copySymbols
   m_autonumberTrigger = other->HasAutonumberTrigger();
   m_simulatedAutonumber = other->m_simulatedAutonumber;
   SetCollate(other->Collate());
+  SetOnUpdate(other->OnUpdate());
 }
 
 bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
@@ -606,6 +607,11 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
 
   CheckName(GetName(), QStringLiteral("Attribute name"), entity ? &entity->Attributes() : nullptr,
             settings ? settings->maxcolumnnamelength : -1, onMessage);
+  if (settings && !OnUpdate().isEmpty() &&
+      !settings->TemplateHas(&TKORDatabaseSettings::SQLCreateColumn, u"%onupdate%"))
+    AddMessage(MessageKind::Warning,
+               QStringLiteral("ON UPDATE is not supported by the target DBMS: \"%1\" is not written.").arg(OnUpdate()),
+               onMessage);
   const bool notNull = IsNotNull();
   if (settings && settings->pkalwaysnotnull && !notNull && IsPrimaryKey())
     error(QStringLiteral("Primary key attribute must be not null (required)."));
@@ -679,6 +685,7 @@ void TKORAttribute::WriteContentTo(QString& out) const {
     XmlAppendElement(out, u"PKGITEM", m_packageItem);
   }
   XmlAppendNonEmpty(out, u"COLLATE", Collate());
+  XmlAppendNonEmpty(out, u"ONUPDATE", OnUpdate());
   if (IsNotNull()) m_notNullConstraint->WriteElementTo(out, QStringLiteral("NNCON"));
   if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->WriteElementTo(out, QStringLiteral("CCON"));
   if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->WriteElementTo(out, QStringLiteral("DEFCON"));
@@ -712,6 +719,7 @@ bool TKORAttribute::ReadContent(const QString& text) {
   SetPackageName(fields.OwnValue(u"PKGNAME"_view));
   m_packageItem = ElementToInt(fields.OwnView(u"PKGITEM"_view), -1);
   SetCollate(fields.OwnValue(u"COLLATE"_view));
+  SetOnUpdate(fields.OwnValue(u"ONUPDATE"_view));
   // An absent element leaves a constraint not made yet as it is: new.
   if (const QString element = fields.BorrowOwn(u"NNCON"_view); !element.isEmpty() || m_notNullConstraint)
     ReadColumnConstraint(NotNullConstraint(), element, ConstraintType::NotNull);

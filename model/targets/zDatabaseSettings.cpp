@@ -161,6 +161,7 @@ const Key kKeys[] = {
     {"sqlcommands", "SQLCreateDefaultConstraint", KeyKind::Text, &S::SQLCreateDefaultConstraint, ""},
     {"sqlcommands", "SQLCreateNotNullConstraint", KeyKind::Text, &S::SQLCreateNotNullConstraint, ""},
     {"sqlcommands", "SQLIndexColumn", KeyKind::Text, &S::SQLIndexColumn, ""},
+    {"sqlcommands", "SQLKeyColumn", KeyKind::OptionalText, &S::SQLKeyColumn, ""},
     {"sqlcommands", "SQLCreateTableIndex", KeyKind::OptionalText, &S::SQLCreateTableIndex, ""},
     {"sqlcommands", "SQLCreateDomain", KeyKind::Text, &S::SQLCreateDomain, ""},
     {"sqlcommands", "SQLCreateTrigger", KeyKind::Text, &S::SQLCreateTrigger, ""},

@@ -91,6 +91,11 @@ public:
   // the reserved words are the same in both: every statement is then filled
   // the same by either.
   bool SameDefinition(const TKORDatabaseSettings& other) const;
+  // Whether the statement template holds the placeholder (any case): what a
+  // target's templates have no place for, it cannot write.
+  bool TemplateHas(QString TKORDatabaseSettings::*statement, QStringView placeholder) const {
+    return (this->*statement).contains(placeholder, Qt::CaseInsensitive);
+  }
 
   // The target type named by `targettype` ("SQL" when unknown).
   TKORTargetType TargetType() const;
@@ -248,6 +253,10 @@ public:
   QString SQLCreateDefaultConstraint;
   QString SQLCreateNotNullConstraint;
   QString SQLIndexColumn;
+  // One column of a primary key (%keycolumnname%, %keycolumnprefix%); empty:
+  // the bracketed column name. A target whose keys take no prefix length
+  // needs none.
+  QString SQLKeyColumn;
   // An index written inside the table statement, for an autonumber column
   // whose only key is an index (autonumberalwaysindexed); empty: none.
   QString SQLCreateTableIndex;

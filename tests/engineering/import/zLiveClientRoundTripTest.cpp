@@ -3,8 +3,9 @@
 // isql-fb) into a scratch database, imported live, generated back as a script,
 // and that script is run as it stands through the same client into a second
 // scratch database. The two catalogues must then say the same: columns with
-// types, nullability and defaults; keys with their column order; indexes with
-// their directions; foreign keys; checks; triggers; procedures; views. What
+// types, nullability, defaults and ON UPDATE; keys with their column order and
+// prefix lengths; indexes with the direction and prefix length of each column;
+// foreign keys; checks; triggers; procedures; views. What
 // the model cannot hold is named in a Warning of the import log instead.
 
 #include "liveimport.h"
@@ -143,24 +144,6 @@ QStringList Catalogue(TServerKind kind, const TServerAccess& access) {
   return rows;
 }
 
-// Every selected table of the database imported through the import entry
-// point, as a user runs it; the log's lines.
-QStringList ImportLive(TServerKind kind, const TServerAccess& access, TKORDataDictionary& dictionary,
-                       const QString& chosenTarget) {
-  std::unique_ptr<TDBConnection> lister = TestSupport::ConnectTo(kind, access, chosenTarget);
-  TKORImporter importer;
-  lister->GetTableNames(importer.SelectedTables());
-  importer.SetDBID(chosenTarget);
-  TKORSettingsList& params = importer.Params();
-  params.StoreValue(QStringLiteral("Host"), access.host);
-  params.StoreValue(QStringLiteral("Port"), access.port);
-  params.StoreValue(QStringLiteral("DatabaseName"), access.database);
-  params.StoreValue(QStringLiteral("UserName"), access.user);
-  params.StoreValue(QStringLiteral("Password"), access.password);
-  importer.Import(dictionary);
-  return importer.Log();
-}
-
 const char kMariaDBSchema[] = R"(
 CREATE TABLE parent (
   a INT NOT NULL,
@@ -178,9 +161,14 @@ CREATE TABLE parent (
   bin VARCHAR(10) CHARACTER SET latin1 BINARY,
   d VARCHAR(40),
   amount DECIMAL(9,2) DEFAULT 0.00,
+  changed DATETIME DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+  touched TIMESTAMP(3) NULL ON UPDATE CURRENT_TIMESTAMP(3),
   PRIMARY KEY (b, a),
   KEY k_d (d),
   KEY k_desc (d DESC, e DESC),
+  KEY k_mixed (a DESC, b),
+  KEY k_prefix (d(10)),
+  UNIQUE KEY u_prefix (e, d(5) DESC),
   CONSTRAINT ck_amount CHECK (amount >= 0)
 ) ENGINE=InnoDB;
 CREATE TABLE child (
@@ -209,6 +197,7 @@ DELIMITER ;
 CREATE VIEW v_child AS SELECT id, note FROM child;
 CREATE ALGORITHM = MERGE SQL SECURITY INVOKER VIEW v_checked AS SELECT id, note FROM child WHERE id > 0
   WITH CASCADED CHECK OPTION;
+CREATE TABLE keyed (s VARCHAR(400) NOT NULL, n INT NOT NULL, PRIMARY KEY (s(100), n));
 CREATE TABLE mem (k INT NOT NULL, h INT, KEY k_b (k) USING BTREE, KEY k_h (h)) ENGINE=MEMORY;
 CREATE TABLE bin_table (s VARCHAR(10), t VARCHAR(10) COLLATE utf8mb4_general_ci) DEFAULT CHARSET=utf8mb4
   COLLATE=utf8mb4_bin;
@@ -292,7 +281,7 @@ TEST_P(LiveClientRoundTripTest, AHandWrittenSchemaComesBackTheSameThroughTheClie
   ASSERT_EQ(RunClient(GetParam(), source.Access(), schema).toStdString(), "");
 
   TKORDataDictionary imported;
-  const QStringList log = ImportLive(GetParam(), source.Access(), imported, ChosenTarget());
+  const QStringList log = TestSupport::ImportLive(GetParam(), source.Access(), imported, ChosenTarget());
   SCOPED_TRACE(log.join(u'\n').toStdString());
   for (const QString& line : log) EXPECT_FALSE(line.startsWith(QStringLiteral("Error"))) << line.toStdString();
   EXPECT_EQ(imported.GetTargetDBMS(), IsMySQL() ? QStringLiteral("mysql5") : QStringLiteral("firebird3"));
@@ -325,17 +314,6 @@ void PrintTo(const TWarnedCase& c, std::ostream* os) { *os << c.name; }
 // What the model has no place for: each named in a Warning, and the script
 // generated without it still runs.
 const TWarnedCase kWarnedCases[] = {
-    {"MariaDB", TServerKind::MariaDB,
-     "CREATE TABLE t (a INT NOT NULL, b INT NOT NULL, d VARCHAR(40), n TEXT,"
-     " u DATETIME DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,"
-     " PRIMARY KEY (a), KEY k (d(10)), KEY k_mixed (a DESC, b), KEY k_text (n(20)));",
-     {"ON UPDATE of column \"t.u\" not kept: current_timestamp()",
-      "Index \"t.k\" not kept: it indexes columns by prefix: d(10)",
-      "Column directions of index \"t.k_mixed\" not kept: a DESC, b",
-      "Index \"t.k_text\" not kept: it indexes columns by prefix: n(20)"}},
-    {"MariaDBKeyPrefix", TServerKind::MariaDB,
-     "CREATE TABLE p (d VARCHAR(40) NOT NULL, PRIMARY KEY (d(10)));",
-     {"The primary key of table \"p\" indexes columns by prefix (d(10))"}},
     {"Firebird", TServerKind::Firebird,
      "CREATE DOMAIN D_CODE AS VARCHAR(5) NOT NULL;\n"
      "CREATE EXCEPTION E_BAD 'bad thing';\n"
@@ -357,7 +335,7 @@ TEST_P(LiveClientWarnedTest, WhatTheModelCannotHoldIsWarnedAndTheScriptStillRuns
 
   TKORDataDictionary imported;
   const QString chosen = c.server == TServerKind::MariaDB ? QStringLiteral("mysql5") : QStringLiteral("interbase6");
-  const QStringList log = ImportLive(c.server, source.Access(), imported, chosen);
+  const QStringList log = TestSupport::ImportLive(c.server, source.Access(), imported, chosen);
   const QString text = log.join(u'\n');
   for (const char* warning : c.warnings)
     EXPECT_TRUE(text.contains(QString::fromUtf8(warning))) << warning << "\n" << text.toStdString();

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <optional>
 
 using namespace ModifyModel;
@@ -259,6 +261,49 @@ TEST_P(RestructureModifyLiveTest, PrimaryKeyGainsAColumn) {
                                  "ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$RELATION_NAME = 'ORDERS' AND "
                                  "C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION");
   EXPECT_EQ(Values(keyColumns), QStringList({"ORDER_ID", "LINE_NO"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList({"3"}));
+}
+
+// What only MySQL writes of indexes and columns is altered like the rest: a
+// column indexed by its prefix, columns in directions of their own, a column
+// set again on every update.
+TEST_P(RestructureModifyLiveTest, IndexPrefixesDirectionsAndOnUpdateAreAltered) {
+  if (!IsMySQL()) GTEST_SKIP() << "the target has no index prefixes and no ON UPDATE";
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  const auto alter = [&](const std::function<void(TKOREntity&, TKORAttribute&, TKORAttribute&)>& change) {
+    oldModel.CopyFrom(newModel);
+    TKOREntity& orders = *Table(newModel, QStringLiteral("ORDERS"));
+    change(orders, *Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("QTY")),
+           *Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("NOTE")));
+    ASSERT_TRUE(Alter()) << m_log.toStdString();
+  };
+  const auto indexColumns = [&] {
+    return Values(QStringLiteral(
+        "SELECT CONCAT(column_name, ' ', COALESCE(sub_part, '-'), ' ', collation) FROM information_schema.statistics "
+        "WHERE table_schema = DATABASE() AND index_name = 'IDX_ORDERS_QTY' ORDER BY seq_in_index"));
+  };
+  alter([](TKOREntity& orders, TKORAttribute& qty, TKORAttribute& note) {
+    auto* index = static_cast<TKORIndex*>(orders.Indexes().GetItem(0));
+    index->AttributeIDs().AddAttribute(note);
+    index->Columns().SetPrefixLength(note.ID(), 10);
+    index->Columns().SetSortOption(qty.ID(), QStringLiteral("DESC"));
+    TKORAttribute* changed = NewColumn(orders, QStringLiteral("CHANGED"), QStringLiteral("DATETIME"));
+    changed->SetDefaultValue(QStringLiteral("[CURRENT_TIMESTAMP]"));
+    changed->SetOnUpdate(QStringLiteral("CURRENT_TIMESTAMP"));
+  });
+  EXPECT_EQ(indexColumns(), QStringList({"QTY - D", "NOTE 10 A"}));
+  const QString extra = QStringLiteral(
+      "SELECT LOWER(extra) FROM information_schema.columns WHERE table_schema = DATABASE() "
+      "AND column_name = 'CHANGED'");
+  EXPECT_EQ(Values(extra), QStringList({"on update current_timestamp()"}));
+
+  alter([](TKOREntity& orders, TKORAttribute&, TKORAttribute& note) {
+    static_cast<TKORIndex*>(orders.Indexes().GetItem(0))->Columns().SetPrefixLength(note.ID(), 20);
+    static_cast<TKORAttribute*>(orders.Attributes().FindByName(QStringLiteral("CHANGED")))->SetOnUpdate(QString());
+  });
+  EXPECT_EQ(indexColumns(), QStringList({"QTY - D", "NOTE 20 A"}));
+  EXPECT_EQ(Values(extra), QStringList({""}));
   EXPECT_EQ(Values(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList({"3"}));
 }
 
