@@ -7,11 +7,13 @@
 
 #include "catalogue.h"
 #include "scratchdatabase.h"
+#include "scriptimport.h"
 #include "serverclients.h"
 #include "testsupport.h"
 #include "zConnectionClasses.h"
 #include "zDBConnection.h"
 #include "zExceptions.h"
+#include "zImporter.h"
 #include "zOptions.h"
 #include "zRestructure.h"
 #include "zSettingsList.h"
@@ -258,6 +260,66 @@ TEST_P(ShippedTargetsLiveTest, RefusedStatementIsAnErrorAndTheRunGoesOn) {
   EXPECT_TRUE(objects.contains(QStringLiteral("T:V_OPEN")));
   EXPECT_TRUE(objects.contains(QStringLiteral("P:P_CLOSE")));
   EXPECT_TRUE(objects.contains(QStringLiteral("TR:TRG_ORDERS")));
+}
+
+// A generator hands out the sequence's seed first, and then steps by its
+// increment where the target has one, whether the run creates it live or the
+// user runs the creation script in the server's client; the script and the
+// database read back into the same seed and increment.
+TEST_P(ShippedTargetsLiveTest, AGeneratorStartsAtItsSeedLiveAndThroughItsScript) {
+  const TKORDatabaseSettings& settings = m_model.DatabaseSettings();
+  if (!settings.enablesequences) GTEST_SKIP() << "the target has no sequences";
+  auto* sequence = m_model.AddNewObject<TKORSequence>(KORObjectType::Sequence);
+  sequence->SetName(QStringLiteral("GEN_EMP_ID"));
+  sequence->SetSeed(100);
+  sequence->SetIncrement(5);
+  const auto expectStart = [&](const TestSupport::TServerAccess& access) {
+    TCatalogue catalogue(GetParam().server, access);
+    // The InterBase way, as an autonumber trigger draws: one up at a time.
+    const QString next = settings.EnableSeqIncrement ? QStringLiteral("NEXT VALUE FOR GEN_EMP_ID")
+                                                     : QStringLiteral("GEN_ID(GEN_EMP_ID, 1)");
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(next)), QStringList({"100"}));
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(next)),
+              QStringList({settings.EnableSeqIncrement ? "105" : "101"}));
+  };
+
+  std::unique_ptr<TDBConnection> connection = NewConnection();
+  TDBRestructure& restructure = *connection->Restructure();
+  ASSERT_TRUE(restructure.BuildDatabase(&m_model, false)) << Errors(restructure);
+  {
+    SCOPED_TRACE("live");
+    expectStart(Access());
+  }
+
+  const TScripts scripts = GenerateScripts(m_model);
+  ASSERT_TRUE(scripts.errors.isEmpty()) << scripts.errors.join(u'\n').toStdString();
+  TestSupport::TScratchDatabase second(GetParam().server, *m_access);
+  ASSERT_EQ(TestSupport::ClientScriptErrors(GetParam().server, second.Access(), scripts.creation.toUtf8()).toStdString(),
+            "")
+      << scripts.creation.toStdString();
+  {
+    SCOPED_TRACE("script");
+    expectStart(second.Access());
+  }
+
+  const TestSupport::TScriptImport imported = TestSupport::ImportScript(m_model.GetTargetDBMS(), scripts.creation);
+  const TKORSequence* read = imported.dictionary->FindSequence(QStringLiteral("GEN_EMP_ID"));
+  ASSERT_NE(read, nullptr) << imported.Log();
+  EXPECT_EQ(read->Seed(), 100);
+  if (settings.EnableSeqIncrement) EXPECT_EQ(read->Increment(), 5);
+
+  // The live import of the script's database, on the target the server has.
+  TKORImporter importer;
+  importer.SetDBID(m_model.GetTargetDBMS());
+  TestSupport::StoreServerParams(importer.Params(), second.Access());
+  TKORDataDictionary live;
+  importer.Import(live);
+  const TKORSequence* back = live.FindSequence(QStringLiteral("GEN_EMP_ID"));
+  ASSERT_NE(back, nullptr) << importer.Log().join(u'\n').toStdString();
+  if (settings.EnableSeqIncrement) {
+    EXPECT_EQ(back->Seed(), 100);
+    EXPECT_EQ(back->Increment(), 5);
+  }
 }
 
 // Names and texts reach the server only through the target's quoting: a
