@@ -203,6 +203,17 @@ TEST_F(NamingToolTest, ARenamedColumnNamesEveryStatementThatStillUsesIt) {
   again.accept();
   EXPECT_EQ(Name(0), QStringLiteral("Settled"));
   EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+
+  // A renamed table: the code that names it, not the trigger that says
+  // %tablename%.
+  TFormNamingTool tables(dictionary);
+  Find<QLineEdit>(tables, "eSearch")->setText(QStringLiteral("ACCOUNT"));
+  Find<QLineEdit>(tables, "eReplace")->setText(QStringLiteral("LEDGER"));
+  tables.KindBox(KORObjectType::Entity)->setChecked(true);
+  tables.accept();
+  EXPECT_EQ(account->GetName(), QStringLiteral("LEDGER"));
+  const QString table = QStringLiteral(" still names \"ACCOUNT\", which was renamed to \"LEDGER\".");
+  EXPECT_EQ(warnings, QStringList({QStringLiteral("View \"V_LIMITS\"") + table, QStringLiteral("View \"V_TEXT\"") + table}));
 }
 
 TEST_F(NamingToolTest, KindsTheTargetLacksAreNotOffered) {
