@@ -558,9 +558,7 @@ void TInterBaseConnection::ImportSequences(TKORDataDictionary& dictionary) {
         Log(MessageKind::Info, sequence, Tr("Adding generator \"%1\".").arg(name));
         sequence->SetIncrement(row.IsNull(2) ? 1 : static_cast<int>(row.Integer(2)));
         sequence->SetMin(QStringLiteral("0"));
-        // The server hands out its start plus the step first; the model's
-        // seed is that first number.
-        sequence->SetSeed(static_cast<int>(row.Integer(1)) + sequence->Step());
+        sequence->SetSeed(static_cast<int>(row.Integer(1)));
         sequence->SetDescription(InlinedText(row, 3).trimmed());
       } catch (const EKORError& error) {
         dictionary.DeleteObject(sequence);

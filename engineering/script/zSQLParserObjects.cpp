@@ -6,7 +6,6 @@
 
 #include "zAttribute.h"
 #include "zDataDictionary.h"
-#include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zProcedure.h"
@@ -208,10 +207,7 @@ void TKORSQLParser::ParseCreateSequence(TSQLTokenRange statement) {
 
   auto* sequence = m_dictionary->AddNewObject<TKORSequence>(KORObjectType::Sequence, name);
   sequence->SetIncrement(increment);
-  // A generator of the InterBase family hands out its start plus the step
-  // first; the model's seed is that first number.
-  const bool counts = m_dictionary->DatabaseSettings().drivername.compare(u"interbase", Qt::CaseInsensitive) == 0;
-  sequence->SetSeed(counts ? seed + sequence->Step() : seed);
+  sequence->SetSeed(seed);
   sequence->SetMax(max);
   sequence->SetMin(min);
   DoProgress("Adding sequence/generator \"%1\".", *sequence);
@@ -222,12 +218,12 @@ void TKORSQLParser::ParseSetGenerator(TSQLTokenRange statement) {
   const int n = FindTokenNext(QStringLiteral("GENERATOR"), 0, statement);
   const int to = n >= 0 ? NextNonBlankAfter(n, statement) : -1;
   if (to < 0 || !SameWord(statement.at(to), QLatin1StringView("TO"))) return;
-  // The value set is the one the generator stands at: it hands out the next.
+  // The value a generator is set to is its start, as START WITH gives it.
   TKORSequence* sequence = m_dictionary->FindSequence(ObjectName(statement.at(n)));
   const int at = NextNonBlankAfter(to, statement);
   bool read = false;
   const int value = at >= 0 ? statement.at(at).toInt(&read) : 0;
-  if (sequence && read) sequence->SetSeed(value + sequence->Step());
+  if (sequence && read) sequence->SetSeed(value);
 }
 
 // ---- Code objects -------------------------------------------------------------------------

@@ -699,10 +699,6 @@ void TKORTemplateFiller::AddSequenceValues(const TKORSequence& sequence, TFillVa
   values.Add(QStringLiteral("%seqname%"), BracketedName(sequence));
   values.Add(QStringLiteral("%seqseed%"), QString::number(sequence.Seed()));
   values.Add(QStringLiteral("%seqincrement%"), QString::number(sequence.Increment()));
-  // Where a generator hands out the value it stands at plus its step, it is
-  // set one step below the seed, so that the seed comes first.
-  const int step = Settings().EnableSeqIncrement ? sequence.Increment() : 1;
-  values.Add(QStringLiteral("%seqprevious%"), QString::number(qint64(sequence.Seed()) - step));
   values.Add(QStringLiteral("%seqmin%"), sequence.Min());
   values.Add(QStringLiteral("%seqmax%"), sequence.Max());
   if (values.HoldsExactly(QStringLiteral("%oraseqmax%")))

@@ -99,11 +99,6 @@ void TKORSequence::SetPropertyValue(const QString& propertyName, const QString& 
     TKORDatabaseObject::SetPropertyValue(propertyName, value);
 }
 
-int TKORSequence::Step() const {
-  const TKORDatabaseSettings* settings = GetDatabaseSettings();
-  return settings && settings->EnableSeqIncrement ? m_increment : 1;
-}
-
 PropertyState TKORSequence::GetPropertyState(const QString& propertyName) const {
   const PropertyState state = TKORDatabaseObject::GetPropertyState(propertyName);
   const TKORDatabaseSettings* settings = GetDatabaseSettings();

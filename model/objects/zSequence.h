@@ -16,12 +16,8 @@ public:
 
   int Increment() const { return m_increment; }
   void SetIncrement(int value) { m_increment = value; }
-  // The first number the sequence hands out.
   int Seed() const { return m_seed; }
   void SetSeed(int value) { m_seed = value; }
-  // What the server adds for each number it hands out: the increment where
-  // the target's sequences have one, else 1.
-  int Step() const;
   const QString& Max() const { return m_max; }
   void SetMax(const QString& value) { m_max = value; }
   const QString& Min() const { return m_min; }
