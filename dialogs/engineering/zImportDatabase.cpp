@@ -16,6 +16,7 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zImporter.h"
+#include "zLogger.h"
 #include "zMessagesPanel.h"
 #include "zProgressScope.h"
 #include "zProject.h"
@@ -243,7 +244,15 @@ void DoImport(const QString& targetID, bool sqlFile) {
   auto imported = std::make_unique<TKORDataDictionary>();
   QList<TImportWarning> warnings;
   CollectWarnings(importer, *imported, warnings);
-  RunImport(importer, *imported, static_cast<int>(choice.tables.size()));
+  // The log goes to the log-file folder like those of generate and alter,
+  // also when the import failed: it tells what went wrong.
+  try {
+    RunImport(importer, *imported, static_cast<int>(choice.tables.size()));
+  } catch (...) {
+    TKORLogger::SaveLinesToLogFolder(importer.Log(), QString::fromLatin1(kImportLogName));
+    throw;
+  }
+  TKORLogger::SaveLinesToLogFolder(importer.Log(), QString::fromLatin1(kImportLogName));
   if (!HasTables(*imported)) {
     ShowInfoMessage(sqlFile ? Tr("No tables were found in the SQL file. Nothing was imported.")
                             : Tr("No tables were found in the database. Nothing was imported."));
@@ -285,5 +294,5 @@ void DoImport(const QString& targetID, bool sqlFile) {
   ReportWarnings(warnings, model, lastIDBefore);
 
   if (ConfirmYesNo(Tr("Database imported. Do you want to view the log file?")))
-    EditText(importer.Log().join(QStringLiteral("\r\n")), Tr("Import log file"));
+    ShowText(importer.Log().join(QStringLiteral("\r\n")), Tr("Import log file"));
 }

@@ -1300,6 +1300,10 @@ void TKORSQLParser::ParseStatement(TSQLTokenRange statement) {
     ParseAlterTable(statement);
     return;
   }
+  if (word == u"SET" && SameWord(NextTokenText(first, statement), QLatin1StringView("GENERATOR"))) {
+    ParseSetGenerator(statement);
+    return;
+  }
   // Commands of a dump that hold no structure.
   static const QSet<QString> quiet = {
       QStringLiteral("SET"),    QStringLiteral("USE"),    QStringLiteral("DROP"),    QStringLiteral("COMMIT"),

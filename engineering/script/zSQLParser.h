@@ -191,6 +191,8 @@ public:
   void ParseAddType(TSQLTokenRange statement);
   void ParseCreateView(TSQLTokenRange statement);
   void ParseCreateSequence(TSQLTokenRange statement);
+  // SET GENERATOR g TO n: the start of a generator read before.
+  void ParseSetGenerator(TSQLTokenRange statement);
   bool ParseTrigger(TSQLTokenRange code);
   void ParseProcedure(TSQLTokenRange code);
 

@@ -214,6 +214,18 @@ void TKORSQLParser::ParseCreateSequence(TSQLTokenRange statement) {
   Log(MessageKind::Info, nullptr, Tr("Sequence \"%1\" successfully imported.").arg(name));
 }
 
+void TKORSQLParser::ParseSetGenerator(TSQLTokenRange statement) {
+  const int n = FindTokenNext(QStringLiteral("GENERATOR"), 0, statement);
+  const int to = n >= 0 ? NextNonBlankAfter(n, statement) : -1;
+  if (to < 0 || !SameWord(statement.at(to), QLatin1StringView("TO"))) return;
+  // The value a generator is set to is its start, as START WITH gives it.
+  TKORSequence* sequence = m_dictionary->FindSequence(ObjectName(statement.at(n)));
+  const int at = NextNonBlankAfter(to, statement);
+  bool read = false;
+  const int value = at >= 0 ? statement.at(at).toInt(&read) : 0;
+  if (sequence && read) sequence->SetSeed(value);
+}
+
 // ---- Code objects -------------------------------------------------------------------------
 
 bool TKORSQLParser::ParseTrigger(TSQLTokenRange code) {

@@ -10,6 +10,7 @@
 #include "engineering/liveimport.h"
 #include "engineering/silentproxy.h"
 #include "fixturetarget.h"
+#include "frmEditor.h"
 #include "frmImportDatabase.h"
 #include "frmImportOptions.h"
 #include "frmImportSQLFile.h"
@@ -20,6 +21,7 @@
 #include "typeparameters.h"
 #include "zApplication.h"
 #include "zAttributesSelector.h"
+#include "zCodeMemo.h"
 #include "zDBParamsPanel.h"
 #include "zDataDictionary.h"
 #include "zDiagram.h"
@@ -145,6 +147,10 @@ struct TImportUser {
   QStringList listedTables;
   int tableDialogs = 0;
   int finderDialogs = 0;
+  // The log viewer as it came up: its caption, whether it took edits, its text.
+  QString viewerTitle;
+  bool viewerReadOnly = false;
+  QString viewerText;
 
   TModalAnswer answer{[this](QWidget* modal) {
     if (auto* dialog = qobject_cast<TFormImportDatabase*>(modal)) {
@@ -174,6 +180,13 @@ struct TImportUser {
         finder(*dialog);
       else
         dialog->reject();
+      return true;
+    }
+    if (auto* editor = qobject_cast<TFormEditor*>(modal)) {
+      viewerTitle = editor->windowTitle();
+      viewerReadOnly = editor->Memo()->isReadOnly();
+      viewerText = editor->Memo()->text();
+      editor->reject();
       return true;
     }
     return RejectUnexpected(modal);
@@ -578,6 +591,31 @@ TEST_F(ImportDatabaseTest, AScriptJoinsTheOpenProjectOnANewSubdiagram) {
   project->Versions().GetVersionLabels(labels, 2, false);
   EXPECT_TRUE(labels.isEmpty());
   EXPECT_TRUE(prompt.ScriptUsedUp());
+}
+
+// The import's log lands in the log-file folder, as the logs of generate and
+// alter do, and the viewer shows it without taking edits.
+TEST_F(ImportDatabaseTest, TheImportLogIsSavedAndShownReadOnly) {
+  const QTemporaryDir logs;
+  Options().logFilesDirectory = logs.path();
+  TScriptedPrompt prompt({TKORModalResult::Yes});
+  TImportUser user;
+  user.sqlFile = WriteScript("CREATE TABLE A (ID INTEGER NOT NULL, PRIMARY KEY (ID));\n"
+                             "CREATE TABLE B (ID INTEGER NOT NULL, A_ID INTEGER, PRIMARY KEY (ID),\n"
+                             "  FOREIGN KEY (A_ID) REFERENCES A (ID));\n");
+  DoImport(QLatin1StringView(TFixtureTarget::kId), true);
+
+  EXPECT_TRUE(prompt.ScriptUsedUp());
+  EXPECT_EQ(prompt.Messages().last(), QStringLiteral("Database imported. Do you want to view the log file?"));
+  EXPECT_EQ(user.viewerTitle, QStringLiteral("Import log file"));
+  EXPECT_TRUE(user.viewerReadOnly);
+  const QStringList files = QDir(logs.path()).entryList({QStringLiteral("ImportDBLog_*.txt")}, QDir::Files);
+  ASSERT_EQ(files.size(), 1) << QDir(logs.path()).entryList().join(u' ').toStdString();
+  QFile file(QDir(logs.path()).filePath(files.first()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString saved = QString::fromUtf8(file.readAll());
+  EXPECT_FALSE(saved.isEmpty());
+  EXPECT_EQ(saved.trimmed(), QString(user.viewerText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
 }
 
 TEST_F(ImportDatabaseTest, AScriptWithoutTablesOrACancelLeaveTheProjectAsItWas) {

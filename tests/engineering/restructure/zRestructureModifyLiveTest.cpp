@@ -5,6 +5,7 @@
 #include "zRestructure.h"
 
 #include "scratchdatabase.h"
+#include "serverclients.h"
 #include "zConnectionClasses.h"
 #include "zDatabaseSettings.h"
 #include "zExceptions.h"
@@ -180,6 +181,8 @@ protected:
                     "RDB$CONSTRAINT_NAME NOT STARTING WITH 'RDB$' ORDER BY 1",
                     kind);
   }
+
+  const TestSupport::TServerAccess& Access() const { return m_scratch->Access(); }
 
   TKORDataDictionary newModel;
   TKORDataDictionary oldModel;
@@ -426,6 +429,49 @@ TEST_P(RestructureModifyLiveTest, OldTableThatCannotBeDroppedStaysAsItWas) {
   const QStringList foreignKeys = Constraints(QStringLiteral("FOREIGN KEY"));
   EXPECT_TRUE(foreignKeys.contains(QStringLiteral("FK_ORDERS_CUSTOMER"))) << foreignKeys.join(u',').toStdString();
   EXPECT_EQ(Constraints(QStringLiteral("PRIMARY KEY")).size(), 2);
+}
+
+// Three changes that have nothing to do with the foreign key or with
+// nullability: the alter script, run in the server's own client, widens the
+// column in one statement that keeps its NOT NULL, default and comment, and
+// never drops the foreign key.
+TEST_P(RestructureModifyLiveTest, UnrelatedChangesLeaveForeignKeysAndNullabilityAlone) {
+  TKORAttribute* oldName = Column(oldModel, QStringLiteral("CUSTOMER"), QStringLiteral("NAME"));
+  oldName->SetDefaultValue(QStringLiteral("-"));
+  oldName->SetDescription(QStringLiteral("Name of the customer"));
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  Column(newModel, QStringLiteral("CUSTOMER"), QStringLiteral("NAME"))->GetDataType().SetLength(QStringLiteral("80"));
+  NewColumn(*Table(newModel, QStringLiteral("CUSTOMER")), QStringLiteral("EMAIL"), QStringLiteral("VARCHAR"),
+            QStringLiteral("60"));
+  NewIndex(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("IDX_ORDERS_NOTE"),
+           {Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("NOTE"))});
+
+  TDBConnection& connection = NewConnection();
+  TDBRestructure& restructure = *connection.Restructure();
+  ASSERT_TRUE(restructure.ModifyDatabase(&newModel, &oldModel, true)) << restructure.Lines().join(u'\n').toStdString();
+  const QString script = restructure.ScriptText();
+  SCOPED_TRACE(script.toStdString());
+  EXPECT_FALSE(script.contains(QStringLiteral("FK_ORDERS_CUSTOMER")));
+  EXPECT_EQ(script.count(IsMySQL() ? QStringLiteral("`NAME`") : QStringLiteral("\"NAME\"")), 1);
+  ASSERT_EQ(TestSupport::ClientScriptErrors(GetParam().server, Access(), script.toUtf8()).toStdString(), "");
+
+  EXPECT_EQ(Columns(QStringLiteral("CUSTOMER")), QStringList({"CUST_ID", "NAME", "CITY", "EMAIL"}));
+  EXPECT_EQ(Indexes(QStringLiteral("ORDERS")), QStringList({"IDX_ORDERS_NOTE", "IDX_ORDERS_QTY"}));
+  EXPECT_EQ(Constraints(QStringLiteral("FOREIGN KEY")), QStringList({"FK_ORDERS_CUSTOMER"}));
+  EXPECT_EQ(ValuesOf("SELECT column_comment FROM information_schema.columns WHERE table_schema = DATABASE() AND "
+                     "table_name = 'CUSTOMER' AND column_name = 'NAME'",
+                     "SELECT CAST(RDB$DESCRIPTION AS VARCHAR(100)) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                     "'CUSTOMER' AND RDB$FIELD_NAME = 'NAME'"),
+            QStringList({"Name of the customer"}));
+  TDBConnection& rows = NewConnection();
+  rows.Connect();
+  EXPECT_NO_THROW(rows.ExecSQL(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID, NAME) VALUES (10, '%1')").arg(QString(80, u'n'))));
+  EXPECT_NO_THROW(rows.ExecSQL(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID) VALUES (11)")));
+  EXPECT_THROW(rows.ExecSQL(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID, NAME) VALUES (12, NULL)")), EKORError);
+  EXPECT_THROW(rows.ExecSQL(QStringLiteral("INSERT INTO ORDERS (ORDER_ID, QTY, CUST_ID) VALUES (9, 1, 99)")), EKORError);
+  rows.Disconnect();
+  EXPECT_EQ(Values(QStringLiteral("SELECT NAME FROM CUSTOMER WHERE CUST_ID = 11")), QStringList({"-"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RestructureModifyLiveTest, ::testing::ValuesIn(kLiveTargets));
