@@ -124,7 +124,6 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   RegisterDiagramCanvas();
   RegisterDiagramPropertiesDialog();
   m_projects = std::make_unique<TKORProjects>();
-  m_projects->SetNewProjectFolder(Options().dataDirectory);
 
   SetStampItemNames();
 
@@ -688,7 +687,6 @@ void TFormMain::DeferredStartup() {
   checkFolder(options.logFilesDirectory, TKOROptions::DefaultLogFilesDirectory(),
               tr("Your log files directory \"%1\" does not exist. The log files directory will be set to the default "
                  "log files directory \"%2\"."));
-  m_projects->SetNewProjectFolder(options.dataDirectory);
   m_activeProject->ActiveProjectChanged();
 
   if (options.firstRun) {

@@ -37,6 +37,7 @@
 #include "zVersions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -444,7 +445,11 @@ bool SaveProjectAs() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters({Tr("Quintor file (*.qtr)"), Tr("All files (*)")});
   dialog.setDefaultSuffix(QStringLiteral("qtr"));
-  dialog.selectFile(project->FileName());
+  // A project saved before opens in its own folder; a new one where the
+  // user's files go, not where the program stands.
+  const QFileInfo current(project->FileName());
+  dialog.selectFile(current.exists() ? current.absoluteFilePath()
+                                     : QDir(DefaultDocumentFolder()).filePath(current.fileName()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const QString fileName = dialog.selectedFiles().front();
   Options().lastDirectory = IncludeTrailingSlash(QFileInfo(fileName).absolutePath());
