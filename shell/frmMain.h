@@ -225,7 +225,7 @@ private:
   void RtfReportAction() { Report(TKORReportKind::Rtf); }
   void PdfReportAction() { Report(TKORReportKind::Pdf); }
   void CopyAction() { CopySelection(nullptr, CopyBuffer()); }
-  void PasteAction() { PasteSelection(); }
+  void PasteAction();
   void DeleteAction() { DeleteSelection(); }
   void DuplicateAction() { DuplicateSelection(); }
   void SearchAction() { SearchModel(); }

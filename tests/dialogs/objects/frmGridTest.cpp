@@ -361,3 +361,52 @@ TEST_F(ObjectGridTest, EachKindHasItsOwnFormNameCaptionColumnsAndEditors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A domain, sequence or view may not take the name of another object of the
+// model (the entity dialog refuses an entity a domain's name the same way):
+// typed into the cell it is refused with the message, and a new object's
+// default name that is taken keeps the dialog open on OK.
+TEST_F(ObjectGridTest, ANameThatAnotherKindOfObjectHasIsRefused) {
+  for (TKORObjectType kind : {KORObjectType::Domain, KORObjectType::Sequence, KORObjectType::View}) {
+    SCOPED_TRACE(int(kind));
+    errors.clear();
+    TFormGrid form(*dictionary, kind);
+    form.show();
+    Settle();
+    TKORNamedObject* first = form.Grid()->RowObject(0);
+    const QString name = first->GetName();
+    form.Grid()->FocusObject(first);
+    Settle();
+    QTreeView* view = form.Grid()->View();
+    view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    Settle();
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("t"));
+    EXPECT_FALSE(form.Grid()->EndEdit());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("%1 name \"t\" is not unique.").arg(ObjectTypeNames[kind])});
+    edit->setText(name);
+    EXPECT_TRUE(form.Grid()->EndEdit());
+    Click(form.CancelButton());
+  }
+  // OK with a new domain whose default name an entity has taken.
+  errors.clear();
+  Entity(QStringLiteral("Domain1"), {"ID"});
+  const QString withEntity = ModelText();
+  TFormGrid form(*dictionary, KORObjectType::Domain);
+  form.show();
+  Settle();
+  form.Grid()->ButtonClick(GridButton::Add);
+  Settle();
+  ASSERT_EQ(form.Grid()->FocusedObject()->GetName(), u"Domain1");
+  form.Grid()->EndEdit();
+  Click(form.OkButton());
+  EXPECT_TRUE(form.isVisible()) << "OK refused";
+  EXPECT_EQ(errors.value(0), u"Domain name \"Domain1\" is not unique.");
+  EXPECT_EQ(ModelText(), withEntity);
+  Click(form.CancelButton());
+}
+
+}  // namespace
