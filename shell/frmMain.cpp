@@ -779,7 +779,14 @@ void TFormMain::InstallApplicationHost() {
   };
   host.setStatusText = [this](const QString& text) {
     m_progressText->setText(text);
-    m_progressText->repaint();
+    // A step may hold the thread: paint at once, but not more often than 20
+    // times a second, whatever the number of steps.
+    if (!m_statusPainted.isValid() || m_statusPainted.elapsed() >= 50) {
+      m_progressText->repaint();
+      m_statusPainted.restart();
+    } else {
+      m_progressText->update();
+    }
   };
   host.showMessagesWindow = [this](bool visible) { ShowMessagesWindow(visible); };
   host.showObjectBrowser = [this](bool visible) { ShowObjectBrowser(visible); };
@@ -1379,9 +1386,7 @@ void TFormMain::ShowProgress(const QString& caption, const QString& text) {
 }
 
 void TFormMain::SetProgressText(const QString& text) {
-  if (!m_progress) return;
-  m_progress->SetText(text);
-  m_progress->repaint();
+  if (m_progress) m_progress->SetText(text);
 }
 
 void TFormMain::HideProgress() {

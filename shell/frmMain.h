@@ -6,6 +6,7 @@
 #include "zNamedObject.h"
 #include "zReports.h"
 
+#include <QElapsedTimer>
 #include <QLatin1String>
 #include <QMainWindow>
 #include <QPointer>
@@ -300,6 +301,7 @@ private:
   QLabel* m_zoomPercentage = nullptr;
   QLabel* m_databaseType = nullptr;
   QLabel* m_progressText = nullptr;
+  QElapsedTimer m_statusPainted;
   QString m_applicationTitle;
   bool m_firstShowDone = false;
   bool m_startupDone = false;
