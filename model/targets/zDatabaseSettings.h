@@ -195,6 +195,9 @@ public:
   bool enableprocedures = false;
   bool enabletableoptions = false;
   bool enableindexoptions = false;
+  // An index may stand on an expression, which its options hold in place of
+  // columns (Firebird's COMPUTED BY).
+  bool enableindexexpressions = false;
   bool enablerelationships = false;
   bool enablepkconstraintnames = false;
   bool enablefkconstraintnames = false;
