@@ -641,9 +641,7 @@ void TInterBaseConnection::ImportTables(TKORDataDictionary& dictionary) {
         // options, where the target's statement makes such a table of it.
         if (const qint64 type = row.Integer(3); type == 4 || type == 5) {
           const QString clause = type == 4 ? QStringLiteral("ON COMMIT PRESERVE ROWS") : QStringLiteral("ON COMMIT DELETE ROWS");
-          const TKORDatabaseSettings& settings = dictionary.DatabaseSettings();
-          if (settings.enabletableoptions &&
-              settings.SQLCreateTable.contains(QLatin1StringView("%globaltemporary%"), Qt::CaseInsensitive))
+          if (dictionary.DatabaseSettings().CreatesGlobalTemporaryTables())
             entity->SetTableOptions(clause);
           else
             Log(MessageKind::Warning, entity,
@@ -878,7 +876,11 @@ void TInterBaseConnection::ImportExceptions(TKORDataDictionary& dictionary) {
     // The model has no exceptions, and the procedures and triggers that raise
     // one need it: each is kept as its statement in the model's begin script,
     // which runs ahead of everything the model creates.
+    // On Firebird the statement also runs where a drop script, which leaves
+    // the begin script's objects, has been run before.
     const TKORDatabaseSettings& settings = dictionary.DatabaseSettings();
+    const QString create =
+        FirebirdVersion() >= 2 ? QStringLiteral("CREATE OR ALTER EXCEPTION ") : QStringLiteral("CREATE EXCEPTION ");
     QStringList statements;
     ForEachCatalogueRow(Database(), QLatin1StringView(kExceptionsSql), {}, [&](const TCatalogueRow& row) {
       const QString name = row.Text(0);
@@ -888,7 +890,7 @@ void TInterBaseConnection::ImportExceptions(TKORDataDictionary& dictionary) {
       }
       QString message = row.RawText(1);
       message.replace(u'\'', QStringLiteral("''"));
-      statements.append(QStringLiteral("CREATE EXCEPTION ") % settings.BracketName(name) % QStringLiteral(" '") %
+      statements.append(create % settings.BracketName(name) % QStringLiteral(" '") %
                         message % QStringLiteral("'%terminator%"));
       Log(MessageKind::Info, nullptr, Tr("Exception \"%1\" kept in the model's begin script.").arg(name));
     });

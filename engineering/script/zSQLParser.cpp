@@ -1626,8 +1626,7 @@ void TKORSQLParser::KeepGlobalTemporary(TKOREntity& entity, QString& options) {
   QString rest = options;
   if (match.hasMatch()) rest.remove(match.capturedStart(0), match.capturedLength(0));
   rest = TrimBlanksAndLineBreaks(rest);
-  const TKORDatabaseSettings& settings = m_dictionary->DatabaseSettings();
-  if (settings.enabletableoptions && settings.SQLCreateTable.contains(QLatin1StringView("%globaltemporary%"), Qt::CaseInsensitive)) {
+  if (m_dictionary->DatabaseSettings().CreatesGlobalTemporaryTables()) {
     // The clause leads the options, where the target's statement reads it.
     options = rest.isEmpty() ? clause : clause + u' ' + rest;
     return;
@@ -1875,7 +1874,8 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
         }
       }
     }
-    if (after >= 0 && tokens.at(after) != u'(') {
+    // Bounds in brackets were taken out of the script as a literal.
+    if (after >= 0 && tokens.at(after).contains(kPlaceholderBegin)) {
       const QString text = ResolveStrings(tokens.at(after));
       if (IsArrayBounds(text)) dimensions = text;
     }

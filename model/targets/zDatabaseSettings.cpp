@@ -579,6 +579,10 @@ QString TKORDatabaseSettings::UnbracketName(const QString& name) const {
   return inner;
 }
 
+bool TKORDatabaseSettings::CreatesGlobalTemporaryTables() const {
+  return enabletableoptions && SQLCreateTable.contains(QLatin1StringView("%globaltemporary%"), Qt::CaseInsensitive);
+}
+
 QString TKORDatabaseSettings::QuoteLiteral(const QString& text) const {
   if (text.isEmpty()) return text;
   QString inner = text;

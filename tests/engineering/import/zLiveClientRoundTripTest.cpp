@@ -338,6 +338,10 @@ TEST_P(LiveClientRoundTripTest, AHandWrittenSchemaComesBackTheSameThroughTheClie
   // function goes as a function.
   EXPECT_EQ(RunClient(GetParam(), copy.Access(), scripts.drop).toStdString(), "") << scripts.drop.toStdString();
   EXPECT_EQ(Catalogue(GetParam(), copy.Access()).join(u'\n').toStdString(), "");
+  // What the drop script leaves (Firebird's exceptions) does not stop the
+  // creation script from running again.
+  EXPECT_EQ(RunClient(GetParam(), copy.Access(), scripts.creation).toStdString(), "");
+  EXPECT_EQ(Catalogue(GetParam(), copy.Access()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 // The same schema as a script, read by the script importer instead of from
