@@ -20,6 +20,7 @@
 #include "zView.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QSet>
 
 #include <QDeadlineTimer>
@@ -219,6 +220,36 @@ const char kParametersSql[] =
     " left join rdb$fields f on f.rdb$field_name = p.rdb$field_source"
     " where coalesce(p.rdb$system_flag, 0) = 0"
     " order by p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$parameter_number";
+
+// Firebird 3's functions written in its own language, and the outside
+// functions of libraries that it still declares; the package's own are left
+// to their package.
+QString FunctionsSql() {
+  return QStringLiteral("select trim(f.rdb$function_name), f.rdb$return_argument, ") +
+         InlineText("f.rdb$function_source", kCodeText) + u", " + InlineText("f.rdb$description") +
+         QStringLiteral(", coalesce(f.rdb$deterministic_flag, 0), trim(f.rdb$module_name)"
+                        " from rdb$functions f where coalesce(f.rdb$system_flag, 0) = 0 and f.rdb$package_name is null"
+                        " order by f.rdb$function_name");
+}
+enum FunctionField {
+  FunName, FunReturn, FunSource, FunSourceLong, FunDescription, FunDescriptionLong, FunDeterministic, FunModule
+};
+
+// The arguments of the functions, the returned value among them, laid out
+// as the procedure parameters are (ParameterType), with their defaults.
+QString FunctionArgumentsSql() {
+  return QStringLiteral("select trim(a.rdb$function_name), trim(a.rdb$argument_name), a.rdb$argument_position,"
+                        " f.rdb$field_type, f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision,"
+                        " f.rdb$field_scale, trim(a.rdb$field_source), ") +
+         InlineText("a.rdb$default_source") +
+         QStringLiteral(" from rdb$function_arguments a left join rdb$fields f on f.rdb$field_name = a.rdb$field_source"
+                        " where a.rdb$package_name is null order by a.rdb$function_name, a.rdb$argument_position");
+}
+
+// Before Firebird 3 every function is a library's.
+const char kLibraryFunctionsSql[] =
+    "select trim(f.rdb$function_name), trim(f.rdb$module_name) from rdb$functions f"
+    " where coalesce(f.rdb$system_flag, 0) = 0 order by f.rdb$function_name";
 
 QString ViewsSql() {
   return QStringLiteral("select trim(r.rdb$relation_name), ") + InlineText("r.rdb$view_source", kCodeText) + u", " +
@@ -936,6 +967,59 @@ void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
     });
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedures.") + error.Message());
+  }
+  ImportFunctions(dictionary);
+}
+
+void TInterBaseConnection::ImportFunctions(TKORDataDictionary& dictionary) {
+  const auto notKept = [this](const QString& name, const QString& library) {
+    Log(MessageKind::Warning, nullptr,
+        Tr("Function \"%1\" of the library \"%2\" not kept: the model holds no outside functions; declare it in the "
+           "model's begin script.")
+            .arg(name, library));
+  };
+  try {
+    if (FirebirdVersion() < 3) {
+      ForEachCatalogueRow(Database(), QLatin1StringView(kLibraryFunctionsSql), {},
+                          [&](const TCatalogueRow& row) { notKept(row.Text(0), row.Text(1)); });
+      return;
+    }
+    // Each function's arguments by position: "X INTEGER = 0", the returned
+    // value's type alone.
+    QHash<QString, QMap<qint64, QString>> arguments;
+    ForEachCatalogueRow(Database(), FunctionArgumentsSql(), {}, [&](const TCatalogueRow& row) {
+      const QString defaultValue = InlinedText(row, 9).trimmed();
+      const QString declared = row.IsNull(1) ? ParameterType(row) : row.Text(1) + u' ' + ParameterType(row);
+      arguments[row.Text(0)].insert(row.Integer(2), defaultValue.isEmpty() ? declared : declared + u' ' + defaultValue);
+    });
+    ForEachCatalogueRow(Database(), FunctionsSql(), {}, [&](const TCatalogueRow& row) {
+      const QString name = row.Text(FunName);
+      if (!row.IsNull(FunModule)) {
+        notKept(name, row.Text(FunModule));
+        return;
+      }
+      // A function is a procedure of the model whose code creates a function.
+      auto* procedure = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
+      try {
+        procedure->SetName(name);
+        Log(MessageKind::Info, procedure, Tr("Adding function \"%1\".").arg(name));
+        DoObjectAdded(procedure);
+        QMap<qint64, QString> list = arguments.value(name);
+        const QString returned = list.take(row.Integer(FunReturn));
+        QString header = QStringLiteral("CREATE FUNCTION %procname%");
+        if (!list.isEmpty()) header += QStringLiteral(" (") + list.values().join(QStringLiteral(", ")) + u')';
+        header += kCRLF + QStringLiteral("RETURNS ") + returned;
+        if (row.Integer(FunDeterministic) == 1) header += QStringLiteral(" DETERMINISTIC");
+        const QString source = InlinedText(row, FunSource);
+        const bool separated = !source.isEmpty() && source.front().isSpace();
+        procedure->SetCode(header % kCRLF % QStringLiteral("AS") % (separated ? QString() : kCRLF) % source);
+        procedure->SetDescription(InlinedText(row, FunDescription).trimmed());
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving function \"%1\".").arg(name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving functions.") + error.Message());
   }
 }
 

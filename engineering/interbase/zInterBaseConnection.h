@@ -138,6 +138,9 @@ private:
   // The exceptions, once per run, as statements of the model's begin script
   // (a Warning each where the target has none).
   void ImportExceptions(TKORDataDictionary& dictionary);
+  // Firebird 3's functions as procedures whose code creates a function; the
+  // functions of outside libraries each named in a Warning.
+  void ImportFunctions(TKORDataDictionary& dictionary);
   // All indexes of the user tables, read once per run.
   void ReadIndexes();
   void ReadReferentialRules(TKORRelationship& relationship, const TIndexInfo& foreignKey);
