@@ -793,7 +793,19 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
       return false;
     }
   }
-  if (m_scriptOnly) ExecuteStatement(PrepareDatabaseScript(QStringLiteral("BeginDatabaseScript")));
+  if (m_scriptOnly) {
+    ExecuteStatement(PrepareDatabaseScript(QStringLiteral("BeginDatabaseScript")));
+  } else {
+    // The database scripts are the user's own text, statements for the
+    // server's client to run: a live run leaves them out, and says so, since
+    // the model's objects may need what they make.
+    if (!IsBlankStatement(PrepareDatabaseScript(QStringLiteral("BeginDatabaseScript"))))
+      Log(MessageKind::Warning, nullptr,
+          Tr("The begin script of the database is not run on a live database; generate a script to run it."));
+    if (!IsBlankStatement(PrepareDatabaseScript(QStringLiteral("EndDatabaseScript"))))
+      Log(MessageKind::Warning, nullptr,
+          Tr("The end script of the database is not run on a live database; generate a script to run it."));
+  }
 
   const QList<TKORNamedObject*> topLevel = TopLevelObjects(*dictionary);
   AddObjects(topLevel, KORObjectType::Domain, true, Tr("Domains"));

@@ -404,6 +404,14 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
   }
   values.Add(QStringLiteral("%tableabbreviation%"), entity.Abbreviation());
   values.Add(QStringLiteral("%tableoptions%"), entity.TableOptions());
+  // A table whose options say what happens to its rows at the end of a
+  // transaction is a global temporary table; the standard writes that before
+  // TABLE.
+  values.Add(QStringLiteral("%globaltemporary%"), [&] {
+    return entity.TableOptions().simplified().startsWith(QLatin1StringView("ON COMMIT"), Qt::CaseInsensitive)
+               ? QStringLiteral("GLOBAL TEMPORARY")
+               : QString();
+  });
   values.Add(QStringLiteral("%begintablescript%"), [&] { return FillTableScript(entity, entity.BeginTableScript()); });
   values.Add(QStringLiteral("%endtablescript%"), [&] { return FillTableScript(entity, entity.EndTableScript()); });
   values.Add(QStringLiteral("%terminator%"), settings.TERMINATOR);

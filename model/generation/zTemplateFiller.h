@@ -85,6 +85,8 @@ public:
   // SQLCreateTempTable, SQLCopyData. %tablecolumns% and %temptablecolumns%
   // fill SQLCreateColumn and SQLCreateTempTableColumn for every column;
   // %pkconstraint% and %tableconstraints% mark the constraints they emit.
+  // %globaltemporary% is "GLOBAL TEMPORARY" for a table whose options begin
+  // with ON COMMIT, else empty.
   QString FillTable(TKOREntity& entity, const QString& statementTemplate) const;
   // The column statements (SQLCreateColumn, SQLAddColumn, SQLDropColumn,
   // SQLModify..., SQLRenameColumn, SQLModifyColumnComment, ...). The column's

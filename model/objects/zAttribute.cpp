@@ -633,6 +633,15 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
       !entity->HasIndexOnColumns({this}))
     error(QStringLiteral("Autonumber/AUTO_INCREMENT attribute must be indexed (Primary key or user defined index)."));
   if (GetDomainID() == -1) m_dataType.Check(flag, onMessage);
+  // A target that fills identity columns from a sequence writes nothing for
+  // the flag alone.
+  if (const int mode = AutonumberMode(); (mode == 2 || mode == 3) && settings->enablesequences && GetDomainID() == -1 &&
+                                         m_dataType.AutoNumber() && GetSequenceID() == -1 &&
+                                         m_dataType.ExpandedPhysAutoNumber().trimmed().isEmpty())
+    AddMessage(MessageKind::Warning,
+               QStringLiteral("Identity attribute has no sequence/generator to fill it and is created as an ordinary "
+                              "column; choose its sequence."),
+               onMessage);
   if (HasAutonumberTrigger() && entity) {
     const auto* trigger = dynamic_cast<const TKORTrigger*>(entity->Triggers().FindByID(GetAutonumberTriggerID()));
     if (trigger && trigger->LacksItsSequence()) {

@@ -170,7 +170,11 @@ bool TKORIndex::Check(bool, const TKORMessageEvent& onMessage) {
                  onMessage);
     }
   }
-  if (m_attributeIDs->isEmpty()) AddMessage(MessageKind::Error, Translate("Index has no columns defined."), onMessage);
+  // An index on an expression names no column: its options hold the
+  // expression, where the target writes one in place of the columns.
+  const bool onExpression = settings && settings->enableindexexpressions && !m_indexOptions.trimmed().isEmpty();
+  if (m_attributeIDs->isEmpty() && !onExpression)
+    AddMessage(MessageKind::Error, Translate("Index has no columns defined."), onMessage);
 
   if (settings) {
     if (!m_sortOption.isEmpty() && !ContainsCode(settings->IdxOrderCodeList, m_sortOption)) {

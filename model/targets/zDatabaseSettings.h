@@ -86,6 +86,10 @@ public:
   // and every backslash doubled too when ESCAPEBACKSLASH is set. Empty stays
   // empty.
   QString QuoteLiteral(const QString& text) const;
+  // Whether the target creates a global temporary table from its ON COMMIT
+  // option: it has table options and its SQLCreateTable holds
+  // %globaltemporary%.
+  bool CreatesGlobalTemporaryTables() const;
 
   // Whether every field of the definition file, the ID, the index codes and
   // the reserved words are the same in both: every statement is then filled
@@ -200,6 +204,9 @@ public:
   bool enableprocedures = false;
   bool enabletableoptions = false;
   bool enableindexoptions = false;
+  // An index may stand on an expression, which its options hold in place of
+  // columns (Firebird's COMPUTED BY).
+  bool enableindexexpressions = false;
   bool enablerelationships = false;
   bool enablepkconstraintnames = false;
   bool enablefkconstraintnames = false;

@@ -371,6 +371,21 @@ TEST_F(RestructureLiveTest, FailingStatementIsAnErrorAndTheRunGoesOn) {
   EXPECT_FALSE(restructure().ScriptText().contains(QStringLiteral("CREATE TABLE")));
 }
 
+// The database scripts are statements for the server's client: a live run
+// leaves them out and says so.
+TEST_F(RestructureLiveTest, DatabaseScriptsAreNamedNotRun) {
+  TShopModel model(dictionary, {});
+  dictionary.DDSETTINGS().StoreValue(QStringLiteral("BeginDatabaseScript"),
+                                     QStringLiteral("CREATE EXCEPTION E_BAD 'bad'%terminator%"));
+  dictionary.DDSETTINGS().StoreValue(QStringLiteral("EndDatabaseScript"), QStringLiteral(" #13#10 "));
+  EXPECT_TRUE(restructure().BuildDatabase(&dictionary, false));
+  EXPECT_TRUE(connection.executed.filter(QStringLiteral("E_BAD")).isEmpty());
+  EXPECT_GE(IndexOfLineStarting(QStringLiteral("The begin script of the database is not run on a live "
+                                               "database; generate a script to run it.")),
+            0);
+  EXPECT_EQ(IndexOfLineStarting(QStringLiteral("The end script")), -1);
+}
+
 TEST_F(RestructureLiveTest, RefusedConnectionIsALoggedErrorAndTheLogIsSaved) {
   TShopModel model(dictionary, {});
   connection.refuseConnect = true;
