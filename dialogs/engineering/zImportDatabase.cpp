@@ -287,10 +287,12 @@ void DoImport(const QString& targetID, bool sqlFile) {
   imported.reset();
   TIntegersList placed;
   project->PlaceObjectsWithoutControls(diagram, placed);
+  // The window takes the project up as if read anew, which shows its main
+  // diagram: the new subdiagram is made active only afterwards.
+  if (host && host->projectLoaded) host->projectLoaded();
   if (choice.newSubdiagram) project->Diagrams().SetActiveDiagram(diagram);
   LayOutEntities(*diagram, placed);
   if (choice.newProject) ArchiveImportedModel(*project);
-  if (host && host->projectLoaded) host->projectLoaded();
   ReportWarnings(warnings, model, lastIDBefore);
 
   if (ConfirmYesNo(Tr("Database imported. Do you want to view the log file?")))

@@ -770,14 +770,8 @@ QString FillCode(const QString& code, const TTemplateValues& values) {
 
 }  // namespace
 
-QString TKORTemplateFiller::FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const {
-  if (statementTemplate.isEmpty()) return {};
-  // Its code would name no sequence; the model check reports and removes such
-  // a trigger. Dropping it names the trigger alone.
-  if (trigger.LacksItsSequence() && statementTemplate.contains(u"%triggercode%", Qt::CaseInsensitive)) return {};
-  const QString code = trigger.GetCode();
+void TKORTemplateFiller::AddTriggerValues(TKORTrigger& trigger, TFillValues& values) const {
   const TKOREntity* entity = trigger.Entity();
-  TFillValues values({statementTemplate, code});
   values.Add(QStringLiteral("%triggername%"), BracketedName(trigger));
   values.Add(QStringLiteral("%tablename%"), entity ? BracketedName(*entity) : QString());
   // The autonumber trigger of a column reads the column and its sequence.
@@ -787,24 +781,51 @@ QString TKORTemplateFiller::FillTrigger(TKORTrigger& trigger, const QString& sta
       AddSequenceValues(*sequence, values);
   }
   values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
+}
+
+QString TKORTemplateFiller::FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const {
+  if (statementTemplate.isEmpty()) return {};
+  // Its code would name no sequence; the model check reports and removes such
+  // a trigger. Dropping it names the trigger alone.
+  if (trigger.LacksItsSequence() && statementTemplate.contains(u"%triggercode%", Qt::CaseInsensitive)) return {};
+  const QString code = trigger.GetCode();
+  TFillValues values({statementTemplate, code});
+  AddTriggerValues(trigger, values);
   values.Values().prepend({QStringLiteral("%triggercode%"), FillCode(code, values.Values())});
   return Fill(statementTemplate, values.Values());
 }
 
+QString TKORTemplateFiller::TriggerCode(TKORTrigger& trigger) const {
+  const QString code = trigger.GetCode();
+  TFillValues values({code});
+  AddTriggerValues(trigger, values);
+  return FillCode(code, values.Values());
+}
+
+TTemplateValues TKORTemplateFiller::CodeObjectValues(const char* namePlaceholder, const TKORCodeObject& object) const {
+  return {{QLatin1String(namePlaceholder), BracketedName(object)}, {QStringLiteral("%terminator%"), Settings().TERMINATOR}};
+}
+
 QString TKORTemplateFiller::FillView(const TKORCodeObject& view, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
-  TTemplateValues values = {{QStringLiteral("%viewname%"), BracketedName(view)},
-                            {QStringLiteral("%terminator%"), Settings().TERMINATOR}};
+  TTemplateValues values = CodeObjectValues("%viewname%", view);
   values.prepend({QStringLiteral("%viewcode%"), FillCode(view.GetCode(), values)});
   return Fill(statementTemplate, values);
 }
 
 QString TKORTemplateFiller::FillProcedure(const TKORCodeObject& procedure, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
-  TTemplateValues values = {{QStringLiteral("%procname%"), BracketedName(procedure)},
-                            {QStringLiteral("%terminator%"), Settings().TERMINATOR}};
+  TTemplateValues values = CodeObjectValues("%procname%", procedure);
   values.prepend({QStringLiteral("%proccode%"), FillCode(procedure.GetCode(), values)});
   return Fill(statementTemplate, values);
+}
+
+QString TKORTemplateFiller::ViewCode(const TKORCodeObject& view) const {
+  return FillCode(view.GetCode(), CodeObjectValues("%viewname%", view));
+}
+
+QString TKORTemplateFiller::ProcedureCode(const TKORCodeObject& procedure) const {
+  return FillCode(procedure.GetCode(), CodeObjectValues("%procname%", procedure));
 }
 
 // Each statement comes from a filler bound to the dictionary's target; a

@@ -128,6 +128,12 @@ public:
   // SQLDropProcedure (%proccode%, %procname%).
   QString FillView(const TKORCodeObject& view, const QString& statementTemplate) const;
   QString FillProcedure(const TKORCodeObject& procedure, const QString& statementTemplate) const;
+  // The code of a trigger, view or procedure with its object's own
+  // placeholders filled, as %triggercode%, %viewcode% and %proccode% receive
+  // it: what the code reads like in the script, for reports.
+  QString TriggerCode(TKORTrigger& trigger) const;
+  QString ViewCode(const TKORCodeObject& view) const;
+  QString ProcedureCode(const TKORCodeObject& procedure) const;
   // A table's begin or end script with every %tablename% (any case) replaced by
   // the table's bracketed name; nothing else in it changes.
   QString FillTableScript(const TKOREntity& entity, const QString& script) const;
@@ -150,6 +156,10 @@ private:
   static void AddDataTypeValues(const TKORDataType& dataType, TFillValues& values);
   void AddColumnValues(TKORAttribute& attribute, TFillValues& values) const;
   void AddSequenceValues(const TKORSequence& sequence, TFillValues& values) const;
+  // The placeholders a trigger's code and statements share.
+  void AddTriggerValues(TKORTrigger& trigger, TFillValues& values) const;
+  // The placeholders of a view's or procedure's code: its name and the terminator.
+  TTemplateValues CodeObjectValues(const char* namePlaceholder, const TKORCodeObject& object) const;
   // The indexes that must stand in the table statement as the key of its
   // autonumber columns (SQLCreateTableIndex).
   QList<TKORIndex*> AutoNumberKeyIndexes(TKOREntity& entity) const;
