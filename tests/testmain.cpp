@@ -22,7 +22,10 @@ using TTestApplication = QCoreApplication;
 // The Firebird client's blocks meet that often enough to fail a full run.
 // Not recorded, the blocks are still found: they are heap blocks that the
 // thread's vector of blocks points to.
-extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+// Options given in ASAN_OPTIONS still apply on top of this one.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+  return "intercept_tls_get_addr=0";
+}
 #endif
 
 // Every test program runs with Qt's test paths, so that nothing a test writes
