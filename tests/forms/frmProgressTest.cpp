@@ -93,8 +93,9 @@ TEST(FormProgressTest, ShowsAtMostTwentyChangesASecondAndEndsOnTheExactCount) {
   }
   const qint64 elapsed = clock.elapsed();
   // Every change shown would be 20,000 paints; at most one per 50 ms, plus
-  // the first and the last.
-  EXPECT_LE(painted.paints, elapsed / 50 + 4) << "in " << elapsed << " ms";
+  // the first and the last and the few a window gets as it is shown and
+  // exposed (more of them on a busy machine).
+  EXPECT_LE(painted.paints, elapsed / 50 + 12) << "in " << elapsed << " ms";
   // The text set last is the window's, and the complete count shows at once.
   EXPECT_EQ(progress->Text(), QStringLiteral("Adding table T%1").arg(kTables));
   EXPECT_EQ(bar->value(), kTables);
