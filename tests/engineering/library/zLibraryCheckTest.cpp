@@ -132,6 +132,8 @@ TEST_F(LibraryCheckTest, DamagedCopiesAreRefusedAndTheIntactLibraryStillLoads) {
   const auto relocations = layout.Section(".rela.dyn");
   const auto unwindIndex = layout.Section(".eh_frame_hdr");
   ASSERT_TRUE(relocations && unwindIndex);
+  const qsizetype exportCode = layout.ExportOffset(kImportDatabaseExport);
+  ASSERT_GT(exportCode, 0);
   const qsizetype size = m_intact.size();
 
   struct Case {
@@ -153,7 +155,7 @@ TEST_F(LibraryCheckTest, DamagedCopiesAreRefusedAndTheIntactLibraryStillLoads) {
       {"relocations", -1, static_cast<qsizetype>(relocations->sh_offset + relocations->sh_size / 2), 96},
       {"the unwind index", -1, static_cast<qsizetype>(unwindIndex->sh_offset),
        static_cast<qsizetype>(unwindIndex->sh_size)},
-      {"the code of the export", -1, layout.ExportOffset(kImportDatabaseExport), 16},
+      {"the code of the export", -1, exportCode, 16},
   };
   int n = 0;
   for (const Case& c : cases) {
