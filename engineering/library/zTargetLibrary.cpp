@@ -5,6 +5,7 @@
 #include "zDatabaseSettings.h"
 #include "zExceptions.h"
 #include "zFolders.h"
+#include "zLibraryCheck.h"
 #include "zObjectTypes.h"
 #include "zRestructure.h"
 #include "zSettingsList.h"
@@ -45,8 +46,12 @@ TTargetLibrary::TTargetLibrary(const QString& driverName, const char* exportName
   const QString cannotOpen = Tr("The file %1 could not be opened.").arg(driverName);
   if (fileName.isEmpty()) throw EKORError(cannotOpen);
   const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(fileName);
+  if (!QFileInfo(path).isFile()) throw EKORError(cannotOpen);
+  // A damaged library would take the program down with it when loaded.
+  const QString problem = TargetLibraryCheck().Problem(path);
+  if (!problem.isEmpty()) throw EKORError(cannotOpen, problem);
   m_library.setFileName(path);
-  if (!QFileInfo(path).isFile() || !m_library.load()) throw EKORError(cannotOpen, m_library.errorString());
+  if (!m_library.load()) throw EKORError(cannotOpen, m_library.errorString());
   m_function = m_library.resolve(exportName);
   if (!m_function) {
     m_library.unload();

@@ -79,9 +79,9 @@ inline constexpr char kLibraryCreateDBLogName[] = "CreateDBLog";
 // and unloaded when this goes.
 class TTargetLibrary {
 public:
-  // Loads the library and looks the export up. Throws EKORError "The file %1
-  // could not be opened." for a name that is no bare library name or a file
-  // that is missing or no library, and "The file %1 does not have the correct
+  // Checks the library (TargetLibraryCheck), loads it and looks the export up.
+  // Throws EKORError "The file %1 could not be opened." for a name that is no
+  // bare library name or a file that is missing, no library or damaged, and "The file %1 does not have the correct
   // format." when the export is missing (the library is unloaded then).
   TTargetLibrary(const QString& driverName, const char* exportName);
   ~TTargetLibrary();
