@@ -107,7 +107,7 @@ bool TScriptEngine::Execute() {
   m_writtenFiles.clear();
   m_cancelled = false;
   // Compiling spent part of the run's time.
-  m_watch.Start(m_limits.maxMilliseconds - m_compileMilliseconds, m_cancel);
+  m_watch.Start(m_limits.maxMilliseconds, m_cancel, m_compileMilliseconds);
   TScriptFiles files(m_fileRoot, m_limits);
   TScriptRun run(m_limits);
   run.files = &files;

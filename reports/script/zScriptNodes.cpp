@@ -111,7 +111,7 @@ void TScriptRun::Poll(TScriptPos pos) const {
 
 QString TScriptWatch::StopReason() const {
   if (Cancelled()) return Tr("The run was cancelled.");
-  if (m_clock.isValid() && m_clock.elapsed() > m_maxMilliseconds)
+  if (m_clock.isValid() && m_spent + m_clock.elapsed() > m_maxMilliseconds)
     return Tr("The script ran for more than %1 seconds, the time limit of a run.").arg(m_maxMilliseconds / 1000.0);
   return QString();
 }

@@ -128,10 +128,11 @@ struct TScriptLimits {
 // from time to time whether they must stop.
 class TScriptWatch {
 public:
-  // Starts the clock; `cancel` (may be null) is set by another thread when
-  // the user cancels.
-  void Start(qint64 maxMilliseconds, const std::atomic<bool>* cancel) {
+  // Starts the clock with `spent` milliseconds of the limit gone already;
+  // `cancel` (may be null) is set by another thread when the user cancels.
+  void Start(qint64 maxMilliseconds, const std::atomic<bool>* cancel, qint64 spent = 0) {
     m_maxMilliseconds = maxMilliseconds;
+    m_spent = spent;
     m_cancel = cancel;
     m_clock.start();
   }
@@ -142,6 +143,7 @@ public:
 private:
   QElapsedTimer m_clock;
   qint64 m_maxMilliseconds = 0;
+  qint64 m_spent = 0;
   const std::atomic<bool>* m_cancel = nullptr;
 };
 
