@@ -15,9 +15,12 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextTable>
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -82,6 +85,110 @@ void EmbedAndFitImages(QTextDocument& document, const QSizeF& room) {
   }
 }
 
+// The characters a table cell keeps: a little more than half a page of text.
+constexpr int kCellChars = 3000;
+
+void CollectTables(QTextFrame* frame, std::vector<QTextTable*>& tables) {
+  for (QTextFrame* child : frame->childFrames()) {
+    if (auto* table = qobject_cast<QTextTable*>(child)) tables.push_back(table);
+    CollectTables(child, tables);
+  }
+}
+
+// Whether the row's cells each stand in this row alone, so that rows inserted
+// below it take no part of a cell.
+bool RowStandsAlone(QTextTable& table, int row) {
+  for (int column = 0; column < table.columns(); ++column)
+    if (table.cellAt(row, column).rowSpan() != 1) return false;
+  return true;
+}
+
+bool HoldsFrames(const QTextTableCell& cell) {
+  for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it)
+    if (it.currentFrame()) return true;
+  return false;
+}
+
+// Where the cell's text is cut into pieces of about kCellChars: after a
+// paragraph or line break, else after a blank, near each step; positions in
+// the document, ascending, the cell's start not among them.
+std::vector<int> CellCuts(QTextDocument& document, const QTextTableCell& cell) {
+  QTextCursor all(&document);
+  all.setPosition(cell.firstPosition());
+  all.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+  const QString text = all.selectedText();
+  std::vector<int> cuts;
+  qsizetype from = 0;
+  while (text.size() - from > kCellChars) {
+    qsizetype cut = from + kCellChars;
+    qsizetype blank = -1;
+    for (qsizetype i = cut; i > from + kCellChars / 2; --i) {
+      const QChar c = text.at(i - 1);
+      if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+        cut = i;
+        blank = -1;
+        break;
+      }
+      if (blank < 0 && c == u' ') blank = i;
+    }
+    if (blank >= 0) cut = blank;
+    cuts.push_back(cell.firstPosition() + static_cast<int>(cut));
+    from = cut;
+  }
+  return cuts;
+}
+
+// Qt lays out and draws a table cell that runs over many pages again for
+// every page it reaches, so one long text in a cell (a description of a
+// megabyte) made the PDF's time and size grow with the square of the text.
+// Such a cell's text is spread over rows inserted below its own, each well
+// within a page; the other cells of those rows stay empty, in the formats of
+// the cells above them.
+void SplitLongCells(QTextDocument& document) {
+  std::vector<QTextTable*> tables;
+  CollectTables(document.rootFrame(), tables);
+  for (QTextTable* table : tables) {
+    for (int row = table->rows() - 1; row >= 0; --row) {
+      int added = 0;
+      // From the last column: cutting a cell moves only the cells after it.
+      for (int column = table->columns() - 1; column >= 0; --column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (cell.row() != row || cell.column() != column) continue;
+        if (cell.lastPosition() - cell.firstPosition() <= kCellChars) continue;
+        if (!RowStandsAlone(*table, row) || HoldsFrames(cell)) continue;
+        const std::vector<int> cuts = CellCuts(document, cell);
+        if (static_cast<int>(cuts.size()) > added) {
+          table->insertRows(row + 1 + added, static_cast<int>(cuts.size()) - added);
+          for (int extra = row + 1 + added; extra <= row + static_cast<int>(cuts.size()); ++extra)
+            for (int c = 0; c < table->columns(); ++c) {
+              QTextTableCell below = table->cellAt(extra, c);
+              below.setFormat(table->cellAt(row, c).format());
+            }
+          added = static_cast<int>(cuts.size());
+        }
+        // Each piece is copied into its row, all below the cell, so the
+        // cell's positions stay; then the copied text leaves the cell in
+        // one step (every removal from a long paragraph lays it out anew).
+        const int cellEnd = cell.lastPosition();
+        for (size_t piece = 0; piece < cuts.size(); ++piece) {
+          QTextCursor copied(&document);
+          copied.setPosition(cuts[piece]);
+          copied.setPosition(piece + 1 < cuts.size() ? cuts[piece + 1] : cellEnd, QTextCursor::KeepAnchor);
+          QTextCursor into = table->cellAt(row + 1 + static_cast<int>(piece), column).firstCursorPosition();
+          into.insertFragment(copied.selection());
+        }
+        QTextCursor moved(&document);
+        moved.setPosition(cuts.front());
+        moved.setPosition(cellEnd, QTextCursor::KeepAnchor);
+        moved.removeSelectedText();
+        // A break the cut left at the cell's end would show as an empty line.
+        const QChar before = document.characterAt(moved.position() - 1);
+        if (before == QChar::ParagraphSeparator || before == QChar::LineSeparator) moved.deletePreviousChar();
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void ConvertHtmlToPdf(const QString& htmlFile, const QString& pdfFile, const QString& title) {
@@ -97,6 +204,7 @@ void ConvertHtmlToPdf(const QString& htmlFile, const QString& pdfFile, const QSt
       writer.setTitle(title);
       writer.setCreator(QStringLiteral("Quintor for Databases"));
       writer.setPageSize(QPageSize(QPageSize::A4));
+      SplitLongCells(*document);
       EmbedAndFitImages(*document, PrintedTextSize(writer));
       document->print(&writer);
     }

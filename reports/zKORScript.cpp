@@ -323,6 +323,7 @@ bool TKORScript::ExecuteScript(const QByteArray& script, const QString& name) {
   paths += m_templateFolders;
   engine.SetScriptPaths(paths);
   engine.SetFileRoot(m_outputFolder);
+  engine.SetCancelFlag(m_cancel);
   m_compileMessages.clear();
   m_execMessages.clear();
   m_output.clear();
@@ -333,6 +334,8 @@ bool TKORScript::ExecuteScript(const QByteArray& script, const QString& name) {
   } else {
     for (const TScriptMessage& message : engine.CompileMessages()) m_compileMessages.append(message.text);
   }
+  m_cancelled = engine.Cancelled();
+  m_writtenFiles = engine.WrittenFiles();
   return m_compileMessages.isEmpty() && m_execMessages.isEmpty();
 }
 

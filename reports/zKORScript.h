@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <array>
+#include <atomic>
 
 class TKORConstraint;
 class TKORDataDictionary;
@@ -64,6 +65,9 @@ public:
   // The only folder the template's file functions may use (the report's
   // output folder).
   void SetOutputFolder(const QString& folder) { m_outputFolder = folder; }
+  // Set by another thread when the user cancels the run; not owned, may be
+  // null.
+  void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
 
   // Writes the include files of the model, then compiles and runs the script
   // (`name` is how messages name it). True when neither compiling nor running
@@ -84,6 +88,10 @@ public:
   const QStringList& ExecMessages() const { return m_execMessages; }
   // What the script printed.
   const QString& Output() const { return m_output; }
+  // Whether the last ExecuteScript stopped because the user cancelled.
+  bool Cancelled() const { return m_cancelled; }
+  // The files and folders the template's last run wrote or created.
+  const QStringList& WrittenFiles() const { return m_writtenFiles; }
 
   // The value as a string literal of the template language: in single
   // quotes, each quote doubled, every line break (CR LF, CR or LF) written as
@@ -107,6 +115,9 @@ private:
   QString m_dataFolder;
   QStringList m_templateFolders;
   QString m_outputFolder;
+  const std::atomic<bool>* m_cancel = nullptr;
+  bool m_cancelled = false;
+  QStringList m_writtenFiles;
   std::array<int, kGroupCount> m_counts{};
   QStringList m_compileMessages;
   QStringList m_execMessages;

@@ -13,6 +13,9 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Reports", text); }
@@ -54,6 +57,18 @@ void SaveOutput(const QString& fileName, QString text) {
         Tr("Unable to write file \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }
 
+// The files a cancelled run leaves behind, a few by name.
+QString CancelledMessage(const QStringList& written) {
+  constexpr int kListed = 10;
+  QString message = Tr("The report was cancelled.");
+  if (written.isEmpty()) return message;
+  message += u'\n' + Tr("The files the report template wrote before the cancel remain:");
+  const qsizetype shown = std::min<qsizetype>(written.size(), kListed);
+  for (qsizetype i = 0; i < shown; ++i) message += QStringLiteral("\n  ") + QDir::toNativeSeparators(written[i]);
+  if (written.size() > shown) message += QStringLiteral("\n  ") + Tr("... and %1 more").arg(written.size() - shown);
+  return message;
+}
+
 }  // namespace
 
 TScriptErrorsDisplay SetScriptErrorsDisplay(TScriptErrorsDisplay display) {
@@ -85,7 +100,8 @@ QList<QPair<QString, QString>> ReportScriptConstants(const TKORReportSettings& s
 }
 
 bool GenerateFromTemplate(const QString& templatePath, const QString& outputFile, TKORDataDictionary& dictionary,
-                          const TKORSettingsList& projectSettings, const TKORReportSettings& settings) {
+                          const TKORSettingsList& projectSettings, const TKORReportSettings& settings,
+                          const TKORReportProgress& progress) {
   const QByteArray source = ReadTemplate(templatePath);
   // The include files of this run in a folder of its own: two runs at once
   // (two windows, two users) cannot read each other's model.
@@ -101,7 +117,18 @@ bool GenerateFromTemplate(const QString& templatePath, const QString& outputFile
   script.SetTemplateFolders({ProgramSubFolder(QString::fromLatin1(KORFolder::DbmsTemplates)),
                              QFileInfo(templatePath).absolutePath()});
   script.SetOutputFolder(ScriptOutputFolder(settings));
-  const bool ok = script.RunScript(source, QFileInfo(templatePath).fileName(), dictionary);
+  std::atomic<bool> cancel{false};
+  script.SetCancelFlag(&cancel);
+  script.WriteIncludeFiles(dictionary);
+  // The interpreter touches only its own program, the include files and the
+  // output folder: it may run on another thread while the window stays alive.
+  bool ok = false;
+  const auto work = [&] { ok = script.ExecuteScript(source, QFileInfo(templatePath).fileName()); };
+  if (progress.runLong)
+    progress.runLong(work, [&cancel] { cancel.store(true); });
+  else
+    work();
+  if (script.Cancelled()) throw EKORError(CancelledMessage(script.WrittenFiles()));
   if (!ok) {
     ErrorsDisplay()(script.CompileMessages().join(u'\n') + u'\n' + script.ExecMessages().join(u'\n'));
     return false;

@@ -8,6 +8,7 @@
 
 class TKORDataDictionary;
 class TKORSettingsList;
+struct TKORReportProgress;
 struct TKORReportSettings;
 
 // Runs a script template on the (restricted) model: the template path, the
@@ -18,9 +19,12 @@ struct TKORReportSettings;
 // report's output folder. False when compiling or running reported an error:
 // the messages are then shown (ShowScriptErrors) and nothing else happens.
 // Throws EKORFileError when the template cannot be read (naming it) or a file
-// of the run cannot be written.
+// of the run cannot be written. The compile and run go through the
+// progress's runLong when it has one; a cancel there throws EKORError saying
+// so and naming the files the template wrote before it, which remain.
 bool GenerateFromTemplate(const QString& templatePath, const QString& outputFile, TKORDataDictionary& dictionary,
-                          const TKORSettingsList& projectSettings, const TKORReportSettings& settings);
+                          const TKORSettingsList& projectSettings, const TKORReportSettings& settings,
+                          const TKORReportProgress& progress);
 
 // The constants of repopt.inc for the settings, in file order.
 QList<QPair<QString, QString>> ReportScriptConstants(const TKORReportSettings& settings);

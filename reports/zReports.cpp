@@ -259,7 +259,7 @@ bool TKORReport::Generate() {
     generator.Generate();
   } else {
     const QString outputFile = m_settings.kind == TKORReportKind::Text ? m_settings.outputFile : QString();
-    result = GenerateFromTemplate(templatePath, outputFile, copy, m_project.ProjectSettings(), runSettings);
+    result = GenerateFromTemplate(templatePath, outputFile, copy, m_project.ProjectSettings(), runSettings, m_progress);
   }
   if (!result) return false;
 

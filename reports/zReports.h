@@ -147,6 +147,10 @@ private:
 struct TKORReportProgress {
   std::function<void(const QString& text)> onText;
   std::function<void(int done, int total)> onCount;
+  // Runs a long step of the run (a script template's compile and run) while
+  // the window stays alive, under a Cancel button: `work` on a thread of its
+  // own, `cancel` called once the user cancels. Empty: the step runs here.
+  std::function<void(const std::function<void()>& work, const std::function<void()>& cancel)> runLong;
 };
 
 // One report run of a project with the settings given.

@@ -50,6 +50,7 @@
 #include "zObjectDialogKinds.h"
 #include "zObjectDialogs.h"
 #include "zOptions.h"
+#include "zProgressScope.h"
 #include "zProject.h"
 #include "zProjects.h"
 #include "zPrinter.h"
@@ -1045,6 +1046,12 @@ void TFormMain::Report(TKORReportKind kind) {
     m_progress->ProcessEvents();
   };
   host.hideProgress = [this] { HideProgress(); };
+  host.runLong = [this](const std::function<void()>& work, const std::function<void()>& cancel) {
+    if (m_progress && m_progress->isVisible())
+      RunOffWindowThread(*m_progress, work, {}, cancel);
+    else
+      work();
+  };
   DoReport(*project, kind, host);
 }
 

@@ -91,7 +91,7 @@ void DoReport(TKORProject& project, TKORReportKind kind, const TReportCommandHos
     showProgress(QT_TRANSLATE_NOOP("ReportCommand", "Generating report. Please wait..."));
 
   TKORReport report(project, settings);
-  report.SetProgress({host.setProgressText, host.setProgressCount});
+  report.SetProgress({host.setProgressText, host.setProgressCount, host.runLong});
   if (!report.Generate()) return;
   hideProgress();
 

@@ -17,6 +17,10 @@ struct TReportCommandHost {
   std::function<void(const QString& text)> setProgressText;
   std::function<void(int done, int total)> setProgressCount;
   std::function<void()> hideProgress;
+  // Runs the long step of a report (a script template's run) with the
+  // progress window alive and its Cancel button shown (see
+  // TKORReportProgress::runLong); empty: the step runs on the window's thread.
+  std::function<void(const std::function<void()>& work, const std::function<void()>& cancel)> runLong;
   // Above 32 when the desktop opened the file.
   std::function<int(const QString& folder, const QString& fileName)> openFile;
   std::function<void(const QString& path)> viewFile;

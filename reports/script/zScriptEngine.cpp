@@ -66,6 +66,11 @@ bool TScriptEngine::Compile(const QByteArray& source, const QString& name) {
   m_compileMessages.clear();
   m_execMessages.clear();
   m_output.clear();
+  m_writtenFiles.clear();
+  m_cancelled = false;
+  QElapsedTimer compiling;
+  compiling.start();
+  m_watch.Start(m_limits.maxMilliseconds, m_cancel);
   m_program = std::make_unique<TScriptProgram>();
   m_program->sources.push_back({name, source});
   try {
@@ -76,13 +81,16 @@ bool TScriptEngine::Compile(const QByteArray& source, const QString& name) {
     TScriptParser parser(*m_program, [folders, maxBytes](const QString& include) {
       return ReadInclude(folders, include, maxBytes);
     }, m_limits);
+    parser.SetWatch(&m_watch);
     parser.Parse(0);
+    m_compileMilliseconds = compiling.elapsed();
     return true;
   } catch (const TScriptCompileError& error) {
     m_compileMessages.append(Message(Tr("Error"), error.Message(), error.Pos()));
   } catch (const std::bad_alloc&) {
     m_compileMessages.append(Message(Tr("Error"), Tr("Out of memory."), {}));
   }
+  m_cancelled = m_watch.Cancelled();
   // Keep the sources for the message's file name, drop the rest.
   m_program->main.reset();
   m_program->routines.clear();
@@ -96,9 +104,14 @@ bool TScriptEngine::Execute() {
     m_execMessages.append(Message(Tr("Run-time error"), Tr("The script did not compile and was not run."), {}));
     return false;
   }
-  TScriptFiles files(m_fileRoot);
+  m_writtenFiles.clear();
+  m_cancelled = false;
+  // Compiling spent part of the run's time.
+  m_watch.Start(m_limits.maxMilliseconds, m_cancel, m_compileMilliseconds);
+  TScriptFiles files(m_fileRoot, m_limits);
   TScriptRun run(m_limits);
   run.files = &files;
+  run.watch = &m_watch;
   bool ok = true;
   try {
     RunScriptProgram(*m_program, run);
@@ -110,5 +123,7 @@ bool TScriptEngine::Execute() {
     ok = false;
   }
   m_output = std::move(run.output);
+  m_writtenFiles = files.Written();
+  m_cancelled = !ok && m_watch.Cancelled();
   return ok;
 }

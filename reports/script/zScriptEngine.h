@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 struct TScriptProgram;
@@ -37,6 +38,9 @@ public:
   // empty: the file functions refuse every name.
   void SetFileRoot(const QString& folder) { m_fileRoot = folder; }
   void SetLimits(const TScriptLimits& limits) { m_limits = limits; }
+  // Set by another thread when the user cancels: compiling or running stops
+  // at its next check with "The run was cancelled.". Not owned; may be null.
+  void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
   const TScriptLimits& Limits() const { return m_limits; }
 
   // Compiles the text, named in messages as `name`. False, with the error in
@@ -50,6 +54,11 @@ public:
   const QList<TScriptMessage>& CompileMessages() const { return m_compileMessages; }
   const QList<TScriptMessage>& ExecMessages() const { return m_execMessages; }
   const QString& Output() const { return m_output; }
+  // Whether the last compile or run stopped because the user cancelled.
+  bool Cancelled() const { return m_cancelled; }
+  // The files and folders the last run wrote or created, in the order of the
+  // first write (also after an error).
+  const QStringList& WrittenFiles() const { return m_writtenFiles; }
 
 private:
   TScriptMessage Message(const QString& kind, const QString& text, TScriptPos pos) const;
@@ -57,6 +66,11 @@ private:
   QStringList m_scriptPaths;
   QString m_fileRoot;
   TScriptLimits m_limits;
+  const std::atomic<bool>* m_cancel = nullptr;
+  TScriptWatch m_watch;
+  qint64 m_compileMilliseconds = 0;
+  bool m_cancelled = false;
+  QStringList m_writtenFiles;
   std::unique_ptr<TScriptProgram> m_program;
   QList<TScriptMessage> m_compileMessages;
   QList<TScriptMessage> m_execMessages;

@@ -254,6 +254,10 @@ void TScriptLexer::Directive(const char* start, const char* close) {
          start);
   if (static_cast<int>(m_frames.size()) > m_limits.maxIncludeDepth)
     Fail(Tr("Included files nest more than %1 deep.").arg(m_limits.maxIncludeDepth), start);
+  // Files that include each other several times multiply: the whole compile
+  // has a budget of includes and of the text they bring.
+  if (++m_includeCount > m_limits.maxIncludes)
+    Fail(Tr("The script includes files more than %1 times, the limit of a compile.").arg(m_limits.maxIncludes), start);
   TScriptSource source;
   try {
     source = m_includes ? m_includes(name) : throw TScriptCompileError(Tr("File \"%1\" not found.").arg(name), {});
@@ -262,6 +266,11 @@ void TScriptLexer::Directive(const char* start, const char* close) {
   }
   if (source.bytes.size() > m_limits.maxSourceBytes)
     Fail(Tr("The included file \"%1\" is larger than %2 bytes.").arg(name).arg(m_limits.maxSourceBytes), start);
+  m_includedBytes += source.bytes.size();
+  if (m_includedBytes > m_limits.maxIncludedBytes)
+    Fail(Tr("The files the script includes come to more than %1 MB, the limit of a compile.")
+             .arg(m_limits.maxIncludedBytes / (1024 * 1024)),
+         start);
   const int file = static_cast<int>(m_sources.size());
   m_sources.push_back(std::move(source));
   const QByteArray& bytes = m_sources.back().bytes;

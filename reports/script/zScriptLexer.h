@@ -147,4 +147,6 @@ private:
   const TScriptLimits& m_limits;
   std::vector<TFrame> m_frames;
   TFrame* m_f = nullptr;
+  int m_includeCount = 0;
+  qint64 m_includedBytes = 0;
 };

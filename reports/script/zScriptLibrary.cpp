@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
+#include <QStringMatcher>
 #include <QUrl>
 
 #include <cmath>
@@ -93,6 +94,29 @@ bool ParseFloat(const QString& text, double& value) {
   bool ok = false;
   value = trimmed.toDouble(&ok);
   return ok && !trimmed.isEmpty() && std::isfinite(value);
+}
+
+// Every occurrence of `before` (not empty) in the text replaced by `after`,
+// in one pass: the time grows with the text, whatever the number of hits.
+// Refuses a result beyond the run's string limit before building it.
+QString ReplaceAll(TCall& c, const QString& text, const QString& before, const QString& after) {
+  const QStringMatcher matcher(before);
+  qint64 hits = 0;
+  for (qsizetype at = matcher.indexIn(text); at >= 0; at = matcher.indexIn(text, at + before.size())) ++hits;
+  if (hits == 0) return text;
+  const qint64 length = text.size() + hits * (static_cast<qint64>(after.size()) - before.size());
+  c.run.CheckLength(length);
+  c.run.CheckRoom(2 * length);
+  QString out;
+  out.reserve(static_cast<qsizetype>(length));
+  qsizetype from = 0;
+  for (qsizetype at = matcher.indexIn(text); at >= 0; at = matcher.indexIn(text, at + before.size())) {
+    out.append(QStringView(text).mid(from, at - from));
+    out.append(after);
+    from = at + before.size();
+  }
+  out.append(QStringView(text).mid(from));
+  return out;
 }
 
 QString NotAnInteger(const QString& text) { return Tr("'%1' is not a valid integer value").arg(text); }
@@ -209,8 +233,11 @@ TScriptFiles& Files(TCall& c) {
 QString Separators(QString path) { return path.replace(u'\\', u'/'); }
 
 void WriteText(TCall& c, const QString& name, const QString& text, bool append) {
-  const QString path = Files(c).Resolve(name);
+  c.run.Poll({});
+  TScriptFiles& files = Files(c);
+  const QString path = files.Resolve(name);
   const QByteArray bytes = text.toUtf8();
+  files.Writing(path, bytes.size());
   if (append) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append) || file.write(bytes) != bytes.size())
@@ -242,6 +269,7 @@ QString ExtractFileExt(const QString& path) {
 
 void Print(TCall& c, const QString& text, bool line) {
   c.run.CheckLength(static_cast<qint64>(c.run.output.size()) + text.size() + 1);
+  c.run.Hold(ScriptTextBytes(text) + (line ? 2 : 0));
   c.run.output += text;
   if (line) c.run.output += u'\n';
 }
@@ -279,22 +307,17 @@ const std::vector<TScriptBuiltin>& Builtins() {
          if (n > 0 && c.args[0].s.size() > 0) c.run.CheckLength(c.args[0].s.size() > c.run.limits.maxStringLength / n
                                                                      ? c.run.limits.maxStringLength + 1
                                                                      : c.args[0].s.size() * n);
+         if (n > 0) c.run.CheckRoom(2 * c.args[0].s.size() * n);
          c.result.s = c.args[0].s.repeated(static_cast<qsizetype>(c.args[0].s.isEmpty() ? 0 : n));
        }},
       {"StringReplace", {P::String, P::String, P::String}, 3, B::String,
        [](TCall& c) {
-         if (c.args[1].s.isEmpty()) {
-           c.result.s = c.args[0].s;
-           return;
-         }
-         // Bound the result before building it.
-         const qint64 hits = c.args[0].s.count(c.args[1].s);
-         c.run.CheckLength(c.args[0].s.size() + hits * (c.args[2].s.size() - c.args[1].s.size()));
-         c.result.s = c.args[0].s;
-         c.result.s.replace(c.args[1].s, c.args[2].s);
+         c.result.s = c.args[1].s.isEmpty() ? c.args[0].s : ReplaceAll(c, c.args[0].s, c.args[1].s, c.args[2].s);
        }},
       {"QuotedStr", {P::String}, 1, B::String,
-       [](TCall& c) { Result(c, u'\'' + QString(c.args[0].s).replace(u'\'', QLatin1String("''")) + u'\''); }},
+       [](TCall& c) {
+         Result(c, u'\'' + ReplaceAll(c, c.args[0].s, QStringLiteral("'"), QStringLiteral("''")) + u'\'');
+       }},
       {"HtmlEncode", {P::String}, 1, B::String, [](TCall& c) { Result(c, HtmlEncode(c.args[0].s)); }},
       {"UrlEncode", {P::String}, 1, B::String,
        [](TCall& c) { Result(c, QString::fromLatin1(QUrl::toPercentEncoding(c.args[0].s))); }},
@@ -349,12 +372,15 @@ const std::vector<TScriptBuiltin>& Builtins() {
          QString& s = *static_cast<QString*>(c.refs[0]);
          const qint64 index = c.args[1].i, count = c.args[2].i;
          if (index < 1 || index > s.size() || count <= 0) return;
-         s.remove(static_cast<qsizetype>(index - 1), static_cast<qsizetype>(std::min<qint64>(count, s.size() - index + 1)));
+         const qint64 removed = std::min<qint64>(count, s.size() - index + 1);
+         s.remove(static_cast<qsizetype>(index - 1), static_cast<qsizetype>(removed));
+         c.run.Release(2 * removed);
        }},
       {"Insert", {P::String, P::VarString, P::Integer}, 3, B::Void,
        [](TCall& c) {
          QString& s = *static_cast<QString*>(c.refs[1]);
          c.run.CheckLength(static_cast<qint64>(s.size()) + c.args[0].s.size());
+         c.run.Hold(ScriptTextBytes(c.args[0].s));
          const qint64 index = std::clamp<qint64>(c.args[2].i, 1, s.size() + 1);
          s.insert(static_cast<qsizetype>(index - 1), c.args[0].s);
        }},
@@ -363,6 +389,7 @@ const std::vector<TScriptBuiltin>& Builtins() {
          QString& s = *static_cast<QString*>(c.refs[0]);
          const qint64 n = std::max<qint64>(c.args[1].i, 0);
          c.run.CheckLength(n);
+         c.run.Hold(2 * (n - s.size()));
          if (n <= s.size())
            s.truncate(static_cast<qsizetype>(n));
          else
@@ -469,7 +496,14 @@ const std::vector<TScriptBuiltin>& Builtins() {
          c.result.i = QFile::rename(from, to);
        }},
       {"CreateDir", {P::String}, 1, B::Boolean,
-       [](TCall& c) { c.result.i = QDir().mkdir(Files(c).Resolve(c.args[0].s)); }},
+       [](TCall& c) {
+         c.run.Poll({});
+         TScriptFiles& files = Files(c);
+         const QString path = files.Resolve(c.args[0].s);
+         if (QFileInfo::exists(path)) return;
+         files.Creating(path);
+         c.result.i = QDir().mkdir(path);
+       }},
       {"RemoveDir", {P::String}, 1, B::Boolean,
        [](TCall& c) { c.result.i = QDir().rmdir(Files(c).Resolve(c.args[0].s)); }},
       {"SetCurrentDir", {P::String}, 1, B::Boolean,
@@ -536,7 +570,7 @@ qint64 CommaListIntItem(const QString& text, qint64 index) {
 
 // ---- Files ------------------------------------------------------------------------------
 
-TScriptFiles::TScriptFiles(const QString& root) {
+TScriptFiles::TScriptFiles(const QString& root, const TScriptLimits& limits) : m_limits(limits) {
   if (root.isEmpty()) return;
   m_root = QDir::cleanPath(QDir(root).absolutePath());
   const QString canonical = QFileInfo(m_root).canonicalFilePath();
@@ -579,6 +613,39 @@ QString TScriptFiles::Resolve(const QString& name) const {
     probe = info.path();
   }
   return full;
+}
+
+int TScriptFiles::Depth(const QString& path) const {
+  const QString& root = path.startsWith(m_root) ? m_root : m_canonicalRoot;
+  return static_cast<int>(QStringView(path).mid(root.size()).count(u'/'));
+}
+
+void TScriptFiles::Creating(const QString& path) {
+  if (m_created >= m_limits.maxCreatedFiles)
+    Fail(Tr("The script would create more than %1 files and folders, the limit of a run.").arg(m_limits.maxCreatedFiles));
+  // A file directly in the output folder lies at depth 1, a folder in it too.
+  if (Depth(path) > m_limits.maxFolderDepth)
+    Fail(Tr("\"%1\" would lie more than %2 folders deep in the output folder, the limit of a run.")
+             .arg(QDir::toNativeSeparators(path))
+             .arg(m_limits.maxFolderDepth));
+  ++m_created;
+  if (!m_known.contains(path)) {
+    m_known.insert(path);
+    m_written.append(path);
+  }
+}
+
+void TScriptFiles::Writing(const QString& path, qint64 bytes) {
+  if (bytes > m_limits.maxWrittenBytes - m_writtenBytes)
+    Fail(Tr("The script would write more than %1 MB to files, the limit of a run.")
+             .arg(m_limits.maxWrittenBytes / (1024 * 1024)));
+  if (!QFileInfo::exists(path)) {
+    Creating(path);
+  } else if (!m_known.contains(path)) {
+    m_known.insert(path);
+    m_written.append(path);
+  }
+  m_writtenBytes += bytes;
 }
 
 void TScriptFiles::SetCurrentFolder(const QString& name) {

@@ -6,7 +6,9 @@
 
 #include "zScriptNodes.h"
 
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <string_view>
 #include <vector>
@@ -32,9 +34,12 @@ std::vector<const TScriptBuiltin*> FindScriptBuiltins(std::string_view foldedNam
 // outside the folder, or one that leads out through a symbolic link is
 // refused with a run-time error; so is every file function when there is no
 // folder.
+//
+// It also keeps the run's budget of files: the bytes written, the files and
+// folders created and how deep they lie, and which files the run wrote.
 class TScriptFiles {
 public:
-  explicit TScriptFiles(const QString& root);
+  TScriptFiles(const QString& root, const TScriptLimits& limits);
 
   // The absolute path of a name the script gives, relative to the current
   // folder; throws TScriptRuntimeError when it is refused.
@@ -43,8 +48,24 @@ public:
   // Throws when the folder is refused or does not exist.
   void SetCurrentFolder(const QString& name);
 
+  // Before `bytes` are written to the resolved path: throws when the bytes
+  // or (for a new file) the files created would pass their limit.
+  void Writing(const QString& path, qint64 bytes);
+  // Before a file or folder is created at the resolved path: throws when it
+  // would pass the limit of files created or lie too deep.
+  void Creating(const QString& path);
+  // The files and folders the run wrote or created, in the order of the
+  // first write.
+  const QStringList& Written() const { return m_written; }
+
 private:
   bool Inside(const QString& path) const;
+  int Depth(const QString& path) const;
+  const TScriptLimits& m_limits;
+  qint64 m_writtenBytes = 0;
+  qint64 m_created = 0;
+  QStringList m_written;
+  QSet<QString> m_known;
   QString m_root;           // absolute, clean, without a trailing "/"
   QString m_canonicalRoot;  // the same with symbolic links resolved
   QString m_current;

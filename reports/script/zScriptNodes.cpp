@@ -42,8 +42,10 @@ class TFrame {
 public:
   TFrame(TScriptRun& run, const TScriptRoutine& routine) : m_run(run), m_slots(routine.slots.size()) {}
   ~TFrame() {
-    for (TScriptSlot& slot : m_slots)
+    for (TScriptSlot& slot : m_slots) {
       if (slot.array) m_run.FreeArray(slot.array);
+      m_run.Release(ScriptTextBytes(slot.value.s));
+    }
   }
   TFrame(const TFrame&) = delete;
   TFrame& operator=(const TFrame&) = delete;
@@ -64,11 +66,26 @@ void CheckStack(TScriptRun& run, TScriptPos pos) {
                               pos);
 }
 
+qint64 StringsBytes(const std::vector<QString>& strings) {
+  qint64 bytes = 0;
+  for (const QString& text : strings) bytes += ScriptTextBytes(text);
+  return bytes;
+}
+
 void CopyArray(TScriptRun& run, const TScriptArray& from, TScriptArray& to) {
+  if (!from.strings.empty()) run.Hold(StringsBytes(from.strings) - StringsBytes(to.strings));
   to.strings = from.strings;
   to.ints = from.ints;
   to.floats = from.floats;
-  (void)run;
+}
+
+// What a cell of the array takes before any text is in it.
+qint64 CellBytes(const TScriptType* type) {
+  switch (type->element) {
+    case TScriptBaseType::String: return sizeof(QString);
+    case TScriptBaseType::Float: return sizeof(double);
+    default: return sizeof(qint64);
+  }
 }
 
 }  // namespace
@@ -80,6 +97,25 @@ void TScriptRun::StepsExceeded(TScriptPos pos) const {
       Tr("The script stopped after %1 steps (loop iterations and calls): it runs away.").arg(limits.maxSteps), pos);
 }
 
+void TScriptRun::HeldExceeded() const {
+  throw TScriptRuntimeError(
+      Tr("The strings and arrays of the script would take more than %1 MB of memory, the limit of a run.")
+          .arg(limits.maxHeldBytes / (1024 * 1024)));
+}
+
+void TScriptRun::Poll(TScriptPos pos) const {
+  if (!watch) return;
+  const QString reason = watch->StopReason();
+  if (!reason.isEmpty()) throw TScriptRuntimeError(reason, pos);
+}
+
+QString TScriptWatch::StopReason() const {
+  if (Cancelled()) return Tr("The run was cancelled.");
+  if (m_clock.isValid() && m_spent + m_clock.elapsed() > m_maxMilliseconds)
+    return Tr("The script ran for more than %1 seconds, the time limit of a run.").arg(m_maxMilliseconds / 1000.0);
+  return QString();
+}
+
 void TScriptRun::LengthExceeded() const {
   throw TScriptRuntimeError(Tr("A string would be longer than %1 characters.").arg(limits.maxStringLength));
 }
@@ -87,6 +123,7 @@ void TScriptRun::LengthExceeded() const {
 std::unique_ptr<TScriptArray> TScriptRun::NewArray(const TScriptType* type) {
   if (type->cells > limits.maxArrayCells - arrayCells)
     throw TScriptRuntimeError(Tr("The arrays would take more than %1 cells.").arg(limits.maxArrayCells));
+  Hold(type->cells * CellBytes(type));
   arrayCells += type->cells;
   return std::make_unique<TScriptArray>(type);
 }
@@ -94,6 +131,7 @@ std::unique_ptr<TScriptArray> TScriptRun::NewArray(const TScriptType* type) {
 void TScriptRun::FreeArray(std::unique_ptr<TScriptArray>& array) {
   if (!array) return;
   arrayCells -= array->type->cells;
+  Release(array->type->cells * CellBytes(array->type) + StringsBytes(array->strings));
   array.reset();
 }
 
@@ -205,6 +243,7 @@ TScriptCharAt::TScriptCharAt(TScriptPos pos, TScriptExprPtr text, TScriptExprPtr
 
 QString TScriptCharAt::EvalStr(TScriptRun& run) const {
   const QString text = m_text->EvalStr(run);
+  const TScriptHold held(run, ScriptTextBytes(text));
   const qint64 index = m_index->EvalInt(run);
   if (index < 1 || index > text.size())
     throw TScriptRuntimeError(Tr("The index %1 is outside the string of %2 characters.").arg(index).arg(text.size()),
@@ -276,6 +315,7 @@ qint64 TScriptBinary::EvalInt(TScriptRun& run) const {
     }
     case TScriptBaseType::String: {
       const QString a = m_left->EvalStr(run);
+      const TScriptHold held(run, ScriptTextBytes(a));
       const QString b = m_right->EvalStr(run);
       const int cmp = a.compare(b);
       switch (m_op) {
@@ -336,9 +376,11 @@ TScriptConcat::TScriptConcat(TScriptPos pos, std::vector<TScriptExprPtr> parts)
 
 QString TScriptConcat::EvalStr(TScriptRun& run) const {
   QString text = m_parts.front()->EvalStr(run);
+  TScriptHold held(run, ScriptTextBytes(text));
   for (size_t i = 1; i < m_parts.size(); ++i) {
     const QString part = m_parts[i]->EvalStr(run);
     run.CheckLength(static_cast<qint64>(text.size()) + part.size());
+    held.Grow(ScriptTextBytes(part));
     text += part;
   }
   return text;
@@ -379,6 +421,8 @@ void TScriptCall::Invoke(TScriptRun& run, TScriptValue& result) const {
       }
     } else if (param.type->base == TScriptBaseType::Float) {
       slot.value.f = arg.EvalFloat(run);
+    } else if (param.type->base == TScriptBaseType::String) {
+      run.Store(slot.value.s, arg.EvalStr(run));
     } else {
       arg.EvalInto(run, slot.value);
     }
@@ -389,7 +433,13 @@ void TScriptCall::Invoke(TScriptRun& run, TScriptValue& result) const {
     TFrameGuard guard(run, frame.Data());
     routine.body->Run(run);
   }
-  if (routine.resultSlot >= 0) result = std::move(frame[static_cast<size_t>(routine.resultSlot)].value);
+  if (routine.resultSlot >= 0) {
+    TScriptValue& value = frame[static_cast<size_t>(routine.resultSlot)].value;
+    // The result leaves the frame's count: the caller holds it from here.
+    run.Release(ScriptTextBytes(value.s));
+    result = std::move(value);
+    value.s.clear();
+  }
 }
 
 qint64 TScriptCall::EvalInt(TScriptRun& run) const {
@@ -415,16 +465,22 @@ TScriptBuiltinExpr::TScriptBuiltinExpr(const TScriptType* type, TScriptPos pos, 
 void TScriptBuiltinExpr::Invoke(TScriptRun& run, TScriptValue& result) const {
   TScriptBuiltinCall call{run, 0, {}, {}, {}};
   call.count = static_cast<int>(m_args.size());
+  // The string arguments are held while the later ones are worked out.
+  TScriptHold held(run, 0);
   for (size_t k = 0; k < m_args.size(); ++k) {
     const TScriptExpr& arg = *m_args[k];
     switch (m_builtin->params[k]) {
       case TScriptParam::Integer: call.args[k].i = arg.EvalInt(run); break;
       case TScriptParam::Float: call.args[k].f = arg.EvalFloat(run); break;
-      case TScriptParam::String: call.args[k].s = arg.EvalStr(run); break;
+      case TScriptParam::String:
+        call.args[k].s = arg.EvalStr(run);
+        held.Grow(ScriptTextBytes(call.args[k].s));
+        break;
       case TScriptParam::Boolean: call.args[k].i = arg.EvalBool(run) ? 1 : 0; break;
       case TScriptParam::Scalar:
         arg.EvalInto(run, call.args[k]);
         call.args[k].s = ScriptValueText(arg.Base(), call.args[k]);
+        held.Grow(ScriptTextBytes(call.args[k].s));
         break;
       case TScriptParam::VarInteger: call.refs[k] = arg.IntRef(run); break;
       case TScriptParam::VarString: call.refs[k] = arg.StrRef(run); break;
@@ -461,7 +517,11 @@ TScriptFlow TScriptAssign::Exec(TScriptRun& run) const {
   switch (m_target->Base()) {
     case TScriptBaseType::String: {
       QString value = m_value->EvalStr(run);
-      *m_target->StrRef(run) = std::move(value);
+      // Held from here: finding the place may call routines.
+      run.Hold(ScriptTextBytes(value));
+      QString* place = m_target->StrRef(run);
+      run.Release(ScriptTextBytes(*place));
+      *place = std::move(value);
       break;
     }
     case TScriptBaseType::Float: {
@@ -496,17 +556,22 @@ TScriptFlow TScriptAppend::Exec(TScriptRun& run) const {
     const QString part = m_parts.front()->EvalStr(run);
     QString* target = m_target->StrRef(run);
     run.CheckLength(static_cast<qint64>(target->size()) + part.size());
+    run.Hold(ScriptTextBytes(part));
     target->append(part);
     return TScriptFlow::Normal;
   }
   QString parts;
+  TScriptHold held(run, 0);
   for (const TScriptExprPtr& part : m_parts) {
     const QString text = part->EvalStr(run);
     run.CheckLength(static_cast<qint64>(parts.size()) + text.size());
+    held.Grow(ScriptTextBytes(text));
     parts += text;
   }
   QString* target = m_target->StrRef(run);
   run.CheckLength(static_cast<qint64>(target->size()) + parts.size());
+  // The parts pass from the guard's count to the target's.
+  run.Hold(ScriptTextBytes(parts));
   target->append(parts);
   return TScriptFlow::Normal;
 }
@@ -615,7 +680,7 @@ TScriptFlow TScriptJump::Exec(TScriptRun& run) const {
 
 TScriptFlow TScriptBulkStore::Exec(TScriptRun& run) const {
   std::vector<QString>& cells = run.globals[static_cast<size_t>(m_slot)].array->strings;
-  for (const auto& [cell, value] : m_stores) cells[static_cast<size_t>(cell)] = value;
+  for (const auto& [cell, value] : m_stores) run.Store(cells[static_cast<size_t>(cell)], value);
   return TScriptFlow::Normal;
 }
 

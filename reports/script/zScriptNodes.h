@@ -28,13 +28,35 @@ struct TScriptRun {
   int depth = 0;
   const char* stackBase = nullptr;
   qint64 arrayCells = 0;
+  qint64 heldBytes = 0;  // strings in variables, array cells and strings being built
   TScriptFiles* files = nullptr;
+  const TScriptWatch* watch = nullptr;  // none: the run has no clock and no Cancel
 
-  // One more loop iteration or call of the run's budget.
+  // One more loop iteration or call of the run's budget; now and then the
+  // clock and the Cancel are asked too.
   void Step(TScriptPos pos) {
     if (++steps > limits.maxSteps) StepsExceeded(pos);
+    if ((steps & 1023) == 0 && watch) Poll(pos);
   }
   [[noreturn]] void StepsExceeded(TScriptPos pos) const;
+  // Throws when the run's time is spent or the user cancelled.
+  void Poll(TScriptPos pos) const;
+  // Counts `bytes` more held by the run; refuses them beyond the limit.
+  void Hold(qint64 bytes) {
+    if (bytes > 0 && bytes > limits.maxHeldBytes - heldBytes) HeldExceeded();
+    heldBytes += bytes;
+  }
+  void Release(qint64 bytes) { heldBytes -= bytes; }
+  // Refuses to build a string of `bytes` that the run could not hold.
+  void CheckRoom(qint64 bytes) const {
+    if (bytes > limits.maxHeldBytes - heldBytes) HeldExceeded();
+  }
+  // A place's string becomes `value`: the difference counted.
+  void Store(QString& place, QString value) {
+    Hold(ScriptTextBytes(value) - ScriptTextBytes(place));
+    place = std::move(value);
+  }
+  [[noreturn]] void HeldExceeded() const;
   // Refuses a string of `length` characters beyond the limit.
   void CheckLength(qint64 length) const {
     if (length > limits.maxStringLength) LengthExceeded();
@@ -43,6 +65,24 @@ struct TScriptRun {
   // A new array of the type, counted against the run's cells.
   std::unique_ptr<TScriptArray> NewArray(const TScriptType* type);
   void FreeArray(std::unique_ptr<TScriptArray>& array);
+};
+
+// A string the run holds while it evaluates more (the left side of a join
+// while the right is worked out): counted until the guard goes.
+class TScriptHold {
+public:
+  TScriptHold(TScriptRun& run, qint64 bytes) : m_run(run) { Grow(bytes); }
+  ~TScriptHold() { m_run.Release(m_bytes); }
+  TScriptHold(const TScriptHold&) = delete;
+  TScriptHold& operator=(const TScriptHold&) = delete;
+  void Grow(qint64 bytes) {
+    m_run.Hold(bytes);
+    m_bytes += bytes;
+  }
+
+private:
+  TScriptRun& m_run;
+  qint64 m_bytes = 0;
 };
 
 class TScriptExpr {
@@ -92,6 +132,8 @@ public:
   TScriptLiteral(const TScriptType* type, TScriptPos pos, TScriptValue value)
       : TScriptExpr(type, pos), m_value(std::move(value)) {}
   const TScriptValue& Value() const { return m_value; }
+  // A string constant joined with the next one while compiling.
+  void Append(const QString& tail) { m_value.s += tail; }
   qint64 EvalInt(TScriptRun&) const override { return m_value.i; }
   double EvalFloat(TScriptRun&) const override {
     return Base() == TScriptBaseType::Float ? m_value.f : static_cast<double>(m_value.i);

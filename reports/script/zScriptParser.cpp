@@ -150,6 +150,10 @@ void TScriptParser::Advance() {
     return;
   }
   m_lex->Next(m_tok);
+  if ((++m_tokens & 4095) == 0 && m_watch) {
+    const QString reason = m_watch->StopReason();
+    if (!reason.isEmpty()) Error(reason, m_tok.pos);
+  }
 }
 
 const TScriptToken& TScriptParser::Peek() {
@@ -1127,13 +1131,17 @@ TScriptExprPtr TScriptParser::Binary(TScriptTok op, TScriptPos pos, TScriptExprP
   switch (op) {
     case TScriptTok::Plus:
       if (a == B::String && b == B::String) {
-        // Joined strings make one node, joined once.
+        // Joined strings make one node, joined once. Constants are joined
+        // now, the right one appended to the left in place, so that a long
+        // sum of literals is joined in time that grows with its length.
         if (left->IsConstant() && right->IsConstant()) {
-          TScriptRun run(m_limits);
-          TScriptValue value;
-          value.s = left->EvalStr(run) + right->EvalStr(run);
-          if (value.s.size() > m_limits.maxStringLength) Error(Tr("The string is too long."), pos);
-          return std::make_unique<TScriptLiteral>(T(B::String), pos, std::move(value));
+          auto* literal = static_cast<TScriptLiteral*>(left.get());
+          const QString& tail = static_cast<const TScriptLiteral*>(right.get())->Value().s;
+          if (static_cast<qint64>(literal->Value().s.size()) + tail.size() > m_limits.maxStringLength)
+            Error(Tr("The string is too long."), pos);
+          Folded(tail, pos);
+          literal->Append(tail);
+          return left;
         }
         std::vector<TScriptExprPtr> parts;
         auto* concat = dynamic_cast<TScriptConcat*>(left.get());
@@ -1218,5 +1226,15 @@ TScriptExprPtr TScriptParser::Fold(TScriptExprPtr expr, bool constant) {
   } catch (const TScriptRuntimeError& error) {
     Error(error.Message(), error.Pos().line ? error.Pos() : expr->Pos());
   }
+  Folded(value.s, expr->Pos());
   return std::make_unique<TScriptLiteral>(expr->Type(), expr->Pos(), std::move(value));
+}
+
+void TScriptParser::Folded(const QString& text, TScriptPos pos) {
+  // Constants live as long as the program: what they hold only adds up.
+  m_foldedBytes += ScriptTextBytes(text);
+  if (m_foldedBytes > m_limits.maxHeldBytes)
+    Error(Tr("The constants of the script would take more than %1 MB of memory, the limit of a run.")
+              .arg(m_limits.maxHeldBytes / (1024 * 1024)),
+          pos);
 }

@@ -17,6 +17,8 @@ public:
   // Throws TScriptCompileError.
   TScriptParser(TScriptProgram& program, TScriptIncludeReader includes, const TScriptLimits& limits);
   void Parse(int main);
+  // The clock and Cancel that compiling asks from time to time; none: never.
+  void SetWatch(const TScriptWatch* watch) { m_watch = watch; }
 
 private:
   enum class TSymbolKind : quint8 { Const, Type, Var, Routine };
@@ -86,6 +88,8 @@ private:
   TScriptExprPtr Value(TScriptExprPtr expr);
   void CheckAssignable(const TScriptType* target, const TScriptExpr& value, TScriptPos pos) const;
   TScriptExprPtr ConstExpression();
+  // Counts a string worked out while compiling against the memory limit.
+  void Folded(const QString& text, TScriptPos pos);
 
   TScriptProgram& m_program;
   const TScriptLimits& m_limits;
@@ -102,5 +106,8 @@ private:
   int m_loops = 0;
   int m_nesting = 0;
   std::string m_fold;
+  const TScriptWatch* m_watch = nullptr;
+  qint64 m_tokens = 0;
+  qint64 m_foldedBytes = 0;
   friend class TNesting;
 };

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <QElapsedTimer>
+
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -109,4 +112,40 @@ struct TScriptLimits {
   int maxNesting = 200;                        // statements and expressions nested while compiling
   int maxIncludeDepth = 16;
   qint64 maxSourceBytes = qint64(1) << 30;  // one source file
+
+  // The budget of a whole compile and run together, however the work is
+  // spread over loops, calls, includes and files.
+  qint64 maxMilliseconds = 120'000;             // compiling and running
+  qint64 maxHeldBytes = qint64(2) << 30;        // strings and array cells held at once
+  int maxIncludes = 10'000;                     // include directives read
+  qint64 maxIncludedBytes = qint64(2) << 30;    // all the text they read
+  qint64 maxWrittenBytes = qint64(2) << 30;     // written to files
+  qint64 maxCreatedFiles = 100'000;             // files and folders created
+  int maxFolderDepth = 32;                      // folders below the output folder
 };
+
+// The clock and the Cancel of a compile and the run after it: both ask it
+// from time to time whether they must stop.
+class TScriptWatch {
+public:
+  // Starts the clock with `spent` milliseconds of the limit gone already;
+  // `cancel` (may be null) is set by another thread when the user cancels.
+  void Start(qint64 maxMilliseconds, const std::atomic<bool>* cancel, qint64 spent = 0) {
+    m_maxMilliseconds = maxMilliseconds;
+    m_spent = spent;
+    m_cancel = cancel;
+    m_clock.start();
+  }
+  bool Cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+  // Empty while the work may go on; else the message that stops it.
+  QString StopReason() const;
+
+private:
+  QElapsedTimer m_clock;
+  qint64 m_maxMilliseconds = 0;
+  qint64 m_spent = 0;
+  const std::atomic<bool>* m_cancel = nullptr;
+};
+
+// What a string takes in memory, as the run counts it.
+inline qint64 ScriptTextBytes(const QString& text) { return static_cast<qint64>(text.size()) * 2; }

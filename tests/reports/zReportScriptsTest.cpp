@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QRegularExpression>
+#include <QThread>
+
+#include <thread>
 
 using namespace ReportTest;
 
@@ -192,6 +196,47 @@ TEST_F(ScriptReportTest, AMissingTemplateIsAnErrorThatNamesIt) {
     EXPECT_TRUE(error.Message().contains(QStringLiteral("gone.pas"))) << error.what();
   }
   EXPECT_TRUE(shown.isEmpty());
+}
+
+// The template runs through the progress's long-step hook, here on a thread
+// as the window runs it; a cancel once it has written a page stops it, and the
+// error names the page that remains.
+TEST_F(ScriptReportTest, ACancelledTemplateStopsAndNamesTheFilesItWrote) {
+  const QString templates = Templates(
+      "Endless|HTML|endless.pas|\n",
+      {{QStringLiteral("endless.pas"), "var i: Integer; SaveStringToFile('first.html', 'x'); while true do Inc(i)"}});
+  TKORReport report(*shop->project, ShopSettings(TKORReportKind::Html, QStringLiteral("Endless"), 0));
+  report.SetTemplatesFolder(templates);
+  TKORReportProgress progress;
+  const QString page = out + QStringLiteral("first.html");
+  bool cancelledAfterThePage = false;
+  progress.runLong = [&](const std::function<void()>& work, const std::function<void()>& cancel) {
+    std::exception_ptr failure;
+    std::thread thread([&] {
+      try {
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    QDeadlineTimer bound(60'000);
+    while (!QFileInfo::exists(page) && !bound.hasExpired()) QThread::msleep(5);
+    cancelledAfterThePage = QFileInfo::exists(page);
+    cancel();
+    thread.join();
+    if (failure) std::rethrow_exception(failure);
+  };
+  report.SetProgress(progress);
+  try {
+    report.Generate();
+    ADD_FAILURE() << "no exception";
+  } catch (const EKORError& error) {
+    EXPECT_TRUE(cancelledAfterThePage) << "the template wrote no page within a minute";
+    EXPECT_TRUE(error.Message().startsWith(QStringLiteral("The report was cancelled.\n"))) << error.what();
+    EXPECT_TRUE(error.Message().contains(QDir::toNativeSeparators(page))) << error.what();
+  }
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_EQ(OutputFiles(), QStringList{QStringLiteral("first.html")});
 }
 
 TEST_F(ScriptReportTest, TheModelsIncludeFilesShadowAnyOfTheTemplatesFolder) {

@@ -416,6 +416,31 @@ TEST_F(ReportRunTest, CodeShowsItsObjectsNamesInEveryKindOfReport) {
 // the picture beside the report (not a placeholder), and a diagram wider than
 // the page is drawn at the page's width: both tables at its far ends are on
 // the page.
+// Long texts in table cells (a project description of many lines, a table's
+// description of one long line) reach the PDF whole and in order, the rows
+// after them too.
+TEST_F(ReportRunTest, APdfReportCarriesLongDescriptionsWhole) {
+  if (!HaveProgram(QStringLiteral("pdftotext"))) GTEST_SKIP() << "poppler-utils are not installed";
+  QStringList lines;
+  for (int i = 1; i <= 1500; ++i) lines << QStringLiteral("line%1").arg(i, 4, 10, QChar(u'0'));
+  shop->project->SetDescription(lines.join(QStringLiteral(" of the long description#13#10")));
+  QStringList words;
+  for (int i = 1; i <= 3000; ++i) words << QStringLiteral("word%1").arg(i, 4, 10, QChar(u'0'));
+  shop->customer->SetDescription(words.join(u' '));
+  ASSERT_TRUE(Generate(Settings(TKORReportKind::Pdf, Bits({TKORReportOption::EntitiesList}))));
+  const QString text = RunProgram(QStringLiteral("pdftotext"), {out + QStringLiteral("shop.pdf"), QStringLiteral("-")});
+  qsizetype from = 0;
+  const auto expectNext = [&](const QString& part) {
+    const qsizetype at = text.indexOf(part, from);
+    EXPECT_GE(at, 0) << part.toStdString();
+    if (at >= 0) from = at + part.size();
+  };
+  for (const QString& line : std::as_const(lines)) expectNext(line);
+  expectNext(QStringLiteral("A. Author"));
+  for (const QString& word : std::as_const(words)) expectNext(word);
+  expectNext(QStringLiteral("ORDERS"));
+}
+
 TEST_F(ReportRunTest, ThePdfsDiagramPageShowsTheWholeDiagram) {
   if (!HaveProgram(QStringLiteral("pdftoppm"))) GTEST_SKIP() << "poppler-utils are not installed";
   // Far apart: the diagram is about four pages wide.

@@ -5,6 +5,7 @@
 #include "cvDiagramCanvas.h"
 #include "fixturetarget.h"
 #include "frmGenerateReport.h"
+#include "frmProgress.h"
 #include "frmResizeBitmap.h"
 #include "zApplication.h"
 #include "zAttribute.h"
@@ -12,9 +13,11 @@
 #include "zDiagram.h"
 #include "zDiagrams.h"
 #include "zEntity.h"
+#include "zExceptions.h"
 #include "zLabeledControls.h"
 #include "zLabeledPickers.h"
 #include "zOptions.h"
+#include "zProgressScope.h"
 #include "zProject.h"
 #include "zProjects.h"
 #include "zRelationship.h"
@@ -174,6 +177,45 @@ TEST_F(ReportCommandTest, WithoutAConfirmedSizeTheReportHasNoImageAndAViewerStan
                          QStringLiteral("No application found that can open files with a \".pdf\" extension. "
                                         "Quintor will now use the internal viewer.")}));
   EXPECT_EQ(viewed, QStringList{pdf});
+}
+
+// A script template runs through the host's long step: on a thread of its
+// own under the progress window, and a cancel there ends the command with the
+// error that says so, the window hidden first.
+TEST_F(ReportCommandTest, AScriptTemplateRunsOffTheWindowThreadAndCanBeCancelled) {
+  TFormProgress window;
+  int longSteps = 0;
+  commandHost.runLong = [&](const std::function<void()>& work, const std::function<void()>& cancel) {
+    ++longSteps;
+    window.show();
+    RunOffWindowThread(window, work, {}, cancel);
+    window.hide();
+  };
+  {
+    TScriptedPrompt prompt({TKORModalResult::Yes, TKORModalResult::No});
+    TModalAnswer answer = Answer(QStringLiteral("Data dictionary"), out);
+    DoReport(*project, TKORReportKind::Html, commandHost);
+  }
+  EXPECT_EQ(longSteps, 1);
+  EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("index.html")));
+  EXPECT_FALSE(window.IsCancellable());
+
+  commandHost.runLong = [&](const std::function<void()>& work, const std::function<void()>& cancel) {
+    ++longSteps;
+    cancel();
+    work();
+  };
+  progress.clear();
+  TScriptedPrompt prompt;
+  TModalAnswer answer = Answer(QStringLiteral("Data dictionary"), out);
+  try {
+    DoReport(*project, TKORReportKind::Html, commandHost);
+    ADD_FAILURE() << "no exception";
+  } catch (const EKORError& error) {
+    EXPECT_TRUE(error.Message().startsWith(QStringLiteral("The report was cancelled."))) << error.what();
+  }
+  EXPECT_EQ(longSteps, 2);
+  EXPECT_EQ(progress.value(progress.size() - 1), QStringLiteral("hidden"));
 }
 
 TEST_F(ReportCommandTest, ACancelledDialogOrARefusedFileEndsTheCommandSilently) {
