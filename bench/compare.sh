@@ -18,8 +18,8 @@
 #     laid out and drawn) beside mysqldump --no-data (goal: 15 times faster).
 # The floors beside them: each of our tools started and ended without its
 # job (--empty), python starting and importing sqlglot, and for the live
-# imports the catalogue queries of bench/catalogue run through the server's
-# own client.
+# imports the catalogue statements the import itself sends (recorded by a run
+# of it) run through the server's own client.
 #
 #   bench/compare.sh [TABLES] [--no-live] [--no-pgmodeler]
 #
@@ -159,18 +159,26 @@ if live == "1":
         ours = command("quintor_liveimport", [b("quintor_liveimport"), driver, target, host, port, database, user,
                                               w("live.sql")], env_from={"QUINTOR_DB_PASSWORD": password})
         floor = empty("quintor_liveimport", driver, target, host, port, database, user, w("live.sql"))
-        queries = os.path.join(source, "bench", "catalogue", server + ".sql")
+        # The catalogue statements the import itself sends, recorded by one
+        # run of it, are the client's floor: the same questions, no model made.
+        queries = w(server + "-catalogue.sql")
+        subprocess.run([b("quintor_liveimport"), driver, target, host, port, database, user, w("live.sql")],
+                       check=True, stdout=subprocess.DEVNULL,
+                       env=dict(env, QUINTOR_DB_PASSWORD=env.get(password, ""), QUINTOR_BENCH_CATALOGUE=queries))
+        statements = sum(1 for line in open(queries, encoding="utf-8") if not line.startswith("SET "))
         if server == "mariadb":
             access = ["-h", host, "-P", port, "-u", user]
             other = command("mysqldump --no-data", ["mysqldump", *access, "--no-data", database],
                             env_from={"MYSQL_PWD": password}, stdout=w("dump.sql"))
-            client = command("floor: 4 catalogue queries, mysql", ["mysql", *access, database],
+            client = command("floor: the import's %d catalogue queries, mysql" % statements,
+                             ["mysql", *access, database],
                              env_from={"MYSQL_PWD": password}, stdin=queries)
         else:
             url = "%s/%s:%s" % (host, port, database)
             isql = dict(env={"ISC_USER": user}, env_from={"ISC_PASSWORD": password})
             other = command("isql-fb -x", ["isql-fb", "-x", url], stdout=w("dump.sql"), **isql)
-            client = command("floor: 4 catalogue queries, isql-fb", ["isql-fb", "-q", url], stdin=queries, **isql)
+            client = command("floor: the import's %d catalogue queries, isql-fb" % statements,
+                             ["isql-fb", "-q", url], stdin=queries, **isql)
         pairs.append(dict(task="live %s to creation script (%s tables)" % (server, tables), ours=ours, other=other,
                           floors=[floor, client], notes=[client_cpu]))
         if server == "mariadb":

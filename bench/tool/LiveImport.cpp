@@ -7,17 +7,62 @@
 // DRIVER is a connection class ("mysql", "interbase"), TARGET the target the
 // model is made for ("mysql5", "firebird3"). The password comes from the
 // environment, never from the command line, where other users see it.
-// Prints the number of tables and relationships imported.
+// Prints the number of tables and relationships imported. With
+// QUINTOR_BENCH_CATALOGUE=FILE it also writes the catalogue statements the
+// import ran, their values in place, as a script for the server's own client:
+// the floor that compare.sh runs beside it.
 
 #include "CreationScript.h"
 #include "ToolMain.h"
+#include "zCatalogueImport.h"
 #include "zDataDictionary.h"
 #include "zEntity.h"
 #include "zSettingsList.h"
 
+#include <QFile>
+#include <QMutex>
+
 #include <cstdio>
 
 namespace {
+
+// The statements in the order they ran; an import may read on more than one thread.
+QMutex recordedStatementsLock;
+QStringList recordedStatements;
+
+// A bound value as a literal of the statement.
+QString Literal(const QVariant& value) {
+  if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong) return value.toString();
+  QString text = value.toString();
+  text.replace(u'\\', QStringLiteral("\\\\"));
+  text.replace(u'\'', QStringLiteral("''"));
+  return u'\'' + text + u'\'';
+}
+
+void RecordStatement(const QString& statement, const QVariantList& values) {
+  QString text;
+  qsizetype next = 0;
+  for (const QChar c : statement) {
+    if (c == u'?' && next < values.size())
+      text += Literal(values.at(next++));
+    else
+      text += c;
+  }
+  const QMutexLocker lock(&recordedStatementsLock);
+  recordedStatements.append(text);
+}
+
+// The statements recorded, one to a line, ended by ";". isql lists the rows
+// field by field, where its table form pads every text to its column's width.
+void WriteStatements(const QString& driver, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw EKORError(QStringLiteral("cannot write %1").arg(path));
+  QString script;
+  if (driver == u"interbase") script = QStringLiteral("SET LIST ON;\nSET BLOB ALL;\n");
+  for (const QString& statement : recordedStatements) script += statement + QStringLiteral(";\n");
+  if (file.write(script.toUtf8()) < 0 || !file.flush()) throw EKORError(QStringLiteral("cannot write %1").arg(path));
+}
 
 int ImportDatabase(const QStringList& arguments) {
   std::unique_ptr<TDBConnection> connection = CreateConnection(arguments[0]);
@@ -28,6 +73,8 @@ int ImportDatabase(const QStringList& arguments) {
   params.StoreValue(QStringLiteral("UserName"), arguments[5]);
   params.StoreValue(QStringLiteral("Password"), qEnvironmentVariable("QUINTOR_DB_PASSWORD"));
   connection->SetDBID(arguments[1]);
+  const QString statementsFile = qEnvironmentVariable("QUINTOR_BENCH_CATALOGUE");
+  if (!statementsFile.isEmpty()) SetCatalogueStatementObserver(RecordStatement);
   connection->Connect();
   TKORDataDictionary dictionary;
   dictionary.SetTargetDBMS(arguments[1]);
@@ -39,6 +86,7 @@ int ImportDatabase(const QStringList& arguments) {
     throw EKORError(QStringLiteral("the import logged errors"));
   }
   connection.reset();
+  if (!statementsFile.isEmpty()) WriteStatements(arguments[0], statementsFile);
   WriteCreationScript(dictionary, arguments[6]);
   QList<TKOREntity*> entities;
   dictionary.GetEntities(entities);

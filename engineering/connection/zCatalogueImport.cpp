@@ -18,14 +18,23 @@
 #include <QScopeGuard>
 #include <QSqlError>
 
+#include <atomic>
+
 QString TCatalogueRow::RawText(int column) const {
   const QVariant value = m_query.value(column);
   if (value.typeId() == QMetaType::QByteArray) return QString::fromUtf8(value.toByteArray());
   return value.toString();
 }
 
+namespace {
+std::atomic<TCatalogueStatementObserver> catalogueStatementObserver{nullptr};
+}  // namespace
+
+void SetCatalogueStatementObserver(TCatalogueStatementObserver observer) { catalogueStatementObserver = observer; }
+
 void ForEachCatalogueRow(const QSqlDatabase& database, const QString& statement, const QVariantList& values,
                          const std::function<void(const TCatalogueRow&)>& handleRow) {
+  if (const TCatalogueStatementObserver observer = catalogueStatementObserver) observer(statement, values);
   TDBServerWatch* watch = TDBServerWatch::Of(database);
   QSqlQuery query(database);
   // Qt's Firebird driver ends the query's transaction as it lets go of it.

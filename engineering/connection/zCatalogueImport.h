@@ -37,6 +37,12 @@ private:
 void ForEachCatalogueRow(const QSqlDatabase& database, const QString& statement, const QVariantList& values,
                          const std::function<void(const TCatalogueRow&)>& handleRow);
 
+// Told of every catalogue statement as it is run, with its bound values: the
+// benchmark tools keep what an import asks of a server, to run the same
+// statements through the server's own client beside it. None by default.
+using TCatalogueStatementObserver = void (*)(const QString& statement, const QVariantList& values);
+void SetCatalogueStatementObserver(TCatalogueStatementObserver observer);
+
 // A column or domain default as a catalogue shows it, in the model's form: a
 // quoted literal stays quoted (the import tidying unquotes it), a number stays
 // as it is, an empty text or NULL means no default, and anything else is an
