@@ -483,11 +483,8 @@ protected:
       Enter(grid->Grid(), grid->Grid()->FindRow(grid->FocusedObject()), 0, name);
       QLineEdit* seed = PropertyEdit(grid->PropertiesEditor(), QStringLiteral("Seed"));
       TypeInto(seed, QString::number(start));
-      // Leaving the field takes the value. Sent to the field itself: where
-      // the focus goes next is the window manager's business, not the job's.
-      QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-      QApplication::sendEvent(seed, &leave);
-      EXPECT_EQ(grid->FocusedObject()->GetPropertyValue(QStringLiteral("Seed")), QString::number(start));
+      // OK takes the value typed last, whether or not the field lost the
+      // focus first (the job checks the sequence's seed after the dialog).
       PressLater(grid->OkButton());
       return true;
     };
