@@ -2,13 +2,18 @@
 instead, each as a whole process from start to exit, the way a user's run is
 timed. bench/compare.sh builds the tools and makes the inputs, then runs this.
 
-Each pair runs interleaved, ours then theirs, RUNS times (A B A B ...), so that
-a change of the host's speed over minutes falls on both alike. A run is timed
-by the clock (wall) and by the kernel's accounting of the finished process
-(CPU: user and system, its waited-for children included; peak resident set).
-Each figure is the median of the runs. The 1-minute load average is read before
-every run; its lowest and highest are shown with the pair, as the machine may
-be shared. Floors are timed the same way, after the pair.
+Every command of a pair, and the floors beside it, runs once untimed first
+(a warm-up: files in the page cache, the server's caches filled), then RUNS
+times in rounds: each round runs all of them once, and the order turns by one
+each round (A B F, B F A, F A B, ...), so that no command always runs first
+and a change of the host's speed over minutes falls on all alike. A run is
+timed by quintor_benchrun, a small C program that forks the command: the clock
+(wall), the kernel's accounting of the finished process (CPU: user and system,
+its waited-for children included; peak resident set). A command forked by a
+large process would be charged with that process's memory, which is why this
+script never forks the measured command itself. Each figure is the median of
+the runs. The 1-minute load average is read before every run; its lowest and
+highest are shown with the pair, as the machine may be shared.
 """
 
 import json
@@ -16,7 +21,7 @@ import os
 import statistics
 import subprocess
 import sys
-import time
+import tempfile
 
 
 class Command:
@@ -35,31 +40,29 @@ class Command:
         self.stdout = stdout
 
 
-def run_once(command):
-    """Runs the command once; returns (wall s, CPU s, peak MB). Raises
-    RuntimeError with its error output when it fails."""
+def run_once(runner, command):
+    """Runs the command once under the runner; returns (wall s, CPU s, peak
+    MB). Raises RuntimeError with its error output when it fails."""
     env = dict(os.environ)
     env.update(command.env)
     stdin = open(command.stdin, "rb") if command.stdin else subprocess.DEVNULL
     stdout = open(command.stdout, "wb") if command.stdout else subprocess.DEVNULL
-    try:
-        start = time.monotonic()
-        process = subprocess.Popen(command.argv, env=env, stdin=stdin, stdout=stdout, stderr=subprocess.PIPE)
-        # The error output is read while the process runs, so that a process
-        # that writes much of it never waits on a full pipe.
-        errors = process.stderr.read()
-        _, status, usage = os.wait4(process.pid, 0)
-        wall = time.monotonic() - start
-        process.returncode = os.waitstatus_to_exitcode(status)
-    finally:
-        if command.stdin:
-            stdin.close()
-        if command.stdout:
-            stdout.close()
-    if process.returncode != 0:
-        raise RuntimeError("%s failed (exit %d):\n%s" % (command.name, process.returncode,
-                                                          errors.decode("utf-8", "replace")[-4000:]))
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+    with tempfile.NamedTemporaryFile("r", prefix="benchrun-", suffix=".txt") as result:
+        try:
+            # The error output is read while the process runs, so that a
+            # process that writes much of it never waits on a full pipe.
+            process = subprocess.run([runner, result.name, *command.argv], env=env, stdin=stdin, stdout=stdout,
+                                     stderr=subprocess.PIPE)
+        finally:
+            if command.stdin:
+                stdin.close()
+            if command.stdout:
+                stdout.close()
+        if process.returncode != 0:
+            raise RuntimeError("%s failed (exit %d):\n%s" % (command.name, process.returncode,
+                                                              process.stderr.decode("utf-8", "replace")[-4000:]))
+        wall, user, system, peak_kb, _ = result.read().split()
+    return float(wall), float(user) + float(system), int(peak_kb) / 1024.0
 
 
 class Figures:
@@ -74,63 +77,65 @@ class Figures:
         return statistics.median(sample[column] for sample in self.samples)
 
 
-def time_pair(ours, other, runs, floors=()):
-    """Runs the pair interleaved, then each floor; returns the figures of all
-    and the load averages seen."""
-    figures = [Figures(ours)] + ([Figures(other)] if other else [])
+def time_together(runner, commands, runs):
+    """Runs every command once untimed, then RUNS rounds of all of them, the
+    order turned by one each round; returns their figures (in the order
+    given) and the load averages seen."""
+    figures = [Figures(command) for command in commands]
+    for figure in figures:
+        run_once(runner, figure.command)
     loads = []
-    for _ in range(runs):
-        for figure in figures:
+    for round_number in range(runs):
+        turn = round_number % len(figures)
+        for figure in figures[turn:] + figures[:turn]:
             loads.append(os.getloadavg()[0])
-            figure.add(run_once(figure.command))
-    floor_figures = [Figures(floor) for floor in floors]
-    for _ in range(runs):
-        for figure in floor_figures:
-            loads.append(os.getloadavg()[0])
-            figure.add(run_once(figure.command))
-    return figures, floor_figures, loads
+            figure.add(run_once(runner, figure.command))
+    return figures, loads
 
 
-def print_pair(task, figures, floor_figures, loads, note=None):
+def print_pair(task, figures, floor_count, loads, notes):
     print()
     print("%s  (load %.1f-%.1f)" % (task, min(loads), max(loads)))
-    for figure in figures + floor_figures:
+    for figure in figures:
         print("  %-44s %9.3f %9.3f %9.1f" % (figure.command.name, figure.median(0), figure.median(1),
                                           figure.median(2)))
-    if len(figures) == 2:
-        ours, other = figures
+    pair = figures[:len(figures) - floor_count]
+    if len(pair) == 2:
+        ours, other = pair
         ratio = lambda column: other.median(column) / ours.median(column) if ours.median(column) else float("inf")
         print("  %-44s %9.2f %9.2f %9.2f" % ("ratio (%s / %s)" % (other.command.name.split()[0],
                                                                    ours.command.name.split()[0]),
                                               ratio(0), ratio(1), ratio(2)))
-    if note:
+    for note in notes:
         print("  (%s)" % note)
 
 
 def main():
     plan = json.load(open(sys.argv[1]))
+    runner = plan["runner"]
     runs = plan["runs"]
-    print("%s; each pair %d times interleaved (A B A B ...); medians of the runs;" % (plan["title"], runs))
-    print("ratio above 1: Quintor is faster or smaller; floors run after their pair.")
+    print("%s; each pair and its floors %d times in rounds, the order turned each round, after a warm-up run;"
+          % (plan["title"], runs))
+    print("medians of the runs; ratio above 1: Quintor is faster or smaller.")
     print("  %-44s %9s %9s %9s" % ("program", "wall s", "CPU s", "peak MB"))
     failed = False
+    for skipped in plan.get("skipped", []):
+        print()
+        print(skipped)
     for pair in plan["pairs"]:
         command = lambda c: Command(c["name"], c["argv"], c.get("env"), c.get("env_from"), c.get("stdin"),
                                     c.get("stdout"))
-        ours = command(pair["ours"]) if pair.get("ours") else None
-        other = command(pair["other"]) if pair.get("other") else None
+        pair_commands = [command(pair[side]) for side in ("ours", "other") if pair.get(side)]
         floors = [command(c) for c in pair.get("floors", [])]
+        notes = list(pair.get("notes", []))
         try:
-            if ours:
-                figures, floor_figures, loads = time_pair(ours, other, runs, floors)
-            else:
-                figures, floor_figures, loads = time_pair(other, None, runs, floors)
+            figures, loads = time_together(runner, pair_commands + floors, runs)
         except RuntimeError as error:
             print()
             print("%s: %s" % (pair["task"], error))
             failed = True
             continue
-        print_pair(pair["task"], figures, floor_figures, loads, pair.get("note"))
+        print_pair(pair["task"], figures, len(floors), loads, notes)
         sys.stdout.flush()
     sys.exit(1 if failed else 0)
 

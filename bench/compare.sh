@@ -17,15 +17,20 @@
 #     (quintor_importwindow: dialogs answered, the new project's main diagram
 #     laid out and drawn) beside mysqldump --no-data (goal: 15 times faster).
 # The floors beside them: each of our tools started and ended without its
-# job (--empty), and for the live imports the four set-based catalogue
-# queries of bench/catalogue run through the server's own client.
+# job (--empty), python starting and importing sqlglot, and for the live
+# imports the catalogue queries of bench/catalogue run through the server's
+# own client.
 #
-#   bench/compare.sh [TABLES] [--no-live]
+#   bench/compare.sh [TABLES] [--no-live] [--no-pgmodeler]
 #
 # TABLES (default 500) is the size of the generated model and of the live
 # databases; a live database of a new size is made on the test servers once
-# and kept (Firebird takes minutes for a thousand tables). pgModeler takes
-# minutes for each export at 1,000 tables, the dump tools hours at 16,000.
+# and kept (Firebird takes minutes for a thousand tables). --no-live leaves
+# out the live pairs, --no-pgmodeler pgModeler's side of its pairs (ours then
+# runs alone with its floor). What cannot run at the size is left out with a
+# message: pgModeler above 1,000 tables (each export takes minutes there and
+# grows with the square of the tables), the PNG when the diagram's image would
+# be larger than the export writes (100 million pixels, about 700 tables).
 # QUINTOR_BENCH_RUNS sets the runs of each pair (5), QUINTOR_BENCH_BUILD the
 # release build folder (build-bench in the source tree); scratch files go to
 # a new folder in TMPDIR (/tmp), removed at the end. Needs the packages of
@@ -33,12 +38,24 @@
 # others work on it.
 set -euo pipefail
 source=$(cd "$(dirname "$0")/.." && pwd)
-tables=${1:-500}
-live=1
-[ "${2:-}" = "--no-live" ] && live=0
-if ! [[ $tables =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: bench/compare.sh [TABLES] [--no-live]" >&2
+usage() {
+  echo "usage: bench/compare.sh [TABLES] [--no-live] [--no-pgmodeler]" >&2
   exit 2
+}
+tables=500
+live=1
+pgmodeler=1
+for argument in "$@"; do
+  case $argument in
+    --no-live) live=0 ;;
+    --no-pgmodeler) pgmodeler=0 ;;
+    *) [[ $argument =~ ^[1-9][0-9]*$ ]] || usage; tables=$argument ;;
+  esac
+done
+skipped=()
+if [ "$pgmodeler" = 1 ] && [ "$tables" -gt 1000 ]; then
+  pgmodeler=0
+  skipped+=("pgModeler's exports: not run above 1,000 tables (each takes minutes there, growing with the square of the tables).")
 fi
 runs=${QUINTOR_BENCH_RUNS:-5}
 if ! [[ $runs =~ ^[1-9][0-9]*$ ]]; then
@@ -49,7 +66,7 @@ build=${QUINTOR_BENCH_BUILD:-$source/build-bench}
 python=/usr/bin/python3
 
 cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTOR_BENCH=ON -DQUINTOR_TESTS=OFF >/dev/null
-cmake --build "$build" --target quintor_benchgen quintor_scriptimport quintor_projectsql quintor_liveimport \
+cmake --build "$build" --target quintor_benchrun quintor_benchgen quintor_scriptimport quintor_projectsql quintor_liveimport \
   quintor_importwindow quintor_diagrampng quintor_htmlreport quintor_livedb >/dev/null
 bin=$build/bin
 work=$(mktemp -d)
@@ -58,11 +75,16 @@ trap 'rm -rf "$work"' EXIT
 echo "Writing the generated model of $tables tables..." >&2
 "$bin/quintor_benchgen" "$tables" "$work"
 QT_QPA_PLATFORM=offscreen "$bin/quintor_diagrampng" make "$tables" "$work/model.qtr"
+png=1
+if ! size=$(QT_QPA_PLATFORM=offscreen "$bin/quintor_diagrampng" check "$work/model.qtr" 2>&1); then
+  png=0
+  skipped+=("model to PNG of its diagram: not run at $tables tables: $size")
+fi
 
 # pgModeler's exports need its configuration files: they are made in the
 # scratch folder, so the user's own settings are not touched.
 export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen
-if ! pgmodeler-cli --create-configs >"$work/pgmodeler-configs.log" 2>&1; then
+if [ "$pgmodeler" = 1 ] && ! pgmodeler-cli --create-configs >"$work/pgmodeler-configs.log" 2>&1; then
   echo "pgModeler could not make its configuration files:" >&2
   cat "$work/pgmodeler-configs.log" >&2
   exit 1
@@ -76,37 +98,54 @@ fi
 # optionally additions to the environment (env_from: variables copied from
 # compare.py's environment, so that no password is written to a file) and
 # files for its input and output.
-"$python" - "$work" "$bin" "$tables" "$runs" "$live" "$source" >"$work/pairs.json" <<'EOF'
+"$python" - "$work" "$bin" "$tables" "$runs" "$live" "$source" "$pgmodeler" "$png" "${skipped[@]}" \
+  >"$work/pairs.json" <<'EOF'
 import json, os, subprocess, sys
-work, bin, tables, runs, live, source = sys.argv[1:7]
+work, bin, tables, runs, live, source, with_pgmodeler, with_png = sys.argv[1:9]
+skipped = sys.argv[9:]
 python = "/usr/bin/python3"
 w = lambda name: os.path.join(work, name)
 b = lambda name: os.path.join(bin, name)
 command = lambda name, argv, **more: dict(name=name, argv=argv, **more)
 empty = lambda tool, *arguments: command("floor: %s --empty" % tool, [b(tool), "--empty", *arguments])
-pgmodeler = lambda option, output: command("pgmodeler-cli %s" % option,
-                                           ["pgmodeler-cli", option, "--input", w("model.dbm"), "--output", output])
+pgmodeler = lambda option, output: (command("pgmodeler-cli %s" % option,
+                                            ["pgmodeler-cli", option, "--input", w("model.dbm"), "--output", output])
+                                    if with_pgmodeler == "1" else None)
+# pgModeler's model has the tables, columns, keys, unique constraints,
+# indexes and foreign keys of ours; its format has no place for the rest.
+pgmodeler_work = "pgModeler's model leaves out the check constraints, views and column descriptions ours holds"
+sqlglot = "import sys, sqlglot\n"
 pairs = [
     dict(task="SQL script to model (%s tables)" % tables,
          ours=command("quintor_scriptimport", [b("quintor_scriptimport"), "testsql", w("model.sql"), w("imported.qtr")]),
-         other=command("sqlglot parse", [python, "-c", "import sys, sqlglot\n"
-                                         "sqlglot.parse(open(sys.argv[1], encoding='utf-8').read())", w("model.sql")]),
-         floors=[empty("quintor_scriptimport", "testsql", w("model.sql"), w("imported.qtr"))],
-         note="ours writes the project file; sqlglot only parses"),
+         other=command("sqlglot parse", [python, "-c", sqlglot + "sqlglot.parse(open(sys.argv[1], encoding='utf-8').read())",
+                                         w("model.sql")]),
+         floors=[empty("quintor_scriptimport", "testsql", w("model.sql"), w("imported.qtr")),
+                 command("floor: python importing sqlglot", [python, "-c", sqlglot])],
+         notes=["ours parses the script and writes the project file; sqlglot only parses it"]),
     dict(task="model to SQL script (%s tables)" % tables,
          ours=command("quintor_projectsql", [b("quintor_projectsql"), w("model.qtr"), w("quintor.sql")]),
          other=pgmodeler("--export-to-file", w("pgmodeler.sql")),
-         floors=[empty("quintor_projectsql", w("model.qtr"), w("quintor.sql"))]),
+         floors=[empty("quintor_projectsql", w("model.qtr"), w("quintor.sql"))], notes=[pgmodeler_work]),
     dict(task="model to PNG of its diagram (%s tables)" % tables,
          ours=command("quintor_diagrampng", [b("quintor_diagrampng"), w("model.qtr"), w("quintor.png")]),
          other=pgmodeler("--export-to-png", w("pgmodeler.png")),
-         floors=[empty("quintor_diagrampng", w("model.qtr"), w("quintor.png"))]),
+         floors=[empty("quintor_diagrampng", w("model.qtr"), w("quintor.png"))], notes=[pgmodeler_work]),
     dict(task="model to HTML data dictionary (%s tables)" % tables,
          ours=command("quintor_htmlreport", [b("quintor_htmlreport"), w("model.qtr"), w("report")]),
          other=pgmodeler("--export-to-dict", w("pgmodeler.html")),
          floors=[empty("quintor_htmlreport", w("model.qtr"), w("report"))],
-         note="ours writes linked pages (index, lists, details, style sheet); pgModeler one HTML file"),
+         notes=["ours writes linked pages (index, lists, details, style sheet); pgModeler one HTML file",
+                pgmodeler_work]),
 ]
+if with_png != "1":
+    pairs = [pair for pair in pairs if "PNG" not in pair["task"]]
+if with_pgmodeler != "1":
+    for pair in pairs:
+        pair["notes"] = [note for note in pair["notes"] if note != pgmodeler_work]
+# The server's work runs in the server's processes, which no figure here
+# counts: the CPU column and its ratio are the clients' alone.
+client_cpu = "CPU: the clients' own; the server's work is in the wall time only"
 if live == "1":
     env = os.environ
     for server, driver, target, prefix in (("mariadb", "mysql", "mysql5", "QUINTOR_TEST_MYSQL_"),
@@ -133,13 +172,15 @@ if live == "1":
             other = command("isql-fb -x", ["isql-fb", "-x", url], stdout=w("dump.sql"), **isql)
             client = command("floor: 4 catalogue queries, isql-fb", ["isql-fb", "-q", url], stdin=queries, **isql)
         pairs.append(dict(task="live %s to creation script (%s tables)" % (server, tables), ours=ours, other=other,
-                          floors=[floor, client]))
+                          floors=[floor, client], notes=[client_cpu]))
         if server == "mariadb":
             window = command("quintor_importwindow", [b("quintor_importwindow"), target, host, port, database, user],
                              env_from={"QUINTOR_DB_PASSWORD": password}, env={"QT_QPA_PLATFORM": "offscreen"})
             pairs.append(dict(task="live %s through the import command to its diagram drawn (%s tables)"
                               % (server, tables), ours=window, other=other,
-                              floors=[empty("quintor_importwindow", target, host, port, database, user)]))
-json.dump(dict(title="%s tables" % tables, runs=int(runs), pairs=pairs), sys.stdout)
+                              floors=[empty("quintor_importwindow", target, host, port, database, user)],
+                              notes=[client_cpu]))
+json.dump(dict(title="%s tables" % tables, runs=int(runs), runner=b("quintor_benchrun"), pairs=pairs,
+               skipped=skipped), sys.stdout)
 EOF
 "$python" "$source/bench/compare.py" "$work/pairs.json"

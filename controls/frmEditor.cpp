@@ -168,6 +168,8 @@ QString EditSQLText(const QString& text, const QString& caption) { return RunEdi
 
 QString EditText(const QString& text, const QString& caption) { return RunEditor(text, caption, false, false); }
 
+void ShowText(const QString& text, const QString& caption) { RunEditor(text, caption, false, true); }
+
 void ShowSQLFile(const QString& path) {
   const QString text = ReadEditorFile(path);
   RunEditor(text, QStringLiteral("File : ") + path, true, true);

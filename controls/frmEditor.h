@@ -63,6 +63,9 @@ private:
 QString EditSQLText(const QString& text, const QString& caption);
 // The same without colouring.
 QString EditText(const QString& text, const QString& caption);
+// Shows the text read-only (a log), without colouring; it changes only by
+// "Save as...".
+void ShowText(const QString& text, const QString& caption);
 // Shows a file (UTF-8) captioned "File : <path>", read-only; the file changes
 // only through "Save as...". Throws EKORFileError before any window opens when
 // the file cannot be read.

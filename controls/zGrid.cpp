@@ -119,6 +119,15 @@ QIcon GridGlyph(const QString& glyph) {
 
 // The rows: the admitted objects of the bound list, read only for the cells
 // the view asks for.
+namespace {
+
+// Insert alone, as a user adds a row in a grid; Ctrl+Insert is the dialogs' key.
+bool IsPlainInsert(const QKeyEvent& key) {
+  return key.key() == Qt::Key_Insert && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+}  // namespace
+
 class TKORGridModel : public QAbstractTableModel {
 public:
   explicit TKORGridModel(TKORGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
@@ -292,6 +301,7 @@ public:
     if (event->type() == QEvent::KeyPress) {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Escape) return QStyledItemDelegate::eventFilter(object, event);
+      if (IsPlainInsert(*key) && m_grid->AddOnInsertKey()) return true;
       const int forGrid = GridKeyForGrid(KeyState(editor, key));
       if (forGrid == 0) return false;
       if (!Commit(editor)) return true;
@@ -453,6 +463,11 @@ protected:
   void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
     QTreeView::currentChanged(current, previous);
     if (current.isValid()) m_grid->StartEditLater();
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (IsPlainInsert(*event) && m_grid->AddOnInsertKey()) return;
+    QTreeView::keyPressEvent(event);
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -765,6 +780,14 @@ void TKORGrid::ButtonClick(GridButton button) {
     EndEdit();
   }
   if (OnButtonClick) OnButtonClick(this, button);
+}
+
+bool TKORGrid::AddOnInsertKey() {
+  const QToolButton* add = Button(GridButton::Add);
+  if (add->isHidden() || !add->isEnabled()) return false;
+  // After the key: the add may close the editor that the key came to.
+  QMetaObject::invokeMethod(this, Guarded(this, [this] { ButtonClick(GridButton::Add); }), Qt::QueuedConnection);
+  return true;
 }
 
 QStringList TKORGrid::Captions() const {

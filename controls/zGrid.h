@@ -144,6 +144,9 @@ public:
   // Up and Down move the focused object within the bound list; every button
   // then reaches OnButtonClick.
   void ButtonClick(GridButton button);
+  // The Insert key: presses the add button soon after, when the grid shows
+  // one; false (the key is left alone) otherwise.
+  bool AddOnInsertKey();
 
   // Widths are kept under `group`, one value per column caption.
   void SaveColumnWidths(QSettings& settings, const QString& group) const;

@@ -172,7 +172,11 @@ void TKORLabeledEdit::SetReadOnlyEx(bool value) {
   SetReadOnlyLook(this, value);
 }
 
-TKORLabeledMemo::TKORLabeledMemo(QWidget* parent) : QPlainTextEdit(parent), TKORLabeledControl(this) {}
+TKORLabeledMemo::TKORLabeledMemo(QWidget* parent) : QPlainTextEdit(parent), TKORLabeledControl(this) {
+  // A field among the dialog's fields: Tab goes on to the next one, as in
+  // every other field, rather than into the text.
+  setTabChangesFocus(true);
+}
 
 void TKORLabeledMemo::SetReadOnlyEx(bool value) {
   setReadOnly(value);

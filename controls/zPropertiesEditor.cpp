@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 
 #include <climits>
@@ -91,7 +92,31 @@ int TPropertiesEditor::AddItem(int column, int row, const QString& caption, cons
   editor->installEventFilter(this);
   for (QWidget* child : editor->findChildren<QWidget*>()) child->installEventFilter(this);
   m_editors.push_back(editor);
+  m_pending.push_back(false);
+  WatchEdits(item);
   return item;
+}
+
+void TPropertiesEditor::WatchEdits(int item) {
+  const auto changed = [this, item] {
+    if (!m_showing) m_pending[item] = true;
+  };
+  QWidget* editor = m_editors[item];
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(editor))
+    connect(memo, &QPlainTextEdit::textChanged, this, changed);
+  else if (auto* combo = qobject_cast<QComboBox*>(editor))
+    connect(combo, &QComboBox::currentTextChanged, this, changed);
+  else if (auto* spin = qobject_cast<QSpinBox*>(editor))
+    connect(spin, &QSpinBox::textChanged, this, changed);
+  else if (auto* edit = qobject_cast<QLineEdit*>(editor))
+    connect(edit, &QLineEdit::textChanged, this, changed);
+}
+
+void TPropertiesEditor::SetEditObject(TKORNamedObject* object) {
+  if (object == m_object) return;
+  m_object = object;
+  m_refusedItem = -1;
+  std::fill(m_pending.begin(), m_pending.end(), false);
 }
 
 int TPropertiesEditor::ColumnCount() const {
@@ -233,22 +258,26 @@ void TPropertiesEditor::ShowValue(int item) {
   const TEditItem& declared = m_items[item];
   const QString value = m_object->GetPropertyValue(declared.propertyName);
   const bool readOnly = m_object->GetPropertyState(declared.propertyName) == PropertyState::ReadOnly;
+  // A value the user gave and that is not yet written stays: a layout comes
+  // with every resize, which may arrive between typing and leaving the editor.
+  const bool fill = !m_pending[item];
+  const QScopedValueRollback showing(m_showing, true);
   QWidget* editor = m_editors[item];
   if (auto* memo = qobject_cast<QPlainTextEdit*>(editor)) {
-    memo->setPlainText(value);
+    if (fill) memo->setPlainText(value);
     memo->setReadOnly(readOnly);
   } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-    if (combo->isEditable()) combo->setCurrentText(value);
-    else combo->setCurrentIndex(combo->findText(value, Qt::MatchExactly));
+    if (fill && combo->isEditable()) combo->setCurrentText(value);
+    else if (fill) combo->setCurrentIndex(combo->findText(value, Qt::MatchExactly));
     combo->setEnabled(!readOnly);
   } else if (auto* spin = qobject_cast<QSpinBox*>(editor)) {
     bool ok = false;
     const int number = value.trimmed().toInt(&ok);
-    spin->setValue(ok ? number : 0);
+    if (fill) spin->setValue(ok ? number : 0);
     // A read-only property stays unchanged in a spin edit too.
     spin->setReadOnly(readOnly);
   } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-    edit->setText(value);
+    if (fill) edit->setText(value);
     edit->setReadOnly(readOnly);
   }
   SetGreyed(editor, readOnly);
@@ -274,6 +303,7 @@ void TPropertiesEditor::Commit(int item) {
   const bool changed = m_object->GetPropertyValue(propertyName) != value;
   if (changed && OnBeforeChange) OnBeforeChange(this, m_object, propertyName, value);
   m_object->SetPropertyValue(propertyName, value);
+  m_pending[item] = false;
   if (OnAfterChange) OnAfterChange(this, m_object, propertyName, value);
   // Other properties may have come or gone with this one.
   if (changed) Layout();
@@ -290,6 +320,18 @@ void TPropertiesEditor::CommitGuarded(int item) {
   QPointer<QWidget> guard(editor);
   QMetaObject::invokeMethod(
       editor, [guard] { if (guard) guard->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+}
+
+bool TPropertiesEditor::CommitPendingEdits() {
+  if (m_object == nullptr) return true;
+  // A commit lays out again, which may show or hide other items: each is
+  // looked at as it stands then.
+  for (int i = 0; i < ItemCount(); ++i) {
+    if (!m_pending[i] || !IsItemShown(i)) continue;
+    CommitGuarded(i);
+    if (m_refusedItem == i) return false;
+  }
+  return true;
 }
 
 void TPropertiesEditor::FocusFirstEditor() {

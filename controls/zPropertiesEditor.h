@@ -55,10 +55,9 @@ public:
   QLabel* Placeholder() const { return m_placeholder; }
 
   // Not owned; null shows "No object selected.". Call Layout after it.
-  void SetEditObject(TKORNamedObject* object) {
-    m_object = object;
-    m_refusedItem = -1;
-  }
+  // Another object drops what was typed for the one before; the same object
+  // keeps it.
+  void SetEditObject(TKORNamedObject* object);
   TKORNamedObject* EditObject() const { return m_object; }
   void Layout();
   // Room for every declared item in the font in use: the widest caption of
@@ -71,6 +70,15 @@ public:
   // SetPropertyValue and OnAfterChange always, a new layout only when it
   // differed. Throws what they throw; a list with nothing picked writes nothing.
   void Commit(int item);
+  // Writes every value typed or picked since its editor was filled, as leaving
+  // each editor would; for a dialog's OK, which must not depend on a focus
+  // change reaching the editor first (its window may not be the active one).
+  // False when a value was refused: the error was shown and its editor keeps
+  // it and the focus.
+  bool CommitPendingEdits();
+  // True while the item's editor holds a value typed or picked since it was
+  // filled and not yet written. A new layout leaves such a value alone.
+  bool IsEditPending(int item) const { return m_pending[item]; }
 
   int ColumnCount() const;
   bool IsItemShown(int item) const;
@@ -99,6 +107,7 @@ private:
   int CaptionWidth(int column, bool shownOnly) const;
   void ShowValue(int item);
   void CommitGuarded(int item);
+  void WatchEdits(int item);
 
   std::vector<TEditItem> m_items;
   std::vector<QWidget*> m_editors;
@@ -106,4 +115,8 @@ private:
   QLabel* m_placeholder = nullptr;
   TKORNamedObject* m_object = nullptr;
   int m_refusedItem = -1;
+  // Per item: the editor holds a value the user gave that is not yet written.
+  std::vector<bool> m_pending;
+  // While the editors are filled from the object, their changes are not the user's.
+  bool m_showing = false;
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -325,6 +326,66 @@ QPoint TCVPanel::GetViewCenter() const {
                 PixelsToUnits(position.y() + size.height() / 2, m_zoom));
 }
 
+QPoint TCVPanel::GetPlacementPoint() const {
+  if (m_pressed) {
+    const QPoint position = m_host != nullptr ? m_host->ScrollPosition() : QPoint(0, 0);
+    const QSize size = m_host != nullptr ? m_host->CanvasSize() : QSize(0, 0);
+    if (QRect(position, size).contains(m_pressPoint))
+      return QPoint(PixelsToUnits(m_pressPoint.x(), m_zoom), PixelsToUnits(m_pressPoint.y(), m_zoom));
+  }
+  return GetViewCenter();
+}
+
+QPoint TCVPanel::FindRoom(const QPoint& near, const QSize& size, const std::function<bool(const TCVControl*)>& ignore,
+                          int gap) const {
+  // Rings of places around `near`, one step further out each: a grid step
+  // for a symbol, a larger one for a large block of pasted symbols. A bound
+  // on the places tried keeps a crowded diagram of thousands of symbols quick.
+  constexpr int kGridStep = 20;
+  constexpr int kMaxTried = 20000;
+  const int step = std::max(kGridStep, std::max(size.width(), size.height()) / 8 / kGridStep * kGridStep);
+  const auto clear = [&](const QPoint& at) {
+    if (at.x() < 0 || at.y() < 0 || at.x() + size.width() > m_diagramWidth || at.y() + size.height() > m_diagramHeight)
+      return false;
+    const QRect area(at.x() - gap, at.y() - gap, size.width() + 2 * gap, size.height() + 2 * gap);
+    const QList<QGraphicsItem*> items = m_scene.items(QRectF(area), Qt::IntersectsItemBoundingRect);
+    return std::none_of(items.cbegin(), items.cend(), [&](QGraphicsItem* item) {
+      const TCVControl* control = static_cast<TCVObject*>(item)->AsControl();
+      if (control == nullptr || control->Background() || (ignore && ignore(control))) return false;
+      return QRect(control->Left(), control->Top(), control->Width(), control->Height()).intersects(area);
+    });
+  };
+  if (clear(near)) return near;
+  const int rings = std::max(m_diagramWidth, m_diagramHeight) / step + 1;
+  int tried = 0;
+  std::vector<QPoint> ring;
+  for (int r = 1; r <= rings && tried < kMaxTried; ++r) {
+    ring.clear();
+    for (int i = -r; i <= r; ++i) {
+      ring.emplace_back(i, -r);
+      ring.emplace_back(i, r);
+      if (i != -r && i != r) {
+        ring.emplace_back(-r, i);
+        ring.emplace_back(r, i);
+      }
+    }
+    // The nearest places first; of two as near, the one right or below,
+    // where a reader looks next.
+    std::sort(ring.begin(), ring.end(), [](const QPoint& a, const QPoint& b) {
+      const int da = a.x() * a.x() + a.y() * a.y();
+      const int db = b.x() * b.x() + b.y() * b.y();
+      if (da != db) return da < db;
+      return std::make_pair(-a.y(), -a.x()) < std::make_pair(-b.y(), -b.x());
+    });
+    for (const QPoint& cell : ring) {
+      const QPoint at = near + cell * step;
+      ++tried;
+      if (clear(at)) return at;
+    }
+  }
+  return near;
+}
+
 void TCVPanel::CenterControlBetween(TCVControl* control, const TCVControl* a, const TCVControl* b) {
   const QPoint ca = a->GetCenter();
   const QPoint cb = b->GetCenter();
@@ -487,6 +548,7 @@ void TCVPanel::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers
   const int sx = x + m_offsetX;
   const int sy = y + m_offsetY;
   m_pressPoint = QPoint(sx, sy);
+  m_pressed = true;
   if (button == Qt::RightButton) {
     TCVObject* object = ObjectAt(sx, sy);
     if (OnObjectPopup) OnObjectPopup(object);

@@ -162,6 +162,16 @@ public:
   void ScrollToControl(TCVObject* object);
   // The centre of the visible area, in units.
   QPoint GetViewCenter() const;
+  // Where a symbol made by a command goes (units): the last press on the
+  // diagram while it lies in the visible area, else the centre of that area.
+  QPoint GetPlacementPoint() const;
+  // The top-left corner (units) nearest to `near` at which a rectangle of
+  // `size` keeps `gap` units clear of every symbol but the background ones
+  // (group boxes) and those `ignore` names (the symbols being placed), within
+  // the diagram; `near` itself when it is clear or no clear place is found
+  // close enough.
+  QPoint FindRoom(const QPoint& near, const QSize& size, const std::function<bool(const TCVControl*)>& ignore,
+                  int gap = 20) const;
   void CenterControlBetween(TCVControl* control, const TCVControl* a, const TCVControl* b);
   // Snaps down to the grid while snapping (units).
   QPoint SnapPoint(int x, int y) const;
@@ -313,6 +323,8 @@ private:
   // The pointer went a drag's distance from the press on the source.
   bool m_connectDragged = false;
   QPoint m_pressPoint;
+  // The diagram has been pressed on: the press point is the user's.
+  bool m_pressed = false;
   QPoint m_currentPoint;
   Qt::CursorShape m_cursor = Qt::ArrowCursor;
   qint64 m_nextPaintOrder = 0;

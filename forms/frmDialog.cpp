@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -49,6 +50,16 @@ constexpr int kIconSize = 34;
 constexpr int kButtonPanelHeight = 32;
 constexpr int kButtonHeight = 25;
 constexpr int kButtonGap = 5;
+
+// The letter after the caption's single "&", in upper case; none without one.
+QChar MnemonicOf(const QString& caption) {
+  for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != u'&') continue;
+    if (caption[i + 1] != u'&') return caption[i + 1].toUpper();
+    ++i;
+  }
+  return QChar();
+}
 
 // Items of a comma text: separated by commas; an item in double quotes may
 // hold commas and blanks, a doubled quote standing for one.
@@ -241,6 +252,19 @@ void TFormDialog::AdjustLayout() {
 void TFormDialog::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) AdjustLayout();
   QDialog::showEvent(event);
+}
+
+void TFormDialog::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+  const QString typed = event->text().toUpper();
+  if ((modifiers == Qt::NoModifier || modifiers == Qt::AltModifier) && typed.size() == 1 && typed[0].isLetterOrNumber()) {
+    for (QPushButton* button : std::as_const(m_buttons)) {
+      if (!button->isVisible() || !button->isEnabled() || MnemonicOf(button->text()) != typed[0]) continue;
+      button->click();
+      return;
+    }
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TFormDialog::reject() { done(static_cast<int>(TKORModalResult::Cancel)); }

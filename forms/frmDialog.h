@@ -41,6 +41,9 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  // A button's underlined letter alone presses it ("N" for "&No"), as in the
+  // message boxes of every desktop; with Alt too.
+  void keyPressEvent(QKeyEvent* event) override;
   void reject() override;
 
 private:

@@ -17,6 +17,7 @@ QString Tr(const char* text) { return QCoreApplication::translate("Forms", text)
 
 constexpr int kSideMargin = 20;
 constexpr int kEventInterval = 50;  // ms between two runs of the event loop
+constexpr int kShowInterval = 50;   // ms between two changes of the text or count shown
 }  // namespace
 
 TFormProgress::TFormProgress(QWidget* parent)
@@ -31,7 +32,8 @@ TFormProgress::TFormProgress(QWidget* parent)
   layout->setContentsMargins(kSideMargin, 16, kSideMargin, 16);
   layout->setSpacing(10);
 
-  m_label = new QLabel(Tr("Generation database. Please wait."), this);
+  m_text = Tr("Generation database. Please wait.");
+  m_label = new QLabel(m_text, this);
   m_label->setObjectName(QStringLiteral("label"));
   QFont bold = m_label->font();
   bold.setBold(true);
@@ -52,24 +54,53 @@ TFormProgress::TFormProgress(QWidget* parent)
   m_cancelButton->setAutoDefault(false);
   connect(m_cancelButton, &QPushButton::clicked, this, Guarded(this, [this] { Cancel(); }));
   layout->addWidget(m_cancelButton, 0, Qt::AlignHCenter);
+
+  // Shows what is still pending once the interval has passed, should the
+  // operation stop setting texts and only run the event loop.
+  m_showTimer = new QTimer(this);
+  m_showTimer->setSingleShot(true);
+  connect(m_showTimer, &QTimer::timeout, this, [this] { ShowPending(); });
 }
 
-QString TFormProgress::Text() const { return m_label->text(); }
-
 void TFormProgress::SetText(const QString& text) {
-  m_label->setText(text);
-  if (isVisible()) {
-    AdjustWidth();
-    m_label->repaint();
-  }
+  if (text == m_text) return;
+  m_text = text;
+  Update(false);
 }
 
 void TFormProgress::SetCount(int done, int total) {
-  m_bar->setVisible(total > 0);
-  if (total <= 0) return;
-  m_bar->setRange(0, total);
-  m_bar->setValue(std::clamp(done, 0, total));
-  if (isVisible()) AdjustWidth();
+  if (done == m_done && total == m_total) return;
+  m_done = done;
+  m_total = total;
+  Update(total <= 0 || done >= total);
+}
+
+// An operation sets its text for every object it handles, thousands of times
+// a second: painting each would cost more than the operation itself.
+void TFormProgress::Update(bool now) {
+  m_pending = true;
+  if (now || !isVisible() || !m_sinceShown.isValid() || m_sinceShown.elapsed() >= kShowInterval)
+    ShowPending();
+  else if (!m_showTimer->isActive())
+    m_showTimer->start(kShowInterval - int(m_sinceShown.elapsed()));
+}
+
+void TFormProgress::ShowPending() {
+  if (!m_pending) return;
+  m_pending = false;
+  m_showTimer->stop();
+  m_label->setText(m_text);
+  m_bar->setVisible(m_total > 0);
+  if (m_total > 0) {
+    m_bar->setRange(0, m_total);
+    m_bar->setValue(std::clamp(m_done, 0, m_total));
+  }
+  if (!isVisible()) return;
+  m_sinceShown.restart();
+  AdjustWidth();
+  // The operation holds the thread: paint now rather than at the next run of
+  // the event loop, which may be up to 50 ms away.
+  repaint();
 }
 
 void TFormProgress::SetCancellable(bool cancellable) {
@@ -88,6 +119,7 @@ void TFormProgress::Cancel() {
 }
 
 bool TFormProgress::ProcessEvents() {
+  if (m_pending && m_sinceShown.elapsed() >= kShowInterval) ShowPending();
   if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= kEventInterval) {
     QCoreApplication::processEvents();
     m_sinceEvents.restart();
@@ -106,6 +138,7 @@ void TFormProgress::AdjustWidth() {
 
 void TFormProgress::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
+    ShowPending();
     resize(0, 0);
     AdjustWidth();
     CenterWindowOn(this, parentWidget() != nullptr ? parentWidget()->window() : nullptr);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QString>
 
 #include <memory>
@@ -24,8 +25,15 @@ class TFormProgress : public QDialog {
 public:
   explicit TFormProgress(QWidget* parent = nullptr);
 
-  QString Text() const;
+  // The text last set, shown or about to be.
+  QString Text() const { return m_text; }
+  // The window shows a new text or count at most every 50 ms, however often
+  // the operation sets them: the latest is shown when the interval has passed
+  // (at the next ProcessEvents at the latest). A count that is complete
+  // (done == total) or cleared shows at once, so the bar always ends exact.
   void SetText(const QString& text);
+  // Whether the window shows the text and count last set.
+  bool Shown() const { return !m_pending; }
 
   // Shows "done of total" as a bar; total 0 hides it.
   void SetCount(int done, int total);
@@ -49,6 +57,9 @@ protected:
 
 private:
   void AdjustWidth();
+  // Shows the text and count last set, now or once the interval has passed.
+  void Update(bool now);
+  void ShowPending();
 
   QLabel* m_label = nullptr;
   QProgressBar* m_bar = nullptr;
@@ -56,6 +67,12 @@ private:
   bool m_cancellable = false;
   bool m_cancelled = false;
   QElapsedTimer m_sinceEvents;
+  QString m_text;
+  int m_done = 0;
+  int m_total = 0;
+  bool m_pending = false;
+  QElapsedTimer m_sinceShown;
+  QTimer* m_showTimer = nullptr;
 };
 
 // Creates the progress window over the main form with the text, shows it and

@@ -8,8 +8,6 @@
 #include "zProject.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QStandardPaths>
 
 namespace {
 
@@ -46,11 +44,7 @@ int TKORProjects::IndexOf(const TKORProject* project) const {
 
 QString TKORProjects::NewProjectFolder() const {
   if (!m_newProjectFolder.isEmpty()) return IncludeTrailingSlash(m_newProjectFolder);
-  const QString last = GetLastDirectory();
-  if (!last.isEmpty() && QDir(last).exists()) return NormalizeFolder(last);
-  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (!documents.isEmpty() && QDir().mkpath(documents)) return IncludeTrailingSlash(documents);
-  return UserDataFolder();
+  return DefaultDocumentFolder();
 }
 
 TKORProject* TKORProjects::NewProject() {

@@ -32,9 +32,8 @@ public:
   // "Project<n>.qtr" that does not exist in NewProjectFolder (so
   // OnFileNameChanged fires).
   TKORProject* NewProject();
-  // The folder new projects are named in: the one set, else the last
-  // directory of the options, else the user's documents folder (the program's
-  // folder cannot be written to).
+  // The folder new projects are named in: the one set, else
+  // DefaultDocumentFolder (the last folder used, else the user's documents).
   QString NewProjectFolder() const;
   void SetNewProjectFolder(const QString& folder) { m_newProjectFolder = folder; }
 

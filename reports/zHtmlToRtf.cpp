@@ -342,21 +342,12 @@ private:
   }
 
   void WriteImage(const QTextImageFormat& format) {
-    const QVariant resource = m_document.resource(QTextDocument::ImageResource, QUrl(format.name()));
-    QImage image;
-    if (resource.canConvert<QImage>())
-      image = resource.value<QImage>();
-    else if (resource.canConvert<QPixmap>())
-      image = resource.value<QPixmap>().toImage();
-    if (image.isNull() && resource.canConvert<QByteArray>()) image = QImage::fromData(resource.toByteArray());
+    const QImage image = DocumentImage(m_document, format);
     // An image that cannot be read leaves no picture.
     if (image.isNull()) return;
-    qreal width = format.width() > 0 ? format.width() : image.width();
-    qreal height = format.height() > 0 ? format.height() : image.height();
-    if (format.width() > 0 && format.height() <= 0) height = image.height() * width / image.width();
-    if (format.height() > 0 && format.width() <= 0) width = image.width() * height / image.height();
-    int widthTwips = PixelsToTwips(width);
-    int heightTwips = PixelsToTwips(height);
+    const QSizeF size = DrawnImageSize(format, image);
+    int widthTwips = PixelsToTwips(size.width());
+    int heightTwips = PixelsToTwips(size.height());
     // A picture wider than the page is shown at the page's width.
     if (widthTwips > kTextWidth) {
       heightTwips = static_cast<int>(std::lround(static_cast<double>(heightTwips) * kTextWidth / widthTwips));
@@ -401,6 +392,26 @@ std::unique_ptr<QTextDocument> LoadHtmlDocument(const QString& htmlFile, const Q
   document->setBaseUrl(QUrl::fromLocalFile(QFileInfo(htmlFile).absolutePath() + u'/'));
   document->setHtml(QString::fromUtf8(bytes));
   return document;
+}
+
+QImage DocumentImage(const QTextDocument& document, const QTextImageFormat& format) {
+  const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(format.name()));
+  QImage image;
+  if (resource.canConvert<QImage>())
+    image = resource.value<QImage>();
+  else if (resource.canConvert<QPixmap>())
+    image = resource.value<QPixmap>().toImage();
+  if (image.isNull() && resource.canConvert<QByteArray>()) image = QImage::fromData(resource.toByteArray());
+  if (image.width() <= 0 || image.height() <= 0) return {};
+  return image;
+}
+
+QSizeF DrawnImageSize(const QTextImageFormat& format, const QImage& image) {
+  qreal width = format.width() > 0 ? format.width() : image.width();
+  qreal height = format.height() > 0 ? format.height() : image.height();
+  if (format.width() > 0 && format.height() <= 0) height = image.height() * width / image.width();
+  if (format.height() > 0 && format.width() <= 0) width = image.width() * height / image.height();
+  return {width, height};
 }
 
 QByteArray DocumentToRtf(const QTextDocument& document, const QString& title) {

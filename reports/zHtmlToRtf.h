@@ -1,16 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QSizeF>
 #include <QString>
 
 #include <memory>
 
 class QTextDocument;
+class QTextImageFormat;
 
 // The one HTML document of a report read into a text document: its relative
 // image names (the diagram image beside it) resolve in the file's folder.
 // Throws EKORFileError naming the converter when the file cannot be read.
 std::unique_ptr<QTextDocument> LoadHtmlDocument(const QString& htmlFile, const QString& converterName);
+
+// The picture an image of the document shows; null when it cannot be read.
+QImage DocumentImage(const QTextDocument& document, const QTextImageFormat& format);
+// The size the document draws the picture at, in its pixels: the format's
+// width and height, one that is missing kept in the picture's proportion.
+QSizeF DrawnImageSize(const QTextImageFormat& format, const QImage& image);
 
 // The document as RTF: paragraphs with their alignment, spacing and page
 // breaks, character formats (font, size, bold, italic, underline, colour),

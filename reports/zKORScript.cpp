@@ -16,6 +16,7 @@
 #include "zSequence.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
+#include "zTemplateFiller.h"
 #include "zTrigger.h"
 #include "zView.h"
 
@@ -459,7 +460,9 @@ void TKORScript::WriteModelInclude(TKORDataDictionary& dictionary, const QString
     out.Line(QStringLiteral("var %1:%2;").arg(QLatin1String(group->array), QLatin1String(group->typeName)));
   out.Line(QStringView());
 
-  // 7: the rows, group by group.
+  // 7: the rows, group by group. The code of triggers, views and procedures
+  // reads as in the script: "%triggername%" stands for the trigger's name.
+  const TKORTemplateFiller filler(&dictionary.DatabaseSettings());
   {
     TRowWriter row(out, kEntities);
     for (const TKOREntity* entity : entities) {
@@ -515,7 +518,7 @@ void TKORScript::WriteModelInclude(TKORDataDictionary& dictionary, const QString
   }
   {
     TRowWriter row(out, kTriggers);
-    for (const TKORTrigger* trigger : triggers) {
+    for (TKORTrigger* trigger : triggers) {
       const TKOREntity* entity = trigger->Entity();
       row.BeginRow();
       row.Value(trigger->ID());
@@ -524,7 +527,7 @@ void TKORScript::WriteModelInclude(TKORDataDictionary& dictionary, const QString
       row.Value(trigger->ToDo());
       row.Skip();  // when
       row.Skip();  // type
-      row.Value(trigger->GetCode());
+      row.Value(filler.TriggerCode(*trigger));
       row.Value(IDOf(entity));
       row.Value(NameOf(entity));
       row.EndRow();
@@ -671,7 +674,7 @@ void TKORScript::WriteModelInclude(TKORDataDictionary& dictionary, const QString
       row.EndRow();
     }
   }
-  const auto writeCode = [&out](const TGroupInfo& info, const auto& objects) {
+  const auto writeCode = [&out, &filler](const TGroupInfo& info, const auto& objects, bool view) {
     TRowWriter row(out, info);
     for (const TKORCodeObject* object : objects) {
       row.BeginRow();
@@ -679,11 +682,11 @@ void TKORScript::WriteModelInclude(TKORDataDictionary& dictionary, const QString
       row.Value(object->GetName());
       row.Value(object->Description());
       row.Value(object->ToDo());
-      row.Value(object->GetCode());
+      row.Value(view ? filler.ViewCode(*object) : filler.ProcedureCode(*object));
       row.EndRow();
     }
   };
-  writeCode(kProcedures, procedures);
-  writeCode(kViews, views);
+  writeCode(kProcedures, procedures, false);
+  writeCode(kViews, views, true);
   out.Commit();
 }

@@ -13,6 +13,7 @@
 #include "zReportPage.h"
 #include "zSequence.h"
 #include "zStrings.h"
+#include "zTemplateFiller.h"
 #include "zTrigger.h"
 
 #include <QRegularExpression>
@@ -399,10 +400,11 @@ void TKORReportGen::EntityTriggersTable(TReportPage& page, const TKOREntity& ent
   DetailsHeading(page, QStringLiteral("Triggers:"));
   TableStart(page);
   HeaderRow(page, Captions("Trigger name,Code"));
-  for (const TKORTrigger* trigger : std::as_const(triggers)) {
+  const TKORTemplateFiller filler(&m_dictionary.DatabaseSettings());
+  for (TKORTrigger* trigger : std::as_const(triggers)) {
     page.Text() += u"<tr>";
     DataCell(page, Escaped(trigger->GetName()));
-    DataCell(page, EscapedLines(trigger->GetCode()));
+    DataCell(page, EscapedLines(filler.TriggerCode(*trigger)));
     page.Line(u"</tr>");
   }
   TableEnd(page);
@@ -497,7 +499,9 @@ void TKORReportGen::CodeObjectSection(TReportPage& page, const TKORNamedObject& 
   DetailsHeading(page, view ? QStringLiteral("View details:") : QStringLiteral("Procedure details:"));
   TableStart(page);
   LabelRow(page, QStringLiteral("Description"), Escaped(code.Description()), 20);
-  LabelRow(page, QStringLiteral("Code"), EscapedLines(code.GetCode()));
+  // The code as the script holds it: its own name in place of "%viewname%".
+  const TKORTemplateFiller filler(&m_dictionary.DatabaseSettings());
+  LabelRow(page, QStringLiteral("Code"), EscapedLines(view ? filler.ViewCode(code) : filler.ProcedureCode(code)));
   TableEnd(page);
 }
 

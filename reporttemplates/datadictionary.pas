@@ -25,8 +25,14 @@ const
   PAGE_VIEW = 'viewd.html';
   PAGE_SEQUENCES = 'seql.html';
   PAGE_SEQUENCE = 'seqd.html';
-  // Room for the sort keys of the largest list.
-  MaxRows = arEntCount + arAttrCount + arRelCount + arDomCount + arProcCount + arViewCount + arSeqCount + 1;
+  // Room for the sort keys of the largest list (a table's relationships to
+  // itself are listed twice).
+  MaxRows = arEntCount + arAttrCount + 2 * arRelCount + arDomCount + arProcCount + arViewCount + arSeqCount +
+    arIdxCount + arTrgCount + arConCount + 1;
+
+type
+  TRowKeys = array[0..MaxRows] of String;
+  TRowOrder = array[0..MaxRows] of Integer;
 
 var
   SingleDocument: Boolean;  // RTF and PDF: one document, no pages
@@ -42,10 +48,25 @@ var
   NextFK: array[0..arFKCount] of Integer;
   // The first attribute row of each entity row.
   FirstAttr: array[0..arEntCount] of Integer;
+  // Per entity row the first of its index, trigger and constraint rows; the
+  // Next arrays chain the rest in model order.
+  FirstIdx: array[0..arEntCount] of Integer;
+  NextIdx: array[0..arIdxCount] of Integer;
+  FirstTrg: array[0..arEntCount] of Integer;
+  NextTrg: array[0..arTrgCount] of Integer;
+  FirstCon: array[0..arEntCount] of Integer;
+  NextCon: array[0..arConCount] of Integer;
+  // Per relationship row its first key pair row and the row after its last.
+  FirstPair: array[0..arRelCount] of Integer;
+  PairEnd: array[0..arRelCount] of Integer;
   // A list's order: rows sorted by name when the report sorts objects.
-  Keys: array[0..MaxRows] of String;
-  Order: array[0..MaxRows] of Integer;
-  Merged: array[0..MaxRows] of Integer;
+  Keys: TRowKeys;
+  Order: TRowOrder;
+  Merged: TRowOrder;
+  // The same for the objects of one entity within its details.
+  SubKeys: TRowKeys;
+  SubRows: TRowOrder;
+  SubOrder: TRowOrder;
 
 // ---- Texts ----------------------------------------------------------------------
 
@@ -171,7 +192,7 @@ end;
 
 // Order[0..Count-1] := the rows 0..Count-1, by Keys when the report sorts
 // objects (a stable merge sort, rows of equal keys in model order).
-procedure MakeOrder(Count: Integer);
+procedure SortRows(Count: Integer; var Keys: TRowKeys; var Order: TRowOrder);
 var
   Width, Left, Middle, Right, i, j, k: Integer;
 begin
@@ -206,6 +227,17 @@ begin
       Order[i] := Merged[i];
     Width := Width * 2;
   end;
+end;
+
+procedure MakeOrder(Count: Integer);
+begin
+  SortRows(Count, Keys, Order);
+end;
+
+// SubOrder over the SubCount rows in SubRows, by SubKeys.
+procedure MakeSubOrder(SubCount: Integer);
+begin
+  SortRows(SubCount, SubKeys, SubOrder);
 end;
 
 // ---- Indexes of the model ------------------------------------------------------
@@ -263,6 +295,43 @@ begin
       NextFK[i] := FirstFK[Row];
       FirstFK[Row] := i;
     end;
+  end;
+  for i := 0 to arEntCount - 1 do begin
+    FirstIdx[i] := -1;
+    FirstTrg[i] := -1;
+    FirstCon[i] := -1;
+  end;
+  for i := arIdxCount - 1 downto 0 do begin
+    Row := EntityRow(StrToIntDef(Indexes[i, arIdxEntID], -1));
+    NextIdx[i] := -1;
+    if Row >= 0 then begin
+      NextIdx[i] := FirstIdx[Row];
+      FirstIdx[Row] := i;
+    end;
+  end;
+  for i := arTrgCount - 1 downto 0 do begin
+    Row := EntityRow(StrToIntDef(Triggers[i, arTrgEntID], -1));
+    NextTrg[i] := -1;
+    if Row >= 0 then begin
+      NextTrg[i] := FirstTrg[Row];
+      FirstTrg[Row] := i;
+    end;
+  end;
+  for i := arConCount - 1 downto 0 do begin
+    Row := EntityRow(StrToIntDef(Constraints[i, arConEntID], -1));
+    NextCon[i] := -1;
+    if Row >= 0 then begin
+      NextCon[i] := FirstCon[Row];
+      FirstCon[Row] := i;
+    end;
+  end;
+  // The key pairs follow the relationships' order.
+  Row := 0;
+  for i := 0 to arRelCount - 1 do begin
+    FirstPair[i] := Row;
+    while (Row < arFKCount) and (ForeignKeys[Row, arFKRelID] = Relationships[i, arRelID]) do
+      Inc(Row);
+    PairEnd[i] := Row;
   end;
 end;
 
@@ -391,89 +460,120 @@ begin
   EndTable;
 end;
 
-// The entity's rows of one array from `At` on (the arrays list each entity's
-// objects together, entities in ID order); returns the row after them.
-function EntityIndexes(const ID: String; At: Integer): Integer;
-begin
-  if (At < arIdxCount) and (Indexes[At, arIdxEntID] = ID) then begin
-    Document := Document + '<h3>Indexes</h3>' + #10;
-    BeginTable('Name,Columns,Type,Options');
-    while (At < arIdxCount) and (Indexes[At, arIdxEntID] = ID) do begin
-      Document := Document + '<tr><td>' + Html(Indexes[At, arIdxName]) + '</td><td>' + Html(Indexes[At, arIdxAttributes]) +
-        '</td><td>' + Html(Indexes[At, arIdxType]) + '</td><td>' + Html(Indexes[At, arIdxOptions]) + '</td></tr>' + #10;
-      Inc(At);
-    end;
-    EndTable;
-  end;
-  Result := At;
-end;
-
-function EntityTriggers(const ID: String; At: Integer): Integer;
-begin
-  while (At < arTrgCount) and (Triggers[At, arTrgEntID] = ID) do begin
-    Document := Document + '<h3>Trigger ' + Html(Triggers[At, arTrgName]) + '</h3>' + #10 + Html(Triggers[At, arTrgDescription]) +
-      Code(Triggers[At, arTrgCode]) + #10;
-    Inc(At);
-  end;
-  Result := At;
-end;
-
-function EntityConstraints(const ID: String; At: Integer): Integer;
+// The entity's indexes, triggers, constraints and relationships: each table
+// sorted by name when the report sorts objects.
+procedure EntityIndexes(e: Integer);
 var
-  Shown: Boolean;
+  k, n, i: Integer;
 begin
-  Shown := false;
-  while (At < arConCount) and (Constraints[At, arConEntID] = ID) do begin
-    if IsOn(C_REPORTALLCONSTRAINTS) or (IsOn(C_REPORTTABLECONSTRAINTS) and (Constraints[At, arConLevel] = 'Table Constraint')) then begin
-      if not Shown then begin
-        Document := Document + '<h3>Constraints</h3>' + #10;
-        BeginTable('Name,Type,Columns,Value');
-        Shown := true;
-      end;
-      Document := Document + '<tr><td>' + Html(Constraints[At, arConName]) + '</td><td>' + Html(Constraints[At, arConType]) +
-        '</td><td>' + Html(Constraints[At, arConAttributes]) + '</td><td>' + Html(Constraints[At, arConValue]) + '</td></tr>' + #10;
-    end;
-    Inc(At);
+  n := 0;
+  k := FirstIdx[e];
+  while k >= 0 do begin
+    SubRows[n] := k;
+    SubKeys[n] := Indexes[k, arIdxName];
+    Inc(n);
+    k := NextIdx[k];
   end;
-  if Shown then
-    EndTable;
-  Result := At;
+  if n = 0 then
+    exit;
+  MakeSubOrder(n);
+  Document := Document + '<h3>Indexes</h3>' + #10;
+  BeginTable('Name,Columns,Type,Options');
+  for i := 0 to n - 1 do begin
+    k := SubRows[SubOrder[i]];
+    Document := Document + '<tr><td>' + Html(Indexes[k, arIdxName]) + '</td><td>' + Html(Indexes[k, arIdxAttributes]) +
+      '</td><td>' + Html(Indexes[k, arIdxType]) + '</td><td>' + Html(Indexes[k, arIdxOptions]) + '</td></tr>' + #10;
+  end;
+  EndTable;
+end;
+
+procedure EntityTriggers(e: Integer);
+var
+  k, n, i: Integer;
+begin
+  n := 0;
+  k := FirstTrg[e];
+  while k >= 0 do begin
+    SubRows[n] := k;
+    SubKeys[n] := Triggers[k, arTrgName];
+    Inc(n);
+    k := NextTrg[k];
+  end;
+  MakeSubOrder(n);
+  for i := 0 to n - 1 do begin
+    k := SubRows[SubOrder[i]];
+    Document := Document + '<h3>Trigger ' + Html(Triggers[k, arTrgName]) + '</h3>' + #10 + Html(Triggers[k, arTrgDescription]) +
+      Code(Triggers[k, arTrgCode]) + #10;
+  end;
+end;
+
+procedure EntityConstraints(e: Integer);
+var
+  k, n, i: Integer;
+begin
+  n := 0;
+  k := FirstCon[e];
+  while k >= 0 do begin
+    if IsOn(C_REPORTALLCONSTRAINTS) or (IsOn(C_REPORTTABLECONSTRAINTS) and (Constraints[k, arConLevel] = 'Table Constraint')) then begin
+      SubRows[n] := k;
+      SubKeys[n] := Constraints[k, arConName];
+      Inc(n);
+    end;
+    k := NextCon[k];
+  end;
+  if n = 0 then
+    exit;
+  MakeSubOrder(n);
+  Document := Document + '<h3>Constraints</h3>' + #10;
+  BeginTable('Name,Type,Columns,Value');
+  for i := 0 to n - 1 do begin
+    k := SubRows[SubOrder[i]];
+    Document := Document + '<tr><td>' + Html(Constraints[k, arConName]) + '</td><td>' + Html(Constraints[k, arConType]) +
+      '</td><td>' + Html(Constraints[k, arConAttributes]) + '</td><td>' + Html(Constraints[k, arConValue]) + '</td></tr>' + #10;
+  end;
+  EndTable;
 end;
 
 procedure EntityRelationships(e: Integer);
 var
-  k, r: Integer;
+  k, n, i, r: Integer;
 begin
+  n := 0;
   k := FirstRel[e];
-  if k < 0 then
-    exit;
-  Document := Document + '<h3>Relationships</h3>' + #10;
-  BeginTable('Name,Parent,Child');
   while k >= 0 do begin
     r := k div 2;
+    SubRows[n] := r;
+    SubKeys[n] := Relationships[r, arRelName];
+    Inc(n);
+    k := NextRel[r, k mod 2];
+  end;
+  if n = 0 then
+    exit;
+  MakeSubOrder(n);
+  Document := Document + '<h3>Relationships</h3>' + #10;
+  BeginTable('Name,Parent,Child');
+  for i := 0 to n - 1 do begin
+    r := SubRows[SubOrder[i]];
     Document := Document + '<tr><td>' + Link(PAGE_RELATIONSHIP, 'rel', Relationships[r, arRelName], Relationships[r, arRelName]) +
       '</td><td>' + Link(PAGE_ENTITY, 'ent', Relationships[r, arRelParentName], Relationships[r, arRelParentName]) +
       '</td><td>' + Link(PAGE_ENTITY, 'ent', Relationships[r, arRelChildName], Relationships[r, arRelChildName]) +
       '</td></tr>' + #10;
-    k := NextRel[r, k mod 2];
   end;
   EndTable;
 end;
 
 procedure EntityDetails;
 var
-  e, Idx, Trg, Con: Integer;
-  ID: String;
+  i, e: Integer;
 begin
   if not IsOn(C_REPORTENTITYDETAILS) then
     exit;
   BeginPage(PAGE_ENTITY, 'Entity details');
-  Idx := 0;
-  Trg := 0;
-  Con := 0;
-  // In model order: the indexes, triggers and constraints follow the entities.
-  for e := 0 to arEntCount - 1 do begin
-    ID := Entities[e, arEntID];
+  for i := 0 to arEntCount - 1 do
+    Keys[i] := Entities[i, arEntName];
+  MakeOrder(arEntCount);
+  for i := 0 to arEntCount - 1 do begin
+    e := Order[i];
     Details('ent', Entities[e, arEntName], 'Entity');
     Field('Description', Html(Entities[e, arEntDescription]));
     Field('Abbreviation', Html(Entities[e, arEntAbbreviation]));
@@ -484,11 +584,11 @@ begin
     EndTable;
     EntityColumns(e);
     if IsOn(C_REPORTINDEXES) then
-      Idx := EntityIndexes(ID, Idx);
+      EntityIndexes(e);
     if IsOn(C_REPORTTRIGGERS) then
-      Trg := EntityTriggers(ID, Trg);
+      EntityTriggers(e);
     if IsOn(C_REPORTTABLECONSTRAINTS) or IsOn(C_REPORTALLCONSTRAINTS) then
-      Con := EntityConstraints(ID, Con);
+      EntityConstraints(e);
     EntityRelationships(e);
   end;
   EndPage;
@@ -518,26 +618,34 @@ end;
 
 procedure AttributeDetails;
 var
-  e, a: Integer;
+  i, e, a: Integer;
 begin
   if not IsOn(C_REPORTATTRIBUTEDETAILS) then
     exit;
   BeginPage(PAGE_ATTRIBUTE, 'Attribute details');
-  for e := 0 to arEntCount - 1 do
-    for a := FirstAttr[e] to FirstAttr[e] + StrToInt(Entities[e, arEntAttrCount]) - 1 do begin
-      Details('attr', Attributes[a, arAttrEntName] + '.' + Attributes[a, arAttrName], 'Attribute');
-      Field('Entity', Link(PAGE_ENTITY, 'ent', Attributes[a, arAttrEntName], Attributes[a, arAttrEntName]));
-      Field('Description', Html(Attributes[a, arAttrDescription]));
-      Field('Primary key', Attributes[a, arAttrPK]);
-      Field('Refers to', RefersTo(e, Attributes[a, arAttrID]));
-      Field('Data type', Html(Attributes[a, arAttrDataType]));
-      Field('Script data type', Html(Attributes[a, arAttrScriptDataType]));
-      Field('Domain', Html(Attributes[a, arAttrDomainName]));
-      Field('Not null', Attributes[a, arAttrNotNull]);
-      Field('Check', Html(Attributes[a, arAttrCheckConstraint]));
-      Field('Default', Html(Attributes[a, arAttrDefaultValue]));
-      EndTable;
-    end;
+  // Table by table, or all by name when the report sorts objects.
+  for i := 0 to arAttrCount - 1 do
+    Keys[i] := Attributes[i, arAttrName];
+  MakeOrder(arAttrCount);
+  for i := 0 to arAttrCount - 1 do begin
+    a := Order[i];
+    e := EntityRow(StrToIntDef(Attributes[a, arAttrEntID], -1));
+    Details('attr', Attributes[a, arAttrEntName] + '.' + Attributes[a, arAttrName], 'Attribute');
+    Field('Entity', Link(PAGE_ENTITY, 'ent', Attributes[a, arAttrEntName], Attributes[a, arAttrEntName]));
+    Field('Description', Html(Attributes[a, arAttrDescription]));
+    Field('Primary key', Attributes[a, arAttrPK]);
+    if e >= 0 then
+      Field('Refers to', RefersTo(e, Attributes[a, arAttrID]))
+    else
+      Field('Refers to', '');
+    Field('Data type', Html(Attributes[a, arAttrDataType]));
+    Field('Script data type', Html(Attributes[a, arAttrScriptDataType]));
+    Field('Domain', Html(Attributes[a, arAttrDomainName]));
+    Field('Not null', Attributes[a, arAttrNotNull]);
+    Field('Check', Html(Attributes[a, arAttrCheckConstraint]));
+    Field('Default', Html(Attributes[a, arAttrDefaultValue]));
+    EndTable;
+  end;
   EndPage;
 end;
 
@@ -565,21 +673,22 @@ end;
 
 procedure RelationshipDetails;
 var
-  r, k: Integer;
+  i, r, k: Integer;
   Pairs: String;
 begin
   if not IsOn(C_REPORTRELATIONSHIPDETAILS) then
     exit;
   BeginPage(PAGE_RELATIONSHIP, 'Relationship details');
-  k := 0;
-  for r := 0 to arRelCount - 1 do begin
-    // The key pairs follow the relationships' order.
+  for i := 0 to arRelCount - 1 do
+    Keys[i] := Relationships[i, arRelName];
+  MakeOrder(arRelCount);
+  for i := 0 to arRelCount - 1 do begin
+    r := Order[i];
     Pairs := '';
-    while (k < arFKCount) and (ForeignKeys[k, arFKRelID] = Relationships[r, arRelID]) do begin
+    for k := FirstPair[r] to PairEnd[r] - 1 do begin
       if Pairs <> '' then
         Pairs := Pairs + '<br>';
       Pairs := Pairs + Html(ForeignKeys[k, arFKParentAttrName]) + ' = ' + Html(ForeignKeys[k, arFKChildAttrName]);
-      Inc(k);
     end;
     Details('rel', Relationships[r, arRelName], 'Relationship');
     Field('Description', Html(Relationships[r, arRelDescription]));
@@ -619,7 +728,8 @@ begin
   end;
   if IsOn(C_REPORTDOMAINDETAILS) then begin
     BeginPage(PAGE_DOMAIN, 'Domain details');
-    for d := 0 to arDomCount - 1 do begin
+    for i := 0 to arDomCount - 1 do begin
+      d := Order[i];
       Details('dom', Domains[d, arDomName], 'Domain');
       Field('Description', Html(Domains[d, arDomDescription]));
       Field('Data type', Html(Domains[d, arDomScriptDataType]));
@@ -676,7 +786,8 @@ begin
   end;
   if IsOn(DetailFlag) then begin
     BeginPage(DetailPage, Caption + ' details');
-    for r := 0 to Count - 1 do begin
+    for i := 0 to Count - 1 do begin
+      r := Order[i];
       if IsView then begin
         Details(Kind, Views[r, arViewName], Caption);
         Field('Description', Html(Views[r, arViewDescription]));
@@ -712,7 +823,8 @@ begin
   end;
   if IsOn(C_REPORTSEQUENCEDETAILS) then begin
     BeginPage(PAGE_SEQUENCE, 'Sequence details');
-    for s := 0 to arSeqCount - 1 do begin
+    for i := 0 to arSeqCount - 1 do begin
+      s := Order[i];
       Details('seq', Sequences[s, arSeqName], 'Sequence');
       Field('Description', Html(Sequences[s, arSeqDescription]));
       Field('Start', Html(Sequences[s, arSeqSeed]));

@@ -8,6 +8,7 @@
 # corpora.
 #   QUINTOR_FUZZ_SECONDS  seconds each target runs (default 45)
 #   FUZZ_BUILD_DIR        the build folder (default build-fuzz)
+#   QUINTOR_JOBS          compile jobs (default the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 FUZZ=${FUZZ_BUILD_DIR:-build-fuzz}
@@ -32,7 +33,7 @@ declare -A SEEDS=(
 )
 names=()
 for entry in "${TARGETS[@]}"; do names+=("${entry%% *}"); done
-cmake --build "$FUZZ" --parallel "$(nproc)" --target "${names[@]}"
+cmake --build "$FUZZ" --parallel "${QUINTOR_JOBS:-$(nproc)}" --target "${names[@]}"
 # Saves sync their files to disk: in a folder in memory a run tries several
 # times the inputs.
 work=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)

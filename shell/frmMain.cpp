@@ -66,6 +66,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -123,7 +124,6 @@ TFormMain::TFormMain(QStringList parameters, QWidget* parent)
   RegisterDiagramCanvas();
   RegisterDiagramPropertiesDialog();
   m_projects = std::make_unique<TKORProjects>();
-  m_projects->SetNewProjectFolder(Options().dataDirectory);
 
   SetStampItemNames();
 
@@ -687,7 +687,6 @@ void TFormMain::DeferredStartup() {
   checkFolder(options.logFilesDirectory, TKOROptions::DefaultLogFilesDirectory(),
               tr("Your log files directory \"%1\" does not exist. The log files directory will be set to the default "
                  "log files directory \"%2\"."));
-  m_projects->SetNewProjectFolder(options.dataDirectory);
   m_activeProject->ActiveProjectChanged();
 
   if (options.firstRun) {
@@ -780,7 +779,14 @@ void TFormMain::InstallApplicationHost() {
   };
   host.setStatusText = [this](const QString& text) {
     m_progressText->setText(text);
-    m_progressText->repaint();
+    // A step may hold the thread: paint at once, but not more often than 20
+    // times a second, whatever the number of steps.
+    if (!m_statusPainted.isValid() || m_statusPainted.elapsed() >= 50) {
+      m_progressText->repaint();
+      m_statusPainted.restart();
+    } else {
+      m_progressText->update();
+    }
   };
   host.showMessagesWindow = [this](bool visible) { ShowMessagesWindow(visible); };
   host.showObjectBrowser = [this](bool visible) { ShowObjectBrowser(visible); };
@@ -814,7 +820,26 @@ void TFormMain::InstallApplicationHost() {
 
 void TFormMain::NewEntityAction() {
   TCVPanel* canvas = ActiveCanvas();
-  NewObject(KORObjectType::Entity, true, nullptr, canvas ? std::optional(canvas->GetViewCenter()) : std::nullopt);
+  // Where the user last pressed on the diagram (or the middle of the view),
+  // beside the symbols already there: new entities never pile up.
+  NewObject(KORObjectType::Entity, true, nullptr, canvas ? std::optional(canvas->GetPlacementPoint()) : std::nullopt,
+            true);
+}
+
+void TFormMain::PasteAction() {
+  // The copies go where the pointer is on the diagram; with the pointer
+  // elsewhere (a paste from the menu), beside the originals.
+  std::optional<QPoint> at;
+  TCVPanel* canvas = ActiveCanvas();
+  if (canvas && m_canvasView) {
+    QWidget* viewport = m_canvasView->viewport();
+    const QPoint pointer = viewport->mapFromGlobal(QCursor::pos());
+    if (viewport->rect().contains(pointer)) {
+      const QPoint scrolled = pointer + canvas->ScrollOffset();
+      at = QPoint(PixelsToUnits(scrolled.x(), canvas->Zoom()), PixelsToUnits(scrolled.y(), canvas->Zoom()));
+    }
+  }
+  PasteSelection(at);
 }
 
 void TFormMain::SortAttributesAction() { m_activeProject->SortAttributes(); }
@@ -867,7 +892,7 @@ void TFormMain::ConnectObjectBrowser() {
     return diagram ? HasObjectDialog(KORObjectType::Diagram) : CanEditObject(object);
   };
   commands.newObject = [](TKORObjectType kind, TKOREntity* entity, QPoint position) {
-    ::NewObject(kind, true, entity, position);
+    ::NewObject(kind, true, entity, position, true);
   };
   commands.newRelationship = [] { ::NewRelationship(); };
   // Domains, sequences, procedures and views are made in their grid dialog.
@@ -1361,9 +1386,7 @@ void TFormMain::ShowProgress(const QString& caption, const QString& text) {
 }
 
 void TFormMain::SetProgressText(const QString& text) {
-  if (!m_progress) return;
-  m_progress->SetText(text);
-  m_progress->repaint();
+  if (m_progress) m_progress->SetText(text);
 }
 
 void TFormMain::HideProgress() {

@@ -6,6 +6,7 @@
 #include "zNamedObject.h"
 #include "zReports.h"
 
+#include <QElapsedTimer>
 #include <QLatin1String>
 #include <QMainWindow>
 #include <QPointer>
@@ -225,7 +226,7 @@ private:
   void RtfReportAction() { Report(TKORReportKind::Rtf); }
   void PdfReportAction() { Report(TKORReportKind::Pdf); }
   void CopyAction() { CopySelection(nullptr, CopyBuffer()); }
-  void PasteAction() { PasteSelection(); }
+  void PasteAction();
   void DeleteAction() { DeleteSelection(); }
   void DuplicateAction() { DuplicateSelection(); }
   void SearchAction() { SearchModel(); }
@@ -300,6 +301,7 @@ private:
   QLabel* m_zoomPercentage = nullptr;
   QLabel* m_databaseType = nullptr;
   QLabel* m_progressText = nullptr;
+  QElapsedTimer m_statusPainted;
   QString m_applicationTitle;
   bool m_firstShowDone = false;
   bool m_startupDone = false;

@@ -167,13 +167,15 @@ void TActiveProject::ActiveProjectChanged() {
     SetStatusText(QString());
   }
   // A project read just now has its tree already (ProjectLoaded); filling it
-  // again would cost as much as the first time on a big model.
+  // again would cost as much as the first time on a big model. A new project
+  // was shown before its target was given, which brings the folders of its
+  // sequences, procedures and views.
   if (!project) {
     Q_EMIT BuildTreeRoots();
-  } else if (project != m_treeProject) {
-    Q_EMIT BuildModelTree();
+    m_treeProject = nullptr;
+  } else if (project != m_treeProject || project->DataDictionary().GetTargetDBMS() != m_treeTarget) {
+    FillModelTree(*project);
   }
-  m_treeProject = project;
   if (project) {
     HookProject(project);
     if (TKORDiagram* main = project->Diagrams().GetMainDiagram()) project->Diagrams().SetActiveDiagram(main);
@@ -226,8 +228,7 @@ void TActiveProject::HookProject(TKORProject* project) {
 
 void TActiveProject::ProjectLoaded(TKORProject& project) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  Q_EMIT BuildModelTree();
-  m_treeProject = &project;
+  FillModelTree(project);
   if (TKORDiagram* main = project.Diagrams().GetMainDiagram()) project.Diagrams().SetActiveDiagram(main);
   m_form.HostActiveDiagram();
 
@@ -255,6 +256,12 @@ void TActiveProject::ProjectLoaded(TKORProject& project) {
   CheckWithRepairs(dictionary);
   RefreshDiagrams(project);
   m_form.UpdateCommandStates();
+}
+
+void TActiveProject::FillModelTree(const TKORProject& project) {
+  Q_EMIT BuildModelTree();
+  m_treeProject = &project;
+  m_treeTarget = project.DataDictionary().GetTargetDBMS();
 }
 
 void TActiveProject::LoadProgress(int percent) {
@@ -382,9 +389,11 @@ void TActiveProject::ProjectOptions() {
 }
 
 void TActiveProject::SwitchTargetDBMS() {
-  if (!m_form.Projects().GetActiveProject()) return;
+  TKORProject* project = m_form.Projects().GetActiveProject();
+  if (!project) return;
   const QStringList names = SortedTargetNames(m_form.Targets());
-  TFormSelectTarget dialog(names, names.value(0), &m_form);
+  // The list opens on the project's own target, where the user looks first.
+  TFormSelectTarget dialog(names, TargetName(m_form.Targets(), project->DataDictionary().GetTargetDBMS()), &m_form);
   dialog.setWindowTitle(Tr("Select new target DBMS"));
   if (dialog.exec() != QDialog::Accepted) return;
   const QString name = dialog.GetSelectedTarget();
@@ -413,7 +422,7 @@ void TActiveProject::SwitchTargetDBMS(const QString& newID) {
   CheckDictionary(dictionary, true);
   m_form.UpdateCommandStates();
   RefreshDiagrams(*project);
-  Q_EMIT BuildModelTree();
+  FillModelTree(*project);
   Q_EMIT BuildPackagesTree();
   ShowInfoMessage(Tr("Project converted from target DBMS \"%1\" to target DBMS \"%2\".")
                       .arg(TargetName(m_form.Targets(), oldID), TargetName(m_form.Targets(), newID)));

@@ -144,10 +144,15 @@ private:
   TKORMessageEvent MessageSink() const;
   void CheckDictionary(TKORDataDictionary& dictionary, bool throughDialog);
   void SetStatusText(const QString& text);
+  // Fills the object browser's tree from the project and notes what it was
+  // filled from.
+  void FillModelTree(const TKORProject& project);
 
   TFormMain& m_form;
   std::unique_ptr<TProjectEvents> m_events;
-  // The project the object browser's tree was last filled from.
+  // The project the object browser's tree was last filled from, and the
+  // target it had then: the target decides which folders the tree has.
   const TKORProject* m_treeProject = nullptr;
+  QString m_treeTarget;
 };
 

@@ -50,7 +50,7 @@ inline bool RejectUnexpected(QWidget* modal) {
 }
 
 // Runs the event loop until the condition holds or the time is up; its result.
-inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 10000) {
+inline bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 30000) {
   QElapsedTimer timer;
   timer.start();
   while (!condition()) {

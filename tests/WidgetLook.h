@@ -6,12 +6,13 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
-#include <QHeaderView>
-#include <QStyle>
-#include <QStyleOptionHeader>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,9 +21,13 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QStringList>
-#include <QTextDocument>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabBar>
+#include <QTextDocument>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 // What a user sees of a window, checked by measuring rather than by assuming a
 // font: every visible caption fits its control (labels, buttons, check boxes,
@@ -212,6 +217,19 @@ inline bool SaveForReviewer(const QImage& image, const QString& name) {
 // The window checked and its picture: the picture must show something and is
 // saved for a reviewer where asked.
 inline QStringList Look(QWidget* window, const QString& name) {
+  // On screen and laid out: the layouts' requests wait in the event queue.
+  const QDeadlineTimer deadline(30000);
+  while (!(window->windowHandle() && window->windowHandle()->isExposed()) && !deadline.hasExpired()) {
+    QEventLoop loop;
+    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  if (!(window->windowHandle() && window->windowHandle()->isExposed()))
+    return {name + QStringLiteral(": the window is not on screen")};
+  for (int i = 0; i < 4; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
   QStringList problems = Problems(window);
   const QImage picture = window->grab().toImage();
   if (!ShowsSomething(picture)) problems << name + QStringLiteral(": the picture is blank");

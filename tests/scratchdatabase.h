@@ -6,6 +6,7 @@
 // works in a database another test uses: it creates a fresh one here and the
 // destructor drops it again.
 
+#include "zFirebirdClient.h"
 #include "zSettingsList.h"
 
 #include <QProcess>
@@ -70,6 +71,8 @@ class TPlainConnection {
 public:
   TPlainConnection(TServerKind kind, const TServerAccess& access)
       : m_name(QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    // The client library's threads end with the test program, as the program's own do.
+    if (kind == TServerKind::Firebird) ShutDownFirebirdClientAtExit();
     QSqlDatabase db = QSqlDatabase::addDatabase(
         kind == TServerKind::MariaDB ? QStringLiteral("QMYSQL") : QStringLiteral("QIBASE"), m_name);
     db.setHostName(access.host);

@@ -48,10 +48,11 @@ void TFormGeneratedFiles::SetFileOpener(TFileOpener opener) { FileOpener() = std
 void TFormGeneratedFiles::SetFileViewer(TFileViewer viewer) { FileViewer() = std::move(viewer); }
 
 TFormGeneratedFiles::TFormGeneratedFiles(TKORProject* project, const QStringList& files, const QString& versionNumber,
-                                         QWidget* parent)
+                                         TMode mode, QWidget* parent)
     : TFormSimple(parent), m_project(project), m_versionNumber(versionNumber) {
   setObjectName(QStringLiteral("FormGeneratedFiles"));
-  setWindowTitle(versionNumber.isEmpty() ? tr("Last generated files") : tr("Results"));
+  // A run that archived no version is still a run's result.
+  setWindowTitle(mode == TMode::Results ? tr("Results") : tr("Last generated files"));
   SetRegistryKey(RegistryRootKey);
   OkButton()->setText(tr("&Close"));
   CancelButton()->hide();
@@ -173,10 +174,11 @@ bool TFormGeneratedFiles::DeleteVersion() {
 
 void ShowGenerationResults(TKORProject* project, const QStringList& files, const QString& versionNumber,
                            QWidget* parent) {
-  TFormGeneratedFiles dialog(project, files, versionNumber, parent);
+  TFormGeneratedFiles dialog(project, files, versionNumber, TFormGeneratedFiles::TMode::Results, parent);
   dialog.exec();
 }
 
 void ShowLastGeneratedFiles(TKORProject* project, const QStringList& files, QWidget* parent) {
-  ShowGenerationResults(project, files, QString(), parent);
+  TFormGeneratedFiles dialog(project, files, QString(), TFormGeneratedFiles::TMode::LastGenerated, parent);
+  dialog.exec();
 }

@@ -26,10 +26,14 @@ public:
   // Shows a file in the program's own viewer.
   using TFileViewer = std::function<void(const QString& path)>;
 
-  // `versionNumber` empty: no archived version (and the caption of the last
-  // generated files). The project holds the version; it must outlive the dialog.
+  // The two modes of the dialog: the files of the run just ended, or the
+  // project's last generated files.
+  enum class TMode { Results, LastGenerated };
+
+  // `versionNumber` empty: no archived version. The project holds the
+  // version; it must outlive the dialog.
   TFormGeneratedFiles(TKORProject* project, const QStringList& files, const QString& versionNumber,
-                      QWidget* parent = nullptr);
+                      TMode mode = TMode::Results, QWidget* parent = nullptr);
 
   // Stand-ins for tests; empty functions restore ShellOpenFile and ShowSQLFile.
   static void SetFileOpener(TFileOpener opener);

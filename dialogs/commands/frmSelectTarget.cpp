@@ -31,6 +31,12 @@ TFormSelectTarget::TFormSelectTarget(const QStringList& names, const QString& se
   layout->addWidget(m_targets);
 }
 
+void TFormSelectTarget::showEvent(QShowEvent* event) {
+  TFormSimple::showEvent(event);
+  if (QListWidgetItem* current = m_targets->currentItem()) m_targets->scrollToItem(current);
+  m_targets->setFocus(Qt::OtherFocusReason);
+}
+
 QString TFormSelectTarget::GetSelectedTarget() const {
   const QListWidgetItem* item = m_targets->currentItem();
   return item && item->isSelected() ? item->text() : QString();

@@ -16,6 +16,10 @@ public:
   // The selected name; empty when none is selected.
   QString GetSelectedTarget() const;
 
+protected:
+  // The list takes the focus, so that typing a name's beginning picks it.
+  void showEvent(QShowEvent* event) override;
+
 private:
   QListWidget* m_targets;
 };

@@ -37,6 +37,7 @@
 #include "zVersions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -184,11 +185,15 @@ void RelinkPasted(const QList<TKORNamedObject*>& created, const TCopiedLinks* li
   }
 }
 
-// Pasted copies that would lie exactly over the symbols they were copied from
-// (a paste or duplicate on the same diagram) move down and to the right by a
-// step, as far as it takes to lie over nothing, on every diagram showing them;
-// on the diagram pasted onto they end selected.
-void OffsetPastedCopies(TKORProject& project, const QList<TKORNamedObject*>& created, TKORDiagram* target) {
+// Places pasted copies that may lie over the symbols they were copied from
+// (a paste or duplicate on the same diagram). On the diagram pasted onto the
+// copies move together: their top-left corner to `at` (units) when given,
+// else to the nearest place where they cover no other symbol; there they end
+// selected. On every other diagram showing them (a sub-diagram's objects are
+// on the main diagram too) they move down and to the right by a step, as far
+// as it takes to lie over nothing.
+void PlacePastedCopies(TKORProject& project, const QList<TKORNamedObject*>& created, TKORDiagram* target,
+                       std::optional<QPoint> at) {
   constexpr int kStep = 20;  // units
   constexpr int kMaxSteps = 50;
   const QSet<const TKORNamedObject*> copies(created.begin(), created.end());
@@ -199,42 +204,73 @@ void OffsetPastedCopies(TKORProject& project, const QList<TKORNamedObject*>& cre
     if (!panel) continue;
     QList<TCVControl*> moved;
     QSet<std::pair<int, int>> others;
+    QRect area;
     for (TCVControl* control : panel->Controls()) {
-      if (copies.contains(control->ModelObject()))
+      if (copies.contains(control->ModelObject())) {
         moved.append(control);
-      else
+        area |= QRect(control->Left(), control->Top(), control->Width(), control->Height());
+      } else {
         others.insert({control->Left(), control->Top()});
+      }
     }
-    int offset = 0;
-    const auto overlaps = [&](int by) {
-      return std::any_of(moved.begin(), moved.end(), [&](const TCVControl* control) {
-        return others.contains({control->Left() + by, control->Top() + by});
-      });
-    };
-    while (offset < kStep * kMaxSteps && overlaps(offset)) offset += kStep;
-    if (offset > 0) {
+    if (moved.isEmpty()) continue;
+    QPoint offset;
+    if (diagram == target) {
+      const QPoint place = at ? *at
+                              : panel->FindRoom(area.topLeft(), area.size(), [&copies](const TCVControl* control) {
+                                  return copies.contains(control->ModelObject());
+                                });
+      offset = place - area.topLeft();
+    } else {
+      const auto overlaps = [&](int by) {
+        return std::any_of(moved.begin(), moved.end(), [&](const TCVControl* control) {
+          return others.contains({control->Left() + by, control->Top() + by});
+        });
+      };
+      int by = 0;
+      while (by < kStep * kMaxSteps && overlaps(by)) by += kStep;
+      offset = QPoint(by, by);
+    }
+    if (!offset.isNull()) {
       for (TCVControl* control : std::as_const(moved))
-        control->SetBounds(control->Left() + offset, control->Top() + offset, control->Width(), control->Height());
-      const int pixels = UnitsToPixels(offset, panel->Zoom());
+        control->SetBounds(control->Left() + offset.x(), control->Top() + offset.y(), control->Width(),
+                           control->Height());
+      const int pixelsX = UnitsToPixels(offset.x(), panel->Zoom());
+      const int pixelsY = UnitsToPixels(offset.y(), panel->Zoom());
       for (TCVConnectorBase* connector : panel->Connectors())
-        if (copies.contains(connector->ModelObject())) connector->MoveBy(pixels, pixels);
+        if (copies.contains(connector->ModelObject())) connector->MoveBy(pixelsX, pixelsY);
       for (TCVControl* control : std::as_const(moved)) control->RefreshConnectors();
     }
-    if (diagram == target && !moved.isEmpty()) {
+    if (diagram == target) {
       panel->Selection().Clear();
       panel->Selection().AddAll(QList<TCVObject*>(moved.begin(), moved.end()));
     }
   }
 }
 
-void PasteBuffer(const QStringList& buffer) {
+// Moves the object's symbol on the diagram to the nearest place where it
+// covers no other symbol; a symbol that covers none stays where it is.
+void MoveIntoRoom(const TKORNamedObject& object, TKORDiagram* diagram) {
+  TCVPanel* panel = DiagramPanel(diagram);
+  TCVObject* symbol = panel ? panel->FindByObjectID(object.ID()) : nullptr;
+  TCVControl* control = symbol ? symbol->AsControl() : nullptr;
+  if (!control) return;
+  const QPoint at = panel->FindRoom(QPoint(control->Left(), control->Top()), QSize(control->Width(), control->Height()),
+                                    [control](const TCVControl* other) { return other == control; });
+  if (at != QPoint(control->Left(), control->Top())) {
+    control->SetBounds(at.x(), at.y(), control->Width(), control->Height());
+    control->RefreshConnectors();
+  }
+}
+
+void PasteBuffer(const QStringList& buffer, std::optional<QPoint> at = std::nullopt) {
   TKORProject* project = ActiveProject();
   TKORDiagram* diagram = ActiveDiagramControl();
   if (!project || !diagram || buffer.isEmpty() || buffer.front().isEmpty()) return;
   const QString& text = buffer.front();
   QList<TKORNamedObject*> created;
   project->PasteObjects(text, diagram, true, &created);
-  OffsetPastedCopies(*project, created, diagram);
+  PlacePastedCopies(*project, created, diagram, at);
   const auto found = CopiedLinks().constFind(&buffer);
   const TCopiedLinks* links = found != CopiedLinks().constEnd() && found->text == text ? &*found : nullptr;
   RelinkPasted(created, links, project->DataDictionary());
@@ -409,7 +445,11 @@ bool SaveProjectAs() {
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setNameFilters({Tr("Quintor file (*.qtr)"), Tr("All files (*)")});
   dialog.setDefaultSuffix(QStringLiteral("qtr"));
-  dialog.selectFile(project->FileName());
+  // A project saved before opens in its own folder; a new one where the
+  // user's files go, not where the program stands.
+  const QFileInfo current(project->FileName());
+  dialog.selectFile(current.exists() ? current.absoluteFilePath()
+                                     : QDir(DefaultDocumentFolder()).filePath(current.fileName()));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   const QString fileName = dialog.selectedFiles().front();
   Options().lastDirectory = IncludeTrailingSlash(QFileInfo(fileName).absolutePath());
@@ -423,7 +463,7 @@ bool SaveProjectAs() {
 // ---- Creating and editing objects -------------------------------------------------------
 
 TKORNamedObject* NewObject(TKORObjectType kind, bool openProperties, TKOREntity* entity,
-                           std::optional<QPoint> position) {
+                           std::optional<QPoint> position, bool findRoom) {
   TKORProject* project = ActiveProject();
   TKORDiagram* diagram = ActiveDiagramControl();
   if (!project) return nullptr;
@@ -439,6 +479,7 @@ TKORNamedObject* NewObject(TKORObjectType kind, bool openProperties, TKOREntity*
     case KORObjectType::Groupbox:
       if (!diagram) return nullptr;
       object = project->AddObjectToDiagram(kind, diagram, at.x(), at.y(), 0, 0);
+      if (findRoom && object) MoveIntoRoom(*object, diagram);
       break;
     case KORObjectType::Trigger:
     case KORObjectType::Index:
@@ -478,6 +519,8 @@ TKORNamedObject* NewObject(TKORObjectType kind, bool openProperties, TKOREntity*
   if (!object) return nullptr;
   auto fit = [&] {
     if (auto* newEntity = dynamic_cast<TKOREntity*>(object)) FitEntityControls(*newEntity);
+    // The symbol has its final size only now.
+    if (findRoom && diagram && !IsChildKind(kind)) MoveIntoRoom(*object, diagram);
   };
   // Without a dialog for the kind nothing opens, and the object stays.
   if (!openProperties || !CanEditObject(object) || EditObjectProperties(object, 0)) {
@@ -750,7 +793,7 @@ void DuplicateSelection(TCVConnectorBase* connector) {
   PasteBuffer(DuplicateBuffer());
 }
 
-void PasteSelection() { PasteBuffer(CopyBuffer()); }
+void PasteSelection(std::optional<QPoint> at) { PasteBuffer(CopyBuffer(), at); }
 
 // ---- Dictionary commands ----------------------------------------------------------------
 

@@ -157,12 +157,14 @@ bool SaveProjectAs();
 // default the last click on the active diagram); attributes, indexes,
 // triggers and table constraints in `entity`; domains, sequences, procedures
 // and views through their grid dialog (the answer is then none); a stamp at
-// the centre of the view. With `openProperties` the object's dialog opens;
-// Cancel deletes the new object again, or restores the entity's children, so
-// the model is as it was. None when nothing was made or the dialog was
-// cancelled.
+// the centre of the view. With `findRoom` a new symbol goes to the place
+// nearest to `position` where it covers no other symbol (a command, not a
+// click on the spot, chose the place). With `openProperties` the object's
+// dialog opens; Cancel deletes the new object again, or restores the entity's
+// children, so the model is as it was. None when nothing was made or the
+// dialog was cancelled.
 TKORNamedObject* NewObject(TKORObjectType kind, bool openProperties, TKOREntity* entity = nullptr,
-                           std::optional<QPoint> position = std::nullopt);
+                           std::optional<QPoint> position = std::nullopt, bool findRoom = false);
 // A relationship (kind 4, with the relationship type: 0 identifying, 1
 // non-identifying, 2 subcategory) or a subcategory connection (kind 11)
 // between the symbols' objects on the active diagram; none for other kinds or
@@ -222,10 +224,12 @@ void CopySelection(TCVConnectorBase* connector, QStringList& buffer);
 // Copies into the duplicate buffer and pastes that onto the active diagram.
 void DuplicateSelection(TCVConnectorBase* connector = nullptr);
 // Pastes the copy buffer onto the active diagram: new IDs, unique names,
-// symbols where they were. Domain and sequence links of the attributes point
-// at the objects of the same kind and name here, or are dropped when there is
-// none (the text may come from another project).
-void PasteSelection();
+// the symbols' top-left corner at `at` (units), else where they were or, when
+// that would cover other symbols, at the nearest place that does not. Domain
+// and sequence links of the attributes point at the objects of the same kind
+// and name here, or are dropped when there is none (the text may come from
+// another project).
+void PasteSelection(std::optional<QPoint> at = std::nullopt);
 
 // ---- Dictionary commands -------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "zDatabaseSettings.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zGenerator.h"
 #include "zGuarded.h"
 #include "zHelpRouter.h"
 #include "zOptions.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -37,6 +39,18 @@ constexpr int kParamsCaptionWidth = 100;
 QString ProjectFolder(const TKORProject* project) {
   if (project && !project->FileName().isEmpty()) return QFileInfo(project->FileName()).absolutePath();
   return Options().dataDirectory;
+}
+
+// What may stay empty: a run that writes scripts needs no database to connect
+// to, and one that creates the objects in the database needs no script file.
+QStringList OptionalParameters(const TKORDatabaseSettings& target, const TKORSettingsList& values) {
+  namespace Param = KORConnectionParam;
+  if (target.fedbparams.IndexOf(QLatin1StringView(Param::SQLCreateFile)) < 0 || !TKORGenerator::CanCreateLive(target))
+    return {};
+  if (TKORGenerator::ScriptMode(target, values))
+    return {QLatin1String(Param::DatabaseName), QLatin1String(Param::ServerName), QLatin1String(Param::DatabaseFile),
+            QLatin1String(Param::DatabaseDirectory), QLatin1String(Param::Port)};
+  return {QLatin1String(Param::SQLCreateFile), QLatin1String(Param::SQLDropFile)};
 }
 
 }  // namespace
@@ -64,6 +78,16 @@ TFormGenerate::TFormGenerate(TKORDataDictionary& dictionary, const QString& vers
   m_general = new QWidget;
   m_general->setObjectName(QStringLiteral("tsGeneral"));
   auto* generalLayout = new QVBoxLayout(m_general);
+  // The target's own word on its parameters (how to get a script, how to
+  // create the objects directly), as the import and alter dialogs show theirs.
+  // Definition files are outside text: plain text, never markup.
+  m_info = new QLabel(m_general);
+  m_info->setObjectName(QStringLiteral("lInfo"));
+  m_info->setTextFormat(Qt::PlainText);
+  m_info->setWordWrap(true);
+  m_info->setText(QString(target.feinfotext).replace(QLatin1String("#13#10"), QLatin1String("\n"), Qt::CaseInsensitive));
+  m_info->setVisible(!m_info->text().isEmpty());
+  generalLayout->addWidget(m_info);
   m_target = new QGroupBox(tr("Target: "), m_general);
   m_target->setObjectName(QStringLiteral("gpTarget"));
   auto* targetLayout = new QVBoxLayout(m_target);
@@ -155,6 +179,9 @@ void TFormGenerate::Commit() {
     m_pages->setCurrentWidget(m_selectionPage);
     throw EKORError(tr("No objects to generate selected."));
   }
+  TKORSettingsList typed;
+  m_params->ReadValues(typed);
+  m_params->SetOptionalKeys(OptionalParameters(m_dictionary.DatabaseSettings(), typed));
   m_params->ValidateAndStore();
   m_dictionary.DDSETTINGS().AddValues(m_params->Parameters());
   RememberSessionPassword(m_dictionary.GetTargetDBMS(), m_params->Parameters());

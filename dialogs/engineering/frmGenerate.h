@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLabel;
 class QTabWidget;
 class TFrameGenOptions;
 class TIntegersList;
@@ -35,6 +36,8 @@ public:
 
   QTabWidget* PageControl() const { return m_pages; }
   TKORDBParamsPanel* ParamsPanel() const { return m_params; }
+  // The target's info text on its parameters; hidden when it has none.
+  QLabel* InfoLabel() const { return m_info; }
   TFrameGenOptions* OptionsFrame() const { return m_options; }
   TSelectObjectsPanel* SelectionPanel() const { return m_selection; }
   QCheckBox* CreateVersionBox() const { return m_createVersion; }
@@ -46,7 +49,9 @@ public:
   void accept() override;
   // The checks and writes of OK, in order: a table must be checked when the
   // selection is offered ("No objects to generate selected."); the parameters
-  // are checked and stored in DDSETTINGS (the password there only, and in
+  // are checked (with a create file named, the database's parameters may stay
+  // empty; without one, on a target that can create the objects directly, the
+  // script files may) and stored in DDSETTINGS (the password there only, and in
   // this session's memory); the options, when offered; the selection as the
   // project setting "GenerateDatabaseSelection" when its page is on display
   // for the current model; the option "createnewversion". Throws EKORError
@@ -66,6 +71,7 @@ private:
   QWidget* m_general;
   QWidget* m_optionsPage;
   QWidget* m_selectionPage;
+  QLabel* m_info;
   QGroupBox* m_target;
   TKORDBParamsPanel* m_params;
   TFrameGenOptions* m_options;

@@ -1,12 +1,13 @@
 #include "frmImportOptions.h"
 
 #include "zAttributesSelector.h"
-#include "zConnectionClasses.h"
-#include "zDBConnection.h"
 #include "zDatabaseSettings.h"
+#include "zImporter.h"
+#include "zProgressScope.h"
 #include "zRegistry.h"
 #include "zSettingsList.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -47,15 +48,14 @@ bool SelectTablesToImport(const QString& targetID, const TKORSettingsList& param
   if (target.IsLibraryDriver()) return true;
   QStringList found;
   {
-    std::unique_ptr<TDBConnection> connection = CreateConnection(target.drivername);
-    connection->SetDBID(targetID);
-    connection->Params().Assign(params);
-    connection->Connect();
-    struct TDisconnect {
-      TDBConnection& connection;
-      ~TDisconnect() { connection.Disconnect(); }
-    } disconnect{*connection};
-    connection->GetTableNames(found);
+    // The server may be slow to answer: the windows stay painted meanwhile,
+    // and Cancel ends the wait.
+    TKORImporter lister;
+    lister.SetDBID(targetID);
+    lister.Params().Assign(params);
+    const auto tr = [](const char* text) { return QCoreApplication::translate("ImportDatabase", text); };
+    TProgressScope progress(tr("Importing database..."), tr("Reading the tables of the database. Please wait."));
+    RunOffWindowThread(*progress.Window(), [&] { lister.ListTables(found); }, {}, [&lister] { lister.Cancel(); });
   }
   if (found.isEmpty()) return true;
   TFormImportOptions dialog(found, owner);

@@ -26,7 +26,9 @@ private:
 // the tables, disconnects, and lets the user choose among them; `tables` then
 // holds the chosen ones. True at once, tables untouched, for a target library
 // (it imports every table) and when the database has no table. False when the
-// user cancelled. Errors of connecting and listing are thrown; the connection
-// is closed and freed either way.
+// user cancelled. The connecting and listing run on a thread of their own
+// under a progress window, whose Cancel ends them at once ("The import was
+// cancelled." is thrown). Errors of connecting and listing are thrown; the
+// connection is closed and freed either way.
 bool SelectTablesToImport(const QString& targetID, const TKORSettingsList& params, QStringList& tables,
                           QWidget* owner = nullptr);

@@ -116,7 +116,7 @@ TFormModifyDatabase::TFormModifyDatabase(TKORProject& project, QWidget* parent)
   connect(m_from, &QComboBox::currentIndexChanged, this, [this] { VersionChanged(); });
   connect(m_to, &QComboBox::currentIndexChanged, this, [this] { VersionChanged(); });
   connect(m_listDifferences, &QPushButton::clicked, this, Guarded(this, [this] {
-            if (m_from->currentIndex() == m_to->currentIndex()) throw EKORError(tr("Selected versions are identical."));
+            CheckVersionsDiffer();
             if (m_onListDifferences) m_onListDifferences(FromVersion(), ToVersion(), m_prefix->text());
           }));
   VersionChanged();
@@ -148,8 +148,19 @@ void TFormModifyDatabase::VersionChanged() {
   m_autoIndexes->setEnabled(!bothArchived);
 }
 
+// The versions themselves are compared: a number names one version, the
+// empty one the current model, whatever place each list gives them.
+void TFormModifyDatabase::CheckVersionsDiffer() const {
+  if (FromVersion() == ToVersion()) throw EKORError(tr("Selected versions are identical."));
+}
+
+void TFormModifyDatabase::showEvent(QShowEvent* event) {
+  TFormSimple::showEvent(event);
+  m_from->setFocus(Qt::OtherFocusReason);
+}
+
 void TFormModifyDatabase::Commit() {
-  if (m_from->currentIndex() == m_to->currentIndex()) throw EKORError(tr("Selected versions are identical."));
+  CheckVersionsDiffer();
   m_params->ValidateAndStore();
   TKORSettingsList values;
   values.Assign(m_params->Parameters());

@@ -53,7 +53,13 @@ public:
   void Commit();
   void accept() override;
 
+protected:
+  // "from" takes the focus: the version the database is at comes first.
+  void showEvent(QShowEvent* event) override;
+
 private:
+  // Throws "Selected versions are identical." when both lists name one version.
+  void CheckVersionsDiffer() const;
   void VersionChanged();
   bool IsDictionaryOnly(const QString& number) const;
 

@@ -24,22 +24,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
-#include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
 
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("GenerateDatabase", text); }
-
-constexpr int kProgressInterval = 50;  // ms between two looks at the run
 
 QWidget* Owner() {
   TKORApplicationHost* host = ApplicationHost();
@@ -59,31 +53,10 @@ bool RunOnWorker(TKORGenerator& generator, const std::function<bool()>& run, TFo
     total.store(tables);
     done.store(tablesDone);
   });
-  progress.SetCancellable(true);
   bool succeeded = false;
-  std::exception_ptr failure;
-  std::unique_ptr<QThread> thread(QThread::create([&] {
-    try {
-      succeeded = run();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  }));
-  QEventLoop loop;
-  QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-  QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-    progress.SetCount(done.load(), total.load());
-    if (progress.Cancelled()) generator.Cancel();
-  });
-  timer.start(kProgressInterval);
-  thread->start();
-  loop.exec();
-  thread->wait();
-  timer.stop();
-  progress.SetCancellable(false);
-  progress.SetCount(0, 0);
-  if (failure) std::rethrow_exception(failure);
+  RunOffWindowThread(
+      progress, [&] { succeeded = run(); }, [&] { progress.SetCount(done.load(), total.load()); },
+      [&generator] { generator.Cancel(); });
   return succeeded;
 }
 

@@ -16,6 +16,7 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zImporter.h"
+#include "zLogger.h"
 #include "zMessagesPanel.h"
 #include "zProgressScope.h"
 #include "zProject.h"
@@ -31,7 +32,9 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -71,31 +74,33 @@ bool AskChoice(const QString& targetID, bool sqlFile, TImportChoice& choice) {
   return SelectTablesToImport(targetID, choice.params, choice.tables, Owner());
 }
 
-// Runs the importer under the progress window; its Cancel stops the import
-// with an error at the next object.
+// Runs the importer on a thread of its own under the progress window, which
+// shows its progress texts and the count of tables; Cancel stops the import at
+// once, also while it waits on a server.
 void RunImport(TKORImporter& importer, TKORDataDictionary& dictionary, int tableCount) {
   TProgressScope progress(Tr("Importing database..."),
                           PadRight(Tr("Importing database. Please wait."), u' ', 97));
   TFormProgress* window = progress.Window();
-  window->SetCancellable(true);
-  int tablesDone = 0;
-  const QString cancelled = Tr("The import was cancelled.");
-  importer.SetOnProgress([&](TKORImporter*, const QString& text) {
-    window->SetText(text);
-    if (tableCount > 0 && text.startsWith(QLatin1StringView("Adding table")))
-      window->SetCount(std::min(++tablesDone, tableCount), tableCount);
-    if (!window->ProcessEvents()) throw EKORError(cancelled);
+  // The last text of the import for the window, handed over between the threads.
+  std::mutex textMutex;
+  QString text;
+  bool textNew = false;
+  std::atomic<int> tablesDone{0};
+  importer.SetOnProgress([&](TKORImporter*, const QString& progressText) {
+    if (tableCount > 0 && progressText.startsWith(QLatin1StringView("Adding table"))) ++tablesDone;
+    std::lock_guard lock(textMutex);
+    text = progressText;
+    textNew = true;
   });
-  importer.SetOnWait([window] { return window->ProcessEvents(); });
-  try {
-    importer.Import(dictionary);
-  } catch (...) {
-    window->SetCancellable(false);
-    window->SetCount(0, 0);
-    throw;
-  }
-  window->SetCancellable(false);
-  window->SetCount(0, 0);
+  const auto show = [&] {
+    {
+      std::lock_guard lock(textMutex);
+      if (textNew) window->SetText(text);
+      textNew = false;
+    }
+    if (tableCount > 0) window->SetCount(std::min(tablesDone.load(), tableCount), tableCount);
+  };
+  RunOffWindowThread(*window, [&] { importer.Import(dictionary); }, show, [&importer] { importer.Cancel(); });
 }
 
 // A Warning of the import, with the place of its object in the imported
@@ -239,7 +244,15 @@ void DoImport(const QString& targetID, bool sqlFile) {
   auto imported = std::make_unique<TKORDataDictionary>();
   QList<TImportWarning> warnings;
   CollectWarnings(importer, *imported, warnings);
-  RunImport(importer, *imported, static_cast<int>(choice.tables.size()));
+  // The log goes to the log-file folder like those of generate and alter,
+  // also when the import failed: it tells what went wrong.
+  try {
+    RunImport(importer, *imported, static_cast<int>(choice.tables.size()));
+  } catch (...) {
+    TKORLogger::SaveLinesToLogFolder(importer.Log(), QString::fromLatin1(kImportLogName));
+    throw;
+  }
+  TKORLogger::SaveLinesToLogFolder(importer.Log(), QString::fromLatin1(kImportLogName));
   if (!HasTables(*imported)) {
     ShowInfoMessage(sqlFile ? Tr("No tables were found in the SQL file. Nothing was imported.")
                             : Tr("No tables were found in the database. Nothing was imported."));
@@ -274,12 +287,14 @@ void DoImport(const QString& targetID, bool sqlFile) {
   imported.reset();
   TIntegersList placed;
   project->PlaceObjectsWithoutControls(diagram, placed);
+  // The window takes the project up as if read anew, which shows its main
+  // diagram: the new subdiagram is made active only afterwards.
+  if (host && host->projectLoaded) host->projectLoaded();
   if (choice.newSubdiagram) project->Diagrams().SetActiveDiagram(diagram);
   LayOutEntities(*diagram, placed);
   if (choice.newProject) ArchiveImportedModel(*project);
-  if (host && host->projectLoaded) host->projectLoaded();
   ReportWarnings(warnings, model, lastIDBefore);
 
   if (ConfirmYesNo(Tr("Database imported. Do you want to view the log file?")))
-    EditText(importer.Log().join(QStringLiteral("\r\n")), Tr("Import log file"));
+    ShowText(importer.Log().join(QStringLiteral("\r\n")), Tr("Import log file"));
 }

@@ -21,6 +21,9 @@ void BuildImportMenu(QMenu& menu, const TTargetDatabases& targets,
 // import itself all run before anything of the open project changes: a
 // cancelled dialog, a failed connection, a failed or cancelled import leave
 // it as it was, and an import that finds no table says so and loads nothing.
+// The table listing and the import run on a thread of their own under the
+// progress window, so the windows keep painting while a server is slow, and
+// its Cancel ends them at once ("The import was cancelled." is thrown).
 // Then, for a new project, the open one is closed (asking to save it) and a
 // project of the imported model made, archived as the imported model; else the
 // imported objects join the open project's model on a new subdiagram or the

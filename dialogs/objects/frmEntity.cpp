@@ -665,9 +665,13 @@ void TFormEntity::accept() {
   // A refused value was reported when its editor lost the focus; it must not
   // be dropped by closing.
   if (HasRefusedEdit()) return;
-  // The pending edit is stored as its editor loses the focus.
+  // The pending edit is stored as its editor loses the focus. That focus
+  // change reaches the editor only while this window is the active one, so
+  // what the properties editors still hold is written here.
   if (OkButton()->isVisible() && OkButton()->isEnabled()) OkButton()->setFocus(Qt::OtherFocusReason);
   if (HasRefusedEdit()) return;
+  for (TPropertiesEditor* editor : {m_attrGeneralEditor, m_attrAdvancedEditor, m_indexEditor, m_checkEditor})
+    if (!editor->CommitPendingEdits()) return;
   for (const TGridPage* page : {&m_attrPage, &m_idxPage, &m_trgPage, &m_tcPage})
     if (!page->grid->EndEdit()) return;
   StoreChildTexts();

@@ -7,6 +7,7 @@
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zEntity.h"
+#include "zExceptions.h"
 #include "zGrid.h"
 #include "zGuarded.h"
 #include "zHelpRouter.h"
@@ -230,6 +231,7 @@ void TFormGrid::BuildGrid() {
     // A value typed as the user turns to Cancel is dropped with the rest.
     if (QApplication::focusWidget() == CancelButton()) return;
     object->CheckPropertyValue(property, value);
+    if (IsPropertyName(property, QLatin1StringView("ObjectName"))) CheckNameFreeInModel(value);
   };
   m_grid->OnAfterChange = [this](TKORGrid*) {
     // "Pos" moves the copy in the working dictionary: the rows follow it.
@@ -357,6 +359,7 @@ void TFormGrid::BuildEditor() {
                                     const QString& value) {
     if (QApplication::focusWidget() == CancelButton()) return;
     object->CheckPropertyValue(property, value);
+    if (IsPropertyName(property, QLatin1StringView("ObjectName"))) CheckNameFreeInModel(value);
   };
   m_editor->OnAfterChange = [this](TPropertiesEditor*, TKORNamedObject*, const QString&, const QString&) {
     m_grid->View()->viewport()->update();
@@ -403,6 +406,14 @@ void TFormGrid::ObjectFocusChanged(TKORNamedObject* object) {
   m_extraButtons->setVisible(m_kind == KORObjectType::View);
   const int shown = object ? 1 : 0;
   for (QStackedWidget* stack : {m_generalStack, m_descriptionStack, m_toDoStack}) stack->setCurrentIndex(shown);
+}
+
+void TFormGrid::CheckNameFreeInModel(const QString& name) const {
+  if (m_kind == KORObjectType::Procedure) return;
+  const QString trimmed = name.trimmed();
+  for (int type = KORObjectType::Entity; type <= KORObjectType::Last; ++type)
+    if (type != m_kind && m_dictionary.FindByTypeAndName(TKORObjectType(type), trimmed))
+      throw EKORError(tr("%1 name \"%2\" is not unique.").arg(ObjectTypeNames[m_kind], trimmed));
 }
 
 TKORNamedObject* TFormGrid::CreateObject() { return m_working->AddNewObject(m_kind); }
@@ -581,10 +592,19 @@ void TFormGrid::ApplyChanges() {
 }
 
 void TFormGrid::accept() {
-  // The pending edit is stored as its editor loses the focus.
+  // The pending edit is stored as its editor loses the focus. That focus
+  // change reaches the editor only while this window is the active one, so
+  // what the properties editor still holds is written here; a value it
+  // refused keeps the dialog open.
   OkButton()->setFocus(Qt::OtherFocusReason);
+  if (m_editor->HasRefusedEdit() || !m_editor->CommitPendingEdits()) return;
   if (!m_grid->EndEdit()) return;
   StoreTexts();
+  // A default name of a new object may be taken too.
+  const bool namesFree = RunGuarded(this, [this] {
+    for (const TKORNamedObject* copy : *m_working) CheckNameFreeInModel(copy->GetName());
+  });
+  if (!namesFree) return;
   ApplyChanges();
   TFormSimple::accept();
 }

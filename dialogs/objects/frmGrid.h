@@ -70,6 +70,11 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  // The working copy holds the objects of the kind alone: a name that the
+  // model gives an object of another kind (an entity, a view ...) is refused
+  // here, as the object's own check refuses it in the model. Procedures may
+  // share names. Throws EKORError.
+  void CheckNameFreeInModel(const QString& name) const;
   void BuildGrid();
   void BuildEditor();
   void GridButtonClicked(GridButton button);

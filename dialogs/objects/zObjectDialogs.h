@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zGridWidths.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -68,17 +70,6 @@ QString DictionarySetting(const TKORDatabaseObject& object, const char* name);
 // dialog keeps nothing of the value anyway).
 void CheckValueUnlessCancelling(const QPushButton* cancelButton, TKORNamedObject* object,
                                 const QString& propertyName, const QString& value);
-
-// A grid's column widths under the registry key "Grids\" + name below the
-// program's key, one value per column caption followed by "_width". Loading
-// leaves a column without a stored width as it is; saving errors are ignored
-// (widths are a convenience).
-void LoadGridColumnWidths(TKORGrid& grid, const QString& gridName);
-void SaveGridColumnWidths(const TKORGrid& grid, const QString& gridName);
-// The same for a list view whose columns are named by the caller (an XML
-// grid names them by their elements): one value per name followed by "_width".
-void LoadViewColumnWidths(QTreeView* view, const QString& gridName, const QStringList& columnNames);
-void SaveViewColumnWidths(const QTreeView* view, const QString& gridName, const QStringList& columnNames);
 
 // Memos show model texts, whose line breaks are CR LF as in the project file,
 // and give them back so. ShowMemoText marks the memo unchanged; StoreMemoText

@@ -228,6 +228,8 @@ void TFormAttributePackage::CheckName(const QString& name) const {
 
 void TFormAttributePackage::accept() {
   if (!m_grid->EndEdit() || m_generalEditor->HasRefusedEdit() || m_constraintsEditor->HasRefusedEdit()) return;
+  // A value still in its editor, left by no focus change, is written too.
+  if (!m_generalEditor->CommitPendingEdits() || !m_constraintsEditor->CommitPendingEdits()) return;
   const QString oldName = m_package.GetName();
   const QString oldDescription = m_package.Description();
   const QString oldToDo = m_package.ToDo();

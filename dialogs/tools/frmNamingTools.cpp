@@ -136,7 +136,13 @@ void TFormNamingTool::accept() {
       const TCaseMode mode = CaseModeFromName(m_caseMode->currentText());
       newName = [mode](const QString& name) { return ConvertCase(mode, name); };
     }
-    m_renamed = RenameObjects(NamingToolObjects(m_dictionary, TickedKinds()), newName);
+    QList<TKORRenamedObject> renamed;
+    m_renamed = RenameObjects(NamingToolObjects(m_dictionary, TickedKinds()), newName, &renamed);
+    // SQL that still names the old names would be refused by the server; the
+    // user is told which, in the messages window, rather than having the
+    // text changed behind their back.
+    for (const TKORStaleName& stale : FindStaleNames(m_dictionary, renamed))
+      m_dictionary.DoMessage(nullptr, MessageKind::Warning, stale.statement, stale.message);
   } catch (const EKORError& error) {
     // The dialog stays open for the user to mend what was refused.
     ShowErrorMessage(error.Message());

@@ -35,6 +35,8 @@ TFormToDoList::TFormToDoList(TKORDataDictionary& dictionary, QWidget* parent)
   SetRegistryKey(RegistryRootKey);
   OkButton()->hide();
   CancelButton()->setText(tr("Close"));
+  // Enter closes the list, as OK would in the other dialogs.
+  CancelButton()->setDefault(true);
   PlaceButtons();
   connect(HelpButton(), &QPushButton::clicked, this, Guarded(this, [] { ShowHelpTopic(QStringLiteral("Usingthetodolist")); }));
 

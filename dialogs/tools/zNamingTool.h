@@ -20,8 +20,32 @@ QList<TKORNamedObject*> NamingToolObjects(const TKORDataDictionary& dictionary, 
 // replaced ("ID" by "KEY": CUSTOMERID -> CUSTOMERKEY, Paid -> PaKEY).
 QString ReplaceInName(const QString& name, const QString& search, const QString& replace);
 
+// An object the naming tool renamed, with the name it had.
+struct TKORRenamedObject {
+  TKORNamedObject* object;
+  QString oldName;
+};
+
 // Gives each object the name `newName` makes of its displayed name. Checks
 // first: a name made empty, or one that a changed name makes shared by two
 // objects of a kind in the same list (ignoring case), throws EKORError naming
-// them, and nothing is renamed. Returns the number of names changed.
-int RenameObjects(const QList<TKORNamedObject*>& objects, const std::function<QString(const QString&)>& newName);
+// them, and nothing is renamed. Returns the number of names changed; the
+// renamed objects with their old names are appended to `renamed` when given.
+int RenameObjects(const QList<TKORNamedObject*>& objects, const std::function<QString(const QString&)>& newName,
+                  QList<TKORRenamedObject>* renamed = nullptr);
+
+// A statement of the model that still uses an old name after a rename: the
+// object that holds it and the Warning that says so.
+struct TKORStaleName {
+  TKORNamedObject* statement;
+  QString message;
+};
+
+// The statements written as SQL text (check constraints, defaults of
+// columns, computed columns, index and table options, table scripts, and the
+// code of triggers, views and procedures) that still name a renamed object by
+// its old name, as a whole word outside literals and comments, ignoring case.
+// A column's old name counts in its own table's statements, and in code that
+// also names its table. One entry per statement and old name; the text is
+// only read, never changed.
+QList<TKORStaleName> FindStaleNames(TKORDataDictionary& dictionary, const QList<TKORRenamedObject>& renamed);

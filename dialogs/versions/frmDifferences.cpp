@@ -7,6 +7,7 @@
 #include "zExceptions.h"
 #include "zGuarded.h"
 #include "zHelpRouter.h"
+#include "zFolders.h"
 #include "zOptions.h"
 #include "zProject.h"
 #include "zPrompt.h"
@@ -293,9 +294,10 @@ void TFormDifferences::ShowDetails() {
 
 void TFormDifferences::ExportToHtml() {
   const QString fileName =
-      AskSaveFileName(QDir(Options().dataDirectory).filePath(QStringLiteral("Differences.html")),
+      AskSaveFileName(QDir(DefaultDocumentFolder()).filePath(QStringLiteral("Differences.html")),
                       Tr("HTML file (*.html)|*.html|All files (*.*)|*.*"), QStringLiteral("html"));
   if (fileName.isEmpty()) return;
+  Options().lastDirectory = IncludeTrailingSlash(QFileInfo(fileName).absolutePath());
   const bool includeUnchanged = ConfirmYesNo(Tr("Include unchanged objects in the report?"));
   // The save dialog asked before overwriting; this checks the folder.
   if (!PrepareOutputFile(fileName)) return;

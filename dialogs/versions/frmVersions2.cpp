@@ -7,6 +7,7 @@
 #include "zDatabaseSettings.h"
 #include "zExceptions.h"
 #include "zGrid.h"
+#include "zGridWidths.h"
 #include "zGuarded.h"
 #include "zHelpRouter.h"
 #include "zProject.h"
@@ -29,6 +30,8 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const char* const kGridName = "versions2";
 
 std::unique_ptr<TKORVersionInfo> CopyOf(const TKORVersionInfo& entry) {
   auto copy = std::make_unique<TKORVersionInfo>();
@@ -69,6 +72,9 @@ TFormVersions2::TFormVersions2(TKORProject& project, QWidget* parent) : TFormSim
   m_grid->SetButtons(0);
   m_grid->SetBoundList(&m_rows);
   m_grid->RefreshRows();
+  // The widths the user gave the columns the last time, each widened where
+  // its caption or a value would not fit.
+  LoadGridColumnWidths(*m_grid, QLatin1String(kGridName));
   FitColumns();
   // Pressing Cancel never fails on a half-edited label.
   m_grid->OnBeforeChange = [this](TKORGrid*, TKORNamedObject* object, const QString& property, const QString& value) {
@@ -107,7 +113,7 @@ TFormVersions2::TFormVersions2(TKORProject& project, QWidget* parent) : TFormSim
   resize(560, 420);
 }
 
-TFormVersions2::~TFormVersions2() = default;
+TFormVersions2::~TFormVersions2() { SaveGridColumnWidths(*m_grid, QLatin1String(kGridName)); }
 
 TKORVersionInfo* TFormVersions2::FocusedEntry() const { return m_focused; }
 
@@ -159,6 +165,9 @@ void TFormVersions2::ArchiveCurrentVersion() {
   m_entries.push_back(std::move(entry));
   m_rows.append(m_entries.back().get());
   m_grid->RefreshRows();
+  // The widths the user gave the columns the last time, each widened where
+  // its caption or a value would not fit.
+  LoadGridColumnWidths(*m_grid, QLatin1String(kGridName));
   FitColumns();
   FocusEntry(m_entries.back().get());
 }

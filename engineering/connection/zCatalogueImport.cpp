@@ -10,10 +10,12 @@
 #include "zIndex.h"
 #include "zLogger.h"
 #include "zRelationship.h"
+#include "zServerWatch.h"
 #include "zStrings.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSqlError>
 
 QString TCatalogueRow::RawText(int column) const {
@@ -24,18 +26,22 @@ QString TCatalogueRow::RawText(int column) const {
 
 void ForEachCatalogueRow(const QSqlDatabase& database, const QString& statement, const QVariantList& values,
                          const std::function<void(const TCatalogueRow&)>& handleRow) {
+  TDBServerWatch* watch = TDBServerWatch::Of(database);
   QSqlQuery query(database);
+  // Qt's Firebird driver ends the query's transaction as it lets go of it.
+  const auto release =
+      qScopeGuard([&] { WaitOnServerQuietly(watch, TDBServerStage::Ending, [&] { query = QSqlQuery(); }); });
   // Forward only: the driver need not keep rows already read, which matters
   // for the column list of a database of thousands of tables.
   query.setForwardOnly(true);
-  bool ok = query.prepare(statement);
+  bool ok = WaitOnServer(watch, TDBServerStage::Running, [&] { return query.prepare(statement); });
   if (ok) {
     for (const QVariant& value : values) query.addBindValue(value);
-    ok = query.exec();
+    ok = WaitOnServer(watch, TDBServerStage::Running, [&] { return query.exec(); });
   }
   if (!ok) throw EDatabaseError(query.lastError().text().trimmed(), statement);
   const TCatalogueRow row(query);
-  while (query.next()) handleRow(row);
+  while (WaitOnServer(watch, TDBServerStage::Reading, [&] { return query.next(); })) handleRow(row);
   if (query.lastError().isValid()) throw EDatabaseError(query.lastError().text().trimmed(), statement);
 }
 
@@ -118,6 +124,12 @@ void AddImportedIndex(TKORLogger& log, TKOREntity& entity, const TImportedIndex&
     index->SetSortOption(imported.sortOption);
     index->SetIndexOptions(imported.indexOptions);
     AddColumnsByName(entity, imported.columns, index->AttributeIDs());
+    for (qsizetype k = 0; k < imported.columns.size(); ++k) {
+      const TKORNamedObject* column = entity.Attributes().FindByName(imported.columns.at(k));
+      if (!column) continue;
+      index->Columns().SetSortOption(column->ID(), imported.columnSortOptions.value(k));
+      index->Columns().SetPrefixLength(column->ID(), imported.columnPrefixLengths.value(k));
+    }
   } catch (const EKORError& error) {
     log.Log(MessageKind::Error, nullptr,
             Tr("Error while retrieving index \"%1.%2\".").arg(imported.table, imported.name) + error.Message());

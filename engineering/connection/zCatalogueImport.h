@@ -106,6 +106,10 @@ struct TImportedIndex {
   QString description;
   QStringList columns;
   QString indexOptions = QString();  // the target's words, "IGNORE NULL", ... or empty
+  // Per column, where a column has its own: its direction ("ASC", "DESC")
+  // and the length of the prefix it is indexed by (0 for the whole column).
+  QStringList columnSortOptions = {};
+  QList<int> columnPrefixLengths = {};
 };
 
 // Adds the index to its table and logs it; a part that cannot be set is an

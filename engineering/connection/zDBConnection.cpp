@@ -220,6 +220,10 @@ void TDBConnection::SetDBID(const QString& id) {
 
 QString TDBConnection::GetDatabaseName() { return {}; }
 
+QString TDBConnection::LostMessage() const {
+  return m_interrupted.load() ? Tr("The connection to the database was cancelled.") : QString();
+}
+
 std::unique_ptr<TDBQuery> TDBConnection::CreateQuery() { return nullptr; }
 
 TDBQuery& TDBConnection::RequireQuery(TDBQuery* query) const {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <memory>
 
 class TDBConnection;
@@ -278,6 +279,13 @@ public:
   // the user chose: the chosen one, unless the server is of a later version of
   // the family that has a definition of its own.
   virtual QString ServerTargetID(const QString& chosen) { return chosen; }
+  // Ends the connection's wait on its server at once, from any thread: the
+  // call that waits, and every later one, fails with EConnectionLost. The
+  // base, which waits on no server, only marks the connection cancelled.
+  virtual void Interrupt() { m_interrupted.store(true); }
+  // The message of EConnectionLost once a wait on the server ran out or was
+  // interrupted; empty while the connection is sound.
+  virtual QString LostMessage() const;
   // "SELECT COUNT(*) FROM <table>": the first field of the first row.
   virtual qint64 RecordCount(const QString& tableName);
   // "DELETE FROM <table>".
@@ -298,7 +306,8 @@ public:
   // A step that fails is logged as an Error ("Error while importing ..." and
   // the message) and the import goes on with the next. Then the types are
   // mapped to the target and lengths, precisions and quoted defaults are
-  // tidied. Returns false without a dictionary; throws EKORError "Please set
+  // tidied. A lost connection (LostMessage) ends the import: its step's Error
+  // is logged and EConnectionLost thrown. Returns false without a dictionary; throws EKORError "Please set
   // DBID first before calling this procedure." without a DBID.
   bool ReverseEngineer(TKORDataDictionary* dictionary, const TKORSettingsList* options);
 
@@ -319,4 +328,5 @@ private:
   TDBRestructurePtr m_restructure;
   TKORNotifyEvent m_onObjectAdded;
   TKORWaitEvent m_onWait;
+  std::atomic<bool> m_interrupted{false};
 };

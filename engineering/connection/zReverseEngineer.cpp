@@ -12,6 +12,7 @@
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zServerWatch.h"
 #include "zSettingsList.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,9 @@ bool TDBConnection::ReverseEngineer(TKORDataDictionary* dictionary, const TKORSe
     } catch (const EKORError& error) {
       Log(MessageKind::Error, nullptr, Tr(step.failure) + error.Message());
     }
+    // A server that stopped answering answers no later step either. The step
+    // has logged its failure, or caught it and logged its own.
+    if (const QString lost = LostMessage(); !lost.isEmpty()) throw EConnectionLost(lost);
   }
 
   ConvertDataTypes(*dictionary);

@@ -6,6 +6,7 @@
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -19,7 +20,8 @@ QString NotConnected() { return Tr("The connection to the database is not open."
 
 // ---- Dataset ------------------------------------------------------------------------------
 
-TDBSqlDataSet::TDBSqlDataSet(const QSqlDatabase& database) : m_database(database) {}
+TDBSqlDataSet::TDBSqlDataSet(const QSqlDatabase& database)
+    : m_database(database), m_watch(TDBServerWatch::Of(database)) {}
 
 QString TDBSqlDataSet::StatementText() const { return m_sql.join(u'\n'); }
 
@@ -31,17 +33,17 @@ void TDBSqlDataSet::Run() {
   if (m_params.Count() == 0) {
     // Sent as it stands: without parameters nothing in the text is taken for a
     // placeholder (code bodies use ":name" for their own variables).
-    ok = m_query.exec(statement);
+    ok = WaitOnServer(m_watch, TDBServerStage::Running, [&] { return m_query.exec(statement); });
   } else {
-    ok = m_query.prepare(statement);
+    ok = WaitOnServer(m_watch, TDBServerStage::Running, [&] { return m_query.prepare(statement); });
     if (ok) {
       for (int i = 0; i < m_params.Count(); ++i) m_query.bindValue(u':' + m_params.At(i).name, m_params.At(i).value);
-      ok = m_query.exec();
+      ok = WaitOnServer(m_watch, TDBServerStage::Running, [&] { return m_query.exec(); });
     }
   }
   if (!ok) {
     const QString message = m_query.lastError().text();
-    m_query = QSqlQuery();
+    ReleaseQuery();
     throw EDatabaseError(message.trimmed(), statement);
   }
 }
@@ -56,7 +58,7 @@ void TDBSqlDataSet::Open() {
   names.reserve(record.count());
   for (int i = 0; i < record.count(); ++i) names.append(record.fieldName(i));
   SetFieldNames(names);
-  m_eof = !m_query.first();
+  m_eof = !WaitOnServer(m_watch, TDBServerStage::Reading, [this] { return m_query.first(); });
   ReadRow();
 }
 
@@ -65,15 +67,20 @@ void TDBSqlDataSet::Exec() {
   Run();
   // A text of several statements returns one result each; an error of a later
   // one shows only while the results are read.
-  while (m_query.nextResult()) {
+  while (WaitOnServer(m_watch, TDBServerStage::Reading, [this] { return m_query.nextResult(); })) {
   }
   const QSqlError error = m_query.lastError();
-  m_query = QSqlQuery();
+  ReleaseQuery();
   if (error.isValid()) throw EDatabaseError(error.text().trimmed(), StatementText());
 }
 
+void TDBSqlDataSet::ReleaseQuery() {
+  // Qt's Firebird driver ends the query's transaction as it lets go of it.
+  WaitOnServerQuietly(m_watch, TDBServerStage::Ending, [this] { m_query = QSqlQuery(); });
+}
+
 void TDBSqlDataSet::Close() {
-  m_query = QSqlQuery();
+  ReleaseQuery();
   m_active = false;
   m_eof = true;
   ClearFields();
@@ -81,13 +88,13 @@ void TDBSqlDataSet::Close() {
 
 void TDBSqlDataSet::First() {
   if (!m_active || !m_query.isSelect()) return;
-  m_eof = !m_query.first();
+  m_eof = !WaitOnServer(m_watch, TDBServerStage::Reading, [this] { return m_query.first(); });
   ReadRow();
 }
 
 void TDBSqlDataSet::Next() {
   if (m_eof) return;
-  m_eof = !m_query.next();
+  m_eof = !WaitOnServer(m_watch, TDBServerStage::Reading, [this] { return m_query.next(); });
   ReadRow();
 }
 
@@ -116,13 +123,14 @@ TDBSqlConnection::TDBSqlConnection(const QString& qtDriverName) : m_qtDriverName
   static QAtomicInteger<quint64> counter;
   m_connectionName = QStringLiteral("quintor-connection-") + QString::number(++counter);
   m_database = QSqlDatabase::addDatabase(qtDriverName, m_connectionName);
+  m_watch.Attach(m_database);
   SetQuery(CreateQuery());
 }
 
 TDBSqlConnection::~TDBSqlConnection() {
   // Every handle on the database goes before the database itself.
   SetQuery(nullptr);
-  m_database.close();
+  m_watch.WaitQuietly(TDBServerStage::Closing, [this] { m_database.close(); });
   m_database = QSqlDatabase();
   QSqlDatabase::removeDatabase(m_connectionName);
 }
@@ -147,30 +155,57 @@ QString TDBSqlConnection::ConnectOptions() const {
   return {};
 }
 
+int TDBSqlConnection::DefaultPort() const {
+  if (m_qtDriverName == u"QMYSQL") return 3306;
+  if (m_qtDriverName == u"QIBASE") return 3050;
+  return 0;
+}
+
+QString TDBSqlConnection::ServerText() const {
+  const QString host = Params().GetValue(QLatin1StringView(KORConnectionParam::Host)).trimmed();
+  const QString port = Params().GetValue(QLatin1StringView(KORConnectionParam::Port)).trimmed();
+  return port.isEmpty() ? host : host % u':' % port;
+}
+
 void TDBSqlConnection::Connect() {
   const TKORSettingsList& params = Params();
-  m_database.close();
-  m_database.setHostName(params.GetValue(QLatin1StringView(KORConnectionParam::Host)).trimmed());
+  m_watch.WaitQuietly(TDBServerStage::Closing, [this] { m_database.close(); });
+  const QString host = params.GetValue(QLatin1StringView(KORConnectionParam::Host)).trimmed();
+  m_database.setHostName(host);
   bool isPort = false;
   const int port = params.GetValue(QLatin1StringView(KORConnectionParam::Port)).trimmed().toInt(&isPort);
   // A port that is no number leaves the driver's default.
   m_database.setPort(isPort && port > 0 ? port : -1);
-  m_database.setDatabaseName(params.GetValue(QLatin1StringView(KORConnectionParam::DatabaseName)));
+  const QString database = params.GetValue(QLatin1StringView(KORConnectionParam::DatabaseName));
+  m_database.setDatabaseName(database);
   m_database.setUserName(params.GetValue(QLatin1StringView(KORConnectionParam::UserName)));
   m_database.setPassword(params.GetValue(QLatin1StringView(KORConnectionParam::Password)));
   m_database.setConnectOptions(ConnectOptions());
-  const bool opened = m_database.open();
-  m_database.setPassword(QString());
+  const auto forgetPassword = qScopeGuard([this] { m_database.setPassword(QString()); });
+  const int serverPort = host.isEmpty() ? 0 : isPort && port > 0 ? port : DefaultPort();
+  const bool opened = m_watch.Connect(ServerText(), database, serverPort, [this] { return m_database.open(); });
   if (!opened)
     throw EDatabaseError(
         Tr("Could not connect to database %1: %2").arg(GetDatabaseName(), m_database.lastError().text().trimmed()));
 }
 
-void TDBSqlConnection::Disconnect() { m_database.close(); }
+void TDBSqlConnection::Disconnect() {
+  m_watch.WaitQuietly(TDBServerStage::Closing, [this] { m_database.close(); });
+}
+
+void TDBSqlConnection::Interrupt() {
+  TDBConnection::Interrupt();
+  m_watch.Interrupt();
+}
+
+QString TDBSqlConnection::LostMessage() const {
+  const QString lost = m_watch.LostMessage();
+  return lost.isEmpty() ? TDBConnection::LostMessage() : lost;
+}
 
 void TDBSqlConnection::GetTableNames(QStringList& names) {
   if (!m_database.isOpen()) throw EDatabaseError(NotConnected());
-  QStringList tables = m_database.tables(QSql::Tables);
+  QStringList tables = m_watch.Wait(TDBServerStage::Running, [this] { return m_database.tables(QSql::Tables); });
   for (QString& table : tables) table = table.trimmed();
   std::sort(tables.begin(), tables.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });

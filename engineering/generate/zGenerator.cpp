@@ -52,8 +52,21 @@ TKORGenerator::TKORGenerator() : m_refusedStatements(std::make_unique<QList<TKOR
 
 TKORGenerator::~TKORGenerator() = default;
 
+bool TKORGenerator::CanCreateLive(const TKORDatabaseSettings& target) {
+  for (const char* key : {KORConnectionParam::DatabaseName, KORConnectionParam::ServerName,
+                          KORConnectionParam::DatabaseFile, KORConnectionParam::DatabaseDirectory})
+    if (DefinesParameter(target, key)) return true;
+  return false;
+}
+
+bool TKORGenerator::ScriptMode(const TKORDatabaseSettings& target, const TKORSettingsList& values) {
+  if (!DefinesParameter(target, KORConnectionParam::SQLCreateFile)) return false;
+  return !CanCreateLive(target) ||
+         !values.GetValue(QLatin1StringView(KORConnectionParam::SQLCreateFile)).trimmed().isEmpty();
+}
+
 bool TKORGenerator::ScriptMode(const TKORDataDictionary& dictionary) {
-  return DefinesParameter(dictionary.DatabaseSettings(), KORConnectionParam::SQLCreateFile);
+  return ScriptMode(dictionary.DatabaseSettings(), dictionary.DDSETTINGS());
 }
 
 QString TKORGenerator::SaveLog(const TKORLogger& log, QLatin1StringView baseName) const {
@@ -105,6 +118,8 @@ bool TKORGenerator::Alter(TKORDataDictionary& newDictionary, TKORDataDictionary&
   } catch (const TCancelled&) {
     m_cancelled = true;
     logFailure(Tr("Alter cancelled by the user."));
+  } catch (const TDBConnectionLost& lost) {
+    logFailure(lost.message + QStringLiteral("\r\n") + lost.statement);
   } catch (const EKORError& error) {
     logFailure(error.Message());
   } catch (const std::exception& error) {
@@ -172,6 +187,8 @@ bool TKORGenerator::Run(TKORDataDictionary& dictionary, QStringList& files) {
   } catch (const TCancelled&) {
     m_cancelled = true;
     logFailure(Tr("Generation cancelled by the user."));
+  } catch (const TDBConnectionLost& lost) {
+    logFailure(lost.message + QStringLiteral("\r\n") + lost.statement);
   } catch (const EKORError& error) {
     logFailure(error.Message());
   } catch (const std::exception& error) {
@@ -183,9 +200,10 @@ bool TKORGenerator::Run(TKORDataDictionary& dictionary, QStringList& files) {
   m_logFile = SaveLog(*restructure, QLatin1StringView(kCreateDBLogName));
 
   // The drop script replaces the script and the log of the engine: the
-  // creation's log is saved by now and keeps none of its lines.
+  // creation's log is saved by now and keeps none of its lines. A script run
+  // always names its drop file; a live run writes one when it is named.
   QString dropLog;
-  if (succeeded && scriptMode && DefinesParameter(settings, KORConnectionParam::SQLDropFile)) {
+  if (succeeded && DefinesParameter(settings, KORConnectionParam::SQLDropFile) && (scriptMode || !dropFile.isEmpty())) {
     if (m_cancel.load()) {
       m_cancelled = true;
       succeeded = false;

@@ -9,14 +9,19 @@
 #include <memory>
 
 class TKORDataDictionary;
+class TKORDatabaseSettings;
 class TKORLogger;
+class TKORSettingsList;
 struct TKORRefusedStatement;
 
 // The generation entry point: creates the database of a model, or writes its
 // creation and drop scripts, by the route the model's target names. A target
-// whose forward-engineering parameters define SQLCREATEFILE generates scripts;
-// any other target creates the database live through the built-in connection
-// of its driver name. A driver name ending in ".DLL" names a target library.
+// whose forward-engineering parameters define SQLCREATEFILE generates scripts
+// when a create file is named; with it left empty, and on any target without
+// it, the database is created live through the built-in connection of its
+// driver name, as the shipped targets' info texts tell the user. A target
+// that names no database to create (only the script files) always writes
+// scripts. A driver name ending in ".DLL" names a target library.
 //
 // One generator serves one run. It asks nothing and opens no window, so it may
 // run on a thread of its own: it touches only the dictionary it is given (the
@@ -43,14 +48,22 @@ public:
   // Any thread may set it; the run stops at its next object once it is set.
   void Cancel() { m_cancel.store(true); }
 
-  // Whether the target of the dictionary generates scripts.
+  // Whether the target's forward-engineering parameters name a database to
+  // create the objects in: a server's database, a file or a folder.
+  static bool CanCreateLive(const TKORDatabaseSettings& target);
+  // Whether a run with these parameter values writes scripts: the target
+  // defines SQLCREATEFILE, and a create file is named or the target cannot
+  // create live.
+  static bool ScriptMode(const TKORDatabaseSettings& target, const TKORSettingsList& values);
+  // The same with the dictionary's target and DDSETTINGS.
   static bool ScriptMode(const TKORDataDictionary& dictionary);
 
   // Generates the dictionary. Appends to `files` what the run produced, in
   // this order: the values of the target's file parameters that were written
   // (or, live, that exist), its DATABASEDIRECTORY values, then the log. In
   // script mode the creation script is written first, then the log of the
-  // creation, then the drop script (whose messages stay out of that log).
+  // creation, then the drop script (whose messages stay out of that log); a
+  // live run writes the drop script too when one is named.
   //
   // True when nothing failed. A statement refused by the server, a file that
   // cannot be written, a refused connection, an error thrown on the way or a

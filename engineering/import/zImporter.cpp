@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <cstdlib>
 
@@ -37,7 +38,68 @@ TKORImporter::TKORImporter() : m_params(std::make_unique<TKORSettingsList>()), m
 TKORImporter::~TKORImporter() = default;
 
 void TKORImporter::DoProgress(const QString& text) {
+  ThrowIfCancelled();
   if (m_onProgress) m_onProgress(this, text);
+}
+
+void TKORImporter::ThrowIfCancelled() const {
+  if (m_cancelled.load()) throw EKORError(Tr("The import was cancelled."));
+}
+
+void TKORImporter::Cancel() {
+  m_cancelled.store(true);
+  std::lock_guard lock(m_connectionMutex);
+  if (m_connection) m_connection->Interrupt();
+}
+
+void TKORImporter::RunConnection(const QString& driverName, const std::function<void(TDBConnection&)>& run) {
+  ThrowIfCancelled();
+  std::unique_ptr<TDBConnection> connection = CreateConnection(driverName);
+  connection->SetOnObjectAdded([this](TKORNamedObject* object) { ReportObjectAdded(object); });
+  connection->SetOnWait([this] { return !m_cancelled.load() && (!m_onWait || m_onWait()); });
+  if (m_onLog)
+    connection->SetOnLog([this](TKORLogger*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+      m_onLog(this, kind, object, text);
+    });
+  {
+    std::lock_guard lock(m_connectionMutex);
+    m_connection = connection.get();
+    // A cancel that came while the connection was made.
+    if (m_cancelled.load()) m_connection->Interrupt();
+  }
+  const auto forget = qScopeGuard([this, &connection] {
+    {
+      std::lock_guard lock(m_connectionMutex);
+      m_connection = nullptr;
+    }
+    connection.reset();
+  });
+  // The lines that say which object failed reach the log also when a step
+  // throws.
+  try {
+    connection->SetDBID(m_dbid);
+    connection->Params().Assign(*m_params);
+    connection->SelectedTables() = m_selectedTables;
+    run(*connection);
+  } catch (...) {
+    m_log = connection->Lines();
+    ThrowIfCancelled();
+    throw;
+  }
+  m_log = connection->Lines();
+  ThrowIfCancelled();
+}
+
+void TKORImporter::ListTables(QStringList& names) {
+  if (m_dbid.isEmpty()) throw EKORError(Tr("No DBID (database id) available."));
+  TKORDatabaseSettings settings;
+  settings.ID = m_dbid;
+  settings.LoadFromFile();
+  RunConnection(settings.drivername, [&names](TDBConnection& connection) {
+    connection.Connect();
+    const auto disconnect = qScopeGuard([&connection] { connection.Disconnect(); });
+    connection.GetTableNames(names);
+  });
 }
 
 void TKORImporter::ReportObjectAdded(TKORNamedObject* object) {
@@ -79,34 +141,18 @@ void TKORImporter::Import(TKORDataDictionary& dictionary) {
     return;
   }
 
-  std::unique_ptr<TDBConnection> connection = CreateConnection(driverName);
-  connection->SetOnObjectAdded([this](TKORNamedObject* object) { ReportObjectAdded(object); });
-  connection->SetOnWait(m_onWait);
-  if (m_onLog)
-    connection->SetOnLog([this](TKORLogger*, MessageKind kind, TKORNamedObject* object, const QString& text) {
-      m_onLog(this, kind, object, text);
-    });
-  // The lines that say which object failed reach the log also when a step
-  // throws.
-  try {
-    connection->SetDBID(m_dbid);
-    connection->Params().Assign(*m_params);
-    connection->SelectedTables() = m_selectedTables;
-    connection->Connect();
+  RunConnection(driverName, [this, &dictionary](TDBConnection& connection) {
+    connection.Connect();
     // A server of a later version than the chosen target describes gets its
     // own target, so that the types it has are not mapped down.
-    const QString target = connection->ServerTargetID(m_dbid);
+    const QString target = connection.ServerTargetID(m_dbid);
     if (target != m_dbid) {
       m_dbid = target;
       dictionary.SetTargetDBMS(m_dbid);
-      connection->SetDBID(m_dbid);
+      connection.SetDBID(m_dbid);
     }
-    connection->ReverseEngineer(&dictionary, m_options.get());
-  } catch (...) {
-    m_log = connection->Lines();
-    throw;
-  }
-  m_log = connection->Lines();
+    connection.ReverseEngineer(&dictionary, m_options.get());
+  });
 }
 
 void TKORImporter::ImportFromLibrary(TKORDataDictionary& dictionary, const QString& driverName) {

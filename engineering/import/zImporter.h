@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 
+class TDBConnection;
 class TKORDataDictionary;
 class TKORImporter;
 class TKORSettingsList;
@@ -26,6 +29,9 @@ using TKORImportLogEvent =
 // ".DLL" names a target library, whose ImportDatabase export builds the model
 // (zTargetLibrary.h); any other driver name selects a built-in connection
 // (CreateConnection) whose ReverseEngineer fills the dictionary.
+//
+// Import and ListTables may run on a thread of their own while another thread
+// calls Cancel; the events are then called on the running thread.
 class TKORImporter {
 public:
   TKORImporter();
@@ -44,7 +50,8 @@ public:
   // The tables to import (built-in connections only).
   QStringList& SelectedTables() { return m_selectedTables; }
   // Asked while a file reader of the import runs in its own process; false
-  // stops the import with an error (the progress window's Cancel).
+  // stops the import with an error (the progress window's Cancel). Cancel
+  // stops it as well.
   const TKORWaitEvent& OnWait() const { return m_onWait; }
   void SetOnWait(TKORWaitEvent event) { m_onWait = std::move(event); }
   const TKORImportProgressEvent& OnProgress() const { return m_onProgress; }
@@ -67,6 +74,15 @@ public:
   // message of a library that failed, or the connection's own. The log lines
   // of the run reach Log also when it throws.
   void Import(TKORDataDictionary& dictionary);
+  // The table names of the database of a built-in connection: connects with
+  // Params, lists, disconnects. Throws EKORError as Import does.
+  void ListTables(QStringList& names);
+
+  // Stops the import from any thread, at once also when it waits on a server:
+  // Import and ListTables then throw EKORError "The import was cancelled.".
+  // Lasts for the importer's life.
+  void Cancel();
+  bool Cancelled() const { return m_cancelled.load(); }
 
   // OnProgress(this, text) when assigned.
   void DoProgress(const QString& text);
@@ -76,6 +92,11 @@ public:
 
 private:
   void ImportFromLibrary(TKORDataDictionary& dictionary, const QString& fileName);
+  // A connection of the target's driver with the importer's events, Params and
+  // DBID, reachable by Cancel while `run` runs it; then freed.
+  void RunConnection(const QString& driverName, const std::function<void(TDBConnection&)>& run);
+  // Throws the cancel's error when cancelled.
+  void ThrowIfCancelled() const;
 
   std::unique_ptr<TKORSettingsList> m_params;
   std::unique_ptr<TKORSettingsList> m_options;
@@ -84,6 +105,9 @@ private:
   TKORImportProgressEvent m_onProgress;
   TKORWaitEvent m_onWait;
   TKORImportLogEvent m_onLog;
+  std::atomic<bool> m_cancelled{false};
+  std::mutex m_connectionMutex;
+  TDBConnection* m_connection = nullptr;  // under m_connectionMutex
   int m_idBase = 0;
   QString m_dbid;
   QString m_sqlFileName;

@@ -10,6 +10,7 @@
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zFirebirdClient.h"
 #include "zIndex.h"
 #include "zProcedure.h"
 #include "zRelationship.h"
@@ -20,6 +21,7 @@
 #include "zView.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QSet>
 
 #include <QDeadlineTimer>
@@ -126,20 +128,22 @@ const char kDimensionsSql[] =
     " from rdb$relation_fields f join rdb$field_dimensions d on d.rdb$field_name = f.rdb$field_source"
     " order by f.rdb$relation_name, f.rdb$field_name, d.rdb$dimension";
 
+// In the order they were made.
 const char kExceptionsSql[] =
     "select trim(e.rdb$exception_name), e.rdb$message from rdb$exceptions e"
-    " where coalesce(e.rdb$system_flag, 0) = 0 order by e.rdb$exception_name";
+    " where coalesce(e.rdb$system_flag, 0) = 0 order by e.rdb$exception_number";
 
 const char kVersionSql[] = "select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database";
 
 // Every user index with its segments, the constraint it serves and, for a
-// foreign key, its rules.
+// foreign key, its rules. An index on an expression has no segments and the
+// expression's text instead.
 QString IndexesSql() {
   return QStringLiteral("select trim(i.rdb$relation_name), trim(i.rdb$index_name), i.rdb$unique_flag,"
                         " i.rdb$index_type, trim(i.rdb$foreign_key), trim(s.rdb$field_name),"
                         " trim(c.rdb$constraint_name), trim(c.rdb$constraint_type), trim(rc.rdb$update_rule),"
                         " trim(rc.rdb$delete_rule), ") +
-         InlineText("i.rdb$description") + QStringLiteral(
+         InlineText("i.rdb$description") + u", " + InlineText("i.rdb$expression_source") + QStringLiteral(
     " from rdb$indices i"
     " left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"
     " left join rdb$relation_constraints c on c.rdb$index_name = i.rdb$index_name"
@@ -218,12 +222,53 @@ const char kParametersSql[] =
     " where coalesce(p.rdb$system_flag, 0) = 0"
     " order by p.rdb$procedure_name, p.rdb$parameter_type, p.rdb$parameter_number";
 
+// Firebird 3's functions written in its own language, and the outside
+// functions of libraries that it still declares; the package's own are left
+// to their package.
+QString FunctionsSql() {
+  return QStringLiteral("select trim(f.rdb$function_name), f.rdb$return_argument, ") +
+         InlineText("f.rdb$function_source", kCodeText) + u", " + InlineText("f.rdb$description") +
+         QStringLiteral(", coalesce(f.rdb$deterministic_flag, 0), trim(f.rdb$module_name)"
+                        " from rdb$functions f where coalesce(f.rdb$system_flag, 0) = 0 and f.rdb$package_name is null"
+                        " order by f.rdb$function_name");
+}
+enum FunctionField {
+  FunName, FunReturn, FunSource, FunSourceLong, FunDescription, FunDescriptionLong, FunDeterministic, FunModule
+};
+
+// The arguments of the functions, the returned value among them, laid out
+// as the procedure parameters are (ParameterType), with their defaults.
+QString FunctionArgumentsSql() {
+  return QStringLiteral("select trim(a.rdb$function_name), trim(a.rdb$argument_name), a.rdb$argument_position,"
+                        " f.rdb$field_type, f.rdb$field_sub_type, f.rdb$character_length, f.rdb$field_precision,"
+                        " f.rdb$field_scale, trim(a.rdb$field_source), ") +
+         InlineText("a.rdb$default_source") +
+         QStringLiteral(" from rdb$function_arguments a left join rdb$fields f on f.rdb$field_name = a.rdb$field_source"
+                        " where a.rdb$package_name is null order by a.rdb$function_name, a.rdb$argument_position");
+}
+
+// Before Firebird 3 every function is a library's.
+const char kLibraryFunctionsSql[] =
+    "select trim(f.rdb$function_name), trim(f.rdb$module_name) from rdb$functions f"
+    " where coalesce(f.rdb$system_flag, 0) = 0 order by f.rdb$function_name";
+
 QString ViewsSql() {
   return QStringLiteral("select trim(r.rdb$relation_name), ") + InlineText("r.rdb$view_source", kCodeText) + u", " +
          InlineText("r.rdb$description") +
          QStringLiteral(" from rdb$relations r"
                         " where r.rdb$view_source is not null and coalesce(r.rdb$system_flag, 0) = 0"
                         " order by r.rdb$relation_name");
+}
+
+// True when the text's first "(" closes at its last character.
+bool IsEnclosedInParentheses(const QString& text) {
+  if (text.size() < 2 || text.front() != u'(' || text.back() != u')') return false;
+  int depth = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text.at(i) == u'(') ++depth;
+    else if (text.at(i) == u')' && --depth == 0) return i == text.size() - 1;
+  }
+  return false;
 }
 
 bool IsExactNumeric(const QString& typeName) { return typeName == u"NUMERIC" || typeName == u"DECIMAL"; }
@@ -331,6 +376,7 @@ TKORReferentialAction RuleCode(const QString& text) {
 // ---- Connection ---------------------------------------------------------------------------
 
 TInterBaseConnection::TInterBaseConnection() : TDBSqlConnection(QStringLiteral("QIBASE")) {
+  ShutDownFirebirdClientAtExit();
   SetQuery(CreateQuery());
   SetRestructure(std::make_unique<TInterBaseRestructure>(this));
 }
@@ -345,8 +391,10 @@ namespace {
 
 // Whether the server at host:port answers the first packet of the wire
 // protocol (a connect request, answered by an accept or a reject) within the
-// time. Empty when it did; else why not.
-QString ProbeServer(const QString& host, int port, const QString& database, int timeoutMs) {
+// time. Empty when it did; else why not. The wait ends early once the watch
+// is interrupted.
+QString ProbeServer(const QString& host, int port, const QString& database, int timeoutMs,
+                    const TDBServerWatch& watch) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -361,9 +409,11 @@ QString ProbeServer(const QString& host, int port, const QString& database, int 
   QDeadlineTimer deadline(timeoutMs);
   const auto wait = [&](short events) {
     for (;;) {
+      if (watch.Cancelled()) return false;
       pollfd poller{socket, events, 0};
-      const int ready = ::poll(&poller, 1, static_cast<int>(std::max<qint64>(deadline.remainingTime(), 0)));
-      if (ready < 0 && errno == EINTR) continue;
+      const qint64 left = std::max<qint64>(deadline.remainingTime(), 0);
+      const int ready = ::poll(&poller, 1, static_cast<int>(std::min<qint64>(left, 100)));
+      if ((ready < 0 && errno == EINTR) || (ready == 0 && left > 100)) continue;
       return ready > 0;
     }
   };
@@ -407,10 +457,13 @@ void TInterBaseConnection::Connect() {
   if (!host.isEmpty()) {
     bool isPort = false;
     const int port = Params().GetValue(QLatin1StringView(KORConnectionParam::Port)).trimmed().toInt(&isPort);
-    const QString reason = ProbeServer(host, isPort && port > 0 ? port : 3050, GetDatabaseName(),
-                                       kLoginTimeoutSeconds * 1000);
+    const QString reason =
+        ProbeServer(host, isPort && port > 0 ? port : 3050, GetDatabaseName(),
+                    std::min(kLoginTimeoutSeconds * 1000, TDBServerWatch::LimitMs()), Watch());
+    if (Watch().Cancelled()) Watch().ThrowIfLost();
     if (!reason.isEmpty())
-      throw EDatabaseError(Tr("Could not connect to database %1 on %2: %3").arg(GetDatabaseName(), host, reason));
+      throw EDatabaseError(
+          Tr("Could not connect to database %1 on %2: %3").arg(GetDatabaseName(), ServerText(), reason));
   }
   TDBSqlConnection::Connect();
 }
@@ -465,10 +518,11 @@ const TFirebirdClient& FirebirdClient() {
 }
 
 // A writing transaction that sees what was committed before it started and
-// waits at most the query timeout on a lock another transaction holds.
+// gives up waiting on a lock another transaction holds well before the watch
+// would end the connection: the server's own error says what it waited for.
 QByteArray TransactionParameters() {
   constexpr char kVersion3 = 3, kWrite = 9, kConcurrency = 2, kWait = 6, kLockTimeout = 21;
-  const quint32 seconds = TDBSqlConnection::kQueryTimeoutSeconds;
+  const quint32 seconds = std::max(1, TDBServerWatch::LimitMs() * 3 / 4 / 1000);
   const char parameters[] = {kVersion3,
                              kWrite,
                              kConcurrency,
@@ -503,15 +557,31 @@ void TInterBaseQuery::ExecQuery() {
   TIscHandle transaction = 0;
   TIscStatus status[kStatusLength] = {};
   const QByteArray parameters = TransactionParameters();
-  if (client.start(status, &transaction, 1, &database, static_cast<int>(parameters.size()), parameters.constData()))
+  TDBServerWatch* watch = TDBServerWatch::Of(m_database);
+  if (WaitOnServer(watch, TDBServerStage::Running, [&] {
+        return client.start(status, &transaction, 1, &database, static_cast<int>(parameters.size()),
+                            parameters.constData());
+      }))
     throw EDatabaseError(client.Message(status), statement);
-  // Length 0: the text ends with its terminating zero. Dialect 3.
-  if (client.execute(status, &database, &transaction, 0, text.constData(), 3, nullptr) ||
-      client.commit(status, &transaction)) {
-    const QString message = client.Message(status);
+  // Length 0: the text ends with its terminating zero. Dialect 3. A lost
+  // connection takes its transaction with it on the server.
+  const auto rollback = [&] {
     TIscStatus rollbackStatus[kStatusLength] = {};
-    client.rollback(rollbackStatus, &transaction);
-    throw EDatabaseError(message, statement);
+    WaitOnServerQuietly(watch, TDBServerStage::Ending, [&] { client.rollback(rollbackStatus, &transaction); });
+  };
+  try {
+    const auto execute = [&] {
+      return client.execute(status, &database, &transaction, 0, text.constData(), 3, nullptr);
+    };
+    if (WaitOnServer(watch, TDBServerStage::Running, execute) ||
+        WaitOnServer(watch, TDBServerStage::Ending, [&] { return client.commit(status, &transaction); })) {
+      const QString message = client.Message(status);
+      rollback();
+      throw EDatabaseError(message, statement);
+    }
+  } catch (const EConnectionLost&) {
+    rollback();
+    throw;
   }
 }
 
@@ -624,12 +694,18 @@ void TInterBaseConnection::ImportTables(TKORDataDictionary& dictionary) {
         Log(MessageKind::Info, entity, Tr("Adding table \"%1\".").arg(name));
         DoObjectAdded(entity);
         entity->SetDescription(InlinedText(row, 1).trimmed());
-        // The target's statements make ordinary tables only.
-        if (const qint64 type = row.Integer(3); type == 4 || type == 5)
-          Log(MessageKind::Warning, entity,
-              Tr("Table \"%1\" is a global temporary table (ON COMMIT %2 ROWS), which the model cannot hold; it is "
-                 "imported as an ordinary table.")
-                  .arg(name, type == 4 ? QStringLiteral("PRESERVE") : QStringLiteral("DELETE")));
+        // A global temporary table keeps its ON COMMIT clause in its
+        // options, where the target's statement makes such a table of it.
+        if (const qint64 type = row.Integer(3); type == 4 || type == 5) {
+          const QString clause = type == 4 ? QStringLiteral("ON COMMIT PRESERVE ROWS") : QStringLiteral("ON COMMIT DELETE ROWS");
+          if (dictionary.DatabaseSettings().CreatesGlobalTemporaryTables())
+            entity->SetTableOptions(clause);
+          else
+            Log(MessageKind::Warning, entity,
+                Tr("Table \"%1\" is a global temporary table (%2), which the target cannot create; it is kept as an "
+                   "ordinary table.")
+                    .arg(name, clause));
+        }
         entities.insert(name, entity);
       } catch (const EKORError& error) {
         Log(MessageKind::Error, nullptr, Tr("Error while retrieving table \"%1\".").arg(name) + error.Message());
@@ -688,8 +764,8 @@ void TInterBaseConnection::ImportColumns(TKORDataDictionary& dictionary, const Q
         if (!row.IsNull(ColCollation)) attribute->SetCollate(row.Text(ColCollation));
         if (row.Integer(ColDimensions) > 0)
           Log(MessageKind::Warning, attribute,
-              Tr("Array dimensions of column \"%1.%2\" not kept: [%3]")
-                  .arg(table, name, dimensions.value(table % u'\n' % name).join(u',')));
+              Tr("Array dimensions of column \"%1\" not kept: %2")
+                  .arg(attribute->GetFullName(), u'[' + dimensions.value(table % u'\n' % name).join(u',') + u']'));
         const QString defaultValue = ImportedDefaultValue(StripDefaultKeyword(InlinedText(row, ColDefault)));
         if (!defaultValue.isEmpty() || attribute->GetDomainID() < 0) attribute->SetDefaultValue(defaultValue);
         const QString computed = InlinedText(row, ColComputed);
@@ -734,6 +810,7 @@ void TInterBaseConnection::ReadIndexes() {
       index.updateRule = row.Text(8);
       index.deleteRule = row.Text(9);
       index.description = InlinedText(row, 10);
+      index.expression = InlinedText(row, 12).trimmed();
       found = m_indexByName.insert(name, static_cast<int>(m_indexes.size()));
       m_indexes.append(index);
     }
@@ -780,10 +857,23 @@ void TInterBaseConnection::ImportIndexes(const QHash<QString, TKOREntity*>& enti
       // A constraint's index comes and goes with its constraint: importing it
       // as an index of its own would create it twice.
       if (!info.constraintType.isEmpty() || IsSystemName(info.name)) continue;
+      // An index on an expression keeps it in its options, written in place
+      // of the columns: COMPUTED BY (expression).
+      QString options;
+      if (!info.expression.isEmpty()) {
+        if (!DatabaseSettings().enableindexexpressions) {
+          Log(MessageKind::Warning, nullptr,
+              Tr("Index \"%1.%2\" not kept: it indexes the expression %3, which the target cannot hold.")
+                  .arg(info.relation, info.name, info.expression));
+          continue;
+        }
+        options = QStringLiteral("COMPUTED BY ") +
+                  (IsEnclosedInParentheses(info.expression) ? info.expression : u'(' + info.expression + u')');
+      }
       AddImportedIndex(*this, *entity,
                        {info.relation, info.name, info.unique ? QStringLiteral("UNIQUE") : QString(),
                         SortOptionCode(DatabaseSettings(), info.descending), info.description,
-                        info.fields});
+                        info.fields, options});
     }
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr,
@@ -807,6 +897,7 @@ void TInterBaseConnection::ImportChecks(const QHash<QString, TKOREntity*>& entit
 }
 
 void TInterBaseConnection::ImportTriggers(TKORDataDictionary& dictionary) {
+  ImportExceptions(dictionary);
   try {
     ForEachCatalogueRow(Database(), TriggersSql(), {}, [&](const TCatalogueRow& row) {
       const QString table = row.Text(TrgRelation);
@@ -835,17 +926,43 @@ void TInterBaseConnection::ImportTriggers(TKORDataDictionary& dictionary) {
   }
 }
 
-void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
+void TInterBaseConnection::ImportExceptions(TKORDataDictionary& dictionary) {
+  if (m_exceptionsRead) return;
+  m_exceptionsRead = true;
   try {
-    // The model has no exceptions; procedures and triggers that raise one
-    // need it.
-    ForEachCatalogueRow(Database(), QLatin1StringView(kExceptionsSql), {}, [this](const TCatalogueRow& row) {
-      Log(MessageKind::Warning, nullptr,
-          Tr("Exception \"%1\" not kept: %2").arg(row.Text(0), row.RawText(1)));
+    // The model has no exceptions, and the procedures and triggers that raise
+    // one need it: each is kept as its statement in the model's begin script,
+    // which runs ahead of everything the model creates.
+    // On Firebird the statement also runs where a drop script, which leaves
+    // the begin script's objects, has been run before.
+    const TKORDatabaseSettings& settings = dictionary.DatabaseSettings();
+    const QString create =
+        FirebirdVersion() >= 2 ? QStringLiteral("CREATE OR ALTER EXCEPTION ") : QStringLiteral("CREATE EXCEPTION ");
+    QStringList statements;
+    ForEachCatalogueRow(Database(), QLatin1StringView(kExceptionsSql), {}, [&](const TCatalogueRow& row) {
+      const QString name = row.Text(0);
+      if (!settings.enablebeginendscripts) {
+        Log(MessageKind::Warning, nullptr, Tr("Exception \"%1\" not kept: %2").arg(name, row.RawText(1)));
+        return;
+      }
+      QString message = row.RawText(1);
+      message.replace(u'\'', QStringLiteral("''"));
+      statements.append(create % settings.BracketName(name) % QStringLiteral(" '") %
+                        message % QStringLiteral("'%terminator%"));
+      Log(MessageKind::Info, nullptr, Tr("Exception \"%1\" kept in the model's begin script.").arg(name));
     });
+    if (statements.isEmpty()) return;
+    const QString key = QStringLiteral("BeginDatabaseScript");
+    const QString script = dictionary.DDSETTINGS().GetValue(key);
+    if (!script.isEmpty()) statements.prepend(script);
+    dictionary.DDSETTINGS().StoreValue(key, statements.join(kCRLF));
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr, Tr("Error while retrieving exceptions.") + error.Message());
   }
+}
+
+void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
+  ImportExceptions(dictionary);
   try {
     // The parameters of all procedures first: "(A INTEGER, B VARCHAR(10))"
     // and "RETURNS (X INTEGER)" per procedure name.
@@ -876,6 +993,59 @@ void TInterBaseConnection::ImportProcedures(TKORDataDictionary& dictionary) {
     });
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr, Tr("Error while retrieving procedures.") + error.Message());
+  }
+  ImportFunctions(dictionary);
+}
+
+void TInterBaseConnection::ImportFunctions(TKORDataDictionary& dictionary) {
+  const auto notKept = [this](const QString& name, const QString& library) {
+    Log(MessageKind::Warning, nullptr,
+        Tr("Function \"%1\" of the library \"%2\" not kept: the model holds no outside functions; declare it in the "
+           "model's begin script.")
+            .arg(name, library));
+  };
+  try {
+    if (FirebirdVersion() < 3) {
+      ForEachCatalogueRow(Database(), QLatin1StringView(kLibraryFunctionsSql), {},
+                          [&](const TCatalogueRow& row) { notKept(row.Text(0), row.Text(1)); });
+      return;
+    }
+    // Each function's arguments by position: "X INTEGER = 0", the returned
+    // value's type alone.
+    QHash<QString, QMap<qint64, QString>> arguments;
+    ForEachCatalogueRow(Database(), FunctionArgumentsSql(), {}, [&](const TCatalogueRow& row) {
+      const QString defaultValue = InlinedText(row, 9).trimmed();
+      const QString declared = row.IsNull(1) ? ParameterType(row) : row.Text(1) + u' ' + ParameterType(row);
+      arguments[row.Text(0)].insert(row.Integer(2), defaultValue.isEmpty() ? declared : declared + u' ' + defaultValue);
+    });
+    ForEachCatalogueRow(Database(), FunctionsSql(), {}, [&](const TCatalogueRow& row) {
+      const QString name = row.Text(FunName);
+      if (!row.IsNull(FunModule)) {
+        notKept(name, row.Text(FunModule));
+        return;
+      }
+      // A function is a procedure of the model whose code creates a function.
+      auto* procedure = dictionary.AddNewObject<TKORProcedure>(KORObjectType::Procedure);
+      try {
+        procedure->SetName(name);
+        Log(MessageKind::Info, procedure, Tr("Adding function \"%1\".").arg(name));
+        DoObjectAdded(procedure);
+        QMap<qint64, QString> list = arguments.value(name);
+        const QString returned = list.take(row.Integer(FunReturn));
+        QString header = QStringLiteral("CREATE FUNCTION %procname%");
+        if (!list.isEmpty()) header += QStringLiteral(" (") + list.values().join(QStringLiteral(", ")) + u')';
+        header += kCRLF + QStringLiteral("RETURNS ") + returned;
+        if (row.Integer(FunDeterministic) == 1) header += QStringLiteral(" DETERMINISTIC");
+        const QString source = InlinedText(row, FunSource);
+        const bool separated = !source.isEmpty() && source.front().isSpace();
+        procedure->SetCode(header % kCRLF % QStringLiteral("AS") % (separated ? QString() : kCRLF) % source);
+        procedure->SetDescription(InlinedText(row, FunDescription).trimmed());
+      } catch (const EKORError& error) {
+        Log(MessageKind::Error, nullptr, Tr("Error while retrieving function \"%1\".").arg(name) + error.Message());
+      }
+    });
+  } catch (const EKORError& error) {
+    Log(MessageKind::Error, nullptr, Tr("Error while retrieving functions.") + error.Message());
   }
 }
 

@@ -124,6 +124,7 @@ private:
     bool unique = false;
     bool descending = false;
     QString description;
+    QString expression;       // COMPUTED BY (expression) of an index on one
     QString foreignKeyIndex;  // the parent's index of a foreign key
     QString constraintName;
     QString constraintType;  // PRIMARY KEY, UNIQUE, FOREIGN KEY or empty
@@ -134,6 +135,12 @@ private:
   void ImportColumns(TKORDataDictionary& dictionary, const QHash<QString, TKOREntity*>& entities);
   void ImportIndexes(const QHash<QString, TKOREntity*>& entities);
   void ImportChecks(const QHash<QString, TKOREntity*>& entities);
+  // The exceptions, once per run, as statements of the model's begin script
+  // (a Warning each where the target has none).
+  void ImportExceptions(TKORDataDictionary& dictionary);
+  // Firebird 3's functions as procedures whose code creates a function; the
+  // functions of outside libraries each named in a Warning.
+  void ImportFunctions(TKORDataDictionary& dictionary);
   // All indexes of the user tables, read once per run.
   void ReadIndexes();
   void ReadReferentialRules(TKORRelationship& relationship, const TIndexInfo& foreignKey);
@@ -142,6 +149,7 @@ private:
                     TKOREntity& child);
 
   int m_firebirdVersion = -1;
+  bool m_exceptionsRead = false;
   QSet<QString> m_notNullDomains;        // exact names of domains declared NOT NULL
   bool m_indexesRead = false;
   QList<TIndexInfo> m_indexes;           // catalogue order: by table, index name

@@ -5,6 +5,7 @@
 #include "zConstraint.h"
 #include "zDataDictionary.h"
 #include "zDataType.h"
+#include "zDatabaseSettings.h"
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zIndex.h"
@@ -24,6 +25,13 @@
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("MySQLConnection", text); }
+
+// Whether the target of the table's model writes the placeholder's part:
+// what it cannot write is named as it is imported.
+bool TargetTemplateHas(const TKOREntity& entity, QString TKORDatabaseSettings::*statement, QStringView placeholder) {
+  const TKORDatabaseSettings* settings = entity.GetDatabaseSettings();
+  return settings && settings->TemplateHas(statement, placeholder);
+}
 
 // The index method an engine takes when none is named.
 QString DefaultIndexMethod(const QString& engine) {
@@ -303,12 +311,16 @@ void TMySQLConnection::ImportColumns(const QHash<QString, TKOREntity*>& entities
         ParseColumnType(row.RawText(2), type);
         const QString extra = row.Text(5);
         if (extra.toUpper().contains(u"AUTO_INCREMENT")) type.SetAutoNumber(true);
-        // The model has no place for a column's ON UPDATE.
+        // ON UPDATE stays with the column where the target writes it.
         const qsizetype onUpdate = extra.indexOf(u"on update ", 0, Qt::CaseInsensitive);
-        if (onUpdate >= 0)
-          Log(MessageKind::Warning, attribute,
-              Tr("ON UPDATE of column \"%1.%2\" not kept: %3")
-                  .arg(table, name, extra.mid(onUpdate + 10).trimmed()));
+        if (onUpdate >= 0) {
+          const QString value = extra.mid(onUpdate + 10).trimmed();
+          if (TargetTemplateHas(*entity, &TKORDatabaseSettings::SQLCreateColumn, u"%onupdate%"))
+            attribute->SetOnUpdate(value);
+          else
+            Log(MessageKind::Warning, attribute,
+                Tr("ON UPDATE of column \"%1.%2\" not kept: %3").arg(table, name, value));
+        }
         // A character set other than the table's is the column's own.
         const QString characterSet = row.Text(7);
         if (!characterSet.isEmpty() && characterSet != characterSets.value(table)) type.SetCharacterSet(characterSet);
@@ -343,8 +355,8 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
       QString table, name, type, sort, comment, method;
       bool unique = false;
       QStringList columns;
-      QStringList prefixes;  // "d(10)" for a column indexed by its first characters
-      QStringList sorts;     // per column: "A", "D" or empty
+      QList<int> prefixLengths;  // per column: 0 for the whole column
+      QStringList sorts;         // per column: "A", "D" or empty
     };
     QList<TIndexRows> indexes;
     QHash<QString, QString> engines;  // table -> its engine
@@ -364,24 +376,34 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
       TIndexRows& index = indexes.last();
       index.columns.append(row.Text(4));
       index.sorts.append(row.Text(5).toUpper());
-      if (!row.IsNull(8)) index.prefixes.append(row.Text(4) % u'(' % row.Text(8) % u')');
+      index.prefixLengths.append(row.IsNull(8) ? 0 : row.Integer(8));
     });
 
     for (const TIndexRows& rows : std::as_const(indexes)) {
       TKOREntity* entity = entities.value(rows.table);
       failedTable = rows.table;
+      QStringList prefixes;  // "d(10)", for a message
+      for (qsizetype k = 0; k < rows.columns.size(); ++k)
+        if (rows.prefixLengths.value(k) > 0)
+          prefixes.append(rows.columns.at(k) % u'(' % QString::number(rows.prefixLengths.value(k)) % u')');
       if (rows.name.toUpper() == u"PRIMARY") {
         TKORConstraint& key = entity->PKConstraint();
         // MySQL names every primary key PRIMARY; the model keeps it unnamed.
         key.SetNameTemplate(QString());
         Log(MessageKind::Info, &key, Tr("Adding primary key constraint for \"%1\".").arg(rows.table));
         AddColumnsByName(*entity, rows.columns, key.GetAttributeIDs());
-        // The key must stay: on the whole columns, what it loses named.
-        if (!rows.prefixes.isEmpty())
+        // A column keyed by its first characters keeps the length with it.
+        for (qsizetype k = 0; k < rows.columns.size(); ++k) {
+          const TKORNamedObject* column = entity->Attributes().FindByName(rows.columns.at(k));
+          if (column && rows.prefixLengths.value(k) > 0)
+            entity->KeyColumns().SetPrefixLength(column->ID(), rows.prefixLengths.value(k));
+        }
+        if (!prefixes.isEmpty() &&
+            !TargetTemplateHas(*entity, &TKORDatabaseSettings::SQLKeyColumn, u"%keycolumnprefix%"))
           Log(MessageKind::Warning, &key,
-              Tr("The primary key of table \"%1\" indexes columns by prefix (%2); the model keeps the whole columns, "
+              Tr("The primary key of table \"%1\" indexes columns by prefix (%2); the target keys whole columns, "
                  "which the server may refuse as too long a key.")
-                  .arg(rows.table, rows.prefixes.join(QStringLiteral(", "))));
+                  .arg(rows.table, prefixes.join(QStringLiteral(", "))));
         if (rows.method != DefaultIndexMethod(engines.value(rows.table)) &&
             (rows.method == u"BTREE" || rows.method == u"HASH"))
           Log(MessageKind::Warning, &key,
@@ -392,17 +414,18 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
       }
       if (!rows.unique && foreignKeyIndexes.contains(rows.table % u'\n' % rows.name % u'\n' % rows.columns.join(u'\n')))
         continue;
-      // The model keeps one direction for the whole index and no prefix
-      // lengths: what it cannot hold is named. The same index on whole
-      // columns is another index, or one the server refuses as too long.
-      if (!rows.prefixes.isEmpty()) {
-        Log(MessageKind::Warning, nullptr,
-            Tr("Index \"%1.%2\" not kept: it indexes columns by prefix: %3")
-                .arg(rows.table, rows.name, rows.prefixes.join(QStringLiteral(", "))));
-        continue;
-      }
+      // One direction for the whole index where its columns share one; each
+      // column its own where they differ.
       const bool descending = rows.sorts.contains(QStringLiteral("D"));
       const bool mixed = descending && rows.sorts.count(QStringLiteral("D")) != rows.sorts.size();
+      QStringList columnSorts;
+      QStringList directions;  // "a DESC, b", for a message
+      if (mixed)
+        for (qsizetype k = 0; k < rows.columns.size(); ++k) {
+          const bool down = rows.sorts.value(k) == u"D";
+          columnSorts.append(down ? QStringLiteral("DESC") : QString());
+          directions.append(rows.columns.at(k) % (down ? QStringLiteral(" DESC") : QString()));
+        }
       // A method other than the engine's own (a B-tree on a MEMORY table)
       // goes into the options, after the columns as the server takes it.
       const QString method = (rows.method == u"BTREE" || rows.method == u"HASH") &&
@@ -411,15 +434,17 @@ void TMySQLConnection::ImportIndexes(const QHash<QString, TKOREntity*>& entities
                                  : QString();
       AddImportedIndex(*this, *entity,
                        {rows.table, rows.name, rows.type, descending && !mixed ? QStringLiteral("DESC") : QString(),
-                        rows.comment, rows.columns, method});
-      if (mixed) {
-        QStringList directions;
-        for (int k = 0; k < rows.columns.size(); ++k)
-          directions.append(rows.columns.at(k) % (rows.sorts.value(k) == u"D" ? QStringLiteral(" DESC") : QString()));
+                        rows.comment, rows.columns, method, columnSorts, rows.prefixLengths});
+      // What the target cannot write stays in the model and is named.
+      if (!prefixes.isEmpty() &&
+          !TargetTemplateHas(*entity, &TKORDatabaseSettings::SQLIndexColumn, u"%indexcolumnprefix%"))
         Log(MessageKind::Warning, nullptr,
-            Tr("Column directions of index \"%1.%2\" not kept: %3")
+            Tr("Index \"%1.%2\" indexes columns by prefix (%3); the target indexes whole columns.")
+                .arg(rows.table, rows.name, prefixes.join(QStringLiteral(", "))));
+      if (mixed && !TargetTemplateHas(*entity, &TKORDatabaseSettings::SQLIndexColumn, u"%indexsortoption%"))
+        Log(MessageKind::Warning, nullptr,
+            Tr("Column directions of index \"%1.%2\" not kept: the target indexes all columns in one direction: %3")
                 .arg(rows.table, rows.name, directions.join(QStringLiteral(", "))));
-      }
     }
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr,

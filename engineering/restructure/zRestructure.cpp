@@ -273,9 +273,13 @@ bool TDBRestructure::ExecuteStatement(const QString& statement) {
     if (!m_connection) throw EDatabaseError(Tr("This target has no live connection; generate a script instead."));
     m_connection->ExecSQL(text);
   } catch (const EKORError& error) {
+    m_statementFailed = true;
+    // A server that stopped answering answers no later statement: the run
+    // ends, and whether this one was done is not known.
+    if (const QString lost = m_connection ? m_connection->LostMessage() : QString(); !lost.isEmpty())
+      throw TDBConnectionLost{lost, text};
     // The statement goes on the log with the error, and the run goes on; the
     // caller learns of it, so that no object is reported as made.
-    m_statementFailed = true;
     m_refusedStatements.append({text, error.Message()});
     Log(MessageKind::Error, nullptr, error.Message() % kCrLf % text);
     return false;
@@ -326,7 +330,28 @@ bool TDBRestructure::CreateView(TKORView& view) {
 }
 
 bool TDBRestructure::CreateSequence(TKORSequence& sequence) {
-  return ExecuteStatement(m_templateFiller.FillSequence(sequence, Settings().SQLCreateSequence));
+  const QString statement = m_templateFiller.FillSequence(sequence, Settings().SQLCreateSequence);
+  if (m_scriptOnly) return ExecuteStatement(statement);
+  // A target that sets a generator's start apart from creating it writes both
+  // statements into the one template, each closed by the terminator at the end
+  // of its line; the server takes one statement at a time.
+  QString terminator = Settings().TERMINATOR;
+  terminator.remove(QStringLiteral("#13#10"), Qt::CaseInsensitive);
+  terminator = TrimBlanksAndLineBreaks(terminator);
+  if (terminator.isEmpty()) return ExecuteStatement(statement);
+  const QString lineEnd = terminator % kCrLf;
+  bool done = false;
+  qsizetype from = 0;
+  while (from < statement.size()) {
+    const qsizetype at = statement.indexOf(lineEnd, from);
+    const qsizetype end = at < 0 ? statement.size() : at + terminator.size();
+    const QString part = statement.mid(from, end - from);
+    from = at < 0 ? statement.size() : at + lineEnd.size();
+    if (IsBlankStatement(part)) continue;
+    if (!ExecuteStatement(part)) return false;
+    done = true;
+  }
+  return done;
 }
 
 bool TDBRestructure::CreateProcedure(TKORProcedure& procedure) {
@@ -481,6 +506,25 @@ namespace {
 
 QString KindName(TKORObjectType objectType) { return ObjectTypeDbmsTerm(objectType); }
 
+// What a run's log calls an object: its kind and its full name. A constraint
+// is named as the database knows it, on its table (a foreign key on its child
+// table, not on the relationship that holds it); one without a name by its
+// kind and the column or table it is on.
+QString LoggedObject(const TKORDatabaseObject& object) {
+  const auto* constraint = dynamic_cast<const TKORConstraint*>(&object);
+  if (!constraint) return KindName(object.ObjectType()) % u' ' % Quoted(object.GetFullName());
+  const TKORTable* table = constraint->GetOwnerTable();
+  const QString tableName = table ? table->GetName() : QString();
+  const QString name = constraint->GetName();
+  if (!name.isEmpty())
+    return KindName(object.ObjectType()) % u' ' % Quoted(tableName.isEmpty() ? name : tableName % u'.' % name);
+  const QString kind = ConstraintTypeName(int(constraint->Type())).toLower() % u' ' % KindName(object.ObjectType());
+  if (const auto* column = dynamic_cast<const TKORNamedObject*>(constraint->Owner());
+      column && column != table && constraint->Level() == ConstraintLevel::ColumnConstraint)
+    return kind % Tr(" of column ") % Quoted(tableName.isEmpty() ? column->GetName() : tableName % u'.' % column->GetName());
+  return kind % Tr(" of table ") % Quoted(tableName);
+}
+
 }  // namespace
 
 void TDBRestructure::AddObject(TKORNamedObject* object) {
@@ -516,14 +560,14 @@ void TDBRestructure::AddObject(TKORNamedObject* object) {
     }
   } catch (const EKORError& error) {
     Log(MessageKind::Error, object,
-        Tr("Problem adding ") % KindName(objectType) % u' ' % Quoted(object->GetFullName()) % QStringLiteral(". ") %
+        Tr("Problem adding ") % LoggedObject(*item) % QStringLiteral(". ") %
             kCrLf % error.Message());
     return;
   }
   if (done) {
     item->SetGeneratedMark(2);
     Log(MessageKind::Info, object,
-        UpperFirstChar(KindName(objectType)) % u' ' % Quoted(object->GetFullName()) % Tr(" added."));
+        UpperFirstChar(LoggedObject(*item)) % Tr(" added."));
   } else if (m_statementFailed) {
     // The server refused it (the Error is logged): no second attempt by
     // another route in this run.
@@ -564,13 +608,13 @@ void TDBRestructure::DropObject(TKORNamedObject* object) {
     }
   } catch (const EKORError& error) {
     Log(MessageKind::Error, object,
-        Tr("Problem dropping ") % KindName(objectType) % u' ' % Quoted(object->GetFullName()) % u'.' % kCrLf %
+        Tr("Problem dropping ") % LoggedObject(*item) % u'.' % kCrLf %
             error.Message());
     return;
   }
   if (done) {
     Log(MessageKind::Info, object,
-        UpperFirstChar(KindName(objectType)) % u' ' % Quoted(object->GetFullName()) % Tr(" dropped."));
+        UpperFirstChar(LoggedObject(*item)) % Tr(" dropped."));
     item->SetGeneratedMark(1);
   } else if (m_statementFailed) {
     item->SetGeneratedMark(1);
@@ -696,7 +740,8 @@ void TDBRestructure::AddDescription(TKORDatabaseObject& object) {
 bool TDBRestructure::CreateDatabaseStep() {
   try {
     const bool created = CreateDatabase();
-    if (created) Log(MessageKind::Info, nullptr, Tr("Database created."));
+    // A script run creates nothing: the user runs the script later.
+    if (created && !m_scriptOnly) Log(MessageKind::Info, nullptr, Tr("Database created."));
     return created;
   } catch (const EKORError& error) {
     Log(MessageKind::Error, nullptr, Tr("Problem creating database.") % kCrLf % error.Message());
@@ -748,7 +793,19 @@ bool TDBRestructure::BuildDatabase(TKORDataDictionary* dictionary, bool scriptOn
       return false;
     }
   }
-  if (m_scriptOnly) ExecuteStatement(PrepareDatabaseScript(QStringLiteral("BeginDatabaseScript")));
+  if (m_scriptOnly) {
+    ExecuteStatement(PrepareDatabaseScript(QStringLiteral("BeginDatabaseScript")));
+  } else {
+    // The database scripts are the user's own text, statements for the
+    // server's client to run: a live run leaves them out, and says so, since
+    // the model's objects may need what they make.
+    if (!IsBlankStatement(PrepareDatabaseScript(QStringLiteral("BeginDatabaseScript"))))
+      Log(MessageKind::Warning, nullptr,
+          Tr("The begin script of the database is not run on a live database; generate a script to run it."));
+    if (!IsBlankStatement(PrepareDatabaseScript(QStringLiteral("EndDatabaseScript"))))
+      Log(MessageKind::Warning, nullptr,
+          Tr("The end script of the database is not run on a live database; generate a script to run it."));
+  }
 
   const QList<TKORNamedObject*> topLevel = TopLevelObjects(*dictionary);
   AddObjects(topLevel, KORObjectType::Domain, true, Tr("Domains"));

@@ -4,6 +4,7 @@
 #include "zTemplateFiller.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -25,6 +26,7 @@ class TKOREntity;
 class TKORIndex;
 class TKORNamedObject;
 class TKORSequence;
+class TKORTable;
 class TKORTrigger;
 class TKORView;
 
@@ -39,6 +41,16 @@ using TKORTableProgressEvent = std::function<void(int done, int total)>;
 struct TKORRefusedStatement {
   QString statement;
   QString reason;
+};
+
+// Thrown through the engine when a live run's connection is lost: the server
+// stopped answering (EConnectionLost). It is not an EKORError on purpose: the
+// engine logs those and goes on with the next object, where no later
+// statement would reach the server. `statement` is the one whose answer never
+// came; whether the server did it is not known.
+struct TDBConnectionLost {
+  QString message;
+  QString statement;
 };
 
 // Whether ModifyDatabase compares the two models itself, or the caller has
@@ -73,7 +85,8 @@ private:
 //
 // A run logs every step. A statement that fails on the server, and an object
 // operation that fails, are logged as an Error and the run goes on with the
-// next object; a run succeeds when it logged no Error. One restructure serves
+// next object; a run succeeds when it logged no Error. A lost connection ends
+// a live run at once with TDBConnectionLost. One restructure serves
 // one run: nothing is reset at the start of BuildDatabase or ModifyDatabase.
 class TDBRestructure : public TKORLogger {
 public:
@@ -280,6 +293,11 @@ public:
   void RenameObjects(const QList<TKORNamedObject*>& list);
   void RenameObject(TKORNamedObject* object);
   void ModifyDataTypeStep(TKORAttribute& attribute);
+  // Sets or drops the changed column's NOT NULL, or its default (dropping
+  // the old one first unless this run dropped it), when the two versions
+  // differ in it.
+  void ModifyNullability(TKORAttribute& oldColumn, TKORAttribute& column);
+  void ModifyDefault(TKORAttribute& oldColumn, TKORAttribute& column);
   void ModifyPositionStep(TKORAttribute& attribute);
   bool ModifyColumnSetDefault(TKORConstraint& constraint);
   bool ModifyColumnDropDefault(TKORConstraint& constraint);
@@ -297,9 +315,19 @@ protected:
   void AppendScript(const QString& text);
 
 private:
+  struct TTableChanges;
+
   QString FillCommentStatement(const std::function<QString()>& fill);
   // The steps of ModifyDatabase between connecting and disconnecting.
   void ModifySteps(TKORComparison comparison);
+  // What altering the old table in place into its counterpart does, worked
+  // out before any statement; the same answer every time it is asked.
+  TTableChanges TableChanges(TKOREntity& oldEntity, TKOREntity& entity) const;
+  // The foreign keys of the old model that must go before the tables change:
+  // those that changed or are gone, and those whose tables are dropped or
+  // rebuilt, or that stand on a column, key or index that changes.
+  QList<TKORNamedObject*> ForeignKeysToDrop(const QHash<const TKORTable*, TTableChanges>& changes,
+                                            const QSet<const TKORTable*>& rebuilt);
   // A Warning for each constraint of the list that was not dropped because it
   // has no name the drop statement could name.
   void WarnUndroppedConstraints(const QList<TKORNamedObject*>& constraints);
@@ -334,4 +362,6 @@ private:
   bool m_statementFailed = false;
   // BuildDatabase's checks that wait for every table; AddTable passes them over.
   QSet<const TKORConstraint*> m_deferredChecks;
+  // While ModifyDatabase alters the tables: what it planned for each.
+  const QHash<const TKORTable*, TTableChanges>* m_plannedChanges = nullptr;
 };

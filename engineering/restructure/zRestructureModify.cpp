@@ -17,6 +17,7 @@
 #include "zTrigger.h"
 #include "zView.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <optional>
@@ -60,7 +61,24 @@ bool ListsAnyOf(const TKORAttributeIDs& ids, const QSet<int>& attributeIDs) {
   return false;
 }
 
+bool Restates(const QString& statementTemplate, const char* placeholder) {
+  return statementTemplate.contains(QLatin1String(placeholder), Qt::CaseInsensitive);
+}
+
 }  // namespace
+
+struct TDBRestructure::TTableChanges {
+  // The two versions make the same table (descriptions may still differ).
+  bool same = false;
+  QList<TKORNamedObject*> removedColumns;
+  // (old column, its counterpart) for each column whose definition changed.
+  QList<QPair<TKORAttribute*, TKORAttribute*>> changedColumns;
+  QList<TKORNamedObject*> renamedColumns;
+  // IDs of the removed and changed columns (counterparts share their ID).
+  QSet<int> touchedIDs;
+  QList<TKORNamedObject*> indexesToDrop;
+  QList<TKORNamedObject*> constraintsToDrop;
+};
 
 // ---- The run -----------------------------------------------------------------------------
 
@@ -128,14 +146,28 @@ void TDBRestructure::ModifySteps(TKORComparison comparison) {
     DropObjects(changedOrRemoved, KORObjectType::Sequence, true, QStringLiteral("Drop sequences"));
   }
 
-  // Every foreign key goes and comes back at the end, so that columns and keys
-  // can change under them.
-  {
-    QList<TKORConstraint*> foreignKeys;
-    oldModel.GetAllFKConstraints(foreignKeys);
-    DropObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true,
-                QStringLiteral("Drop foreign key constraints"));
+  // What each table will go through is known before the foreign keys go, so
+  // that only those whose ground changes are dropped; the others stay in the
+  // database and keep checking its rows throughout.
+  const QList<TKOREntity*> oldEntities = TopLevel<TKOREntity>(oldModel);
+  const QList<TKOREntity*> newEntities = TopLevel<TKOREntity>(newModel);
+  QSet<const TKORTable*> rebuilt;
+  QHash<const TKORTable*, TTableChanges> changes;
+  for (const TKOREntity* entity : oldEntities)
+    if (entity->RemovedMark()) rebuilt.insert(entity);
+  for (TKOREntity* entity : newEntities) {
+    if (!entity->ChangedMark() || entity->AddedMark()) continue;
+    auto* oldEntity = Counterpart<TKOREntity>(&oldModel, entity);
+    if (!oldEntity) continue;
+    if (NeedsRecreate(*entity, *oldEntity))
+      rebuilt.insert(oldEntity);
+    else
+      changes.insert(oldEntity, TableChanges(*oldEntity, *entity));
   }
+  DropObjects(ForeignKeysToDrop(changes, rebuilt), KORObjectType::Constraint, true,
+              QStringLiteral("Drop foreign key constraints"));
+  m_plannedChanges = &changes;
+  const auto forget = qScopeGuard([this] { m_plannedChanges = nullptr; });
 
   {
     QList<TKORNamedObject*> added;
@@ -163,8 +195,6 @@ void TDBRestructure::ModifySteps(TKORComparison comparison) {
     if (domain->ChangedMark())
       if (auto* oldDomain = Counterpart<TKORDomain>(&oldModel, domain)) ModifyDomain(*oldDomain);
 
-  const QList<TKOREntity*> oldEntities = TopLevel<TKOREntity>(oldModel);
-  const QList<TKOREntity*> newEntities = TopLevel<TKOREntity>(newModel);
   int tablesDone = 0;
   int tables = 0;
   for (const TKOREntity* entity : oldEntities)
@@ -189,7 +219,7 @@ void TDBRestructure::ModifySteps(TKORComparison comparison) {
       tableDone();
     } else if (entity->ChangedMark()) {
       if (auto* oldEntity = Counterpart<TKOREntity>(&oldModel, entity)) {
-        if (NeedsRecreate(*entity, *oldEntity))
+        if (rebuilt.contains(oldEntity))
           RecreateTableStep(*entity, *oldEntity);
         else
           ModifyTable(*oldEntity);
@@ -202,9 +232,15 @@ void TDBRestructure::ModifySteps(TKORComparison comparison) {
     if (domain->RemovedMark()) DropObject(domain);
 
   {
+    // New foreign keys, and those dropped above (or with their table).
     QList<TKORConstraint*> foreignKeys;
     newModel.GetAllFKConstraints(foreignKeys);
-    AddObjects(AsObjects(foreignKeys), KORObjectType::Constraint, true, QStringLiteral("Add foreign key constraints"));
+    QList<TKORNamedObject*> added;
+    for (TKORConstraint* key : std::as_const(foreignKeys)) {
+      const auto* counterpart = Counterpart<TKORConstraint>(&oldModel, key);
+      if (!counterpart || counterpart->GeneratedMark() == 1) added.append(key);
+    }
+    AddObjects(added, KORObjectType::Constraint, true, QStringLiteral("Add foreign key constraints"));
   }
 
   {
@@ -259,55 +295,30 @@ void TDBRestructure::MarkMovedColumns() {
 bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
   auto* entity = Counterpart<TKOREntity>(NewDictionary(), &oldEntity);
   if (!entity) return true;
-  if (entity->GetCreateScript() == oldEntity.GetCreateScript()) {
+  // Worked out already when the run planned its foreign keys.
+  TTableChanges computed;
+  const TTableChanges* planned = nullptr;
+  if (m_plannedChanges)
+    if (const auto found = m_plannedChanges->constFind(&oldEntity); found != m_plannedChanges->constEnd())
+      planned = &*found;
+  if (!planned) {
+    computed = TableChanges(oldEntity, *entity);
+    planned = &computed;
+  }
+  if (planned->same) {
     // Only descriptions differ where comments are statements of their own.
     AddDescriptions(*entity);
     return true;
   }
 
   WriteHeading(QStringLiteral("Modify table ") + Quoted(oldEntity.GetName()));
-
-  // Columns: removed, changed (by definition) and, of the changed, renamed.
-  // Counterparts keep their ID, so one set of IDs serves both versions.
-  QList<TKORNamedObject*> removedColumns;
-  QList<QPair<TKORAttribute*, TKORAttribute*>> changedColumns;
-  QList<TKORNamedObject*> renamedColumns;
-  QSet<int> touchedIDs;
-  for (TKORNamedObject* object : oldEntity.Attributes()) {
-    auto* column = static_cast<TKORAttribute*>(object);
-    auto* counterpart = dynamic_cast<TKORAttribute*>(entity->Attributes().FindCorresponding(column));
-    if (!counterpart) {
-      removedColumns.append(column);
-      touchedIDs.insert(column->ID());
-    } else if (column->GetColumnDefinition() != counterpart->GetColumnDefinition()) {
-      changedColumns.append(qMakePair(column, counterpart));
-      touchedIDs.insert(column->ID());
-      if (column->GetName() != counterpart->GetName()) renamedColumns.append(counterpart);
-    }
-  }
-
-  QList<TKORNamedObject*> indexesToDrop;
-  for (TKORNamedObject* object : oldEntity.Indexes()) {
-    auto* index = static_cast<TKORIndex*>(object);
-    auto* counterpart = dynamic_cast<TKORIndex*>(entity->Indexes().FindCorresponding(index));
-    if (ListsAnyOf(index->AttributeIDs(), touchedIDs) || !counterpart ||
-        index->GetCreateScript() != counterpart->GetCreateScript())
-      indexesToDrop.append(index);
-  }
-
+  const QList<TKORNamedObject*>& removedColumns = planned->removedColumns;
+  const QList<QPair<TKORAttribute*, TKORAttribute*>>& changedColumns = planned->changedColumns;
+  const QList<TKORNamedObject*>& renamedColumns = planned->renamedColumns;
+  const QList<TKORNamedObject*>& indexesToDrop = planned->indexesToDrop;
+  const QList<TKORNamedObject*>& constraintsToDrop = planned->constraintsToDrop;
   const QList<TKORConstraint*> newConstraints = entity->GetConstraints();
   const QList<TKORConstraint*> oldConstraints = oldEntity.GetConstraints();
-  QList<TKORNamedObject*> constraintsToDrop;
-  for (TKORConstraint* constraint : oldConstraints) {
-    if (constraint->Type() == ConstraintType::ForeignKey) continue;
-    const TKORConstraint* counterpart = FindCorrespondingConstraint(newConstraints, *constraint);
-    // A key or unique constraint that only gained or lost a column differs in
-    // its column list alone; kept, the database would keep the old key.
-    if (ListsAnyOf(constraint->GetAttributeIDs(), touchedIDs) || !counterpart ||
-        constraint->Value() != counterpart->Value() || constraint->GetName() != counterpart->GetName() ||
-        constraint->GetAttributeIDs() != counterpart->GetAttributeIDs())
-      constraintsToDrop.append(constraint);
-  }
 
   DropObjectList(indexesToDrop);
   DropObjectList(constraintsToDrop);
@@ -349,29 +360,12 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
         ReplaceAll(column->GetColumnDefinition(), column->GetName(), counterpart->GetName(), false) ==
             counterpart->GetColumnDefinition())
       continue;
-    if (ModifyColumn(*counterpart)) continue;
-    if (column->IsNotNull() != counterpart->IsNotNull()) {
-      // The drop of the changed column's constraints above may have done it already.
-      if (column->IsNotNull()) {
-        if (column->NotNullConstraint().GeneratedMark() != 1) ModifyColumnDropNotNull(counterpart->NotNullConstraint());
-      } else {
-        ModifyColumnSetNotNull(counterpart->NotNullConstraint());
-      }
-    }
-    if (column->GetDataTypeText() != counterpart->GetDataTypeText()) ModifyDataTypeStep(*counterpart);
-    const QString oldDefault = column->GetDefaultValue();
-    const QString newDefault = counterpart->GetDefaultValue();
-    if (oldDefault != newDefault) {
-      const bool oldDefaultDropped = std::as_const(*column).DefaultConstraint().GeneratedMark() == 1;
-      if (oldDefault.isEmpty()) {
-        ModifyColumnSetDefault(counterpart->DefaultConstraint());
-      } else if (newDefault.isEmpty()) {
-        if (!oldDefaultDropped) ModifyColumnDropDefault(counterpart->DefaultConstraint());
-      } else {
-        if (!oldDefaultDropped) ModifyColumnDropDefault(counterpart->DefaultConstraint());
-        ModifyColumnSetDefault(counterpart->DefaultConstraint());
-      }
-    }
+    // A whole-column statement that leaves nullability or the default out
+    // keeps them as they were; a change of either then needs its own.
+    const bool whole = ModifyColumn(*counterpart);
+    if (!whole || !Restates(Settings().SQLModifyColumn, "%notnull%")) ModifyNullability(*column, *counterpart);
+    if (!whole && column->GetDataTypeText() != counterpart->GetDataTypeText()) ModifyDataTypeStep(*counterpart);
+    if (!whole || !Restates(Settings().SQLModifyColumn, "%defaultvalue%")) ModifyDefault(*column, *counterpart);
   }
 
   for (TKORNamedObject* object : entity->Attributes()) {
@@ -396,6 +390,106 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
 
   AddDescriptions(*entity);
   return true;
+}
+
+TDBRestructure::TTableChanges TDBRestructure::TableChanges(TKOREntity& oldEntity, TKOREntity& entity) const {
+  TTableChanges changes;
+  changes.same = entity.GetCreateScript() == oldEntity.GetCreateScript();
+  if (changes.same) return changes;
+
+  // Columns: removed, changed (by definition) and, of the changed, renamed.
+  // Counterparts keep their ID, so one set of IDs serves both versions.
+  for (TKORNamedObject* object : oldEntity.Attributes()) {
+    auto* column = static_cast<TKORAttribute*>(object);
+    auto* counterpart = dynamic_cast<TKORAttribute*>(entity.Attributes().FindCorresponding(column));
+    if (!counterpart) {
+      changes.removedColumns.append(column);
+      changes.touchedIDs.insert(column->ID());
+      continue;
+    }
+    const QString definition = column->GetColumnDefinition();
+    const QString newDefinition = counterpart->GetColumnDefinition();
+    if (definition == newDefinition) continue;
+    changes.changedColumns.append(qMakePair(column, counterpart));
+    changes.touchedIDs.insert(column->ID());
+    if (column->GetName() != counterpart->GetName()) changes.renamedColumns.append(counterpart);
+  }
+
+  for (TKORNamedObject* object : oldEntity.Indexes()) {
+    auto* index = static_cast<TKORIndex*>(object);
+    auto* counterpart = dynamic_cast<TKORIndex*>(entity.Indexes().FindCorresponding(index));
+    if (ListsAnyOf(index->AttributeIDs(), changes.touchedIDs) || !counterpart ||
+        index->GetCreateScript() != counterpart->GetCreateScript())
+      changes.indexesToDrop.append(index);
+  }
+
+  const QList<TKORConstraint*> newConstraints = entity.GetConstraints();
+  for (TKORConstraint* constraint : oldEntity.GetConstraints()) {
+    if (constraint->Type() == ConstraintType::ForeignKey) continue;
+    const TKORConstraint* counterpart = FindCorrespondingConstraint(newConstraints, *constraint);
+    // Where the target drops a NOT NULL or a default by naming the column, not
+    // a constraint, it is a property of the column: a removed column takes it
+    // along, and the statements of a changed column set or clear it (a whole-
+    // column MODIFY states both). Dropped first, a NOT NULL would leave the
+    // column open to NULLs while the table changes and come back as a second
+    // statement that, on some servers, restates the column without its
+    // default and comment.
+    if ((constraint->Type() == ConstraintType::NotNull || constraint->Type() == ConstraintType::Default) &&
+        !Restates(DropConstraintTemplate(*constraint), "%constraintname%"))
+      continue;
+    // A key or unique constraint that only gained or lost a column differs in
+    // its column list alone; kept, the database would keep the old key.
+    if (ListsAnyOf(constraint->GetAttributeIDs(), changes.touchedIDs) || !counterpart ||
+        constraint->Value() != counterpart->Value() || constraint->GetName() != counterpart->GetName() ||
+        constraint->GetAttributeIDs() != counterpart->GetAttributeIDs())
+      changes.constraintsToDrop.append(constraint);
+  }
+  return changes;
+}
+
+QList<TKORNamedObject*> TDBRestructure::ForeignKeysToDrop(const QHash<const TKORTable*, TTableChanges>& changes,
+                                                          const QSet<const TKORTable*>& rebuilt) {
+  // Whether one of the table's changes reaches the columns: a changed or
+  // removed column, or a key or index over them that goes (a server will not
+  // drop the key a foreign key refers to, nor the index that serves it).
+  const auto reaches = [&changes](const TKORTable* table, const QSet<int>& columns) {
+    const auto found = changes.constFind(table);
+    if (found == changes.constEnd()) return false;
+    for (int id : columns)
+      if (found->touchedIDs.contains(id)) return true;
+    for (const TKORNamedObject* object : found->indexesToDrop)
+      if (ListsAnyOf(static_cast<const TKORIndex*>(object)->AttributeIDs(), columns)) return true;
+    for (const TKORNamedObject* object : found->constraintsToDrop)
+      if (ListsAnyOf(static_cast<const TKORConstraint*>(object)->GetAttributeIDs(), columns)) return true;
+    return false;
+  };
+
+  QList<TKORConstraint*> foreignKeys;
+  OldDictionary()->GetAllFKConstraints(foreignKeys);
+  QList<TKORNamedObject*> drop;
+  for (TKORConstraint* key : std::as_const(foreignKeys)) {
+    auto* counterpart = Counterpart<TKORConstraint>(NewDictionary(), key);
+    const auto* link = dynamic_cast<const TKORKeyConnection*>(key->Owner());
+    const TKORTable* parent = link ? link->GetParentEntity() : nullptr;
+    const TKORTable* child = link ? link->GetChildEntity() : nullptr;
+    bool goes = !counterpart || !parent || !child || rebuilt.contains(parent) || rebuilt.contains(child);
+    if (!goes) {
+      // The statement that makes it tells its name, tables, columns and rules.
+      goes = TemplateFiller().FillConstraint(*key, Settings().SQLAddFKConstraint) !=
+             TemplateFiller().FillConstraint(*counterpart, Settings().SQLAddFKConstraint);
+    }
+    if (!goes) {
+      QSet<int> parentColumns;
+      QSet<int> childColumns;
+      for (const auto& [parentID, childID] : link->GetKeyPairIDs()) {
+        parentColumns.insert(parentID);
+        childColumns.insert(childID);
+      }
+      goes = reaches(parent, parentColumns) || reaches(child, childColumns);
+    }
+    if (goes) drop.append(key);
+  }
+  return drop;
 }
 
 void TDBRestructure::WarnUndroppedConstraints(const QList<TKORNamedObject*>& constraints) {
@@ -651,6 +745,25 @@ void TDBRestructure::RenameObject(TKORNamedObject* object) {
         QStringLiteral("Problem renaming ") + ObjectTypeDbmsTerm(type) + QStringLiteral(".") + kCrLf +
             error.Message());
   }
+}
+
+void TDBRestructure::ModifyNullability(TKORAttribute& oldColumn, TKORAttribute& column) {
+  if (oldColumn.IsNotNull() == column.IsNotNull()) return;
+  if (!oldColumn.IsNotNull()) {
+    ModifyColumnSetNotNull(column.NotNullConstraint());
+  } else if (oldColumn.NotNullConstraint().GeneratedMark() != 1) {
+    // Not when the drop of the column's constraints did it already.
+    ModifyColumnDropNotNull(column.NotNullConstraint());
+  }
+}
+
+void TDBRestructure::ModifyDefault(TKORAttribute& oldColumn, TKORAttribute& column) {
+  const QString oldDefault = oldColumn.GetDefaultValue();
+  const QString newDefault = column.GetDefaultValue();
+  if (oldDefault == newDefault) return;
+  const bool oldDefaultDropped = std::as_const(oldColumn).DefaultConstraint().GeneratedMark() == 1;
+  if (!oldDefault.isEmpty() && !oldDefaultDropped) ModifyColumnDropDefault(column.DefaultConstraint());
+  if (!newDefault.isEmpty()) ModifyColumnSetDefault(column.DefaultConstraint());
 }
 
 bool TDBRestructure::ModifyColumnSetDefault(TKORConstraint& constraint) {

@@ -423,6 +423,16 @@ private:
   TSQLWordCache m_repeated;
 };
 
+// An array's bounds as SQL writes them after a type: "[3]", "[1:3,0:5]", "[]".
+bool IsArrayBounds(const QString& text) {
+  if (text.size() < 2 || text.front() != u'[' || text.back() != u']') return false;
+  for (qsizetype c = 1; c + 1 < text.size(); ++c) {
+    const QChar ch = text.at(c);
+    if (!ch.isDigit() && ch != u':' && ch != u',' && ch != u'-' && ch != u' ') return false;
+  }
+  return true;
+}
+
 // Digits alone, the most common default, without the pattern's machinery.
 bool IsPlainNumber(const QString& text) {
   for (const QChar c : text)
@@ -766,6 +776,7 @@ void TKORSQLParser::Parse() {
   Log(MessageKind::Info, nullptr, Tr("...Building list of statements."));
   m_pendingForeignKeys.clear();
   m_sequenceNamesRead = false;
+  m_identitiesRead = false;
   // The dictionary's settings may have changed since the last run.
   m_typeWords.clear();
   // Most scripts declare no domain: then no column's type is looked up as one.
@@ -826,6 +837,8 @@ void TKORSQLParser::Parse() {
   }
   ResolvePendingForeignKeys();
   LinkSequences();
+  if (m_identitiesRead) SimulateIdentityColumns();
+  FitIndexOrderCodes();
   for (const QStringList& statement : code) {
     try {
       if (!ParseTrigger(statement)) ParseProcedure(statement);
@@ -1254,11 +1267,21 @@ QString TKORSQLParser::NameForMessage(TSQLTokenRange tokens) const {
 bool TKORSQLParser::IsTableStatement(TSQLTokenRange statement) {
   const int kind = CreateKindPosition(statement);
   if (kind < 0 || !SameWord(statement.at(kind), QLatin1StringView("TABLE"))) return false;
-  // Temporary tables are no part of the model.
-  for (int i = NextNonBlank(0, statement); i >= 0 && i < kind; i = NextNonBlankAfter(i, statement))
+  // The temporary tables of a session are no part of the model; a global
+  // temporary table is a table of the database.
+  for (int i = NextNonBlank(0, statement); i >= 0 && i < kind; i = NextNonBlankAfter(i, statement)) {
+    if (SameWord(statement.at(i), QLatin1StringView("GLOBAL"))) return true;
     if (SameWord(statement.at(i), QLatin1StringView("TEMPORARY")) || SameWord(statement.at(i), QLatin1StringView("TEMP")))
       return false;
+  }
   return true;
+}
+
+bool TKORSQLParser::IsGlobalTemporary(TSQLTokenRange statement) {
+  const int kind = CreateKindPosition(statement);
+  for (int i = NextNonBlank(0, statement); i >= 0 && i < kind; i = NextNonBlankAfter(i, statement))
+    if (SameWord(statement.at(i), QLatin1StringView("GLOBAL"))) return true;
+  return false;
 }
 
 void TKORSQLParser::ParseStatement(TSQLTokenRange statement) {
@@ -1274,11 +1297,13 @@ void TKORSQLParser::ParseStatement(TSQLTokenRange statement) {
     if (kind == u"DOMAIN") {
       ParseCreateDomain(statement);
     } else if (kind == u"INDEX") {
-      ParseIndex(nullptr, statement);
+      if (!ParseComputedIndex(statement)) ParseIndex(nullptr, statement);
     } else if (kind == u"VIEW") {
       ParseCreateView(statement);
     } else if (kind == u"SEQUENCE" || kind == u"GENERATOR") {
       ParseCreateSequence(statement);
+    } else if (kind == u"EXCEPTION" || kind == u"COLLATION") {
+      KeepInBeginScript(statement);
     } else {
       Log(MessageKind::Info, nullptr, Tr("Statement not read: %1").arg(NameForMessage(statement)));
     }
@@ -1299,6 +1324,19 @@ void TKORSQLParser::ParseStatement(TSQLTokenRange statement) {
     }
     ParseAlterTable(statement);
     return;
+  }
+  if (word == u"SET" && SameWord(NextTokenText(first, statement), QLatin1StringView("GENERATOR"))) {
+    ParseSetGenerator(statement);
+    return;
+  }
+  // Firebird's functions and filters of outside libraries, which code and
+  // computed columns may call.
+  if (word == u"DECLARE") {
+    const QString next = UpperText(NextTokenText(first, statement));
+    if (next == u"EXTERNAL" || next == u"FILTER") {
+      KeepInBeginScript(statement);
+      return;
+    }
   }
   // Commands of a dump that hold no structure.
   static const QSet<QString> quiet = {
@@ -1560,13 +1598,48 @@ void TKORSQLParser::ParseCreateTable(TSQLTokenRange statement) {
     return;
   }
   elements.append({elementStart, close - elementStart});
-  for (const auto& [start, length] : std::as_const(elements)) ParseTableElement(entity, statement.Mid(start, length));
 
   QString options;
   for (qsizetype i = close + 1; i < statement.size(); ++i)
     options += statement.at(i).isEmpty() ? kCrLf : ResolveStrings(statement.at(i));
   while (options.endsWith(kCrLf) || options.endsWith(u' ')) options.chop(options.endsWith(u' ') ? 1 : 2);
+
+  // MySQL's BINARY on a column names the binary collation of the table's
+  // character set when the column gives none.
+  m_tableCharacterSet = TableCharacterSet(options);
+  const auto forget = qScopeGuard([this] { m_tableCharacterSet.clear(); });
+  for (const auto& [start, length] : std::as_const(elements)) ParseTableElement(entity, statement.Mid(start, length));
+
+  if (IsGlobalTemporary(statement)) KeepGlobalTemporary(*entity, options);
   entity->SetTableOptions(options);
+}
+
+QString TKORSQLParser::TableCharacterSet(const QString& options) {
+  if (options.isEmpty()) return {};
+  static const QRegularExpression pattern(QStringLiteral("\\b(?:CHARSET|CHARACTER\\s+SET)\\s*=?\\s*([A-Za-z0-9_]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  return pattern.match(options).captured(1);
+}
+
+void TKORSQLParser::KeepGlobalTemporary(TKOREntity& entity, QString& options) {
+  // Without ON COMMIT the rows go at the end of each transaction.
+  static const QRegularExpression onCommit(QStringLiteral("\\bON\\s+COMMIT\\s+(?:PRESERVE|DELETE)\\s+ROWS\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch match = onCommit.match(options);
+  const QString clause = match.hasMatch() ? match.captured(0).simplified().toUpper() : QStringLiteral("ON COMMIT DELETE ROWS");
+  QString rest = options;
+  if (match.hasMatch()) rest.remove(match.capturedStart(0), match.capturedLength(0));
+  rest = TrimBlanksAndLineBreaks(rest);
+  if (m_dictionary->DatabaseSettings().CreatesGlobalTemporaryTables()) {
+    // The clause leads the options, where the target's statement reads it.
+    options = rest.isEmpty() ? clause : clause + u' ' + rest;
+    return;
+  }
+  options = rest;
+  Log(MessageKind::Warning, &entity,
+      Tr("Table \"%1\" is a global temporary table (%2), which the target cannot create; it is kept as an ordinary "
+         "table.")
+          .arg(entity.GetName(), clause));
 }
 
 void TKORSQLParser::ParseTableElement(TKOREntity* entity, TSQLTokenRange element) {
@@ -1646,6 +1719,8 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, TSQLTokenRange element) {
     if (TKORConstraint* defaultConstraint = attribute->DefaultConstraintIfAny())
       defaultConstraint->SetNameTemplate(QString());
 
+    ReadOnUpdate(*entity, *attribute, element, n);
+
     // MySQL keeps a column's description inline.
     const int comment = (words & kWordComment) ? FindTokenAtDepth0(QStringLiteral("COMMENT"), 0, element) : -1;
     if (comment >= 0) {
@@ -1664,6 +1739,35 @@ bool TKORSQLParser::ParseColumn(TKOREntity* entity, TSQLTokenRange element) {
   return true;
 }
 
+void TKORSQLParser::ReadOnUpdate(const TKOREntity& entity, TKORAttribute& attribute, TSQLTokenRange element, int n) {
+  // ON UPDATE of the column itself, not of a foreign key it references.
+  const int update = FindTokenAtDepth0(QStringLiteral("UPDATE"), n + 1, element);
+  if (update < 0) return;
+  const int references = FindTokenAtDepth0(QStringLiteral("REFERENCES"), n + 1, element);
+  const int on = PrevNonBlank(update - 1, element);
+  if ((references >= 0 && references < update) || on <= n || !SameWord(element.at(on), QLatin1StringView("ON")))
+    return;
+  // A word, or a call with its arguments: CURRENT_TIMESTAMP(3).
+  const int v = NextNonBlankAfter(update, element);
+  if (v < 0) return;
+  QString value = ResolveStrings(element.at(v));
+  if (NextTokenText(v, element) == u'(') {
+    int depth = 0;
+    for (int t = NextNonBlankAfter(v, element); t >= 0 && t < element.size(); ++t) {
+      const QString& token = element.at(t);
+      if (token == u'(') ++depth;
+      if (token == u')') --depth;
+      value += token.isEmpty() ? QStringLiteral(" ") : ResolveStrings(token);
+      if (depth == 0) break;
+    }
+  }
+  if (TargetTemplateHas(&TKORDatabaseSettings::SQLCreateColumn, u"%onupdate%"))
+    attribute.SetOnUpdate(value);
+  else
+    Log(MessageKind::Warning, &attribute,
+        Tr("ON UPDATE of column \"%1.%2\" not kept: %3").arg(entity.GetName(), attribute.GetName(), value));
+}
+
 void TKORSQLParser::SettleUnsetType() {
   if (!m_unsetType) return;
   m_unsetType->InitDefaultType();
@@ -1676,7 +1780,13 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
   const TSLDatatypes* types = m_dictionary ? &m_dictionary->DataTypes() : nullptr;
 
   const TTypeWord& first = TypeWord(tokens.at(i));
-  const QString name1 = first.name;
+  QString name1 = first.name;
+  // An array's bounds written onto the type's word (INTEGER[4]).
+  QString dimensions;
+  if (const qsizetype bracket = name1.indexOf(u'['); bracket > 0 && IsArrayBounds(name1.mid(bracket))) {
+    dimensions = name1.mid(bracket);
+    name1.truncate(bracket);
+  }
   const bool physicalPrefix = first.physicalPrefix;
   QString typeName = name1;
   int e = i;
@@ -1784,9 +1894,40 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
     }
   }
 
+  // An array's bounds after the type (VARCHAR(5)[3]): the model's types hold
+  // none.
+  if (dimensions.isEmpty() && !computedFirst) {
+    int after = NextNonBlankAfter(e, tokens);
+    if (after >= 0 && tokens.at(after) == u'(') {
+      int depth = 0;
+      for (qsizetype t = after; t < tokens.size(); ++t) {
+        if (tokens.at(t) == u'(') {
+          ++depth;
+        } else if (tokens.at(t) == u')' && --depth == 0) {
+          after = NextNonBlankAfter(static_cast<int>(t), tokens);
+          break;
+        }
+      }
+    }
+    // Bounds in brackets were taken out of the script as a literal.
+    if (after >= 0 && tokens.at(after).contains(kPlaceholderBegin)) {
+      const QString text = ResolveStrings(tokens.at(after));
+      if (IsArrayBounds(text)) dimensions = text;
+    }
+  }
+  if (!dimensions.isEmpty()) {
+    if (attribute)
+      Log(MessageKind::Warning, attribute,
+          Tr("Array dimensions of column \"%1\" not kept: %2").arg(attribute->GetFullName(), dimensions));
+    else if (domain)
+      Log(MessageKind::Warning, domain,
+          Tr("Array dimensions of domain \"%1\" not kept: %2").arg(domain->GetName(), dimensions));
+  }
+
   int seed = 0;
   int increment = 1;
   const bool autoNumber = ReadAutoNumber(tokens, e, seed, increment);
+  if (autoNumber && attribute) m_identitiesRead = true;
   const bool zeroFill = FindToken(QStringLiteral("ZEROFILL"), e, tokens) >= 0;
   const bool isUnsigned = FindToken(QStringLiteral("UNSIGNED"), e, tokens) >= 0;
 
@@ -1814,6 +1955,8 @@ bool TKORSQLParser::ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRang
   if (binary >= 0 && collation.isEmpty()) {
     if (!characterSet.isEmpty())
       collation = characterSet + QStringLiteral("_bin");
+    else if (!m_tableCharacterSet.isEmpty() && attribute)
+      collation = m_tableCharacterSet + QStringLiteral("_bin");
     else
       Log(MessageKind::Warning, attribute ? static_cast<TKORNamedObject*>(attribute) : domain,
           Tr("BINARY of type \"%1\" not kept: it names the binary collation of a character set the script does not "

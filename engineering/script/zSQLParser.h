@@ -17,12 +17,15 @@
 class TKORAttribute;
 class TKORDataType;
 class TKORDataDictionary;
+class TKORDatabaseSettings;
 class TKORDomain;
 class TKOREntity;
+class TKORIndex;
 class TKORSQLParser;
 class TKORView;
 class TSLDatatypes;
 class TSQLTokenStream;
+struct TKeyParts;
 
 // Told about every message before its line is built: (the parser, kind, the
 // object the message is about or none, the text unprefixed).
@@ -120,8 +123,11 @@ public:
   // it. Statements with unbalanced parentheses are left out with an Error.
   // Each statement is handed over as soon as it is cut.
   void SplitStatements(const QString& text, const std::function<void(TKORSQLStatement&&)>& each);
-  // True for CREATE [GLOBAL|LOCAL] [TEMPORARY] TABLE and RECREATE TABLE.
+  // True for CREATE [GLOBAL TEMPORARY] TABLE and RECREATE TABLE; false for
+  // the temporary tables of a session (CREATE [LOCAL] TEMPORARY TABLE).
   static bool IsTableStatement(TSQLTokenRange statement);
+  // True for CREATE GLOBAL TEMPORARY TABLE.
+  static bool IsGlobalTemporary(TSQLTokenRange statement);
 
   // ---- Text functions -------------------------------------------------------
 
@@ -145,6 +151,9 @@ public:
   void ParseCreateTable(TSQLTokenRange statement);
   void ParseTableElement(TKOREntity* entity, TSQLTokenRange element);
   bool ParseColumn(TKOREntity* entity, TSQLTokenRange element);
+  // The column's own ON UPDATE (MySQL's ON UPDATE CURRENT_TIMESTAMP), its
+  // name at n; kept where the target writes it, else named.
+  void ReadOnUpdate(const TKOREntity& entity, TKORAttribute& attribute, TSQLTokenRange element, int n);
   // Reads the type whose first word stands at position i; returns false when
   // i is -1.
   bool ParseDataType(int i, TKORAttribute* attribute, TSQLTokenRange tokens, TKORDomain* domain);
@@ -161,6 +170,18 @@ public:
   // `entity` for an element of a table body or an ALTER TABLE ... ADD INDEX;
   // none for CREATE [UNIQUE] INDEX ... ON.
   void ParseIndex(TKOREntity* entity, TSQLTokenRange tokens);
+  // The words of a table-level PRIMARY KEY (its KEY at k, its column list
+  // opened at `open`, -1 for a column's key) that make its index: SQL
+  // Server's CLUSTERED or NONCLUSTERED before the columns and the options
+  // after them; kept where the target's key templates take them, else named.
+  void ReadKeyIndexWords(TKOREntity& entity, TSQLTokenRange tokens, int k, int open);
+  // Adds the index of the parts read from its column list to the table; what
+  // the target cannot write of its columns is named in a Warning.
+  TKORIndex* AddIndex(TKOREntity& target, const QString& name, const QString& type, const QString& sort,
+                      const TKeyParts& parts, const QString& options);
+  // Whether the target's statement template holds the placeholder: what it
+  // cannot write is named when it is read.
+  bool TargetTemplateHas(QString TKORDatabaseSettings::*statement, QStringView placeholder) const;
   // Reads what ALTER TABLE adds: columns, keys, constraints, indexes and
   // DEFAULT ... FOR; any other alteration gets an Info line.
   void ParseAlterTable(TSQLTokenRange statement);
@@ -173,6 +194,18 @@ public:
   void ParseAddType(TSQLTokenRange statement);
   void ParseCreateView(TSQLTokenRange statement);
   void ParseCreateSequence(TSQLTokenRange statement);
+  // SET GENERATOR g TO n: the start of a generator read before.
+  void ParseSetGenerator(TSQLTokenRange statement);
+  // Firebird's CREATE INDEX ... ON table COMPUTED [BY] (expression): an index
+  // without columns whose options hold the expression, where the target
+  // takes one (enableindexexpressions), else a Warning. False when the
+  // statement indexes columns.
+  bool ParseComputedIndex(TSQLTokenRange statement);
+  // A statement that makes something the model has no object for (an
+  // exception, a collation, an outside function) and that the model's
+  // objects may use: appended as written to the model's begin script, with
+  // an Info line; a Warning where the target has no begin script.
+  void KeepInBeginScript(TSQLTokenRange statement);
   bool ParseTrigger(TSQLTokenRange code);
   void ParseProcedure(TSQLTokenRange code);
 
@@ -218,6 +251,12 @@ private:
     int deleteRule = 0;
   };
 
+  // The character set that table options give (CHARSET=, CHARACTER SET);
+  // empty when they give none.
+  static QString TableCharacterSet(const QString& options);
+  // The options of a global temporary table: its ON COMMIT clause first, where
+  // the target creates such tables; else without it, with a Warning.
+  void KeepGlobalTemporary(TKOREntity& entity, QString& options);
   // One clause after ALTER TABLE ... ADD; false when it adds nothing read.
   bool ReadAddClause(TKOREntity* entity, TSQLTokenRange clause);
   // A column that ALTER TABLE adds; a second column of the same name is an
@@ -234,6 +273,13 @@ private:
   void SplitTokens(TSQLTokenStream& tokens, const std::function<void(TKORSQLStatement&&)>& each);
   void ParseStatement(TSQLTokenRange statement);
   void LinkSequences();
+  // Identity columns on a target that fills such columns from a sequence
+  // (simulateautonumber 2 or 3) and whose type cannot say identity: each gets
+  // a sequence of its own (and, with mode 2, the trigger that reads it).
+  void SimulateIdentityColumns();
+  // An index read as ASC or DESC takes the target's own word for its order
+  // where the target has another (Firebird's ASCENDING and DESCENDING).
+  void FitIndexOrderCodes();
   void ResolvePendingForeignKeys();
   void AddRelationship(TKOREntity& parent, TKOREntity& child, const TPendingForeignKey& key);
   // The code text of the tokens from `from` to the end, the object's name
@@ -311,6 +357,10 @@ private:
   bool m_withoutDomains = false;
   // While Parse runs: a default named a sequence (NEXTVAL).
   bool m_sequenceNamesRead = false;
+  // While ParseCreateTable reads its columns: the table's character set.
+  QString m_tableCharacterSet;
+  // While Parse runs: a column was read as an identity column.
+  bool m_identitiesRead = false;
   // The type of the column ParseColumn made unset while ParseDataType reads
   // it; none once it is set.
   TKORDataType* m_unsetType = nullptr;

@@ -8,6 +8,7 @@
 #include "zAttributeIDs.h"
 #include "zConstraint.h"
 #include "zDataDictionary.h"
+#include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zExceptions.h"
@@ -21,6 +22,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 
 using namespace SQLParserTokens;
 using namespace Qt::Literals::StringLiterals;
@@ -67,13 +69,42 @@ QString TokensText(TSQLTokenRange tokens, qsizetype from, qsizetype to) {
 }  // namespace
 
 // The parts of a key's column list, from the token after its "(": columns,
-// each optionally with a prefix length ("b(40)") and a direction. A part that
-// is anything else (LOWER(name), a + b, a literal) is an expression, which
-// the model cannot hold.
+// each optionally with a prefix length ("b(40)"), an operator class
+// (PostgreSQL's "o text_pattern_ops") and a direction. A part that is
+// anything else (LOWER(name), a + b, a literal) is an expression, which the
+// model cannot hold.
+struct TKeyPart {
+  QString name;
+  int prefixLength = 0;
+  QString sortOption;     // "ASC", "DESC" or empty
+  QString operatorClass;  // as written
+};
+
 struct TKeyParts {
-  QStringList names;
-  QStringList prefixes;     // "b(40)", for the message
+  QList<TKeyPart> columns;
   QStringList expressions;  // as written
+
+  // "b(40)" of every column indexed by its prefix, for a message.
+  QStringList Prefixes() const {
+    QStringList texts;
+    for (const TKeyPart& part : columns)
+      if (part.prefixLength > 0) texts.append(part.name % u'(' % QString::number(part.prefixLength) % u')');
+    return texts;
+  }
+  // The direction every column has (empty for none written), when they
+  // agree; nullopt when they differ. A column without one is ascending.
+  std::optional<QString> CommonSortOption() const {
+    bool ascending = false;
+    bool descending = false;
+    bool written = false;
+    for (const TKeyPart& part : columns) {
+      (part.sortOption == u"DESC" ? descending : ascending) = true;
+      written = written || !part.sortOption.isEmpty();
+    }
+    if (ascending && descending) return std::nullopt;
+    if (descending) return QStringLiteral("DESC");
+    return written ? QStringLiteral("ASC") : QString();
+  }
 };
 
 static TKeyParts ReadKeyParts(const TKORSQLParser& parser, TSQLTokenRange tokens, int from) {
@@ -81,27 +112,42 @@ static TKeyParts ReadKeyParts(const TKORSQLParser& parser, TSQLTokenRange tokens
   if (from < 0) return parts;
   QList<qsizetype> meaningful;  // non-blank tokens of the current part
   qsizetype partStart = from;
+  const auto isWord = [](const QString& token) {
+    return !token.isEmpty() && (token.front().isLetter() || token.front() == u'_' || token.front().unicode() > 0x7F);
+  };
   const auto endPart = [&](qsizetype end) {
-    const QString text = parser.ResolveStrings(TokensText(tokens, partStart, end));
     const qsizetype n = meaningful.size();
+    if (n == 0) return;
+    const QString text = parser.ResolveStrings(TokensText(tokens, partStart, end));
     const auto at = [&](qsizetype k) -> const QString& { return tokens.at(meaningful.at(k)); };
-    const QString first = n > 0 ? parser.ResolveStrings(at(0)) : QString();
+    const QString first = parser.ResolveStrings(at(0));
     const bool literal = first.startsWith(u'\'') || first.startsWith(QLatin1StringView("N'"), Qt::CaseInsensitive);
-    bool plain = n > 0 && first != u'(' && first != u')' && !literal && !IsNumberToken(first) &&
-                 (first.front().isLetter() || first.front() == u'_' || first.front() == u'"' || first.front() == u'`' ||
-                  first.front() == u'[' || first.front().unicode() > 0x7F);
+    bool plain = first != u'(' && first != u')' && !literal && !IsNumberToken(first) &&
+                 (isWord(first) || first.front() == u'"' || first.front() == u'`' || first.front() == u'[');
+    TKeyPart part;
     qsizetype k = 1;
     if (plain && n >= 4 && at(1) == u'(' && IsNumberToken(at(2)) && at(3) == u')') {
-      parts.prefixes.append(text.section(u' ', 0, 0));
+      part.prefixLength = at(2).toInt();
       k = 4;
     }
-    for (; plain && k < n; ++k)
-      plain = SameWord(at(k), QLatin1StringView("ASC")) || SameWord(at(k), QLatin1StringView("DESC"));
-    if (n == 0) return;
-    if (plain)
-      parts.names.append(parser.TokenName(at(0)));
-    else
+    for (; plain && k < n; ++k) {
+      const QString& word = at(k);
+      if (SameWord(word, QLatin1StringView("ASC")) || SameWord(word, QLatin1StringView("ASCENDING")))
+        part.sortOption = QStringLiteral("ASC");
+      else if (SameWord(word, QLatin1StringView("DESC")) || SameWord(word, QLatin1StringView("DESCENDING")))
+        part.sortOption = QStringLiteral("DESC");
+      else if (part.operatorClass.isEmpty() && part.sortOption.isEmpty() && isWord(word) &&
+               !SameWord(word, QLatin1StringView("COLLATE")) && !SameWord(word, QLatin1StringView("NULLS")))
+        part.operatorClass = parser.TokenName(word);
+      else
+        plain = false;
+    }
+    if (plain) {
+      part.name = parser.TokenName(at(0));
+      parts.columns.append(part);
+    } else {
       parts.expressions.append(text);
+    }
   };
   int depth = 0;
   for (qsizetype i = from; i < tokens.size(); ++i) {
@@ -120,6 +166,26 @@ static TKeyParts ReadKeyParts(const TKORSQLParser& parser, TSQLTokenRange tokens
   return parts;
 }
 
+// The position after the ")" that closes the "(" at `open`; the end when none does.
+static qsizetype AfterClosing(TSQLTokenRange tokens, qsizetype open) {
+  int depth = 0;
+  for (qsizetype i = std::max<qsizetype>(open, 0); i < tokens.size(); ++i) {
+    if (tokens.at(i) == u'(') ++depth;
+    if (tokens.at(i) == u')' && --depth == 0) return i + 1;
+  }
+  return tokens.size();
+}
+
+// The name of an index of a MySQL table body: the one written, else the one
+// MySQL gives it, its first column's name, numbered from _2 on when taken.
+static QString MySQLIndexName(const TKOREntity& table, const TKeyParts& parts, const QString& written) {
+  if (!written.isEmpty() || parts.columns.isEmpty()) return written;
+  QString name = parts.columns.first().name;
+  for (int number = 2; table.Indexes().FindByName(name); ++number)
+    name = parts.columns.first().name % u'_' % QString::number(number);
+  return name;
+}
+
 // The name of "CONSTRAINT <name>" in the tokens; empty when none, or when
 // what follows CONSTRAINT is a clause word (an unnamed constraint).
 static QString ConstraintName(const TKORSQLParser& parser, TSQLTokenRange tokens) {
@@ -135,6 +201,7 @@ void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute
   if (attribute) {
     entity->PKConstraint().SetNameTemplate(name);
     attribute->SetPrimaryKey(true);
+    ReadKeyIndexWords(*entity, tokens, k, -1);
     return;
   }
   const int open = FindToken(QStringLiteral("("), k, tokens);
@@ -144,12 +211,7 @@ void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute
     return;
   }
   const TKeyParts parts = ReadKeyParts(*this, tokens, open + 1);
-  // The key must stay: it is kept on the whole columns, and what it loses named.
-  if (!parts.prefixes.isEmpty())
-    Log(MessageKind::Warning, entity,
-        Tr("The primary key of table \"%1\" indexes columns by prefix (%2); the model keeps the whole columns, "
-           "which the server may refuse as too long a key.")
-            .arg(entity->GetName(), parts.prefixes.join(QStringLiteral(", "))));
+  ReadKeyIndexWords(*entity, tokens, k, open);
   // The key's columns in the order written: PRIMARY KEY (b, a) is another key
   // than (a, b), whatever order the columns stand in.
   QList<int> order;
@@ -159,6 +221,24 @@ void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute
       if (!order.contains(member->ID())) order.append(member->ID());
     }
   }
+  // A column keyed by its first characters keeps the length with it; a
+  // target that cannot write it keys the whole column, which is named.
+  const QStringList prefixes = parts.Prefixes();
+  for (const TKeyPart& part : parts.columns)
+    if (auto* member = part.prefixLength > 0 ? FindColumn(*entity, part.name) : nullptr)
+      entity->KeyColumns().SetPrefixLength(member->ID(), part.prefixLength);
+  if (!prefixes.isEmpty() && !TargetTemplateHas(&TKORDatabaseSettings::SQLKeyColumn, u"%keycolumnprefix%"))
+    Log(MessageKind::Warning, entity,
+        Tr("The primary key of table \"%1\" indexes columns by prefix (%2); the target keys whole columns, "
+           "which the server may refuse as too long a key.")
+            .arg(entity->GetName(), prefixes.join(QStringLiteral(", "))));
+  QStringList descending;
+  for (const TKeyPart& part : parts.columns)
+    if (part.sortOption == u"DESC") descending.append(part.name + QStringLiteral(" DESC"));
+  if (!descending.isEmpty())
+    Log(MessageKind::Warning, entity,
+        Tr("Column directions of the primary key of table \"%1\" not kept: %2")
+            .arg(entity->GetName(), descending.join(QStringLiteral(", "))));
   if (!order.isEmpty()) {
     TKORAttributeIDs& key = entity->PKConstraint().GetAttributeIDs();
     // Columns already in the key by an earlier clause stay, after these.
@@ -167,6 +247,34 @@ void TKORSQLParser::ParsePrimaryKey(TKOREntity* entity, TKORAttribute* attribute
     key.SetIDs(order);
   }
   entity->PKConstraint().SetNameTemplate(name);
+}
+
+bool TKORSQLParser::TargetTemplateHas(QString TKORDatabaseSettings::*statement, QStringView placeholder) const {
+  return m_dictionary && m_dictionary->DatabaseSettings().TemplateHas(statement, placeholder);
+}
+
+void TKORSQLParser::ReadKeyIndexWords(TKOREntity& entity, TSQLTokenRange tokens, int k, int open) {
+  const int word = NextNonBlankAfter(k, tokens);
+  if (word >= 0 && (SameWord(tokens.at(word), QLatin1StringView("CLUSTERED")) ||
+                    SameWord(tokens.at(word), QLatin1StringView("NONCLUSTERED")))) {
+    const QString type = UpperText(tokens.at(word));
+    if (TargetTemplateHas(&TKORDatabaseSettings::SQLCreatePKConstraint, u"%keytype%"))
+      entity.SetKeyType(type);
+    else
+      Log(MessageKind::Warning, &entity,
+          Tr("The primary key of table \"%1\" is %2, which the target cannot write; it is made as the target makes "
+             "keys.")
+              .arg(entity.GetName(), type));
+  }
+  if (open < 0) return;
+  const qsizetype after = AfterClosing(tokens, open);
+  const QString options = ResolveStrings(TokensText(tokens, after, tokens.size()));
+  if (options.isEmpty()) return;
+  if (TargetTemplateHas(&TKORDatabaseSettings::SQLCreatePKConstraint, u"%keyoptions%"))
+    entity.SetKeyOptions(options);
+  else
+    Log(MessageKind::Warning, &entity,
+        Tr("Options of the primary key of table \"%1\" not kept: %2").arg(entity.GetName(), options));
 }
 
 void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, TSQLTokenRange tokens) {
@@ -189,7 +297,19 @@ void TKORSQLParser::ParseUnique(TKOREntity* entity, TKORAttribute* attribute, TS
   }
   const QStringList names = NameList(tokens, open + 1);
   if (names.isEmpty()) return;
-  TKORConstraint* constraint = entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint, name);
+  // MySQL names the index of UNIQUE name (columns) after the word between.
+  const int named = NextNonBlankAfter(u, tokens);
+  const QString indexName = name.isEmpty() && named >= 0 && named < open ? TokenName(tokens.at(named)) : name;
+  // A column of it by prefix, which only an index holds: MySQL's unique
+  // constraints are unique indexes.
+  if (const TKeyParts parts = ReadKeyParts(*this, tokens, open + 1);
+      parts.expressions.isEmpty() && !parts.Prefixes().isEmpty()) {
+    AddIndex(*entity, MySQLIndexName(*entity, parts, indexName), QStringLiteral("UNIQUE"),
+             parts.CommonSortOption().value_or(QString()), parts, {});
+    return;
+  }
+  TKORConstraint* constraint =
+      entity->AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint, indexName);
   for (const QString& column : names)
     if (auto* member = FindColumn(*entity, column))
       constraint->GetAttributeIDs().AddAttribute(*member);
@@ -247,7 +367,7 @@ void TKORSQLParser::ParseForeignKey(TKOREntity* entity, TKORAttribute* attribute
   TPendingForeignKey key;
   key.childID = entity->ID();
   key.name = ConstraintName(*this, tokens);
-  key.parentName = TokenName(tokens.at(r));
+  key.parentName = ObjectName(tokens.at(r));
   if (NextTokenText(r, tokens) == u'(') key.parentColumns = NameList(tokens, NextNonBlankAfter(r, tokens) + 1);
   if (attribute) {
     key.childColumns.append(attribute->GetName());
@@ -381,43 +501,35 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
     table = ObjectName(tokens.at(on));
   }
   const bool unique = words & kWordUnique;
-  QString sort;
-  if (words & kWordDesc) sort = QStringLiteral("DESC");
-  if (words & kWordAsc) sort = QStringLiteral("ASC");
-
   const int open = tokens.at(k) == u'(' ? k : FindToken(QStringLiteral("("), k, tokens);
   const TKeyParts parts = ReadKeyParts(*this, tokens, open < 0 ? -1 : open + 1);
-  // An index on an expression or on the first characters of a column cannot
-  // be held by the model, and the same index on whole columns is another
-  // index (or one the server refuses as too long): it is named and left out.
+  // An index on an expression cannot be held by the model, and the same
+  // index on the columns alone is another index: it is named and left out.
   if (!parts.expressions.isEmpty()) {
     Log(MessageKind::Warning, nullptr,
         Tr("Index \"%1\" of table \"%2\" not kept: it indexes the expression %3, which the model cannot hold.")
             .arg(name, table, parts.expressions.join(QStringLiteral(", "))));
     return;
   }
-  if (!parts.prefixes.isEmpty()) {
-    Log(MessageKind::Warning, nullptr,
-        Tr("Index \"%1\" of table \"%2\" not kept: it indexes columns by prefix: %3")
-            .arg(name, table, parts.prefixes.join(QStringLiteral(", "))));
-    return;
-  }
-  const QStringList& names = parts.names;
-  if (names.isEmpty()) {
+  if (parts.columns.isEmpty()) {
     Log(MessageKind::Error, nullptr, Tr("Index columns for index \"%1\" not found.").arg(name));
     return;
   }
+  // The direction of the whole index: one written before its columns
+  // (Firebird's DESCENDING INDEX), else the one its columns share. Columns
+  // of mixed directions keep each their own.
+  QString sort;
+  for (int i = NextNonBlank(0, tokens); i >= 0 && i < open; i = NextNonBlankAfter(i, tokens)) {
+    if (SameWord(tokens.at(i), QLatin1StringView("DESC")) || SameWord(tokens.at(i), QLatin1StringView("DESCENDING")))
+      sort = QStringLiteral("DESC");
+    else if (SameWord(tokens.at(i), QLatin1StringView("ASC")) || SameWord(tokens.at(i), QLatin1StringView("ASCENDING")))
+      sort = QStringLiteral("ASC");
+  }
+  const std::optional<QString> common = parts.CommonSortOption();
+  if (sort.isEmpty() && common) sort = *common;
   // The options after the column list.
   QString options;
-  int depth = 0;
-  qsizetype after = tokens.size();
-  for (qsizetype i = open; i < tokens.size(); ++i) {
-    if (tokens.at(i) == u'(') ++depth;
-    if (tokens.at(i) == u')' && --depth == 0) {
-      after = i + 1;
-      break;
-    }
-  }
+  const qsizetype after = AfterClosing(tokens, open);
   for (qsizetype i = after; i < tokens.size(); ++i)
     options += tokens.at(i).isEmpty() ? QStringLiteral("\r\n") : ResolveStrings(tokens.at(i));
   options = TrimBlanksAndLineBreaks(options);
@@ -428,17 +540,72 @@ void TKORSQLParser::ParseIndex(TKOREntity* entity, TSQLTokenRange tokens) {
         Tr("Invalid index \"%1\". Table \"%2\" not found in list of tables.").arg(name, table));
     return;
   }
-  auto* index = target->AddChild<TKORIndex>();
+  // SQL Server's CLUSTERED and NONCLUSTERED before INDEX are kept with its
+  // type where the target has such a type.
+  QString type = unique ? QStringLiteral("UNIQUE") : QString();
+  if (words & kWordFulltext) type = QStringLiteral("FULLTEXT");
+  QString unwritten;
+  for (int i = NextNonBlank(0, tokens); i >= 0 && i < k; i = NextNonBlankAfter(i, tokens)) {
+    if (!SameWord(tokens.at(i), QLatin1StringView("CLUSTERED")) &&
+        !SameWord(tokens.at(i), QLatin1StringView("NONCLUSTERED")))
+      continue;
+    const QString word = UpperText(tokens.at(i));
+    const QString clustered = unique ? QStringLiteral("UNIQUE ") + word : word;
+    const QStringList codes = m_dictionary ? m_dictionary->DatabaseSettings().IdxTypeCodeList : QStringList();
+    if (std::any_of(codes.cbegin(), codes.cend(), [&](const QString& code) { return SameText(code, clustered); }))
+      type = clustered;
+    else
+      unwritten = word;
+    break;
+  }
+  TKORIndex* index =
+      AddIndex(*target, entity ? MySQLIndexName(*target, parts, name) : name, type, sort, parts, options);
+  if (!unwritten.isEmpty())
+    Log(MessageKind::Warning, index,
+        Tr("Index \"%1\" of table \"%2\" is %3, which the target cannot write; it is made as the target makes "
+           "indexes.")
+            .arg(index->GetName(), target->GetName(), unwritten));
+}
+
+TKORIndex* TKORSQLParser::AddIndex(TKOREntity& target, const QString& name, const QString& type, const QString& sort,
+                                   const TKeyParts& parts, const QString& options) {
+  auto* index = target.AddChild<TKORIndex>();
   index->SetNameTemplate(name);
   DoProgress("Adding index \"%1\".", *index);
-  if (unique) index->SetIndexType(QStringLiteral("UNIQUE"));
-  if (words & kWordFulltext) index->SetIndexType(QStringLiteral("FULLTEXT"));
+  index->SetIndexType(type);
   index->SetSortOption(sort);
-  for (const QString& column : names)
-    if (auto* member = FindColumn(*target, column))
-      index->AttributeIDs().AddAttribute(*member);
+  const bool ownSorts = !parts.CommonSortOption();
+  QStringList mixed;
+  QStringList operatorClasses;
+  for (const TKeyPart& part : parts.columns) {
+    auto* member = FindColumn(target, part.name);
+    if (!member) continue;
+    index->AttributeIDs().AddAttribute(*member);
+    index->Columns().SetPrefixLength(member->ID(), part.prefixLength);
+    if (ownSorts) {
+      index->Columns().SetSortOption(member->ID(), part.sortOption);
+      mixed.append(part.sortOption.isEmpty() ? part.name : part.name % u' ' % part.sortOption);
+    }
+    if (!part.operatorClass.isEmpty()) operatorClasses.append(part.name % u' ' % part.operatorClass);
+  }
   index->SetIndexOptions(options);
+  // What the target cannot write is kept in the model and named.
+  const QStringList prefixes = parts.Prefixes();
+  if (!prefixes.isEmpty() && !TargetTemplateHas(&TKORDatabaseSettings::SQLIndexColumn, u"%indexcolumnprefix%"))
+    Log(MessageKind::Warning, index,
+        Tr("Index \"%1\" of table \"%2\" indexes columns by prefix (%3); the target indexes whole columns.")
+            .arg(name, target.GetName(), prefixes.join(QStringLiteral(", "))));
+  if (!mixed.isEmpty() && !TargetTemplateHas(&TKORDatabaseSettings::SQLIndexColumn, u"%indexsortoption%"))
+    Log(MessageKind::Warning, index,
+        Tr("Column directions of index \"%1\" of table \"%2\" not kept: the target indexes all columns in one "
+           "direction: %3")
+            .arg(name, target.GetName(), mixed.join(QStringLiteral(", "))));
+  if (!operatorClasses.isEmpty())
+    Log(MessageKind::Warning, index,
+        Tr("Operator classes of index \"%1\" of table \"%2\" not kept: %3")
+            .arg(name, target.GetName(), operatorClasses.join(QStringLiteral(", "))));
   Log(MessageKind::Info, nullptr, m_indexImported, name);
+  return index;
 }
 
 void TKORSQLParser::ParseAlterTable(TSQLTokenRange statement) {

@@ -1,22 +1,31 @@
 // The SQL script importer's readers of the statements that are no tables:
 // domains and user types, views, sequences and generators, descriptions,
-// triggers, procedures and functions.
+// triggers, procedures and functions; Firebird's indexes on an expression;
+// what the model keeps in its begin script; and identity columns on a target
+// that fills them from a sequence.
 
 #include "zSQLParser.h"
 
 #include "zAttribute.h"
 #include "zDataDictionary.h"
+#include "zDataType.h"
+#include "zDataTypesFile.h"
+#include "zDatabaseSettings.h"
 #include "zDomain.h"
 #include "zEntity.h"
+#include "zIndex.h"
 #include "zProcedure.h"
 #include "zSQLParserTokens.h"
 #include "zSequence.h"
+#include "zSettingsList.h"
 #include "zSqlText.h"
 #include "zStrings.h"
 #include "zTrigger.h"
 #include "zView.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
 
 using namespace SQLParserTokens;
 
@@ -214,6 +223,18 @@ void TKORSQLParser::ParseCreateSequence(TSQLTokenRange statement) {
   Log(MessageKind::Info, nullptr, Tr("Sequence \"%1\" successfully imported.").arg(name));
 }
 
+void TKORSQLParser::ParseSetGenerator(TSQLTokenRange statement) {
+  const int n = FindTokenNext(QStringLiteral("GENERATOR"), 0, statement);
+  const int to = n >= 0 ? NextNonBlankAfter(n, statement) : -1;
+  if (to < 0 || !SameWord(statement.at(to), QLatin1StringView("TO"))) return;
+  // The value a generator is set to is its start, as START WITH gives it.
+  TKORSequence* sequence = m_dictionary->FindSequence(ObjectName(statement.at(n)));
+  const int at = NextNonBlankAfter(to, statement);
+  bool read = false;
+  const int value = at >= 0 ? statement.at(at).toInt(&read) : 0;
+  if (sequence && read) sequence->SetSeed(value);
+}
+
 // ---- Code objects -------------------------------------------------------------------------
 
 bool TKORSQLParser::ParseTrigger(TSQLTokenRange code) {
@@ -283,4 +304,157 @@ void TKORSQLParser::ParseProcedure(TSQLTokenRange code) {
   DoProgress("Adding procedure \"%1\".", *procedure);
   procedure->SetCode(CodeText(code, c, name, QStringLiteral("%procname%")));
   Log(MessageKind::Info, nullptr, Tr("Procedure \"%1\" successfully imported.").arg(name));
+}
+
+// ---- What the model holds no object for -----------------------------------------------------
+
+void TKORSQLParser::KeepInBeginScript(TSQLTokenRange statement) {
+  const int first = NextNonBlank(0, statement);
+  if (first < 0) return;
+  if (!m_dictionary->DatabaseSettings().enablebeginendscripts) {
+    Log(MessageKind::Warning, nullptr,
+        Tr("Statement not kept: the model has no object for it and the target no begin script: %1")
+            .arg(NameForMessage(statement)));
+    return;
+  }
+  // The statements go in the order of the script, each ended by the target's
+  // terminator, ahead of everything the model creates.
+  const QString key = QStringLiteral("BeginDatabaseScript");
+  TKORSettingsList& settings = m_dictionary->DDSETTINGS();
+  const QString script = settings.GetValue(key);
+  const QString text = CodeText(statement, first, QString(), QString()) + QStringLiteral("%terminator%");
+  settings.StoreValue(key, script.isEmpty() ? text : script + QStringLiteral("\r\n") + text);
+  Log(MessageKind::Info, nullptr,
+      Tr("Kept in the model's begin script, as the model has no object for it: %1").arg(NameForMessage(statement)));
+}
+
+void TKORSQLParser::SimulateIdentityColumns() {
+  const TKORDatabaseSettings& settings = m_dictionary->DatabaseSettings();
+  const int mode = settings.simulateautonumber;
+  if (mode != 2 && mode != 3) return;
+  const TSLDatatypes& types = m_dictionary->DataTypes();
+  QList<TKOREntity*> entities;
+  m_dictionary->GetEntities(entities);
+  // Sequences and triggers share the server's names with each other's kind
+  // on some targets: a name is made unique among both.
+  QSet<QString> taken;
+  QList<TKORSequence*> sequences;
+  m_dictionary->GetSequences(sequences);
+  for (const TKORSequence* sequence : std::as_const(sequences)) taken.insert(FoldName(sequence->GetName()));
+  for (const TKOREntity* entity : std::as_const(entities))
+    for (const TKORNamedObject* trigger : entity->Triggers()) taken.insert(FoldName(trigger->GetName()));
+  const auto uniqueName = [&taken](const QString& base, int maxLength) {
+    const int length = maxLength > 0 ? maxLength : static_cast<int>(base.size());
+    QString name = base.left(length);
+    for (int number = 2; taken.contains(FoldName(name)); ++number) {
+      const QString suffix = u'_' + QString::number(number);
+      name = base.left(length - suffix.size()) + suffix;
+    }
+    taken.insert(FoldName(name));
+    return name;
+  };
+  const QString prefix =
+      settings.seqlabel.startsWith(QLatin1StringView("Gen"), Qt::CaseInsensitive) ? QStringLiteral("GEN_") : QStringLiteral("SEQ_");
+  for (TKOREntity* entity : std::as_const(entities)) {
+    for (TKORNamedObject* object : entity->Attributes()) {
+      auto* attribute = static_cast<TKORAttribute*>(object);
+      const TKORDataType& type = attribute->GetDataType();
+      if (!type.AutoNumber() || attribute->GetDomainID() != -1 || attribute->GetSequenceID() != -1) continue;
+      // A type that writes the identity itself needs nothing more.
+      const int index = types.IndexOfName(type.ListName());
+      if (index < 0 || !types.GetDefinition(index).PhysAutoNumber.trimmed().isEmpty()) continue;
+      if (!types.IsNumericType(type.ListName())) continue;
+      const QString base = entity->GetName() + u'_' + attribute->GetName();
+      auto* sequence = m_dictionary->AddNewObject<TKORSequence>(
+          KORObjectType::Sequence, uniqueName(prefix + base, settings.maxsequencenamelength));
+      sequence->SetSeed(type.Seed());
+      attribute->SetSequenceID(sequence->ID());
+      QString filled = Tr("the %1 \"%2\"").arg(settings.seqlabel.toLower(), sequence->GetName());
+      if (auto* trigger = entity->Triggers().FindByID(attribute->GetAutonumberTriggerID())) {
+        trigger->SetName(uniqueName(QStringLiteral("BI_") + base, settings.maxtriggernamelength));
+        filled += Tr(" and the trigger \"%1\"").arg(trigger->GetName());
+      }
+      Log(MessageKind::Info, attribute,
+          Tr("Identity column \"%1\" is filled by %2: the target has no identity columns.")
+              .arg(attribute->GetFullName(), filled));
+    }
+  }
+}
+
+// ---- Indexes on an expression -------------------------------------------------------------
+
+bool TKORSQLParser::ParseComputedIndex(TSQLTokenRange statement) {
+  const int k = FindTokenNext(QStringLiteral("INDEX"), 0, statement);
+  const int on = k < 0 ? -1 : FindTokenNext(QStringLiteral("ON"), k, statement);
+  const int computed = on < 0 ? -1 : FindTokenAtDepth0(QStringLiteral("COMPUTED"), on, statement);
+  if (computed < 0) return false;
+  const QString name = ObjectName(statement.at(k));
+  const QString table = ObjectName(statement.at(on));
+  int open = NextNonBlankAfter(computed, statement);
+  if (open >= 0 && SameWord(statement.at(open), QLatin1StringView("BY"))) open = NextNonBlankAfter(open, statement);
+  if (open < 0 || statement.at(open) != u'(') {
+    Log(MessageKind::Error, nullptr, Tr("Expression of index \"%1\" not found.").arg(name));
+    return true;
+  }
+  const QString expression = InnerText(statement, open);
+  const TKORDatabaseSettings& settings = m_dictionary->DatabaseSettings();
+  if (!settings.enableindexexpressions) {
+    Log(MessageKind::Warning, nullptr,
+        Tr("Index \"%1\" of table \"%2\" not kept: it indexes the expression %3, which the model cannot hold.")
+            .arg(name, table, expression));
+    return true;
+  }
+  TKOREntity* entity = FindTable(table);
+  if (!entity) {
+    Log(MessageKind::Error, nullptr,
+        Tr("Invalid index \"%1\". Table \"%2\" not found in list of tables.").arg(name, table));
+    return true;
+  }
+  // The words before INDEX: UNIQUE and the order, in the target's own words.
+  bool unique = false;
+  QString order;
+  for (int i = NextNonBlank(0, statement); i >= 0 && i < k; i = NextNonBlankAfter(i, statement)) {
+    const QString word = UpperText(statement.at(i));
+    if (word == u"UNIQUE") unique = true;
+    if (word.startsWith(u"ASC") || word.startsWith(u"DESC")) order = word.left(word.startsWith(u"ASC") ? 3 : 4);
+  }
+  auto* index = entity->AddChild<TKORIndex>();
+  index->SetNameTemplate(name);
+  DoProgress("Adding index \"%1\".", *index);
+  if (unique) index->SetIndexType(QStringLiteral("UNIQUE"));
+  if (!order.isEmpty()) {
+    for (const QString& code : settings.IdxOrderCodeList) {
+      if (code.startsWith(order, Qt::CaseInsensitive)) {
+        index->SetSortOption(code);
+        break;
+      }
+    }
+  }
+  index->SetIndexOptions(QStringLiteral("COMPUTED BY (") + expression + u')');
+  Log(MessageKind::Info, nullptr, m_indexImported, name);
+  return true;
+}
+
+void TKORSQLParser::FitIndexOrderCodes() {
+  const QStringList& codes = m_dictionary->DatabaseSettings().IdxOrderCodeList;
+  QHash<QString, QString> fitted;
+  for (const QLatin1StringView order : {QLatin1StringView("ASC"), QLatin1StringView("DESC")}) {
+    if (codes.contains(order, Qt::CaseInsensitive)) continue;
+    for (const QString& code : codes) {
+      if (code.startsWith(order, Qt::CaseInsensitive)) {
+        fitted.insert(order, code);
+        break;
+      }
+    }
+  }
+  if (fitted.isEmpty()) return;
+  QList<TKOREntity*> entities;
+  m_dictionary->GetEntities(entities);
+  for (TKOREntity* entity : std::as_const(entities)) {
+    for (TKORNamedObject* object : entity->Indexes()) {
+      auto* index = static_cast<TKORIndex*>(object);
+      const QString code = fitted.value(UpperText(index->SortOption()));
+      if (!code.isEmpty()) index->SetSortOption(code);
+    }
+  }
 }

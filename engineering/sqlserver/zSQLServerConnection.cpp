@@ -4,6 +4,7 @@
 #include "zCatalogueImport.h"
 #include "zConstraint.h"
 #include "zDataDictionary.h"
+#include "zDatabaseSettings.h"
 #include "zDataType.h"
 #include "zDomain.h"
 #include "zEntity.h"
@@ -199,7 +200,7 @@ struct TSQLServerConnection::TCatalogue {
     bool unique = false, primaryKey = false, uniqueConstraint = false;
     QString typeDesc;
     QStringList columns;
-    bool descending = false;
+    QList<bool> descending;  // per column
   };
   struct TCheckRow {
     QString name, definition;
@@ -456,9 +457,9 @@ private:
   static void AddIndexColumn(QList<TIndexRow>& indexes, const QString& name, bool unique, bool primaryKey,
                              bool uniqueConstraint, const QString& typeDesc, const QString& column, bool descending) {
     if (indexes.isEmpty() || indexes.last().name != name)
-      indexes.append(TIndexRow{name, unique, primaryKey, uniqueConstraint, typeDesc, {}, false});
+      indexes.append(TIndexRow{name, unique, primaryKey, uniqueConstraint, typeDesc, {}, {}});
     indexes.last().columns.append(column);
-    indexes.last().descending = indexes.last().descending || descending;
+    indexes.last().descending.append(descending);
   }
 
   static void AddKeyColumn(QList<TForeignKeyRow>& keys, const QString& name, qint64 child, qint64 parent,
@@ -773,6 +774,17 @@ void TSQLServerConnection::ImportKeysAndIndexes(TKOREntity& entity, qint64 objec
       if (row.primaryKey) {
         key.SetNameTemplate(row.name);
         AddColumnsByName(entity, row.columns, key.GetAttributeIDs());
+        // A key is clustered unless it says otherwise.
+        if (row.typeDesc.compare(u"NONCLUSTERED", Qt::CaseInsensitive) == 0) {
+          if (const TKORDatabaseSettings* settings = entity.GetDatabaseSettings();
+              settings && settings->TemplateHas(&TKORDatabaseSettings::SQLCreatePKConstraint, u"%keytype%"))
+            entity.SetKeyType(QStringLiteral("NONCLUSTERED"));
+          else
+            Log(MessageKind::Warning, &key,
+                Tr("The primary key of table \"%1\" is NONCLUSTERED, which the target cannot write; it is made as "
+                   "the target makes keys.")
+                    .arg(table));
+        }
       } else if (row.uniqueConstraint) {
         TKORConstraint* unique =
             entity.AddTableConstraint(ConstraintType::Unique, ConstraintLevel::TableConstraint, row.name);
@@ -787,9 +799,16 @@ void TSQLServerConnection::ImportKeysAndIndexes(TKOREntity& entity, qint64 objec
           Log(MessageKind::Warning, &entity,
               Tr("Index \"%1.%2\" is of kind %3, which the model holds as an ordinary index.")
                   .arg(table, row.name, row.typeDesc));
+        // One direction for the whole index where its columns share one;
+        // each column its own where they differ.
+        const bool descending = row.descending.contains(true);
+        const bool mixed = descending && row.descending.contains(false);
+        QStringList columnSorts;
+        if (mixed)
+          for (const bool down : row.descending) columnSorts.append(down ? QStringLiteral("DESC") : QString());
         AddImportedIndex(*this, entity,
-                         {table, row.name, indexType, row.descending ? QStringLiteral("DESC") : QString(), QString(),
-                          row.columns});
+                         {table, row.name, indexType, descending && !mixed ? QStringLiteral("DESC") : QString(),
+                          QString(), row.columns, QString(), columnSorts});
       }
     } catch (const EKORError& error) {
       Log(MessageKind::Error, nullptr,

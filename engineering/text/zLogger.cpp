@@ -59,6 +59,10 @@ void TKORLogger::Clear() {
 }
 
 QString TKORLogger::SaveLogToFile(const QString& folder, const QString& baseName) const {
+  return SaveLinesToFile(m_lines, folder, baseName);
+}
+
+QString TKORLogger::SaveLinesToFile(const QStringList& lines, const QString& folder, const QString& baseName) {
   const QString name = baseName % u'_' % QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
   QFile file;
   QString path;
@@ -69,7 +73,7 @@ QString TKORLogger::SaveLogToFile(const QString& folder, const QString& baseName
     return {};
   }
   bool written = true;
-  for (const QString& entry : m_lines) {
+  for (const QString& entry : lines) {
     QString line = entry;
     line.replace(kCrLf, QStringLiteral("\n"));
     line += u'\n';
@@ -91,8 +95,10 @@ QString TKORLogger::SaveLogToFile(const QString& folder, const QString& baseName
   return path;
 }
 
-QString TKORLogger::SaveLogToLogFolder(const QString& baseName) const {
+QString TKORLogger::SaveLogToLogFolder(const QString& baseName) const { return SaveLinesToLogFolder(m_lines, baseName); }
+
+QString TKORLogger::SaveLinesToLogFolder(const QStringList& lines, const QString& baseName) {
   const QString folder = NormalizeFolder(::Options().logFilesDirectory);
   if (folder.isEmpty() || !QDir().mkpath(folder)) return {};
-  return SaveLogToFile(folder, baseName);
+  return SaveLinesToFile(lines, folder, baseName);
 }

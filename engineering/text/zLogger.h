@@ -29,6 +29,7 @@ using TKORLogEvent =
 // Base names of the log files that engineering runs save.
 inline constexpr char kCreateDBLogName[] = "CreateDBLog";
 inline constexpr char kAlterDBLogName[] = "AlterDBLog";
+inline constexpr char kImportLogName[] = "ImportDBLog";
 
 // The messages of one engineering run (an import, a database creation, a drop
 // script, a modify run) as lines of text, with an error count and a dated log
@@ -75,6 +76,10 @@ public:
   // SaveLogToFile into the log-file folder of the options, which is created
   // when missing.
   QString SaveLogToLogFolder(const QString& baseName) const;
+  // The same for lines a logger built before (an import's log, copied from its
+  // connection).
+  static QString SaveLinesToFile(const QStringList& lines, const QString& folder, const QString& baseName);
+  static QString SaveLinesToLogFolder(const QStringList& lines, const QString& baseName);
 
   // The line Log adds for a message under the given options.
   static QString BuildLine(TKORLogOptions options, MessageKind kind, const TKORNamedObject* object,

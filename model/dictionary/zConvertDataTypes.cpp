@@ -37,23 +37,6 @@ void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
   QList<TKORDomain*> domains;
   GetDomains(domains);
   const QString autoNumberType = types.GetAutoNumberTypeName();
-  // Within one target, a type that already carries the autonumber flag here
-  // (an INT AUTO_INCREMENT read from a live database) stays as it is; only a
-  // type that cannot be an autonumber gives way to the target's autonumber type.
-  const auto keepsAutoNumber = [&types, sourceTypes](const TKORDataType& dataType) {
-    if (sourceTypes) return false;
-    const int index = types.IndexOfName(dataType.ListName());
-    if (index < 0) return false;
-    const TDefRec& record = types.GetDefinition(index);
-    return record.EnableAutoNumber ||
-           TypeGroupFromName(record.TypeGroup) == static_cast<quint8>(TKORTypeGroup::Autonumber);
-  };
-  const auto replacesAutoNumber = [&](const TKORDataType& dataType) {
-    return dataType.AutoNumber() && !autoNumberType.isEmpty() && !keepsAutoNumber(dataType);
-  };
-  const auto nameAfterAutoNumber = [&](const TKORDataType& dataType) {
-    return replacesAutoNumber(dataType) ? autoNumberType : dataType.ListName();
-  };
 
   // Everything the source list is asked is asked first: a list that cannot
   // answer throws before a single type has changed, so a change of target
@@ -66,22 +49,22 @@ void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
   std::vector<TSourceType> attributeSources;
   if (sourceTypes)
     VisitAllAttributes([&](const TKORAttribute* attribute) {
-      attributeSources.push_back(LookUpSource(sourceTypes, nameAfterAutoNumber(attribute->GetDataType())));
+      attributeSources.push_back(LookUpSource(sourceTypes, attribute->GetDataType().ListName()));
     });
 
   // A target without a matching type and without a default keeps the name.
-  const auto match = [&](TKORNamedObject* object, TKORDataType& dataType, qint32 definitionID, TDefRec& record) {
+  const auto find = [&](TKORNamedObject* object, const TKORDataType& dataType, qint32 definitionID,
+                        TDefRec& record) {
     QString message;
     const bool found = types.FindMatchingType(definitionID, dataType.ListName(), record, message);
     if (!message.isEmpty()) DoMessage(nullptr, MessageKind::Warning, object, message);
-    if (found) dataType.SetTypeName(record.ListName);
     return found;
   };
 
   for (qsizetype i = 0; i < domains.size(); ++i) {
     TKORDataType& dataType = domains[i]->DataType();
     TDefRec record;
-    match(domains[i], dataType, domainSources[i].definitionID, record);
+    if (find(domains[i], dataType, domainSources[i].definitionID, record)) dataType.SetTypeName(record.ListName);
     dataType.Changed();
   }
 
@@ -89,13 +72,37 @@ void TKORDataDictionary::ConvertDataTypes(const TSLDatatypes* sourceTypes) {
   size_t next = 0;
   VisitAllAttributes([&](TKORAttribute* attribute) {
     TKORDataType& dataType = attribute->GetDataType();
-    if (replacesAutoNumber(dataType)) dataType.SetTypeName(autoNumberType);
     const TSourceType source = sourceTypes ? attributeSources[next++] : TSourceType();
     TDefRec record;
+    bool found = false;
+    if (dataType.AutoNumber() && !autoNumberType.isEmpty()) {
+      // An autonumber column keeps the type it maps to where that type can be
+      // an autonumber here (an INT with AUTO_INCREMENT stays an INT, with its
+      // length and flags); only a type that cannot gives way to the target's
+      // autonumber type, and a change of target tells the user so.
+      QString message;
+      found = types.FindMatchingType(source.definitionID, dataType.ListName(), record, message);
+      if (!found || (!record.EnableAutoNumber &&
+                     TypeGroupFromName(record.TypeGroup) != static_cast<quint8>(TKORTypeGroup::Autonumber))) {
+        const QString former = dataType.ListName();
+        dataType.SetTypeName(autoNumberType);
+        found = find(attribute, dataType, -1, record);
+        if (sourceTypes)
+          DoMessage(nullptr, MessageKind::Warning, attribute,
+                    QStringLiteral("Data type \"%1\" cannot be an autonumber on this target: the autonumber "
+                                   "column takes the data type \"%2\".")
+                        .arg(former, autoNumberType));
+      } else if (!message.isEmpty()) {
+        DoMessage(nullptr, MessageKind::Warning, attribute, message);
+      }
+    } else {
+      found = find(attribute, dataType, source.definitionID, record);
+    }
+    if (found) dataType.SetTypeName(record.ListName);
     // An autonumber type of the former target that maps to a plain integer
     // type here becomes an autonumber column of that type.
-    if (match(attribute, dataType, source.definitionID, record) && source.autoNumber &&
-        dataType.GetTypeGroup() != static_cast<quint8>(TKORTypeGroup::Autonumber) && record.EnableAutoNumber)
+    if (found && source.autoNumber && dataType.GetTypeGroup() != static_cast<quint8>(TKORTypeGroup::Autonumber) &&
+        record.EnableAutoNumber)
       dataType.SetAutoNumber(true);
     dataType.Changed();
   });

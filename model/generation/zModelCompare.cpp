@@ -91,7 +91,9 @@ public:
   bool operator()(TKOREntity& ours, TKOREntity& theirs) {
     if (!m_sameTarget || !SameObject(ours, theirs) || ours.Abbreviation() != theirs.Abbreviation() ||
         ours.BeginTableScript() != theirs.BeginTableScript() || ours.EndTableScript() != theirs.EndTableScript() ||
-        ours.TableOptions() != theirs.TableOptions() || !SameConstraint(ours.PKConstraint(), theirs.PKConstraint()))
+        ours.TableOptions() != theirs.TableOptions() || !SameConstraint(ours.PKConstraint(), theirs.PKConstraint()) ||
+        !ours.KeyColumns().SameFor(ours.PKConstraint().AttributeIDItems(), theirs.KeyColumns()) ||
+        ours.KeyType() != theirs.KeyType() || ours.KeyOptions() != theirs.KeyOptions())
       return false;
     using TLists = std::pair<const TKORDatabaseObjectsList*, const TKORDatabaseObjectsList*>;
     for (const auto& [list, theirList] :
@@ -170,7 +172,8 @@ private:
              index->Compression() == theirIndex.Compression() && index->IndexOptions() == theirIndex.IndexOptions() &&
              index->RelationshipID() == theirIndex.RelationshipID() &&
              index->AutoIndexKind() == theirIndex.AutoIndexKind() &&
-             index->AttributeIDs() == theirIndex.AttributeIDs();
+             index->AttributeIDs() == theirIndex.AttributeIDs() &&
+             index->Columns().SameFor(index->AttributeIDs(), theirIndex.Columns());
     }
     if (auto* code = dynamic_cast<const TKORCodeObject*>(&object))
       return SameObject(*code, theirs) && code->GetCode() == static_cast<const TKORCodeObject&>(theirs).GetCode();
@@ -190,6 +193,7 @@ private:
         column.HasAutonumberTrigger() != theirs.HasAutonumberTrigger() ||
         column.SimulatedAutonumber() != theirs.SimulatedAutonumber() || column.PackageName() != theirs.PackageName() ||
         column.PackageItem() != theirs.PackageItem() || column.Collate() != theirs.Collate() ||
+        column.OnUpdate() != theirs.OnUpdate() ||
         type.ListName() != theirType.ListName() || type.Length() != theirType.Length() ||
         type.Precision() != theirType.Precision() || type.Seed() != theirType.Seed() ||
         type.Increment() != theirType.Increment() || type.Unsigned() != theirType.Unsigned() ||

@@ -404,6 +404,14 @@ QString TKORTemplateFiller::FillTable(TKOREntity& entity, const QString& stateme
   }
   values.Add(QStringLiteral("%tableabbreviation%"), entity.Abbreviation());
   values.Add(QStringLiteral("%tableoptions%"), entity.TableOptions());
+  // A table whose options say what happens to its rows at the end of a
+  // transaction is a global temporary table; the standard writes that before
+  // TABLE.
+  values.Add(QStringLiteral("%globaltemporary%"), [&] {
+    return entity.TableOptions().simplified().startsWith(QLatin1StringView("ON COMMIT"), Qt::CaseInsensitive)
+               ? QStringLiteral("GLOBAL TEMPORARY")
+               : QString();
+  });
   values.Add(QStringLiteral("%begintablescript%"), [&] { return FillTableScript(entity, entity.BeginTableScript()); });
   values.Add(QStringLiteral("%endtablescript%"), [&] { return FillTableScript(entity, entity.EndTableScript()); });
   values.Add(QStringLiteral("%terminator%"), settings.TERMINATOR);
@@ -457,6 +465,7 @@ void TKORTemplateFiller::AddColumnValues(TKORAttribute& attribute, TFillValues& 
     return position >= 0 ? QString::number(position) : QString();
   });
   values.Add(QStringLiteral("%collate%"), attribute.Collate());
+  values.Add(QStringLiteral("%onupdate%"), attribute.OnUpdate());
   if (values.HoldsExactly(QStringLiteral("%prevcolumnname%"))) {
     const int position = positionOf();
     QString previous;
@@ -525,7 +534,11 @@ QString TKORTemplateFiller::FillIndexColumn(const TKORIndex& index, const TKORAt
   TFillValues values({statementTemplate});
   values.Add(QStringLiteral("%indexname%"), [&] { return BracketedName(index); });
   values.Add(QStringLiteral("%indexcolumnname%"), [&] { return BracketedName(attribute); });
-  values.Add(QStringLiteral("%indexsortoption%"), index.SortOption());
+  // A column indexed in its own direction, or by its first characters,
+  // says so where the target's column template has the place for it.
+  values.Add(QStringLiteral("%indexsortoption%"), index.ColumnSortOption(attribute.ID()));
+  const int prefixLength = index.Columns().PrefixLength(attribute.ID());
+  values.Add(QStringLiteral("%indexcolumnprefix%"), prefixLength > 0 ? QString::number(prefixLength) : QString());
   values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
   return Fill(statementTemplate, values.Values());
 }
@@ -568,6 +581,15 @@ QString TKORTemplateFiller::FillIndexAndMark(TKORIndex& index, const QString& st
 
 // ---- Constraints ------------------------------------------------------------------
 
+QString TKORTemplateFiller::FillKeyColumn(const TKOREntity& entity, const TKORAttribute& attribute,
+                                          const QString& statementTemplate) const {
+  TFillValues values({statementTemplate});
+  values.Add(QStringLiteral("%keycolumnname%"), [&] { return BracketedName(attribute); });
+  const int prefixLength = entity.KeyColumns().PrefixLength(attribute.ID());
+  values.Add(QStringLiteral("%keycolumnprefix%"), prefixLength > 0 ? QString::number(prefixLength) : QString());
+  return Fill(statementTemplate, values.Values());
+}
+
 QString TKORTemplateFiller::FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
   const TKORDatabaseSettings& settings = Settings();
@@ -581,13 +603,20 @@ QString TKORTemplateFiller::FillConstraint(TKORConstraint& constraint, const QSt
   TFillValues values({statementTemplate});
   // Read once, for whichever of its placeholders the template holds.
   std::optional<QString> columnsText;
+  // A primary key's columns go through the target's key column template,
+  // where it has one: a column of the key may be indexed by its prefix.
+  const auto* keyTable = constraint.Type() == ConstraintType::PrimaryKey && !settings.SQLKeyColumn.isEmpty()
+                             ? dynamic_cast<const TKOREntity*>(constraint.Owner())
+                             : nullptr;
   const auto columns = [&] {
     if (!columnsText) {
       QList<TKORAttribute*> attributes;
       constraint.GetAttributeIDs().GetAttributes(attributes);
       QStringList names;
       names.reserve(attributes.size());
-      for (const TKORAttribute* attribute : attributes) names.append(BracketedName(*attribute));
+      for (const TKORAttribute* attribute : attributes)
+        names.append(keyTable ? FillKeyColumn(*keyTable, *attribute, settings.SQLKeyColumn)
+                              : BracketedName(*attribute));
       columnsText = names.join(QStringLiteral(", "));
     }
     return *columnsText;
@@ -619,6 +648,11 @@ QString TKORTemplateFiller::FillConstraint(TKORConstraint& constraint, const QSt
   values.Add(QStringLiteral("%parentcolumns%"), parentColumns);
   values.Add(QStringLiteral("%deleterule%"), deleteRule);
   values.Add(QStringLiteral("%updaterule%"), updateRule);
+  if (constraint.Type() == ConstraintType::PrimaryKey) {
+    const auto* entity = dynamic_cast<const TKOREntity*>(constraint.Owner());
+    values.Add(QStringLiteral("%keytype%"), entity ? entity->KeyType() : QString());
+    values.Add(QStringLiteral("%keyoptions%"), entity ? entity->KeyOptions() : QString());
+  }
   values.Add(QStringLiteral("%constraintcolumn%"), columns);
   values.Add(QStringLiteral("%constraintcolumns%"), columns);
   values.Add(QStringLiteral("%defaultvalue%"), [&] { return constraint.GetScriptValue(); });
@@ -736,14 +770,8 @@ QString FillCode(const QString& code, const TTemplateValues& values) {
 
 }  // namespace
 
-QString TKORTemplateFiller::FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const {
-  if (statementTemplate.isEmpty()) return {};
-  // Its code would name no sequence; the model check reports and removes such
-  // a trigger. Dropping it names the trigger alone.
-  if (trigger.LacksItsSequence() && statementTemplate.contains(u"%triggercode%", Qt::CaseInsensitive)) return {};
-  const QString code = trigger.GetCode();
+void TKORTemplateFiller::AddTriggerValues(TKORTrigger& trigger, TFillValues& values) const {
   const TKOREntity* entity = trigger.Entity();
-  TFillValues values({statementTemplate, code});
   values.Add(QStringLiteral("%triggername%"), BracketedName(trigger));
   values.Add(QStringLiteral("%tablename%"), entity ? BracketedName(*entity) : QString());
   // The autonumber trigger of a column reads the column and its sequence.
@@ -753,24 +781,51 @@ QString TKORTemplateFiller::FillTrigger(TKORTrigger& trigger, const QString& sta
       AddSequenceValues(*sequence, values);
   }
   values.Add(QStringLiteral("%terminator%"), Settings().TERMINATOR);
+}
+
+QString TKORTemplateFiller::FillTrigger(TKORTrigger& trigger, const QString& statementTemplate) const {
+  if (statementTemplate.isEmpty()) return {};
+  // Its code would name no sequence; the model check reports and removes such
+  // a trigger. Dropping it names the trigger alone.
+  if (trigger.LacksItsSequence() && statementTemplate.contains(u"%triggercode%", Qt::CaseInsensitive)) return {};
+  const QString code = trigger.GetCode();
+  TFillValues values({statementTemplate, code});
+  AddTriggerValues(trigger, values);
   values.Values().prepend({QStringLiteral("%triggercode%"), FillCode(code, values.Values())});
   return Fill(statementTemplate, values.Values());
 }
 
+QString TKORTemplateFiller::TriggerCode(TKORTrigger& trigger) const {
+  const QString code = trigger.GetCode();
+  TFillValues values({code});
+  AddTriggerValues(trigger, values);
+  return FillCode(code, values.Values());
+}
+
+TTemplateValues TKORTemplateFiller::CodeObjectValues(const char* namePlaceholder, const TKORCodeObject& object) const {
+  return {{QLatin1String(namePlaceholder), BracketedName(object)}, {QStringLiteral("%terminator%"), Settings().TERMINATOR}};
+}
+
 QString TKORTemplateFiller::FillView(const TKORCodeObject& view, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
-  TTemplateValues values = {{QStringLiteral("%viewname%"), BracketedName(view)},
-                            {QStringLiteral("%terminator%"), Settings().TERMINATOR}};
+  TTemplateValues values = CodeObjectValues("%viewname%", view);
   values.prepend({QStringLiteral("%viewcode%"), FillCode(view.GetCode(), values)});
   return Fill(statementTemplate, values);
 }
 
 QString TKORTemplateFiller::FillProcedure(const TKORCodeObject& procedure, const QString& statementTemplate) const {
   if (statementTemplate.isEmpty()) return {};
-  TTemplateValues values = {{QStringLiteral("%procname%"), BracketedName(procedure)},
-                            {QStringLiteral("%terminator%"), Settings().TERMINATOR}};
+  TTemplateValues values = CodeObjectValues("%procname%", procedure);
   values.prepend({QStringLiteral("%proccode%"), FillCode(procedure.GetCode(), values)});
   return Fill(statementTemplate, values);
+}
+
+QString TKORTemplateFiller::ViewCode(const TKORCodeObject& view) const {
+  return FillCode(view.GetCode(), CodeObjectValues("%viewname%", view));
+}
+
+QString TKORTemplateFiller::ProcedureCode(const TKORCodeObject& procedure) const {
+  return FillCode(procedure.GetCode(), CodeObjectValues("%procname%", procedure));
 }
 
 // Each statement comes from a filler bound to the dictionary's target; a

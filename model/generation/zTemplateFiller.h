@@ -85,6 +85,8 @@ public:
   // SQLCreateTempTable, SQLCopyData. %tablecolumns% and %temptablecolumns%
   // fill SQLCreateColumn and SQLCreateTempTableColumn for every column;
   // %pkconstraint% and %tableconstraints% mark the constraints they emit.
+  // %globaltemporary% is "GLOBAL TEMPORARY" for a table whose options begin
+  // with ON COMMIT, else empty.
   QString FillTable(TKOREntity& entity, const QString& statementTemplate) const;
   // The column statements (SQLCreateColumn, SQLAddColumn, SQLDropColumn,
   // SQLModify..., SQLRenameColumn, SQLModifyColumnComment, ...). The column's
@@ -104,6 +106,9 @@ public:
   // SQLIndexColumn for one column of the index.
   QString FillIndexColumn(const TKORIndex& index, const TKORAttribute& attribute,
                           const QString& statementTemplate) const;
+  // SQLKeyColumn for one column of the table's primary key.
+  QString FillKeyColumn(const TKOREntity& entity, const TKORAttribute& attribute,
+                        const QString& statementTemplate) const;
   // The drop and modify templates of constraints.
   QString FillConstraint(TKORConstraint& constraint, const QString& statementTemplate) const;
   // FillConstraint, then GeneratedMark 2 unless the template is empty: the
@@ -123,6 +128,12 @@ public:
   // SQLDropProcedure (%proccode%, %procname%).
   QString FillView(const TKORCodeObject& view, const QString& statementTemplate) const;
   QString FillProcedure(const TKORCodeObject& procedure, const QString& statementTemplate) const;
+  // The code of a trigger, view or procedure with its object's own
+  // placeholders filled, as %triggercode%, %viewcode% and %proccode% receive
+  // it: what the code reads like in the script, for reports.
+  QString TriggerCode(TKORTrigger& trigger) const;
+  QString ViewCode(const TKORCodeObject& view) const;
+  QString ProcedureCode(const TKORCodeObject& procedure) const;
   // A table's begin or end script with every %tablename% (any case) replaced by
   // the table's bracketed name; nothing else in it changes.
   QString FillTableScript(const TKOREntity& entity, const QString& script) const;
@@ -145,6 +156,10 @@ private:
   static void AddDataTypeValues(const TKORDataType& dataType, TFillValues& values);
   void AddColumnValues(TKORAttribute& attribute, TFillValues& values) const;
   void AddSequenceValues(const TKORSequence& sequence, TFillValues& values) const;
+  // The placeholders a trigger's code and statements share.
+  void AddTriggerValues(TKORTrigger& trigger, TFillValues& values) const;
+  // The placeholders of a view's or procedure's code: its name and the terminator.
+  TTemplateValues CodeObjectValues(const char* namePlaceholder, const TKORCodeObject& object) const;
   // The indexes that must stand in the table statement as the key of its
   // autonumber columns (SQLCreateTableIndex).
   QList<TKORIndex*> AutoNumberKeyIndexes(TKOREntity& entity) const;

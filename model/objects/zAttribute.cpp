@@ -597,6 +597,7 @@ void TKORAttribute::AssignObject(const TKORNamedObject& source, bool copySymbols
   m_autonumberTrigger = other->HasAutonumberTrigger();
   m_simulatedAutonumber = other->m_simulatedAutonumber;
   SetCollate(other->Collate());
+  SetOnUpdate(other->OnUpdate());
 }
 
 bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
@@ -606,6 +607,11 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
 
   CheckName(GetName(), QStringLiteral("Attribute name"), entity ? &entity->Attributes() : nullptr,
             settings ? settings->maxcolumnnamelength : -1, onMessage);
+  if (settings && !OnUpdate().isEmpty() &&
+      !settings->TemplateHas(&TKORDatabaseSettings::SQLCreateColumn, u"%onupdate%"))
+    AddMessage(MessageKind::Warning,
+               QStringLiteral("ON UPDATE is not supported by the target DBMS: \"%1\" is not written.").arg(OnUpdate()),
+               onMessage);
   const bool notNull = IsNotNull();
   if (settings && settings->pkalwaysnotnull && !notNull && IsPrimaryKey())
     error(QStringLiteral("Primary key attribute must be not null (required)."));
@@ -627,6 +633,15 @@ bool TKORAttribute::Check(bool flag, const TKORMessageEvent& onMessage) {
       !entity->HasIndexOnColumns({this}))
     error(QStringLiteral("Autonumber/AUTO_INCREMENT attribute must be indexed (Primary key or user defined index)."));
   if (GetDomainID() == -1) m_dataType.Check(flag, onMessage);
+  // A target that fills identity columns from a sequence writes nothing for
+  // the flag alone.
+  if (const int mode = AutonumberMode(); (mode == 2 || mode == 3) && settings->enablesequences && GetDomainID() == -1 &&
+                                         m_dataType.AutoNumber() && GetSequenceID() == -1 &&
+                                         m_dataType.ExpandedPhysAutoNumber().trimmed().isEmpty())
+    AddMessage(MessageKind::Warning,
+               QStringLiteral("Identity attribute has no sequence/generator to fill it and is created as an ordinary "
+                              "column; choose its sequence."),
+               onMessage);
   if (HasAutonumberTrigger() && entity) {
     const auto* trigger = dynamic_cast<const TKORTrigger*>(entity->Triggers().FindByID(GetAutonumberTriggerID()));
     if (trigger && trigger->LacksItsSequence()) {
@@ -679,6 +694,7 @@ void TKORAttribute::WriteContentTo(QString& out) const {
     XmlAppendElement(out, u"PKGITEM", m_packageItem);
   }
   XmlAppendNonEmpty(out, u"COLLATE", Collate());
+  XmlAppendNonEmpty(out, u"ONUPDATE", OnUpdate());
   if (IsNotNull()) m_notNullConstraint->WriteElementTo(out, QStringLiteral("NNCON"));
   if (!GetCheckConstraint().trimmed().isEmpty()) m_checkConstraint->WriteElementTo(out, QStringLiteral("CCON"));
   if (!GetDefaultValue().trimmed().isEmpty()) m_defaultConstraint->WriteElementTo(out, QStringLiteral("DEFCON"));
@@ -712,6 +728,7 @@ bool TKORAttribute::ReadContent(const QString& text) {
   SetPackageName(fields.OwnValue(u"PKGNAME"_view));
   m_packageItem = ElementToInt(fields.OwnView(u"PKGITEM"_view), -1);
   SetCollate(fields.OwnValue(u"COLLATE"_view));
+  SetOnUpdate(fields.OwnValue(u"ONUPDATE"_view));
   // An absent element leaves a constraint not made yet as it is: new.
   if (const QString element = fields.BorrowOwn(u"NNCON"_view); !element.isEmpty() || m_notNullConstraint)
     ReadColumnConstraint(NotNullConstraint(), element, ConstraintType::NotNull);

@@ -66,6 +66,10 @@ public:
   bool AutonumberTrigger() const { return m_autonumberTrigger; }
   const QString& Collate() const { return TextField(&TColumnTexts::collate); }
   void SetCollate(const QString& value) { SetTextField(&TColumnTexts::collate, value); }
+  // What the column is set to whenever its row is updated (MySQL's ON UPDATE
+  // CURRENT_TIMESTAMP), kept beside its default; SQL as written, empty for none.
+  const QString& OnUpdate() const { return TextField(&TColumnTexts::onUpdate); }
+  void SetOnUpdate(const QString& value) { SetTextField(&TColumnTexts::onUpdate, value); }
   const QString& PackageName() const { return TextField(&TColumnTexts::packageName); }
   void SetPackageName(const QString& value) { SetTextField(&TColumnTexts::packageName, value); }
   int PackageItem() const { return m_packageItem; }
@@ -158,6 +162,7 @@ private:
   // of columns.
   struct TColumnTexts {
     QString collate;
+    QString onUpdate;
     QString packageName;
     QString importSequenceName;
   };

@@ -639,6 +639,18 @@ bool TKOREntity::Check(bool flag, const TKORMessageEvent& onMessage) {
   if (key.isEmpty()) {
     warning(Translate("Entity has no primary key."));
   } else {
+    // What the target cannot write of the key stays in the model for a
+    // target that can.
+    if (settings && !KeyColumns().PrefixLengthsText(key).isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLKeyColumn, u"%keycolumnprefix%"))
+      warning(Translate("Primary key columns by prefix are not supported by the target DBMS: the whole columns are "
+                        "keyed."));
+    if (settings && !KeyType().isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLCreatePKConstraint, u"%keytype%"))
+      warning(Translate("The primary key's index type \"%1\" is not supported by the target DBMS.").arg(KeyType()));
+    if (settings && !KeyOptions().isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLCreatePKConstraint, u"%keyoptions%"))
+      warning(Translate("The primary key's index options are not supported by the target DBMS: %1").arg(KeyOptions()));
     const QString keyName = m_pkConstraint->GetName();
     if (!TKORConstraintNameScope::IsNameUnique(this, keyName, m_pkConstraint.get()))
       error(Translate("%1 constraint name \"%2\" is not unique.").arg(ConstraintTypeName(3), keyName));
@@ -707,6 +719,9 @@ void TKOREntity::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   SetBeginTableScript(other->BeginTableScript());
   SetEndTableScript(other->EndTableScript());
   SetTableOptions(other->TableOptions());
+  if (!other->KeyColumns().IsEmpty() || !KeyColumns().IsEmpty()) KeyColumns() = other->KeyColumns();
+  SetKeyType(other->KeyType());
+  SetKeyOptions(other->KeyOptions());
   m_pkConstraint->AssignObject(*other->m_pkConstraint, false);
   m_attributes.SetLastID(other->m_attributes.LastID());
   m_indexes.SetLastID(other->m_indexes.LastID());
@@ -749,7 +764,12 @@ void TKOREntity::WriteContentTo(QString& out) const {
   XmlAppendElement(out, u"IDXLASTID", m_indexes.LastID());
   XmlAppendElement(out, u"TRGLASTID", m_triggers.LastID());
   XmlAppendElement(out, u"CONLASTID", m_tableConstraints->LastID());
-  if (!m_pkConstraint->GetAttributeIDs().isEmpty()) m_pkConstraint->WriteElementTo(out, QStringLiteral("PKCON"));
+  if (!m_pkConstraint->GetAttributeIDs().isEmpty()) {
+    m_pkConstraint->WriteElementTo(out, QStringLiteral("PKCON"));
+    XmlAppendNonEmpty(out, u"PKPREFIX", KeyColumns().PrefixLengthsText(m_pkConstraint->AttributeIDItems()));
+    XmlAppendNonEmpty(out, u"PKTYPE", KeyType());
+    XmlAppendNonEmpty(out, u"PKOPT", KeyOptions());
+  }
   m_attributes.WriteCollectionTo(out, all, QStringLiteral("ATTRIBUTES"));
   if (!m_indexes.IsEmpty()) m_indexes.WriteCollectionTo(out, all, QStringLiteral("INDEXES"));
   if (!m_triggers.IsEmpty()) m_triggers.WriteCollectionTo(out, all, QStringLiteral("TRIGGERS"));
@@ -778,6 +798,10 @@ bool TKOREntity::ReadContent(const QString& text) {
   const QString keyText = fields.BorrowOwn(u"PKCON"_view);
   if (!keyText.isEmpty()) m_pkConstraint->ReadContent(keyText);
   FixPKConstraintKind();
+  if (const QString prefixes = fields.OwnValue(u"PKPREFIX"_view); !prefixes.isEmpty() || m_tableExtras)
+    KeyColumns().ReadTexts(QString(), prefixes);
+  SetKeyType(fields.OwnValue(u"PKTYPE"_view));
+  SetKeyOptions(fields.OwnValue(u"PKOPT"_view));
 
   ReadChildren(text, false);
 

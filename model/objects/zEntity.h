@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zDataType.h"
+#include "zIndexColumns.h"
 #include "zModelLinks.h"
 #include "zNamedObjectsList.h"
 #include "zRareFields.h"
@@ -40,6 +41,18 @@ public:
   void SetEndTableScript(const QString& value) { SetRareText(m_tableExtras, &TTableExtras::endTableScript, value); }
   const QString& TableOptions() const { return RareField(m_tableExtras, &TTableExtras::tableOptions); }
   void SetTableOptions(const QString& value) { SetRareText(m_tableExtras, &TTableExtras::tableOptions, value); }
+
+  // The key's own index words (SQL Server's CLUSTERED, element PKTYPE) and
+  // the options after its columns (element PKOPT), for the target's key
+  // templates (%keytype%, %keyoptions%); empty for most keys.
+  const QString& KeyType() const { return RareField(m_tableExtras, &TTableExtras::keyType); }
+  void SetKeyType(const QString& value) { SetRareText(m_tableExtras, &TTableExtras::keyType, value); }
+  const QString& KeyOptions() const { return RareField(m_tableExtras, &TTableExtras::keyOptions); }
+  void SetKeyOptions(const QString& value) { SetRareText(m_tableExtras, &TTableExtras::keyOptions, value); }
+  // The prefix lengths of the key's columns indexed by their first characters
+  // (element PKPREFIX); most keys have none.
+  const TKORIndexColumns& KeyColumns() const { return RareField(m_tableExtras, &TTableExtras::keyColumns); }
+  TKORIndexColumns& KeyColumns() { return TableExtras().keyColumns; }
 
   // The primary key: a table-level primary key constraint with ID 1, in no list.
   TKORConstraint& PKConstraint() { return *m_pkConstraint; }
@@ -235,6 +248,9 @@ private:
     QString beginTableScript;
     QString endTableScript;
     QString tableOptions;
+    TKORIndexColumns keyColumns;
+    QString keyType;
+    QString keyOptions;
     QString childrenSnapshot;
     int savedConstraintLastID = 0;
     int savedAttributeLastID = 0;

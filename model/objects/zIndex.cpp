@@ -78,6 +78,11 @@ QString TKORIndex::GetCreateScript() {
   return script;
 }
 
+const QString& TKORIndex::ColumnSortOption(int attributeID) const {
+  const QString& own = m_columns.SortOption(attributeID);
+  return own.isEmpty() ? m_sortOption : own;
+}
+
 QString TKORIndex::GetTemplateName() const { return ExpandOwnNameTemplate(*this); }
 
 QString TKORIndex::GetPropertyValue(const QString& propertyName) const {
@@ -141,6 +146,7 @@ void TKORIndex::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   m_caseOption = other->m_caseOption;
   m_compression = other->m_compression;
   m_indexOptions = other->m_indexOptions;
+  m_columns = other->m_columns;
 }
 
 bool TKORIndex::Check(bool, const TKORMessageEvent& onMessage) {
@@ -164,7 +170,11 @@ bool TKORIndex::Check(bool, const TKORMessageEvent& onMessage) {
                  onMessage);
     }
   }
-  if (m_attributeIDs->isEmpty()) AddMessage(MessageKind::Error, Translate("Index has no columns defined."), onMessage);
+  // An index on an expression names no column: its options hold the
+  // expression, where the target writes one in place of the columns.
+  const bool onExpression = settings && settings->enableindexexpressions && !m_indexOptions.trimmed().isEmpty();
+  if (m_attributeIDs->isEmpty() && !onExpression)
+    AddMessage(MessageKind::Error, Translate("Index has no columns defined."), onMessage);
 
   if (settings) {
     if (!m_sortOption.isEmpty() && !ContainsCode(settings->IdxOrderCodeList, m_sortOption)) {
@@ -175,6 +185,19 @@ bool TKORIndex::Check(bool, const TKORMessageEvent& onMessage) {
       m_indexType = settings->IdxTypeCodeList.value(0);
       AddMessage(MessageKind::Error, Translate("Unknown index type in index."), onMessage);
     }
+    // What the target cannot write stays in the model for a target that can.
+    if (!m_columns.PrefixLengthsText(*m_attributeIDs).isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLIndexColumn, u"%indexcolumnprefix%"))
+      AddMessage(MessageKind::Warning,
+                 Translate("Index columns by prefix are not supported by the target DBMS: the whole columns are "
+                           "indexed."),
+                 onMessage);
+    if (!m_columns.SortOptionsText(*m_attributeIDs).isEmpty() &&
+        !settings->TemplateHas(&TKORDatabaseSettings::SQLIndexColumn, u"%indexsortoption%"))
+      AddMessage(MessageKind::Warning,
+                 Translate("Index columns in directions of their own are not supported by the target DBMS: the "
+                           "index takes one direction."),
+                 onMessage);
   }
   return true;
 }
@@ -186,6 +209,8 @@ void TKORIndex::WriteContentTo(QString& out) const {
   XmlAppendNonEmpty(out, u"CASE", m_caseOption);
   XmlAppendNonEmpty(out, u"COMPRESSION", m_compression);
   XmlAppendNonEmpty(out, u"IDXOPT", m_indexOptions);
+  XmlAppendNonEmpty(out, u"COLSORT", m_columns.SortOptionsText(*m_attributeIDs));
+  XmlAppendNonEmpty(out, u"COLPREFIX", m_columns.PrefixLengthsText(*m_attributeIDs));
   XmlAppendElement(out, u"RELID", m_relationshipID);
   XmlAppendElement(out, u"AUTOIDXTYPE", m_autoIndexKind);
   m_attributeIDs->WriteToXML(out);
@@ -199,6 +224,7 @@ bool TKORIndex::ReadContent(const QString& text) {
   m_caseOption = fields.OwnValue(u"CASE"_view);
   m_compression = fields.OwnValue(u"COMPRESSION"_view);
   m_indexOptions = fields.OwnValue(u"IDXOPT"_view);
+  m_columns.ReadTexts(fields.OwnValue(u"COLSORT"_view), fields.OwnValue(u"COLPREFIX"_view));
   QString unescaped;
   m_relationshipID = StrToIntStrict(fields.OwnValueView(u"RELID"_view, unescaped, u"0"_view));
   m_autoIndexKind = AutoIndexKindFromInt(StrToIntStrict(fields.OwnValueView(u"AUTOIDXTYPE"_view, unescaped, u"0"_view)));

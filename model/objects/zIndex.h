@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zIndexColumns.h"
 #include "zNamedObject.h"
 
 #include <QString>
@@ -44,6 +45,12 @@ public:
   void SetCompression(const QString& value) { m_compression = value; }
   const QString& IndexOptions() const { return m_indexOptions; }
   void SetIndexOptions(const QString& value) { m_indexOptions = value; }
+  // The columns' own directions and prefix lengths (element COLSORT and
+  // COLPREFIX); a column without a direction of its own takes SortOption.
+  TKORIndexColumns& Columns() { return m_columns; }
+  const TKORIndexColumns& Columns() const { return m_columns; }
+  // The direction the column is indexed in: its own, else the index's.
+  const QString& ColumnSortOption(int attributeID) const;
   int RelationshipID() const { return m_relationshipID; }
   void SetRelationshipID(int value) { m_relationshipID = value; }
   quint8 AutoIndexKind() const { return m_autoIndexKind; }
@@ -81,6 +88,7 @@ private:
   QString m_caseOption;
   QString m_compression;
   QString m_indexOptions;
+  TKORIndexColumns m_columns;
   int m_relationshipID = 0;
   quint8 m_autoIndexKind = KORAutoIndexKind::None;
 };

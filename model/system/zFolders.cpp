@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
@@ -33,6 +34,22 @@ QString UserDataFolder() {
 }
 
 QString UserSubFolder(const QString& sub) { return UserDataFolder() + sub; }
+
+QString DefaultDocumentFolder() {
+  const QString last = GetLastDirectory();
+  if (!last.isEmpty()) {
+    const QFileInfo info(last);
+    const QString program = IncludeTrailingSlash(QDir::cleanPath(GetAppFolder()));
+    const QString folder = IncludeTrailingSlash(QDir::cleanPath(info.absoluteFilePath()));
+    // The sample models the first start opens lie in the program's folder,
+    // which is the program's, not the user's.
+    if (info.isDir() && info.isWritable() && !folder.startsWith(program)) return folder;
+  }
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return IncludeTrailingSlash(documents);
+  const QString home = QDir::homePath();
+  return QFileInfo(home).isDir() && QFileInfo(home).isWritable() ? IncludeTrailingSlash(home) : UserDataFolder();
+}
 
 void EnsureUserFolders() {
   for (const char* sub : {KORFolder::Definitions, KORFolder::Packages, KORFolder::LogFiles, KORFolder::DbmsTemplates}) {

@@ -31,6 +31,13 @@ QString UserDataFolder();
 // ...LogFiles, the default data folder in ...DbmsTemplates.
 QString UserSubFolder(const QString& sub);
 
+// Where a file the user makes (a new project, an export) goes unless they
+// choose another folder: the last folder used (the option "lastdirectory")
+// while it exists, may be written and is none of the program's own folders;
+// else the user's documents folder when there is one; else the home folder
+// (the user's data folder when even that cannot be written). Makes no folder.
+QString DefaultDocumentFolder();
+
 // Creates the user's data folder and its definitions/, packages/, logfiles/ and
 // dbmstemplates/ folders when missing. Throws EKORFileError when one cannot be
 // made.

@@ -36,7 +36,7 @@ struct TKOROptions {
   int rightObjectBrowserWidth = 215;     // "rightobjectbrowserwidth"
   int messageListHeight = 100;           // "messagelistheight"
   QString lastGeneratedFile;             // "lastgeneratedfile", empty
-  bool createNewVersion = false;         // "createnewversion"
+  bool createNewVersion = true;          // "createnewversion": the generate dialog starts checked
   QString fkColumnNameTemplate = QStringLiteral("%columnname%");  // "fkcolumnnamegenerationoption3"
   TKORNameConflictMode nameConflictResolution = TKORNameConflictMode::ReuseExisting;  // "nameconflictresolution"
   bool fkPropagateOnDelete = true;       // "fkpropagateondelete"

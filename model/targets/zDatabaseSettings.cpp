@@ -112,6 +112,7 @@ const Key kKeys[] = {
     {"supported", "enableprocedures", KeyKind::Bool, &S::enableprocedures, "0"},
     {"supported", "enabletableoptions", KeyKind::Bool, &S::enabletableoptions, "1"},
     {"supported", "enableindexoptions", KeyKind::Bool, &S::enableindexoptions, "0"},
+    {"supported", "enableindexexpressions", KeyKind::Bool, &S::enableindexexpressions, "0"},
     {"supported", "enablerelationships", KeyKind::Bool, &S::enablerelationships, "1"},
     {"supported", "enablepkconstraintnames", KeyKind::Bool, &S::enablepkconstraintnames, "1"},
     {"supported", "enablefkconstraintnames", KeyKind::Bool, &S::enablefkconstraintnames, "1"},
@@ -161,6 +162,7 @@ const Key kKeys[] = {
     {"sqlcommands", "SQLCreateDefaultConstraint", KeyKind::Text, &S::SQLCreateDefaultConstraint, ""},
     {"sqlcommands", "SQLCreateNotNullConstraint", KeyKind::Text, &S::SQLCreateNotNullConstraint, ""},
     {"sqlcommands", "SQLIndexColumn", KeyKind::Text, &S::SQLIndexColumn, ""},
+    {"sqlcommands", "SQLKeyColumn", KeyKind::OptionalText, &S::SQLKeyColumn, ""},
     {"sqlcommands", "SQLCreateTableIndex", KeyKind::OptionalText, &S::SQLCreateTableIndex, ""},
     {"sqlcommands", "SQLCreateDomain", KeyKind::Text, &S::SQLCreateDomain, ""},
     {"sqlcommands", "SQLCreateTrigger", KeyKind::Text, &S::SQLCreateTrigger, ""},
@@ -576,6 +578,10 @@ QString TKORDatabaseSettings::UnbracketName(const QString& name) const {
   QString inner = name.mid(BRACKETBEGIN.size(), name.size() - frame);
   if (!BRACKETEND.isEmpty()) inner.replace(BRACKETEND + BRACKETEND, BRACKETEND);
   return inner;
+}
+
+bool TKORDatabaseSettings::CreatesGlobalTemporaryTables() const {
+  return enabletableoptions && SQLCreateTable.contains(QLatin1StringView("%globaltemporary%"), Qt::CaseInsensitive);
 }
 
 QString TKORDatabaseSettings::QuoteLiteral(const QString& text) const {

@@ -86,11 +86,20 @@ public:
   // and every backslash doubled too when ESCAPEBACKSLASH is set. Empty stays
   // empty.
   QString QuoteLiteral(const QString& text) const;
+  // Whether the target creates a global temporary table from its ON COMMIT
+  // option: it has table options and its SQLCreateTable holds
+  // %globaltemporary%.
+  bool CreatesGlobalTemporaryTables() const;
 
   // Whether every field of the definition file, the ID, the index codes and
   // the reserved words are the same in both: every statement is then filled
   // the same by either.
   bool SameDefinition(const TKORDatabaseSettings& other) const;
+  // Whether the statement template holds the placeholder (any case): what a
+  // target's templates have no place for, it cannot write.
+  bool TemplateHas(QString TKORDatabaseSettings::*statement, QStringView placeholder) const {
+    return (this->*statement).contains(placeholder, Qt::CaseInsensitive);
+  }
 
   // The target type named by `targettype` ("SQL" when unknown).
   TKORTargetType TargetType() const;
@@ -195,6 +204,9 @@ public:
   bool enableprocedures = false;
   bool enabletableoptions = false;
   bool enableindexoptions = false;
+  // An index may stand on an expression, which its options hold in place of
+  // columns (Firebird's COMPUTED BY).
+  bool enableindexexpressions = false;
   bool enablerelationships = false;
   bool enablepkconstraintnames = false;
   bool enablefkconstraintnames = false;
@@ -248,6 +260,10 @@ public:
   QString SQLCreateDefaultConstraint;
   QString SQLCreateNotNullConstraint;
   QString SQLIndexColumn;
+  // One column of a primary key (%keycolumnname%, %keycolumnprefix%); empty:
+  // the bracketed column name. A target whose keys take no prefix length
+  // needs none.
+  QString SQLKeyColumn;
   // An index written inside the table statement, for an autonumber column
   // whose only key is an index (autonumberalwaysindexed); empty: none.
   QString SQLCreateTableIndex;

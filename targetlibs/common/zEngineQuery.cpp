@@ -1,5 +1,6 @@
 #include "zEngineQuery.h"
 
+#include "zEntity.h"
 #include "zExceptions.h"
 #include "zSettingsList.h"
 
@@ -45,6 +46,16 @@ bool TEngineRestructure::CreateDatabase() {
   if (!QDir().mkpath(folder))
     throw EDatabaseError(
         QCoreApplication::translate("Engine", "Unable to create directory \"%1\".").arg(QDir::toNativeSeparators(folder)));
+  return true;
+}
+
+bool TEngineRestructure::ModifyTableComment(TKOREntity& entity) {
+  const auto* connection = dynamic_cast<const TEngineConnection*>(Connection());
+  if (ScriptOnly() || !connection) return false;
+  TEngineDatabase database = connection->Database();
+  TEngineTable table = database.ReadTable(entity.GetName());
+  table.description = entity.Description();
+  database.WriteTable(table);
   return true;
 }
 

@@ -67,11 +67,14 @@ private:
 };
 
 // The restructure engine of the engine's connections: creating the database
-// makes its folder.
+// makes its folder, and a table's description goes into the table's own data
+// dictionary, where the import reads it back.
 class TEngineRestructure : public TDBRestructure {
 public:
   using TDBRestructure::TDBRestructure;
 
   // Throws EDatabaseError without a folder or when it cannot be made.
   bool CreateDatabase() override;
+  // Live only: a script has no statement for it (false).
+  bool ModifyTableComment(TKOREntity& entity) override;
 };

@@ -146,15 +146,6 @@ bool TDBISAMRestructure::CreateIndex(TKORIndex& index) {
   return ExecuteStatement(TemplateFiller().FillIndexAndMark(index, GetSettings()->SQLCreateIndex));
 }
 
-bool TDBISAMRestructure::ModifyTableComment(TKOREntity& entity) {
-  if (ScriptOnly()) return false;
-  TEngineDatabase database = m_dbisam->Database();
-  TEngineTable table = database.ReadTable(entity.GetName());
-  table.description = entity.Description();
-  database.WriteTable(table);
-  return true;
-}
-
 bool TDBISAMRestructure::RenameTable(TKOREntity& entity) {
   const auto* old = OldDictionary() ? dynamic_cast<const TKOREntity*>(OldDictionary()->FindCorresponding(&entity)) : nullptr;
   if (!old) return false;

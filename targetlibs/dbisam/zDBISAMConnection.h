@@ -56,13 +56,12 @@ public:
   TDBISAM3Connection() : TDBISAMConnection(3) {}
 };
 
-// Stores table descriptions through the engine and renames tables on it.
+// Renames tables on the engine.
 class TDBISAMRestructure : public TEngineRestructure {
 public:
   explicit TDBISAMRestructure(TDBISAMConnection* connection) : TEngineRestructure(connection), m_dbisam(connection) {}
 
   bool CreateIndex(TKORIndex& index) override;
-  bool ModifyTableComment(TKOREntity& entity) override;
   bool RenameTable(TKOREntity& entity) override;
 
 private:

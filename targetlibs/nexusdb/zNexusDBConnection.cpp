@@ -69,7 +69,6 @@ void TNexusDBConnection::ImportTables(TKORDataDictionary& dictionary) {
     auto* entity = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
     try {
       entity->SetName(name);
-      entity->SetDescription(QString());
       Log(MessageKind::Info, entity, Tr("Adding table \"%1\".").arg(name));
       DoObjectAdded(entity);
       ImportColumns(*entity);
@@ -82,6 +81,7 @@ void TNexusDBConnection::ImportTables(TKORDataDictionary& dictionary) {
 
 void TNexusDBConnection::ImportColumns(TKOREntity& entity) {
   const TEngineTable table = Database().ReadTable(entity.GetName());
+  entity.SetDescription(table.description);
   QStringList keyFields;
   for (const TEngineIndex& index : table.indexes)
     if (index.name == u"SQL generated key") {

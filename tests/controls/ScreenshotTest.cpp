@@ -35,10 +35,7 @@ using testing::IsEmpty;
 
 namespace {
 
-QStringList Look(QWidget* window, const QString& name) {
-  QTest::qWait(50);
-  return WidgetLook::Look(window, name);
-}
+QStringList Look(QWidget* window, const QString& name) { return WidgetLook::Look(window, name); }
 
 // The columns and rows of the picture where the glyph's green shows.
 QRect GreenArea(const QImage& image) {

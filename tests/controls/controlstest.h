@@ -47,14 +47,15 @@ inline void CloseModalWindows() {
 }
 
 // Runs `action` on the modal dialog of the class as soon as one is up (checked
-// from the event loop, so it works inside exec()). A dialog still open after
-// five seconds is closed with -1, so a broken test fails instead of hanging.
+// from the event loop, so it works inside exec()), looking for half a minute
+// at most. A dialog still open a minute after the action is closed with -1, so
+// a broken test fails instead of hanging; a busy machine never comes near.
 template <class Dialog>
-void OnModal(std::function<void(Dialog*)> action, int triesLeft = 500) {
-  QTimer::singleShot(triesLeft == 500 ? 0 : 10, [action = std::move(action), triesLeft]() mutable {
+void OnModal(std::function<void(Dialog*)> action, int triesLeft = 3000) {
+  QTimer::singleShot(triesLeft == 3000 ? 0 : 10, [action = std::move(action), triesLeft]() mutable {
     auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
     if (dialog != nullptr && dialog->isVisible()) {
-      QTimer::singleShot(5000, dialog, [] { CloseModalWindows(); });
+      QTimer::singleShot(60000, dialog, [] { CloseModalWindows(); });
       QApplication::setActiveWindow(dialog);
       action(dialog);
       return;

@@ -91,15 +91,23 @@ TEST(EditorTest, SqlColouringOnlyForTheSqlEntryPoints) {
 }
 
 TEST(EditorTest, MissingFileThrowsBeforeAnyWindow) {
-  bool windowOpened = false;
-  ControlsTest::OnModal<TFormEditor>([&](TFormEditor* editor) {
-    windowOpened = true;
-    editor->reject();
-  }, 5);
+  // Every window shown while the calls run is seen, also one closed again.
+  struct TShownWindows : QObject {
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* editor = qobject_cast<TFormEditor*>(watched);
+      if (event->type() != QEvent::Show || !editor) return false;
+      ++count;
+      // Closed again, so that the test fails rather than wait on it.
+      QMetaObject::invokeMethod(editor, &QDialog::reject, Qt::QueuedConnection);
+      return false;
+    }
+  } shown;
+  qApp->installEventFilter(&shown);
   EXPECT_THROW(ShowSQLFile("/nonexistent/folder/script.sql"), EKORFileError);
   EXPECT_THROW(ShowTextFile("/nonexistent/folder/log.txt"), EKORFileError);
-  QTest::qWait(100);
-  EXPECT_FALSE(windowOpened);
+  qApp->removeEventFilter(&shown);
+  EXPECT_EQ(shown.count, 0);
 }
 
 TEST(EditorTest, SaveAsWritesTheMemo) {

@@ -123,8 +123,9 @@ TEST_F(MessagesPanelTest, ShowFirstNewMessageSelectsTheBatchStart) {
   m_panel.ShowFirstNewMessage();
   EXPECT_EQ(m_panel.FirstNewIndex(), 50);
   EXPECT_EQ(m_panel.GetItemIndex(), 50);
-  QTest::qWait(10);
-  EXPECT_EQ(m_panel.ListBox()->indexAt(QPoint(30, 2)).row(), 50) << "scrolled to the top";
+  // The view scrolls once its rows are laid out, from the event loop.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return m_panel.ListBox()->indexAt(QPoint(30, 2)).row() == 50; }, 30000))
+      << "not scrolled to the top: row " << m_panel.ListBox()->indexAt(QPoint(30, 2)).row();
 
   QSignalSpy doubleClicked(&m_panel, &TKORMessagesPanel::MessageDoubleClicked);
   const QRect row = m_panel.ListBox()->visualRect(m_panel.Messages()->index(51));

@@ -148,6 +148,50 @@ TEST_F(PropertiesEditorTest, ARefusedValueStaysInTheFocusedEditor) {
   EXPECT_EQ(QApplication::focusWidget(), DefaultEdit());
 }
 
+// A dialog's OK writes what the editors hold without waiting for a focus
+// change, and a layout in between (a resize) never puts the stored value back.
+TEST_F(PropertiesEditorTest, ValuesNotYetLeftSurviveALayoutAndAreWrittenOnRequest) {
+  Bind(&m_object);
+  DefaultEdit()->setFocus();
+  DefaultEdit()->selectAll();
+  QTest::keyClicks(DefaultEdit(), "42");
+  auto* length = qobject_cast<QSpinBox*>(m_panel->Editor(m_length));
+  length->setValue(12);
+  m_panel->resize(380, 300);
+  EXPECT_EQ(DefaultEdit()->text(), "42");
+  EXPECT_EQ(length->value(), 12);
+  EXPECT_TRUE(m_panel->IsEditPending(m_default));
+  EXPECT_FALSE(m_panel->IsEditPending(m_precision));
+  EXPECT_TRUE(m_log.isEmpty());
+
+  EXPECT_TRUE(m_panel->CommitPendingEdits());
+  EXPECT_EQ(m_log, (QStringList{"Before LENGTH 12", "Set LENGTH 12", "After LENGTH", "Before DEFAULT 42",
+                                "Set DEFAULT 42", "After DEFAULT"}))
+      << "the precision, untouched, is not written";
+  EXPECT_FALSE(m_panel->IsEditPending(m_default));
+  m_log.clear();
+  EXPECT_TRUE(m_panel->CommitPendingEdits());
+  EXPECT_TRUE(m_log.isEmpty()) << "each value is written once";
+}
+
+TEST_F(PropertiesEditorTest, ARefusedValueWrittenOnRequestStaysAndAnotherObjectDropsIt) {
+  Bind(&m_object);
+  DefaultEdit()->setText("BAD");
+  EXPECT_FALSE(m_panel->CommitPendingEdits());
+  EXPECT_EQ(m_errors, QStringList{"\"BAD\" is no valid default."});
+  EXPECT_TRUE(m_panel->HasRefusedEdit());
+  EXPECT_EQ(DefaultEdit()->text(), "BAD");
+  EXPECT_EQ(QApplication::focusWidget(), DefaultEdit());
+  EXPECT_EQ(m_object.m_values["DEFAULT"], "0");
+
+  TPropertyObject other(&m_log, {{"TYPE", "INTEGER"}, {"DEFAULT", "1"}});
+  Bind(&other);
+  EXPECT_EQ(DefaultEdit()->text(), "1");
+  m_log.clear();
+  EXPECT_TRUE(m_panel->CommitPendingEdits());
+  EXPECT_TRUE(m_log.isEmpty());
+}
+
 TEST_F(PropertiesEditorTest, ReadOnlyFollowsTheBoundObject) {
   TPropertyObject other(&m_log, {{"TYPE", "INTEGER"}, {"CHECK", "VALUE > 0"}});
   m_object.m_states["CHECK"] = PropertyState::ReadOnly;

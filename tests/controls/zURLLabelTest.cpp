@@ -127,7 +127,7 @@ TEST_F(URLLabelTest, AcceleratorFocusesTheFocusControl) {
   label->SetFocusControl(edit);
   form.show();
   QApplication::setActiveWindow(&form);
-  QTest::qWait(1);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form, 30000)) << "the form is not the active window";
   other->setFocus();
   QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
   EXPECT_TRUE(edit->hasFocus());

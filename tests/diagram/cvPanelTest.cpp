@@ -438,3 +438,61 @@ TEST(CanvasPanel, GoingToAnObjectScrollsItIntoViewAndSelectsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+QRect RectOf(const TCVControl* control) {
+  return QRect(control->Left(), control->Top(), control->Width(), control->Height());
+}
+
+// A symbol made by a command goes beside the symbols there, the nearest clear
+// place first; group boxes and the symbols being placed do not count.
+TEST(CanvasPanel, RoomIsFoundNearestToThePlaceAskedFor) {
+  TCVPanel panel;
+  TTestControl* first = AddControl(panel, 400, 400, 150, 100);
+  TTestControl* box = AddControl(panel, 0, 0, 2000, 2000);
+  box->SetBackground(true);
+  const QSize size(150, 100);
+  struct Case {
+    const char* name;
+    QPoint near;
+  };
+  const Case cases[] = {{"on the symbol", {400, 400}}, {"half over it", {460, 440}}, {"just above it", {400, 300}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPoint at = panel.FindRoom(c.near, size, {});
+    EXPECT_FALSE(QRect(at, size).adjusted(-20, -20, 20, 20).intersects(RectOf(first)));
+    // Nothing nearer is clear: a step (20 units) closer in either direction covers the symbol.
+    EXPECT_LE((at - c.near).manhattanLength(), 100 + 20 + 20 + 20);
+  }
+  EXPECT_EQ(panel.FindRoom(QPoint(800, 400), size, {}), QPoint(800, 400)) << "a clear place is kept";
+
+  // Placing three in a row at one place: each lands clear of the others.
+  QList<TTestControl*> placed{first};
+  for (int i = 0; i < 3; ++i) {
+    const QPoint at = panel.FindRoom(QPoint(400, 400), size, {});
+    for (const TTestControl* other : placed) EXPECT_FALSE(QRect(at, size).intersects(RectOf(other))) << i;
+    placed.append(AddControl(panel, at.x(), at.y(), size.width(), size.height()));
+  }
+  // The symbols being placed are passed over.
+  EXPECT_EQ(panel.FindRoom(QPoint(400, 400), size, [first](const TCVControl* c) { return c == first; }),
+            QPoint(400, 400));
+}
+
+// The place of a symbol made by a command: the last press while it is in
+// view, else the middle of the view.
+TEST(CanvasPanel, NewSymbolsGoWhereTheUserPressedLastWhileThatIsInView) {
+  TCVPanel panel;
+  TRecordingHost host;
+  panel.SetHost(&host);
+  EXPECT_EQ(panel.GetPlacementPoint(), panel.GetViewCenter()) << "no press yet";
+  panel.MouseDown(Qt::LeftButton, Qt::NoModifier, 120, 80);
+  panel.MouseUp(Qt::LeftButton, Qt::NoModifier, 120, 80);
+  EXPECT_EQ(panel.GetPlacementPoint(), QPoint(120, 80));
+  host.position = QPoint(1000, 1000);
+  panel.UpdateScrollOffset();
+  EXPECT_EQ(panel.GetPlacementPoint(), panel.GetViewCenter()) << "the press scrolled out of view";
+  panel.SetHost(nullptr);
+}
+
+}  // namespace

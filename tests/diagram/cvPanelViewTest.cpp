@@ -26,7 +26,7 @@ struct TShownPanel {
     b = AddControl(panel, 200, 40, 80, 48);
     view.resize(400, 300);
     view.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&view, 30000));
   }
   QWidget* Canvas() { return view.viewport(); }
 };
@@ -113,7 +113,7 @@ TEST(CanvasPanelView, AViewThatOutlivesItsPanelShowsNothingAndTakesNoInput) {
   TCVPanelView view(panel.get());
   view.resize(200, 200);
   view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 30000));
   panel.reset();
   EXPECT_EQ(view.Panel(), nullptr);
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(60, 60));

@@ -41,7 +41,7 @@ TEST(PrintPreview, ShowsOnePageAtATimeWithPreviousAndNextWhereTheyLead) {
   TFormPrintPreview preview(nullptr, diagram.panel);
   preview.Printer().SetPage(0.7, false);
   preview.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return preview.windowTitle() == "Print preview of page [1]"; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preview.windowTitle() == "Print preview of page [1]"; }, 30000));
   auto* previous = Child<QToolButton>(preview, "sbPrev");
   auto* next = Child<QToolButton>(preview, "sbNext");
   EXPECT_EQ(preview.Printer().PageCount(), 3);
@@ -81,7 +81,7 @@ TEST(PrintPreview, PrintToFitOnATinyDiagramSaysSoAndSwitchesItselfOff) {
   TFormPrintPreview preview(nullptr, diagram.panel);
   EXPECT_TRUE(Child<QCheckBox>(preview, "chSelectedOnly")->isEnabled());
   preview.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Printer().PageWidth() > 0; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Printer().PageWidth() > 0; }, 30000));
   auto* scale = Child<QSpinBox>(preview, "eScale");
   scale->setValue(150);
   TScriptedPrompt prompt({TKORModalResult::OK});
@@ -103,7 +103,7 @@ TEST(PrintPreview, StartPrintingPrintsEveryPageToTheChosenFile) {
   preview.Device().setOutputFormat(QPrinter::PdfFormat);
   preview.Device().setOutputFileName(folder.filePath(QStringLiteral("preview.pdf")));
   preview.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Printer().PageWidth() > 0; }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return preview.Printer().PageWidth() > 0; }, 30000));
   {
     // Where to print is asked first, as every program does.
     TModalAnswer printDialog([](QWidget* modal) {

@@ -143,15 +143,20 @@ TEST(ImageExport, EveryFormatIsWrittenAtTheChosenSizeAndReadsBack) {
 
 // Our own PNG writer against Qt's reader, pixel for pixel: rows that repeat
 // the one above (most of a diagram) and rows that do not, widths that are
-// not a multiple of anything, and an image in another format.
+// not a multiple of anything, an image in another format, and one whose
+// compressed data fills several IDAT chunks.
 TEST(ImageExport, PngFilesHoldEveryPixelAsDrawn) {
-  QImage noise(37, 23, QImage::Format_RGB32);
   quint32 seed = 12345;
-  for (int y = 0; y < noise.height(); ++y)
-    for (int x = 0; x < noise.width(); ++x) {
-      seed = seed * 1664525u + 1013904223u;
-      noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
-    }
+  const auto noiseOf = [&seed](int width, int height) {
+    QImage noise(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+      for (int x = 0; x < noise.width(); ++x) {
+        seed = seed * 1664525u + 1013904223u;
+        noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+      }
+    return noise;
+  };
+  const QImage noise = noiseOf(37, 23);
   QImage diagram(1001, 700, QImage::Format_RGB32);
   diagram.fill(Qt::white);
   {
@@ -169,7 +174,8 @@ TEST(ImageExport, PngFilesHoldEveryPixelAsDrawn) {
                         {"a diagram", diagram},
                         {"one pixel", noise.copy(0, 0, 1, 1)},
                         {"indexed colours", noise.convertToFormat(QImage::Format_Indexed8)},
-                        {"24-bit rows", diagram.convertToFormat(QImage::Format_RGB888)}};
+                        {"24-bit rows", diagram.convertToFormat(QImage::Format_RGB888)},
+                        {"several chunks of noise", noiseOf(700, 400)}};
   QTemporaryDir folder;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

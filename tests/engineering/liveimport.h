@@ -9,6 +9,7 @@
 #include "zDBConnection.h"
 #include "zDataDictionary.h"
 #include "zEntity.h"
+#include "zImporter.h"
 #include "zSettingsList.h"
 
 #include <memory>
@@ -41,6 +42,24 @@ inline bool ImportAll(TDBConnection& connection, TKORDataDictionary& dictionary,
   else
     connection.SelectedTables() = selected;
   return connection.ReverseEngineer(&dictionary, nullptr);
+}
+
+// Every table of the database imported through the import entry point, as
+// a user runs it, on the chosen target; the log's lines.
+inline QStringList ImportLive(TServerKind kind, const TServerAccess& access, TKORDataDictionary& dictionary,
+                              const QString& chosenTarget) {
+  std::unique_ptr<TDBConnection> lister = ConnectTo(kind, access, chosenTarget);
+  TKORImporter importer;
+  lister->GetTableNames(importer.SelectedTables());
+  importer.SetDBID(chosenTarget);
+  TKORSettingsList& params = importer.Params();
+  params.StoreValue(QStringLiteral("Host"), access.host);
+  params.StoreValue(QStringLiteral("Port"), access.port);
+  params.StoreValue(QStringLiteral("DatabaseName"), access.database);
+  params.StoreValue(QStringLiteral("UserName"), access.user);
+  params.StoreValue(QStringLiteral("Password"), access.password);
+  importer.Import(dictionary);
+  return importer.Log();
 }
 
 // The log's lines joined for a failure message.

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <stdexcept>
 #include <string>
@@ -52,24 +53,54 @@ inline QString FirebirdUrl(const TServerAccess& access) {
   return access.host + u'/' + access.port + u':' + access.database;
 }
 
-// Runs a script through the server's client as it stands (DELIMITER, SET
+// A script run through the server's client as it stands (DELIMITER, SET
 // TERM), as a user runs it: the client stops at the first statement the
-// server refuses. Returns the client's error text, empty when it ran through.
-inline QString ClientScriptErrors(TServerKind kind, const TServerAccess& access, const QByteArray& script) {
-  QProcess client;
-  client.setProcessEnvironment(ClientEnvironment(kind, access));
-  if (kind == TServerKind::MariaDB)
-    client.start(QStringLiteral("mariadb"), MariaDBArguments(access) + QStringList{QStringLiteral("--default-character-set=utf8mb4"), access.database});
-  else
-    client.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
-                                             QStringLiteral("UTF8"), FirebirdUrl(access)});
-  if (!client.waitForStarted(10000)) return client.program() + QStringLiteral(" did not start");
-  client.write(script);
-  client.closeWriteChannel();
-  if (!client.waitForFinished(120000)) return client.program() + QStringLiteral(" did not finish");
-  const QString errors = QString::fromUtf8(client.readAllStandardError()).trimmed();
-  if (client.exitCode() != 0 && errors.isEmpty()) return client.program() + QStringLiteral(" failed");
-  return errors;
+// server refuses. Started at once; Errors waits for it.
+class TClientRun {
+public:
+  TClientRun(TServerKind kind, const TServerAccess& access, const QByteArray& script) {
+    // Read from a file, so that the client goes on while another is waited for.
+    if (!m_input.open() || m_input.write(script) != script.size() || !m_input.flush()) return;
+    m_client.setStandardInputFile(m_input.fileName());
+    m_client.setProcessEnvironment(ClientEnvironment(kind, access));
+    if (kind == TServerKind::MariaDB)
+      m_client.start(QStringLiteral("mariadb"),
+                     MariaDBArguments(access) +
+                         QStringList{QStringLiteral("--default-character-set=utf8mb4"), access.database});
+    else
+      m_client.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+                                                 QStringLiteral("UTF8"), FirebirdUrl(access)});
+    m_started = m_client.waitForStarted(10000);
+  }
+  ~TClientRun() {
+    if (m_client.state() == QProcess::NotRunning) return;
+    m_client.kill();
+    m_client.waitForFinished(10000);
+  }
+  TClientRun(const TClientRun&) = delete;
+  TClientRun& operator=(const TClientRun&) = delete;
+
+  // The client's error text, empty when the script ran through.
+  QString Errors(int timeoutMs = 120000) {
+    if (!m_started) return m_client.program() + QStringLiteral(" did not start");
+    if (!m_client.waitForFinished(timeoutMs))
+      return m_client.program() + QStringLiteral(" did not finish within %1 s").arg(timeoutMs / 1000);
+    const QString errors = QString::fromUtf8(m_client.readAllStandardError()).trimmed();
+    if (m_client.exitCode() != 0 && errors.isEmpty()) return m_client.program() + QStringLiteral(" failed");
+    return errors;
+  }
+
+private:
+  QTemporaryFile m_input;
+  QProcess m_client;
+  bool m_started = false;
+};
+
+// Runs the script through the client and waits; the client's error text,
+// empty when it ran through.
+inline QString ClientScriptErrors(TServerKind kind, const TServerAccess& access, const QByteArray& script,
+                                  int timeoutMs = 120000) {
+  return TClientRun(kind, access, script).Errors(timeoutMs);
 }
 
 // The same, throwing the client's error text.

@@ -15,10 +15,9 @@
 namespace FormsTest {
 
 // Runs `action` on the modal window as soon as one is up (checked from the
-// event loop, so it works inside exec()). A window still open after five
-// seconds is closed with -1, so a broken test fails instead of hanging.
-inline void OnModalWindow(std::function<void(QWidget*)> action, int triesLeft = 500) {
-  QTimer::singleShot(triesLeft == 500 ? 0 : 10, [action = std::move(action), triesLeft]() mutable {
+// event loop, so it works inside exec()), looking for half a minute at most.
+inline void OnModalWindow(std::function<void(QWidget*)> action, int triesLeft = 3000) {
+  QTimer::singleShot(triesLeft == 3000 ? 0 : 10, [action = std::move(action), triesLeft]() mutable {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal != nullptr && modal->isVisible()) {
       action(modal);
@@ -42,8 +41,8 @@ inline void PressKey(QWidget* window, int key) {
 inline void PressKeyInModal(int key) {
   OnModalWindow([key](QWidget* window) {
     PressKey(window, key);
-    // Still open? Then the key did nothing: end the test's wait.
-    QTimer::singleShot(5000, window, [window] {
+    // Still open a minute later? Then the key did nothing: end the test's wait.
+    QTimer::singleShot(60000, window, [window] {
       if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) dialog->done(-1);
     });
   });

@@ -5,11 +5,28 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+
+namespace {
+// Runs the event loop until the window shows the text and count last set;
+// it shows them within 50 ms.
+void WaitShown(TFormProgress& progress) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!progress.Shown() && waited.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  ASSERT_TRUE(progress.Shown()) << "the window did not show its text and count within 5 s";
+  EXPECT_EQ(progress.findChild<QLabel*>("label")->text(), progress.Text());
+}
+}  // namespace
 
 TEST(FormProgressTest, ShowsItsTextInBold) {
   TFormProgress plain;
@@ -29,17 +46,64 @@ TEST(FormProgressTest, ShowsItsTextInBold) {
   // A longer text widens the window; a shorter one does not narrow it.
   const int width = progress->width();
   progress->SetText("Importing database. Please wait. Reading the tables of the schema and their columns.");
+  WaitShown(*progress);
   EXPECT_GT(progress->width(), width);
   const int wider = progress->width();
   progress->SetText("Done.");
+  WaitShown(*progress);
+  EXPECT_EQ(label->text(), "Done.");
   EXPECT_EQ(progress->width(), wider);
 
   progress->SetCount(3, 12);
+  WaitShown(*progress);
   const auto* bar = progress->findChild<QProgressBar*>("bar");
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->value(), 3);
   EXPECT_EQ(bar->maximum(), 12);
   EXPECT_EQ(bar->text(), u"3 of 12");
+}
+
+// Counts the paint events a widget receives.
+class TPaintCounter : public QObject {
+public:
+  explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(FormProgressTest, ShowsAtMostTwentyChangesASecondAndEndsOnTheExactCount) {
+  const std::unique_ptr<TFormProgress> progress = ShowProgressForm("Importing database. Please wait.");
+  auto* label = progress->findChild<QLabel*>("label");
+  const auto* bar = progress->findChild<QProgressBar*>("bar");
+  TPaintCounter painted(label);
+  // An import of many small tables: a text and a count for each, and the
+  // event loop run between them, as the operations do.
+  constexpr int kTables = 20000;
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 1; i <= kTables; ++i) {
+    progress->SetText(QStringLiteral("Adding table T%1").arg(i));
+    progress->SetCount(i, kTables);
+    progress->ProcessEvents();
+  }
+  const qint64 elapsed = clock.elapsed();
+  // Every change shown would be 20,000 paints; at most one per 50 ms, plus
+  // the first and the last.
+  EXPECT_LE(painted.paints, elapsed / 50 + 4) << "in " << elapsed << " ms";
+  // The text set last is the window's, and the complete count shows at once.
+  EXPECT_EQ(progress->Text(), QStringLiteral("Adding table T%1").arg(kTables));
+  EXPECT_EQ(bar->value(), kTables);
+  EXPECT_EQ(bar->text(), QStringLiteral("%1 of %1").arg(kTables));
+  // The last text shows once the interval has passed, without another step.
+  WaitShown(*progress);
+  EXPECT_EQ(label->text(), progress->Text());
+  progress->SetCount(0, 0);
+  EXPECT_FALSE(bar->isVisible());
 }
 
 TEST(FormProgressTest, CancelStopsTheOperation) {

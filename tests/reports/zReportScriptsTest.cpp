@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 using namespace ReportTest;
 
 namespace {
@@ -89,6 +91,57 @@ TEST_F(ScriptReportTest, TheShippedTemplateWritesTheOneDocumentOfRtfAndPdf) {
     EXPECT_EQ(OutputFiles(), QStringList{"shop.pdf"});
     const QString text = RunProgram(QStringLiteral("pdftotext"), {out + QStringLiteral("shop.pdf"), QStringLiteral("-")});
     EXPECT_TRUE(text.contains(u"ORDERS")) << text.left(2000).toStdString();
+  }
+}
+
+// "Sort objects" orders the details pages and each table's own lists by
+// name, as it orders the lists; without it they follow the model.
+TEST_F(ScriptReportTest, SortObjectsOrdersTheDetailsByName) {
+  TKORIndex* second = shop->orders->AddChild<TKORIndex>();
+  second->SetNameTemplate(QStringLiteral("AAA_ORDERS_NOTE"));
+  for (TKORNamedObject* child : shop->orders->Attributes())
+    if (child->GetName() == u"NOTE") second->AttributeIDs().AddAttribute(static_cast<TKORAttribute&>(*child));
+  const auto anchors = [this](const char* page, const QString& prefix) {
+    QStringList found;
+    const QRegularExpression anchor(QStringLiteral("<a name=\"([^\"]*)\"></a>"));
+    for (const QRegularExpressionMatch& match : anchor.globalMatch(ReadText(out + QLatin1String(page))))
+      if (match.captured(1).startsWith(prefix)) found.append(match.captured(1));
+    return found;
+  };
+  const auto rowsOf = [this](const char* page, const QStringList& names) {
+    const QString text = ReadText(out + QLatin1String(page));
+    QList<qsizetype> at;
+    for (const QString& name : names) at.append(text.indexOf(u"<td>" + name + u"</td>"));
+    return at;
+  };
+  struct Case {
+    const char* name;
+    bool sorted;
+    QStringList entities;
+    QStringList sequences;
+    QStringList firstColumns;
+    QStringList indexes;
+  };
+  const Case cases[] = {
+      {"in model order", false, {"CUSTOMER", "ORDERS", "A&lt;B &amp; C"}, {"S_PLAIN", "S_FULL"},
+       {"CUSTOMER.CUSTOMER_ID", "CUSTOMER.NOTE"}, {"IDX_ORDERS_CUSTOMER", "AAA_ORDERS_NOTE"}},
+      {"by name", true, {"A&lt;B &amp; C", "CUSTOMER", "ORDERS"}, {"S_FULL", "S_PLAIN"},
+       {"CUSTOMER.AGE", "CUSTOMER.CREDIT"}, {"AAA_ORDERS_NOTE", "IDX_ORDERS_CUSTOMER"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmptyOutput();
+    TKORReportOptions options = AllOptions();
+    if (!c.sorted) options &= ~ReportOptionBit(TKORReportOption::SortObjects);
+    ASSERT_TRUE(Generate(ShopSettings(TKORReportKind::Html, QStringLiteral("Data dictionary"), options)))
+        << shown.join(u'\n').toStdString();
+    EXPECT_EQ(anchors("entd.html", QString()), c.entities);
+    EXPECT_EQ(anchors("seqd.html", QString()), c.sequences);
+    EXPECT_EQ(anchors("attrd.html", QString()).mid(0, 2), c.firstColumns);
+    const QList<qsizetype> rows = rowsOf("entd.html", c.indexes);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_GE(rows[0], 0);
+    EXPECT_LT(rows[0], rows[1]);
   }
 }
 

@@ -363,6 +363,131 @@ TEST_F(ReportRunTest, APdfReportHasATitlePageAndAPagePerSection) {
   EXPECT_TRUE(images.contains(QRegularExpression(QStringLiteral("\\n\\s+3\\s+0\\s+image")))) << images.toStdString();
 }
 
+// The code of triggers, views and procedures holds its own name as a
+// placeholder; every report shows it as the script does.
+TEST_F(ReportRunTest, CodeShowsItsObjectsNamesInEveryKindOfReport) {
+  for (TKORNamedObject* child : shop->orders->Triggers())
+    static_cast<TKORTrigger*>(child)->SetCode(
+        QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename%\r\nBEGIN\r\n  NEW.ORDERED = CURRENT_DATE;\r\nEND"));
+  static_cast<TKORView*>(shop->Dictionary().FindByName(QStringLiteral("V_OPEN")))
+      ->SetCode(QStringLiteral("CREATE VIEW %viewname% AS\r\nSELECT *\r\nFROM ORDERS"));
+  static_cast<TKORProcedure*>(shop->Dictionary().FindByName(QStringLiteral("P_CLEAN")))
+      ->SetCode(QStringLiteral("CREATE PROCEDURE %procname% AS DELETE FROM ORDERS"));
+  using O = TKORReportOption;
+  const TKORReportOptions options =
+      Bits({O::EntityDetails, O::Triggers, O::ViewDetails, O::ProcedureDetails, O::SortObjects});
+  struct Case {
+    const char* name;
+    TKORReportKind kind;
+    const char* report;
+    const char* reader;  // the program that reads the document; none for pages
+  };
+  const Case cases[] = {
+      {"built-in pages", TKORReportKind::Html, "Physical model", nullptr},
+      {"built-in Word", TKORReportKind::Rtf, "Physical model", "unrtf"},
+      {"built-in PDF", TKORReportKind::Pdf, "Physical model", "pdftotext"},
+      {"template pages", TKORReportKind::Html, "Data dictionary", nullptr},
+      {"template Word", TKORReportKind::Rtf, "Data dictionary", "unrtf"},
+      {"template PDF", TKORReportKind::Pdf, "Data dictionary", "pdftotext"},
+  };
+  const QRegularExpression placeholder(QStringLiteral("%[a-z]+%"), QRegularExpression::CaseInsensitiveOption);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.reader && !HaveProgram(QLatin1String(c.reader))) continue;
+    EmptyOutput();
+    ASSERT_TRUE(Generate(Settings(c.kind, options, QLatin1String(c.report))));
+    QString text;
+    if (!c.reader) {
+      for (const QString& file : OutputFiles())
+        if (file.endsWith(u".html")) text += ReadText(out + file);
+    } else if (c.kind == TKORReportKind::Rtf) {
+      text = RunProgram(QStringLiteral("unrtf"), {QStringLiteral("--text"), out + QStringLiteral("shop.doc")}, out);
+    } else {
+      text = RunProgram(QStringLiteral("pdftotext"), {out + QStringLiteral("shop.pdf"), QStringLiteral("-")});
+    }
+    EXPECT_FALSE(text.contains(placeholder)) << text.toStdString();
+    for (const char* filled : {"CREATE TRIGGER[^A-Z_]+TRG_ORDERS[^A-Z_]+FOR[^A-Z_]+ORDERS", "CREATE VIEW[^A-Z_]+V_OPEN[^A-Z_]+AS",
+                               "CREATE PROCEDURE[^A-Z_]+P_CLEAN[^A-Z_]+AS"})
+      EXPECT_TRUE(text.contains(QRegularExpression(QLatin1String(filled)))) << filled << "\n" << text.toStdString();
+  }
+}
+
+// The ER diagram page of a PDF report shows the diagram itself, read from
+// the picture beside the report (not a placeholder), and a diagram wider than
+// the page is drawn at the page's width: both tables at its far ends are on
+// the page.
+TEST_F(ReportRunTest, ThePdfsDiagramPageShowsTheWholeDiagram) {
+  if (!HaveProgram(QStringLiteral("pdftoppm"))) GTEST_SKIP() << "poppler-utils are not installed";
+  // Far apart: the diagram is about four pages wide.
+  for (TCVControl* control : shop->Panel(shop->main).Controls())
+    if (control->ModelObject() == shop->odd) control->SetBounds(3000, 20, control->Width(), control->Height());
+  TKORReportSettings settings = Settings(TKORReportKind::Pdf, Bits({TKORReportOption::ERDiagram}));
+  AddImage(settings, shop->main);
+  ASSERT_GT(settings.imageWidth, 3000);
+  ASSERT_TRUE(Generate(settings));
+  const QString pdf = out + QStringLiteral("shop.pdf");
+  ASSERT_TRUE(RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"),
+                                                       QStringLiteral("3"), pdf, QStringLiteral("-")})
+                  .startsWith(u"ER diagram"));
+
+  // The picture placed is the diagram's, at its own size, drawn no wider than the page.
+  const QRegularExpressionMatch placed =
+      QRegularExpression(QStringLiteral("\\n\\s+3\\s+\\d+\\s+image\\s+(\\d+)\\s+(\\d+)\\s+.*\\s(\\d+)\\s+(\\d+)\\s+\\S+\\s+\\S+\\n"))
+          .match(RunProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf}));
+  ASSERT_TRUE(placed.hasMatch());
+  EXPECT_EQ(placed.captured(1).toInt(), settings.imageWidth);
+  EXPECT_EQ(placed.captured(2).toInt(), settings.imageHeight);
+  EXPECT_LE(settings.imageWidth / placed.captured(3).toDouble(), 210 / 25.4) << "inches wide";
+
+  // The page as a reader sees it: the picture lies inside the 2 cm margins,
+  // and has the diagram's proportions, so nothing of it is cut off.
+  constexpr int kDpi = 100;
+  ASSERT_EQ(QProcess::execute(QStringLiteral("pdftoppm"),
+                              {QStringLiteral("-f"), QStringLiteral("3"), QStringLiteral("-l"), QStringLiteral("3"),
+                               QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
+                               QStringLiteral("-singlefile"), pdf, out + QStringLiteral("page")}),
+            0);
+  const QImage page(out + QStringLiteral("page.png"));
+  ASSERT_FALSE(page.isNull());
+  const QImage diagram(out + settings.imageFile);
+  ASSERT_FALSE(diagram.isNull());
+  // The box of what is drawn on the first rows that hold something in the
+  // right half, one after the other: those of the table at the far end, not
+  // the heading, not the page number.
+  const auto drawn = [](const QImage& image, int top, int bottom) {
+    QRect box;
+    for (int y = top; y < bottom; ++y) {
+      bool right = false;
+      int left = image.width();
+      int last = -1;
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor color = image.pixelColor(x, y);
+        if (std::min({color.red(), color.green(), color.blue()}) >= 235) continue;
+        left = std::min(left, x);
+        last = x;
+        right = right || x > image.width() / 2;
+      }
+      if (right)
+        box |= QRect(QPoint(left, y), QPoint(last, y));
+      else if (!box.isEmpty())
+        break;
+    }
+    return box;
+  };
+  const int margin = qRound(2 / 2.54 * kDpi);
+  const QRect onPage = drawn(page, margin, page.height() - margin);
+  const QRect inPicture = drawn(diagram, 0, diagram.height());
+  ASSERT_FALSE(onPage.isEmpty());
+  ASSERT_FALSE(inPicture.isEmpty());
+  EXPECT_GE(onPage.left(), margin - 2);
+  EXPECT_LE(onPage.right(), page.width() - margin + 2);
+  EXPECT_GT(onPage.width(), page.width() / 2) << "drawn at the page's width";
+  const double pictureShape = double(inPicture.width()) / inPicture.height();
+  const double pageShape = double(onPage.width()) / onPage.height();
+  EXPECT_NEAR(pageShape / pictureShape, 1.0, 0.25) << onPage.width() << "x" << onPage.height() << " on the page, "
+                                                    << inPicture.width() << "x" << inPicture.height() << " drawn";
+}
+
 TEST_F(ReportRunTest, AFailedConversionNamesItsConverterAndKeepsTheDocument) {
   const QString html = out + QStringLiteral("report.doc.html");
   TestSupport::WriteBytes(html, "<html><body><p>Report</p></body></html>\n");

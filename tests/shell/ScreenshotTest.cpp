@@ -28,7 +28,7 @@ TEST_F(ShellTest, TheMainWindowShowsTheSampleModelReadably) {
   TScriptedPrompt prompt;
   auto form = Start({SampleModel()});
   form->resize(1148, 836);
-  QTest::qWait(200);
+  ASSERT_TRUE(WaitUntil([&] { return form->size() == QSize(1148, 836); })) << "the window keeps its size";
   EXPECT_THAT(WidgetLook::Look(form.get(), "main-window"), IsEmpty());
 
   TCVPanel* canvas = form->ActiveCanvas();

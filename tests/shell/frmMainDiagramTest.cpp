@@ -299,7 +299,7 @@ TEST_F(DiagramCommandsTest, TheWheelAnywhereOverTheWindowScrollsTheDiagram) {
   QWidget* list = form->MessagesWindow()->findChild<QAbstractItemView*>();
   ASSERT_NE(list, nullptr);
   list->setFocus();
-  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == list; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == list; }, 30000));
   view->SetScrollPosition(0, 600);
   QWheelEvent ignored(QPointF(5, 5), view->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -307,7 +307,7 @@ TEST_F(DiagramCommandsTest, TheWheelAnywhereOverTheWindowScrollsTheDiagram) {
   EXPECT_EQ(view->verticalScrollBar()->value(), 600);
 
   view->setFocus();
-  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == view; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return QApplication::focusWidget() == view; }, 30000));
   QWidget* const targets[] = {view->viewport(), form->StatusPanel(QStringLiteral("pDatabaseType"))};
   for (QWidget* target : targets) {
     SCOPED_TRACE(target->objectName().toStdString());

@@ -12,7 +12,9 @@
 #include "zProject.h"
 #include "zProjects.h"
 
+#include <QCheckBox>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -40,14 +42,19 @@ TEST_F(ShellTest, GenerateDatabaseFromTheMenuWritesTheScripts) {
   int dialogs = 0;
   bool busyWhileRunning = false;
   QStringList listed;
+  QString caption;
   TModalAnswer user([&](QWidget* modal) {
     if (auto* dialog = qobject_cast<TFormGenerate*>(modal)) {
       ++dialogs;
       const auto type = [dialog](const char* key, const QString& text) {
         qobject_cast<QLineEdit*>(dialog->ParamsPanel()->Editor(QLatin1StringView(key)))->setText(text);
       };
-      type("DATABASENAME", QStringLiteral("licenses"));
+      // A script needs no database: its name stays empty.
+      type("DATABASENAME", QString());
       type("SQLCREATEFILE", create);
+      EXPECT_TRUE(dialog->CreateVersionBox()->isChecked()) << "checked by default";
+      EXPECT_FALSE(dialog->InfoLabel()->isHidden());
+      EXPECT_TRUE(dialog->InfoLabel()->text().startsWith(u"Name a create file to write a script"));
       type("SQLDROPFILE", drop);
       dialog->OkButton()->click();
       return true;
@@ -61,6 +68,7 @@ TEST_F(ShellTest, GenerateDatabaseFromTheMenuWritesTheScripts) {
       return true;
     }
     if (auto* results = qobject_cast<TFormGeneratedFiles*>(modal)) {
+      caption = results->windowTitle();
       for (int i = 0; i < results->FileList()->count(); ++i) listed.append(results->FileList()->item(i)->text());
       results->accept();
       return true;
@@ -77,6 +85,7 @@ TEST_F(ShellTest, GenerateDatabaseFromTheMenuWritesTheScripts) {
   EXPECT_FALSE(form->ProgressWindow()->isVisible());
   for (const TKORPromptRequest& request : prompt.Asked())
     EXPECT_NE(request.kind, TKORDialogKind::Error) << request.message.toStdString();
+  EXPECT_EQ(caption, u"Results");
   ASSERT_EQ(listed.size(), 3);
   EXPECT_EQ(listed.mid(0, 2), QStringList({create, drop}));
   const QString script = QString::fromUtf8(TestSupport::ReadBytes(create));

@@ -23,6 +23,16 @@ void InstallHelp(const QString& programFolder) {
     ASSERT_TRUE(QFile::copy(source + u'/' + name, programFolder + QLatin1String("help/") + name));
 }
 
+// Whether a child process of this program still runs or waits to be reaped.
+// Qt reaps a QProcess's child as it reports that it finished: with none left,
+// every such report has been handled.
+bool HasChildProcesses() {
+  const QString self = QStringLiteral("/proc/%1/task").arg(QCoreApplication::applicationPid());
+  for (const QString& task : QDir(self).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    if (!TestSupport::ReadBytes(self + u'/' + task + QStringLiteral("/children")).trimmed().isEmpty()) return true;
+  return false;
+}
+
 TEST_F(ShellTest, HelpIndexFromTheMenuOrTheToolButtonShowsTheContentsPage) {
   InstallHelp(ProgramFolder());
   StoreLaterStart();
@@ -81,7 +91,7 @@ TEST_F(ShellTest, HelpGoesToTheDesktopsProgramAndAMissingOneIsReported) {
   TestSupport::WriteBytes(code, "0");
   form->Action(QStringLiteral("mnuHelpIndex"))->trigger();
   ASSERT_TRUE(WaitUntil([&] { return QFile::exists(opened); }));
-  QTest::qWait(200);
+  ASSERT_TRUE(WaitUntil([] { return !HasChildProcesses(); }, 60000)) << "xdg-open did not end";
   EXPECT_TRUE(prompt.Messages().isEmpty());
   EXPECT_EQ(TestSupport::ReadBytes(opened).trimmed(), QUrl::fromLocalFile(index).toString(QUrl::FullyEncoded).toUtf8());
 

@@ -3,6 +3,7 @@
 #include "ScriptedPrompt.h"
 #include "frmMessageList.h"
 #include "frmModelCheck.h"
+#include "frmObjectBrowser.h"
 #include "frmSelectTarget.h"
 #include "frmSortAttributes.h"
 #include "frmMain.h"
@@ -23,6 +24,7 @@
 #include "zSettingsList.h"
 #include "zVersions.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 
@@ -385,6 +387,45 @@ TEST_F(ActiveProjectTest, SwitchingToTheCurrentTargetIsRefusedAndAskingFirstKeep
   ASSERT_EQ(prompt.Messages().size(), 2);
   EXPECT_TRUE(prompt.Messages().front().contains(QStringLiteral("\"V_CUSTOMERS\"")));
   EXPECT_NE(Dictionary().FindView(QStringLiteral("V_CUSTOMERS")), nullptr);
+}
+
+// A new project's tree has the folders of its target, also for the objects
+// made after it was opened; a switch of target brings the new target's.
+TEST_F(ActiveProjectTest, TheBrowserHasTheFoldersOfTheTargetOfANewOrSwitchedProject) {
+  const auto roots = [this] {
+    QStringList texts;
+    for (const auto& root : form->ObjectBrowser()->ModelTreeModel().Top()->children) texts.append(root->text);
+    return texts;
+  };
+  const auto children = [this](const QString& root) {
+    QStringList texts;
+    for (const auto& node : form->ObjectBrowser()->ModelTreeModel().Top()->children)
+      if (node->text == root)
+        for (const auto& child : node->children) texts.append(child->text);
+    return texts;
+  };
+  {
+    TDialogAnswers answers(QStringLiteral("MySQL 5"));
+    TScriptedPrompt prompt;
+    form->Action(QStringLiteral("mnuNewProject"))->trigger();
+  }
+  ASSERT_EQ(Dictionary().GetTargetDBMS(), u"mysql5");
+  EXPECT_TRUE(roots().contains(QStringLiteral("Views"))) << roots().join(u", ").toStdString();
+  EXPECT_FALSE(roots().contains(QStringLiteral("Generators")));
+  Dictionary().AddNewObject(KORObjectType::View, QStringLiteral("V_OPEN"));
+  EXPECT_EQ(children(QStringLiteral("Views")), QStringList{QStringLiteral("V_OPEN")});
+
+  {
+    TDialogAnswers answers(QStringLiteral("Firebird 3"));
+    TScriptedPrompt prompt({TKORModalResult::OK});
+    form->Action(QStringLiteral("mnuSwitchTargetDatabase"))->trigger();
+  }
+  ASSERT_EQ(Dictionary().GetTargetDBMS(), u"firebird3");
+  Dictionary().AddNewObject(KORObjectType::Sequence, QStringLiteral("GEN_ID"));
+  EXPECT_EQ(children(QStringLiteral("Generators")), QStringList{QStringLiteral("GEN_ID")});
+  EXPECT_EQ(children(QStringLiteral("Views")), QStringList{QStringLiteral("V_OPEN")});
+  TScriptedPrompt close({TKORModalResult::No});
+  ASSERT_TRUE(form->CloseProject());
 }
 
 // ---- Versions, name templates, sorting --------------------------------------------------------

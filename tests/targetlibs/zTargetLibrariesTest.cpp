@@ -125,19 +125,19 @@ TEST_F(TargetLibrariesTest, NexusDB2RoundTripThroughTheLibrary) {
   EXPECT_FALSE(files.contains(folder));
 }
 
-// Every library builds a table with a key, a text column and an index, and
-// reads it back; a model of its own target names the types as it does.
+// Every library builds a table with a key, a text column, an index and a
+// description, from the working copy the generate command makes, and reads it
+// back; a model of its own target names the types as it does.
 TEST_F(TargetLibrariesTest, EveryLibraryReadsBackWhatItBuilt) {
   struct Case {
     const char* target;
     const char* tableFile;
     const char* textType;
-    const char* description;  // as read back: the DBISAM engines keep it
   };
-  const Case cases[] = {{"nexusdb1", "T.nx1", "NullString", ""},
-                        {"nexusdb2", "T.nx1", "VARCHAR", ""},
-                        {"dbisam3", "T.dat", "VARCHAR", "Things"},
-                        {"dbisam4", "T.dat", "VARCHAR", "Things"}};
+  const Case cases[] = {{"nexusdb1", "T.nx1", "NullString"},
+                        {"nexusdb2", "T.nx1", "VARCHAR"},
+                        {"dbisam3", "T.dat", "VARCHAR"},
+                        {"dbisam4", "T.dat", "VARCHAR"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     TKORDataDictionary model;
@@ -149,9 +149,10 @@ TEST_F(TargetLibrariesTest, EveryLibraryReadsBackWhatItBuilt) {
     index->SetNameTemplate(QStringLiteral("IX_NAME"));
     index->AttributeIDs().AddAttribute(*table->GetAttribute(1));
     const QString folder = Path(QLatin1StringView(c.target));
+    const std::unique_ptr<TKORDataDictionary> work = model.PrepareForGeneration(false);
     QStringList files;
     QString log;
-    ASSERT_TRUE(Generate(model, folder, files, &log)) << log.toStdString();
+    ASSERT_TRUE(Generate(*work, folder, files, &log)) << log.toStdString();
     EXPECT_TRUE(QFile::exists(folder + u'/' + QLatin1StringView(c.tableFile)));
 
     TKORDataDictionary imported;
@@ -164,7 +165,7 @@ TEST_F(TargetLibrariesTest, EveryLibraryReadsBackWhatItBuilt) {
     EXPECT_EQ(back->GetAttribute(1)->GetDataType().Length(), u"40");
     ASSERT_EQ(back->Indexes().Count(), 1);
     EXPECT_EQ(back->GetIndex(0)->GetName(), u"IX_NAME");
-    EXPECT_EQ(back->Description(), QLatin1StringView(c.description));
+    EXPECT_EQ(back->Description(), u"Things");
   }
 }
 

@@ -55,7 +55,13 @@ TEST_F(GeneratedFilesTest, ResultsShowTheArchivedVersionLastFilesDoNot) {
   EXPECT_EQ(results.ArchivedVersionEdit()->text(), QStringLiteral("second"));
   EXPECT_EQ(results.FileList()->count(), 1);
 
-  TFormGeneratedFiles last(&project, {QStringLiteral("/out/create.sql")}, QString());
+  // A run that archived nothing is still the run's results.
+  TFormGeneratedFiles unarchived(&project, {QStringLiteral("/out/create.sql")}, QString());
+  EXPECT_EQ(unarchived.windowTitle(), QStringLiteral("Results"));
+  EXPECT_TRUE(unarchived.VersioningPanel()->isHidden());
+
+  TFormGeneratedFiles last(&project, {QStringLiteral("/out/create.sql")}, QString(),
+                           TFormGeneratedFiles::TMode::LastGenerated);
   EXPECT_EQ(last.windowTitle(), QStringLiteral("Last generated files"));
   EXPECT_TRUE(last.VersioningPanel()->isHidden());
 }

@@ -6,10 +6,8 @@
 // application host is installed, logs go to a temporary folder and an Error
 // of the model check fails the test.
 //
-// The shipped server targets name an SQL create file, so they write scripts;
-// the target here is the shipped one with only the server's parameters for
-// generating, which creates the database live. Its alter parameters are the
-// shipped ones: an empty modify file alters the database live.
+// The target is the shipped one: its create file left empty, it creates the
+// database live, and an empty modify file alters the database live.
 
 #include "engineering/zShippedTargetsFixture.h"
 #include "livetarget.h"
@@ -70,12 +68,11 @@ protected:
     Options().Reset();
   }
 
-  // The shipped target with the server's parameters only for generating.
+  // The shipped target as it ships.
   QString AddLiveTarget() {
     const QString shipped = QLatin1StringView(GetParam().shipped);
-    const QString id = shipped + QStringLiteral("live");
-    LiveTarget::WriteLiveTarget(m_target, shipped, id);
-    return id;
+    LiveTarget::WriteShippedTarget(m_target, shipped, shipped);
+    return shipped;
   }
 
   TKORDataDictionary& Model() { return project->DataDictionary(); }

@@ -1,8 +1,7 @@
 #pragma once
 
 // What the live tests of the engineering dialogs share: a clean start, and a
-// shipped server target that creates its database live rather than writing a
-// script.
+// shipped server target as it ships, or one that knows no script files.
 
 #include "fixturetarget.h"
 #include "scratchdatabase.h"
@@ -25,17 +24,27 @@ inline std::optional<TestSupport::TServerAccess> StartLiveTest(TestSupport::TSer
 }
 
 // The shipped target `shipped` written as `id` among the program's
-// definitions, its generate parameters the server's only.
-inline void WriteLiveTarget(const TestSupport::TFixtureTarget& target, const QString& shipped, const QString& id) {
+// definitions, with `definition` in place of its definition file when given.
+inline void WriteShippedTarget(const TestSupport::TFixtureTarget& target, const QString& shipped, const QString& id,
+                               const QByteArray& definition = QByteArray()) {
   const QString source = QStringLiteral(QUINTOR_SOURCE_DIR "/definitions/");
-  QByteArray definition = TestSupport::ReadBytes(source + shipped + QStringLiteral(".def"));
-  const qsizetype at = definition.indexOf("\nfedbparams=");
-  const qsizetype end = definition.indexOf('\n', at + 1);
-  definition.replace(at, end - at, "\nfedbparams=HOST=localhost;PORT=;DATABASENAME=;USERNAME=;PASSWORD=");
-  target.WriteProgramFile(id + QStringLiteral(".def"), definition);
+  target.WriteProgramFile(id + QStringLiteral(".def"), definition.isEmpty()
+                                                           ? TestSupport::ReadBytes(source + shipped + QStringLiteral(".def"))
+                                                           : definition);
   target.WriteProgramFile(id + QStringLiteral(".typ"), TestSupport::ReadBytes(source + shipped + QStringLiteral(".typ")));
   for (const QString& name : QDir(source).entryList({QStringLiteral("*_reserved.txt")}))
     target.WriteProgramFile(name, TestSupport::ReadBytes(source + name));
+}
+
+// The shipped target `shipped` written as `id` among the program's
+// definitions, its generate parameters the server's only.
+inline void WriteLiveTarget(const TestSupport::TFixtureTarget& target, const QString& shipped, const QString& id) {
+  QByteArray definition =
+      TestSupport::ReadBytes(QStringLiteral(QUINTOR_SOURCE_DIR "/definitions/") + shipped + QStringLiteral(".def"));
+  const qsizetype at = definition.indexOf("\nfedbparams=");
+  const qsizetype end = definition.indexOf('\n', at + 1);
+  definition.replace(at, end - at, "\nfedbparams=HOST=localhost;PORT=;DATABASENAME=;USERNAME=;PASSWORD=");
+  WriteShippedTarget(target, shipped, id, definition);
 }
 
 }  // namespace LiveTarget

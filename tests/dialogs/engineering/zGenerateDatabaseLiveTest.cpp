@@ -28,9 +28,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace ShippedTargets;
 
@@ -51,16 +53,23 @@ protected:
   }
 };
 
+// The shipped target with its create file left empty, as its note says: the
+// objects are created in the database; the drop file named is still written.
 TEST_P(GenerateDatabaseLiveTest, TheDatabaseIsCreatedAsTheModelSays) {
   TSampleModel sample(Model());
   PassTheCheck(sample);
   const std::unique_ptr<TKORDataDictionary> expected = Model().PrepareForGeneration(false);
   TScriptedPrompt prompt;
   if (Model().CountUnnamedConstraints() > 0) prompt.AddAnswer(TKORModalResult::No);
+  QTemporaryDir scripts;
+  const QString drop = scripts.filePath(QStringLiteral("drop.sql"));
   TGenerateUser user;
-  user.edit = [this](TFormGenerate& dialog) {
+  user.edit = [this, &drop](TFormGenerate& dialog) {
+    EXPECT_TRUE(dialog.InfoLabel()->text().contains(u"leave it empty to create the objects")) << dialog.InfoLabel()->text().toStdString();
     TypeParameters(dialog, Access().port);
-    dialog.CreateVersionBox()->setChecked(true);
+    EXPECT_TRUE(qobject_cast<QLineEdit*>(dialog.ParamsPanel()->Editor(QStringLiteral("SQLCREATEFILE")))->text().isEmpty());
+    qobject_cast<QLineEdit*>(dialog.ParamsPanel()->Editor(QStringLiteral("SQLDROPFILE")))->setText(drop);
+    EXPECT_TRUE(dialog.CreateVersionBox()->isChecked());
   };
   DoGenerateDatabase(false);
   ASSERT_TRUE(prompt.ScriptUsedUp());
@@ -69,8 +78,10 @@ TEST_P(GenerateDatabaseLiveTest, TheDatabaseIsCreatedAsTheModelSays) {
   // The window was painted and answered all along the run.
   EXPECT_GT(user.progressLooks, 2);
   EXPECT_EQ(user.checkBoxes, 0);
-  ASSERT_EQ(user.listedFiles.size(), 1);
-  const QString log = ReadText(user.listedFiles[0]);
+  ASSERT_EQ(user.listedFiles.size(), 2);
+  EXPECT_EQ(user.listedFiles[0], drop);
+  EXPECT_TRUE(ReadText(drop).contains(QStringLiteral("DROP TABLE"))) << ReadText(drop).toStdString();
+  const QString log = ReadText(user.listedFiles[1]);
   EXPECT_TRUE(log.contains(QStringLiteral("Table \"ORDERS\" added."))) << log.toStdString();
   EXPECT_FALSE(log.contains(Access().password));
   EXPECT_FALSE(user.listedVersion.isEmpty());

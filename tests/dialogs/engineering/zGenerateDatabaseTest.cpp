@@ -21,6 +21,7 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zGenerateDatabase.h"
+#include "zGenerator.h"
 #include "zIndex.h"
 #include "zLabeledControls.h"
 #include "zOptions.h"
@@ -37,6 +38,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -299,7 +301,9 @@ TEST_F(GenerateDatabaseTest, DialogOffersDefinitionDefaultsAndTheStoredSelection
   EXPECT_TRUE(dialog.IsSelectionOffered());
   EXPECT_EQ(dialog.PageControl()->currentWidget()->objectName(), u"tsGeneral");
   EXPECT_EQ(dialog.OkButton()->text(), u"Generate");
-  EXPECT_FALSE(dialog.CreateVersionBox()->isChecked());
+  EXPECT_TRUE(dialog.CreateVersionBox()->isChecked()) << "checked by default";
+  EXPECT_EQ(dialog.InfoLabel()->text(), u"The script is written in the folder of the create file.");
+  EXPECT_FALSE(dialog.InfoLabel()->isHidden());
   // What the model does not hold yet comes from the target's definition.
   const QString folder = QFileInfo(project->FileName()).absolutePath();
   EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.ParamsPanel()->Editor(QStringLiteral("SQLCREATEFILE")))->text(),
@@ -350,6 +354,73 @@ TEST_F(GenerateDatabaseTest, DialogCommitWritesParametersOptionsAndSelection) {
   TIntegersList selection;
   dialog.GetSelection(selection);
   EXPECT_EQ(selection.Count(), 2);
+}
+
+// A server target that offers a create file: named, it writes scripts and
+// needs no database; left empty, as the target's note says, the objects go
+// into the database, which must then be named, and no script file is asked
+// for. A target with nothing but script files always asks for the create file.
+TEST_F(GenerateDatabaseTest, TheCreateFileChoosesBetweenScriptsAndTheDatabase) {
+  Model().SetTargetDBMS(AddTarget(
+      QStringLiteral("server"),
+      {{"fedbparams=SQLCREATEFILE=create.sql;SQLDROPFILE=drop.sql;DATABASEDIRECTORY=",
+        "fedbparams=HOST=localhost;PORT=;DATABASENAME=;USERNAME=;PASSWORD=;SQLCREATEFILE=;SQLDROPFILE="},
+       {"feinfotext=The script is written in the folder of the create file.",
+        "feinfotext=Name a create file to write a script;#13#10leave it empty to create the objects directly."}}));
+  struct Case {
+    const char* name;
+    const char* createFile;
+    const char* dropFile;
+    const char* database;
+    QString error;  // empty: accepted
+    bool script;
+  };
+  const Case cases[] = {
+      {"script without a database", "create.sql", "drop.sql", "", QString(), true},
+      {"script without a drop file", "create.sql", "", "", QStringLiteral("SQL drop file is required."), true},
+      {"live without script files", "", "", "shop", QString(), false},
+      {"live with a drop script", "", "drop.sql", "shop", QString(), false},
+      {"live without a database", "", "", "", QStringLiteral("Database name is required."), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TKORDataDictionary work;
+    project->LoadVersionDictionary(QString(), work);
+    TFormGenerate dialog(work, QString());
+    EXPECT_EQ(dialog.InfoLabel()->text(), u"Name a create file to write a script;\nleave it empty to create the objects directly.");
+    const auto type = [this, &dialog](const char* key, const char* text) {
+      auto* edit = qobject_cast<QLineEdit*>(dialog.ParamsPanel()->Editor(QLatin1StringView(key)));
+      ASSERT_TRUE(edit) << key;
+      edit->setText(*text ? Path(QLatin1String(text)) : QString());
+    };
+    type("SQLCREATEFILE", c.createFile);
+    type("SQLDROPFILE", c.dropFile);
+    qobject_cast<QLineEdit*>(dialog.ParamsPanel()->Editor(QStringLiteral("DATABASENAME")))->setText(QLatin1String(c.database));
+    qobject_cast<TKORLabeledIntegerEdit*>(dialog.ParamsPanel()->Editor(QStringLiteral("PORT")))->setValue(3306);
+    QString error;
+    try {
+      dialog.Commit();
+    } catch (const EKORError& e) {
+      error = e.Message();
+    }
+    EXPECT_EQ(error, c.error);
+    if (!error.isEmpty()) continue;
+    EXPECT_EQ(TKORGenerator::ScriptMode(work), c.script);
+  }
+
+  // Only script files: the create file stays required.
+  Model().SetTargetDBMS(AddTarget(QStringLiteral("scripts"), {{"fedbparams=SQLCREATEFILE=create.sql;SQLDROPFILE=drop.sql;DATABASEDIRECTORY=",
+                                                               "fedbparams=SQLCREATEFILE=;SQLDROPFILE="}}));
+  TKORDataDictionary work;
+  project->LoadVersionDictionary(QString(), work);
+  TFormGenerate dialog(work, QString());
+  try {
+    dialog.Commit();
+    ADD_FAILURE() << "no error";
+  } catch (const EKORError& e) {
+    EXPECT_EQ(e.Message(), u"SQL create file is required.");
+  }
+  EXPECT_TRUE(TKORGenerator::ScriptMode(work));
 }
 
 TEST_F(GenerateDatabaseTest, PasswordIsMaskedAndKeptInThisSessionOnly) {

@@ -8,16 +8,20 @@
 #include "cvControl.h"
 #include "cvDiagramCanvas.h"
 #include "engineering/liveimport.h"
+#include "engineering/silentproxy.h"
 #include "fixturetarget.h"
+#include "frmEditor.h"
 #include "frmImportDatabase.h"
 #include "frmImportOptions.h"
 #include "frmImportSQLFile.h"
+#include "frmProgress.h"
 #include "frmSmartRelationshipFinder.h"
 #include "scratchdatabase.h"
 #include "testsupport.h"
 #include "typeparameters.h"
 #include "zApplication.h"
 #include "zAttributesSelector.h"
+#include "zCodeMemo.h"
 #include "zDBParamsPanel.h"
 #include "zDataDictionary.h"
 #include "zDiagram.h"
@@ -45,9 +49,11 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -141,6 +147,10 @@ struct TImportUser {
   QStringList listedTables;
   int tableDialogs = 0;
   int finderDialogs = 0;
+  // The log viewer as it came up: its caption, whether it took edits, its text.
+  QString viewerTitle;
+  bool viewerReadOnly = false;
+  QString viewerText;
 
   TModalAnswer answer{[this](QWidget* modal) {
     if (auto* dialog = qobject_cast<TFormImportDatabase*>(modal)) {
@@ -170,6 +180,13 @@ struct TImportUser {
         finder(*dialog);
       else
         dialog->reject();
+      return true;
+    }
+    if (auto* editor = qobject_cast<TFormEditor*>(modal)) {
+      viewerTitle = editor->windowTitle();
+      viewerReadOnly = editor->Memo()->isReadOnly();
+      viewerText = editor->Memo()->text();
+      editor->reject();
       return true;
     }
     return RejectUnexpected(modal);
@@ -273,6 +290,69 @@ TEST_P(ImportLiveTest, ADatabaseWithoutTablesSaysSoAndLoadsNothing) {
   EXPECT_EQ(user.tableDialogs, 0);
   EXPECT_EQ(ActiveProject(), nullptr);
   EXPECT_EQ(prompt.Messages(), QStringList{QStringLiteral("No tables were found in the database. Nothing was imported.")});
+}
+
+// A window that counts its paintings.
+class TPaintCounter : public QWidget {
+public:
+  int paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+TEST_P(ImportLiveTest, ASilentServerLeavesTheWindowsPaintedAndCancelEndsTheImportAtOnce) {
+  CreateTables();
+  // The tables are listed in full; the import's connection falls silent after
+  // its login. Firebird's connect asks the server once on a connection of its
+  // own first.
+  const int listing = GetParam().server == TServerKind::Firebird ? 2 : 1;
+  const TestSupport::TSilentProxy proxy(Access().port.toInt(),
+                                        [listing](int connection) { return connection < listing ? -1 : 8; });
+  ASSERT_GT(proxy.Port(), 0);
+  TPaintCounter window;
+  window.resize(200, 100);
+  window.show();
+  TScriptedPrompt prompt;
+  TImportUser user;
+  user.fill = [&](TFormImportDatabase& dialog) {
+    TypeServerParameters(*dialog.ParamsPanel(), Access(), Access().password, QString::number(proxy.Port()));
+  };
+  // While the import waits on the silent server: the other window is asked to
+  // paint and does, then Cancel is pressed.
+  int paintsBefore = -1;
+  bool repainted = false;
+  QElapsedTimer sinceCancel;
+  TModalAnswer progressUser([&](QWidget* modal) {
+    auto* progress = qobject_cast<TFormProgress*>(modal);
+    if (!progress || user.tableDialogs == 0 || proxy.Dropped() == 0 || sinceCancel.isValid()) return false;
+    if (paintsBefore < 0) {
+      paintsBefore = window.paints;
+      window.update();
+      return false;
+    }
+    if (window.paints == paintsBefore) return false;
+    repainted = true;
+    auto* cancel = progress->findChild<QPushButton*>(QStringLiteral("bCancel"));
+    if (!cancel || !cancel->isVisible()) return false;
+    sinceCancel.start();
+    cancel->click();
+    return true;
+  });
+  QString error;
+  try {
+    DoImport(TargetID(), false);
+  } catch (const EKORError& failure) {
+    error = failure.Message();
+  }
+  EXPECT_EQ(user.tableDialogs, 1);
+  EXPECT_TRUE(repainted);
+  EXPECT_EQ(error, QStringLiteral("The import was cancelled."));
+  ASSERT_TRUE(sinceCancel.isValid());
+  // The server would have been given up on only after 20 seconds.
+  EXPECT_LT(sinceCancel.elapsed(), 3000);
+  EXPECT_EQ(ActiveProject(), nullptr);
+  EXPECT_TRUE(prompt.Asked().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ImportLiveTest,
@@ -511,6 +591,31 @@ TEST_F(ImportDatabaseTest, AScriptJoinsTheOpenProjectOnANewSubdiagram) {
   project->Versions().GetVersionLabels(labels, 2, false);
   EXPECT_TRUE(labels.isEmpty());
   EXPECT_TRUE(prompt.ScriptUsedUp());
+}
+
+// The import's log lands in the log-file folder, as the logs of generate and
+// alter do, and the viewer shows it without taking edits.
+TEST_F(ImportDatabaseTest, TheImportLogIsSavedAndShownReadOnly) {
+  const QTemporaryDir logs;
+  Options().logFilesDirectory = logs.path();
+  TScriptedPrompt prompt({TKORModalResult::Yes});
+  TImportUser user;
+  user.sqlFile = WriteScript("CREATE TABLE A (ID INTEGER NOT NULL, PRIMARY KEY (ID));\n"
+                             "CREATE TABLE B (ID INTEGER NOT NULL, A_ID INTEGER, PRIMARY KEY (ID),\n"
+                             "  FOREIGN KEY (A_ID) REFERENCES A (ID));\n");
+  DoImport(QLatin1StringView(TFixtureTarget::kId), true);
+
+  EXPECT_TRUE(prompt.ScriptUsedUp());
+  EXPECT_EQ(prompt.Messages().last(), QStringLiteral("Database imported. Do you want to view the log file?"));
+  EXPECT_EQ(user.viewerTitle, QStringLiteral("Import log file"));
+  EXPECT_TRUE(user.viewerReadOnly);
+  const QStringList files = QDir(logs.path()).entryList({QStringLiteral("ImportDBLog_*.txt")}, QDir::Files);
+  ASSERT_EQ(files.size(), 1) << QDir(logs.path()).entryList().join(u' ').toStdString();
+  QFile file(QDir(logs.path()).filePath(files.first()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString saved = QString::fromUtf8(file.readAll());
+  EXPECT_FALSE(saved.isEmpty());
+  EXPECT_EQ(saved.trimmed(), QString(user.viewerText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).trimmed());
 }
 
 TEST_F(ImportDatabaseTest, AScriptWithoutTablesOrACancelLeaveTheProjectAsItWas) {

@@ -145,6 +145,39 @@ TEST_F(ObjectGridTest, ADomainRenamedKeepsItsIDAndItsColumnsTakeItsNewTypeCheckA
   EXPECT_EQ(column->GetDefaultValue(), QStringLiteral("'NONE'"));
 }
 
+// The designer types a length and confirms while another window of the
+// program has come to the front: no focus change reaches the length's editor,
+// and the window is laid out again in between. OK still writes the length.
+TEST_F(ObjectGridTest, ALengthTypedAndConfirmedReachesTheModelWhileTheWindowIsNotActive) {
+  TFormGrid form(*dictionary, KORObjectType::Domain);
+  form.show();
+  QApplication::setActiveWindow(&form);
+  Settle();
+  Focus(form, "D_NAME");
+  TPropertiesEditor* properties = form.PropertiesEditor();
+  QLineEdit* length = nullptr;
+  for (int i = 0; i < properties->ItemCount(); ++i)
+    if (properties->Item(i).propertyName == u"Length") length = qobject_cast<QLineEdit*>(properties->Editor(i));
+  ASSERT_NE(length, nullptr);
+  ASSERT_TRUE(length->isVisible());
+  length->setFocus();
+  QWidget front;
+  front.show();
+  QApplication::setActiveWindow(&front);
+  Settle();
+  ASSERT_FALSE(form.isActiveWindow());
+
+  length->selectAll();
+  QTest::keyClicks(length, QStringLiteral("80"));
+  QTest::keyClick(length, Qt::Key_Tab);
+  properties->resize(properties->width() + 20, properties->height());
+  EXPECT_EQ(length->text(), QStringLiteral("80"));
+  form.OkButton()->click();
+  ASSERT_EQ(form.result(), QDialog::Accepted);
+  EXPECT_EQ(Find<TKORDomain>("D_NAME")->GetPropertyValue(QStringLiteral("Length")), QStringLiteral("80"));
+  EXPECT_EQ(table->GetAttribute(1)->GetDataType().Length(), QStringLiteral("10")) << "D_CODE's column keeps its own";
+}
+
 TEST_F(ObjectGridTest, DeletingADomainOrASequenceLeavesItsColumnsTheirTypeAndNoLink) {
   {
     TFormGrid form(*dictionary, KORObjectType::Domain);
@@ -325,6 +358,55 @@ TEST_F(ObjectGridTest, EachKindHasItsOwnFormNameCaptionColumnsAndEditors) {
   Settle();
   EXPECT_EQ(form.FocusedObject(), nullptr);
   EXPECT_FALSE(form.DescriptionMemo()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// A domain, sequence or view may not take the name of another object of the
+// model (the entity dialog refuses an entity a domain's name the same way):
+// typed into the cell it is refused with the message, and a new object's
+// default name that is taken keeps the dialog open on OK.
+TEST_F(ObjectGridTest, ANameThatAnotherKindOfObjectHasIsRefused) {
+  for (TKORObjectType kind : {KORObjectType::Domain, KORObjectType::Sequence, KORObjectType::View}) {
+    SCOPED_TRACE(int(kind));
+    errors.clear();
+    TFormGrid form(*dictionary, kind);
+    form.show();
+    Settle();
+    TKORNamedObject* first = form.Grid()->RowObject(0);
+    const QString name = first->GetName();
+    form.Grid()->FocusObject(first);
+    Settle();
+    QTreeView* view = form.Grid()->View();
+    view->selectionModel()->setCurrentIndex(view->model()->index(0, 0), QItemSelectionModel::ClearAndSelect);
+    Settle();
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("t"));
+    EXPECT_FALSE(form.Grid()->EndEdit());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("%1 name \"t\" is not unique.").arg(ObjectTypeNames[kind])});
+    edit->setText(name);
+    EXPECT_TRUE(form.Grid()->EndEdit());
+    Click(form.CancelButton());
+  }
+  // OK with a new domain whose default name an entity has taken.
+  errors.clear();
+  Entity(QStringLiteral("Domain1"), {"ID"});
+  const QString withEntity = ModelText();
+  TFormGrid form(*dictionary, KORObjectType::Domain);
+  form.show();
+  Settle();
+  form.Grid()->ButtonClick(GridButton::Add);
+  Settle();
+  ASSERT_EQ(form.Grid()->FocusedObject()->GetName(), u"Domain1");
+  form.Grid()->EndEdit();
+  Click(form.OkButton());
+  EXPECT_TRUE(form.isVisible()) << "OK refused";
+  EXPECT_EQ(errors.value(0), u"Domain name \"Domain1\" is not unique.");
+  EXPECT_EQ(ModelText(), withEntity);
+  Click(form.CancelButton());
 }
 
 }  // namespace

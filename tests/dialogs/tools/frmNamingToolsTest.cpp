@@ -11,6 +11,8 @@
 #include "zDatabaseSettings.h"
 #include "zEntity.h"
 #include "zIndex.h"
+#include "zTrigger.h"
+#include "zView.h"
 #include "zRelationship.h"
 #include "zSettingsList.h"
 
@@ -138,6 +140,80 @@ TEST_F(NamingToolTest, CaseModesAndTheRadioState) {
   Find<QRadioButton>(dialog, "rbSearchAndReplace")->click();
   EXPECT_FALSE(Find<QComboBox>(dialog, "cbCase")->isEnabled());
   EXPECT_EQ(Find<QComboBox>(dialog, "cbCase")->currentIndex(), -1);
+}
+
+// Search and replace CREDIT_LIMIT -> CREDIT_MAX in attribute names: each
+// statement whose SQL still names the old column is named in a Warning, so the
+// rename does not pass silently into a script the server refuses. A name in a
+// literal or a comment, or in code about another table, is not the column.
+TEST_F(NamingToolTest, ARenamedColumnNamesEveryStatementThatStillUsesIt) {
+  auto* account = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity, QStringLiteral("ACCOUNT"));
+  TKORAttribute* limit = account->AddNamedAttribute(QStringLiteral("CREDIT_LIMIT"));
+  limit->SetCheckConstraint(QStringLiteral("CREDIT_LIMIT >= 0"));
+  TKORAttribute* spare = account->AddNamedAttribute(QStringLiteral("SPARE"));
+  spare->GetDataType().SetExpression(QStringLiteral("credit_limit * 2"));
+  TKORConstraint* check = account->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
+  check->SetNameTemplate(QStringLiteral("CK_ACCOUNT"));
+  check->SetValue(QStringLiteral("\"CREDIT_LIMIT\" < 1000000 AND SPARE <> 'CREDIT_LIMIT'"));
+  auto* partial = account->AddChild<TKORIndex>();
+  partial->SetNameTemplate(QStringLiteral("IX_LIMIT"));
+  partial->AttributeIDs().AddAttribute(*spare);
+  partial->SetIndexOptions(QStringLiteral("WHERE CREDIT_LIMIT > 0"));
+  const auto view = [this](const char* name, const char* code) {
+    auto* object = dictionary.AddNewObject<TKORView>(KORObjectType::View, QLatin1String(name));
+    object->SetCode(QLatin1String(code));
+  };
+  view("V_LIMITS", "CREATE VIEW %viewname% AS SELECT a.CREDIT_LIMIT FROM ACCOUNT a");
+  view("V_OTHER", "CREATE VIEW %viewname% AS SELECT CREDIT_LIMIT FROM BANK");
+  view("V_TEXT", "CREATE VIEW %viewname% AS SELECT 'CREDIT_LIMIT' AS x /* CREDIT_LIMIT */ FROM ACCOUNT -- CREDIT_LIMIT");
+  auto* trigger = account->AddChild<TKORTrigger>();
+  trigger->SetName(QStringLiteral("TR_ACCOUNT"));
+  trigger->SetCode(QStringLiteral("CREATE TRIGGER %triggername% FOR %tablename% BEFORE INSERT AS BEGIN\r\n"
+                                  "  NEW.CREDIT_LIMIT = COALESCE(NEW.CREDIT_LIMIT, 0);\r\nEND"));
+  QStringList warnings;
+  dictionary.SetOnMessage([&warnings](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+    if (kind == MessageKind::Warning && object) warnings.append(text);
+  });
+
+  TFormNamingTool dialog(dictionary);
+  Find<QLineEdit>(dialog, "eSearch")->setText(QStringLiteral("CREDIT_LIMIT"));
+  Find<QLineEdit>(dialog, "eReplace")->setText(QStringLiteral("CREDIT_MAX"));
+  dialog.KindBox(KORObjectType::Attribute)->setChecked(true);
+  dialog.accept();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(limit->GetName(), QStringLiteral("CREDIT_MAX"));
+  const QString was = QStringLiteral(" still names \"CREDIT_LIMIT\", which was renamed to \"CREDIT_MAX\".");
+  warnings.sort();
+  EXPECT_EQ(warnings, QStringList({QStringLiteral("Check constraint \"ACCOUNT.CK_ACCOUNT\"") + was,
+                                    QStringLiteral("Check of column \"ACCOUNT.CREDIT_MAX\"") + was,
+                                    QStringLiteral("Computed column \"ACCOUNT.SPARE\"") + was,
+                                    QStringLiteral("Index \"ACCOUNT.IX_LIMIT\"") + was,
+                                    QStringLiteral("Trigger \"ACCOUNT.TR_ACCOUNT\"") + was,
+                                    QStringLiteral("View \"V_LIMITS\"") + was}))
+      << warnings.join(u'\n').toStdString();
+  // The statements keep their text: the user decides how to mend them.
+  EXPECT_EQ(limit->GetCheckConstraint(), QStringLiteral("CREDIT_LIMIT >= 0"));
+
+  // A rename that leaves no statement behind says nothing.
+  warnings.clear();
+  TFormNamingTool again(dictionary);
+  Find<QLineEdit>(again, "eSearch")->setText(QStringLiteral("Paid"));
+  Find<QLineEdit>(again, "eReplace")->setText(QStringLiteral("Settled"));
+  again.KindBox(KORObjectType::Attribute)->setChecked(true);
+  again.accept();
+  EXPECT_EQ(Name(0), QStringLiteral("Settled"));
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+
+  // A renamed table: the code that names it, not the trigger that says
+  // %tablename%.
+  TFormNamingTool tables(dictionary);
+  Find<QLineEdit>(tables, "eSearch")->setText(QStringLiteral("ACCOUNT"));
+  Find<QLineEdit>(tables, "eReplace")->setText(QStringLiteral("LEDGER"));
+  tables.KindBox(KORObjectType::Entity)->setChecked(true);
+  tables.accept();
+  EXPECT_EQ(account->GetName(), QStringLiteral("LEDGER"));
+  const QString table = QStringLiteral(" still names \"ACCOUNT\", which was renamed to \"LEDGER\".");
+  EXPECT_EQ(warnings, QStringList({QStringLiteral("View \"V_LIMITS\"") + table, QStringLiteral("View \"V_TEXT\"") + table}));
 }
 
 TEST_F(NamingToolTest, KindsTheTargetLacksAreNotOffered) {

@@ -15,6 +15,7 @@
 #include "zOptions.h"
 #include "zProject.h"
 #include "zProjects.h"
+#include "zRegistry.h"
 #include "zVersions.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,32 @@ TEST(CompareVersionsDialogTest, RefusesIdenticalAndMissingChoicesInThatOrder) {
   dialog.FillVersions({{"2", "V2"}, {"1", "V1"}});
   EXPECT_EQ(dialog.Version1()->currentText(), u"V2") << "version 1 starts at the first archived version";
   EXPECT_EQ(dialog.Version2()->currentText(), CurrentVersionCaption());
+}
+
+}  // namespace
+
+namespace {
+
+// The grid keeps the widths the user gives its columns, under
+// Grids\versions2, one value per caption.
+TEST_F(VersionsDialogTest, TheGridKeepsItsColumnWidths) {
+  TKORRegistryKey stored(RegistryRootKey + QLatin1String("\\Grids\\versions2"));
+  int wide = 0;
+  {
+    TFormVersions2 dialog(*project);
+    QHeaderView* header = dialog.Grid()->View()->header();
+    wide = header->sectionSize(1) + 150;
+    header->resizeSection(1, wide);
+    dialog.reject();
+  }
+  EXPECT_EQ(TKORRegistryKey(RegistryRootKey + QLatin1String("\\Grids\\versions2")).ReadInteger(QStringLiteral("Label_width"), 0),
+            wide);
+  {
+    TFormVersions2 dialog(*project);
+    EXPECT_EQ(dialog.Grid()->View()->header()->sectionSize(1), wide);
+  }
+  stored.DeleteKey();
+  stored.Flush();
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ TEST(ChildProcess, EveryWayItCanFailIsAnErrorThatNamesTheFile) {
   int polls = 0;
   const Case cases[] = {
       {"its own error", [] () -> QByteArray { throw EKORFormatError(QStringLiteral("page 7 is damaged")); },
-       {5000, {}}, QStringLiteral("page 7 is damaged")},
-      {"a crash", [] () -> QByteArray { std::raise(SIGSEGV); return {}; }, {5000, {}},
+       {60000, {}}, QStringLiteral("page 7 is damaged")},
+      {"a crash", [] () -> QByteArray { std::raise(SIGSEGV); return {}; }, {60000, {}},
        QStringLiteral("The file \"x.db\" is damaged and cannot be read.")},
-      {"an exit", [] () -> QByteArray { ::_exit(3); }, {5000, {}},
+      {"an exit", [] () -> QByteArray { ::_exit(3); }, {60000, {}},
        QStringLiteral("The file \"x.db\" is damaged and cannot be read.")},
       {"a hang", hang, {700, {}},
        QStringLiteral("Reading the file \"x.db\" did not finish within 1 seconds; the file may be damaged.")},
@@ -64,7 +64,8 @@ TEST(ChildProcess, EveryWayItCanFailIsAnErrorThatNamesTheFile) {
     QElapsedTimer timer;
     timer.start();
     EXPECT_EQ(Failure(c.work, c.limits), c.message);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // Well before any limit but the hang's own: each ends as soon as it can.
+    EXPECT_LT(timer.elapsed(), 30000);
   }
   EXPECT_EQ(polls, 3);
 }

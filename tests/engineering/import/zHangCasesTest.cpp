@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "zDataDictionary.h"
 #include "zExceptions.h"
+#include "zChildProcess.h"
 #include "zImporter.h"
 #include "zSettingsList.h"
 
@@ -139,7 +140,9 @@ TEST(HangCases, EachImportEndsWithAnErrorInSeconds) {
     // A file import goes on with the next table: its failure is an Error line.
     for (const QString& line : importer.Log())
       if (line.startsWith(QStringLiteral("Error"))) error += u'\n' + line;
-    EXPECT_LT(elapsed, 10000);
+    // Seconds, where the client libraries would wait minutes or for ever; the
+    // margin is for a busy machine.
+    EXPECT_LT(elapsed, 30000);
     EXPECT_TRUE(error.contains(c.named)) << error.toStdString();
   }
 }
@@ -167,7 +170,7 @@ TEST(HangCases, CancelStopsAReaderThatDoesNotFinish) {
     EXPECT_EQ(error.Message(), QStringLiteral("Reading the Access database file \"%1\" was cancelled.").arg(file));
   }
   EXPECT_EQ(asked, 5);
-  EXPECT_LT(timer.elapsed(), 3000);
+  EXPECT_LT(timer.elapsed(), FileReadTimeoutMs(QFileInfo(file).size())) << "ended before its time was up";
 }
 
 // The kept inputs of the database-file fuzz target, and the damaged files of

@@ -1,13 +1,17 @@
 // The round trip a user makes with a database written by someone else: a
 // schema written by hand is run through the server's own client (mariadb,
-// isql-fb) into a scratch database, imported live, generated back as a script,
-// and that script is run as it stands through the same client into a second
-// scratch database. The two catalogues must then say the same: columns with
-// types, nullability and defaults; keys with their column order; indexes with
-// their directions; foreign keys; checks; triggers; procedures; views. What
-// the model cannot hold is named in a Warning of the import log instead.
+// isql-fb) into a scratch database, imported live (or the schema read by the
+// script importer), generated back as a script, and that script is run as it
+// stands through the same client into a second scratch database. The two
+// catalogues must then say the same: tables with their kind; columns with
+// types, nullability, defaults and ON UPDATE; keys with their column order and
+// prefix lengths; indexes with the direction and prefix length of each column
+// and their expressions; foreign keys; checks; triggers; procedures; views;
+// Firebird's exceptions. What the model cannot hold is named in a Warning of
+// the import log instead.
 
 #include "liveimport.h"
+#include "scriptimport.h"
 #include "serverclients.h"
 #include "zImporter.h"
 #include "zShippedTargetsFixture.h"
@@ -106,10 +110,14 @@ const char* const kFirebirdCatalogue[] = {
     " cast(f.rdb$default_source as varchar(200)), cast(f.rdb$validation_source as varchar(200))"
     " from rdb$fields f where coalesce(f.rdb$system_flag, 0) = 0 and f.rdb$field_name not starting with 'RDB$'"
     " order by 1",
+    "select trim(r.rdb$relation_name), coalesce(r.rdb$relation_type, 0) from rdb$relations r"
+    " where coalesce(r.rdb$system_flag, 0) = 0 order by 1",
+    // An index on an expression has no segments.
     "select trim(i.rdb$relation_name), case when i.rdb$index_name starting with 'RDB$' then '-'"
     " else trim(i.rdb$index_name) end, coalesce(i.rdb$unique_flag, 0), coalesce(i.rdb$index_type, 0),"
-    " trim(s.rdb$field_name), s.rdb$field_position, trim(c.rdb$constraint_name), trim(c.rdb$constraint_type)"
-    " from rdb$indices i join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"
+    " trim(s.rdb$field_name), s.rdb$field_position, trim(c.rdb$constraint_name), trim(c.rdb$constraint_type),"
+    " cast(i.rdb$expression_source as varchar(500))"
+    " from rdb$indices i left join rdb$index_segments s on s.rdb$index_name = i.rdb$index_name"
     " left join rdb$relation_constraints c on c.rdb$index_name = i.rdb$index_name"
     " where coalesce(i.rdb$system_flag, 0) = 0 order by 1, 7, 2, 6",
     "select trim(r.rdb$constraint_name), trim(r.rdb$update_rule), trim(r.rdb$delete_rule)"
@@ -128,10 +136,23 @@ const char* const kFirebirdCatalogue[] = {
     " f.rdb$field_type, f.rdb$field_precision, f.rdb$field_scale from rdb$procedure_parameters p"
     " join rdb$fields f on f.rdb$field_name = p.rdb$field_source where coalesce(p.rdb$system_flag, 0) = 0"
     " order by 1, 3, 4",
+    "select trim(f.rdb$function_name), f.rdb$return_argument, coalesce(f.rdb$deterministic_flag, 0),"
+    " cast(f.rdb$function_source as varchar(2000)) from rdb$functions f where coalesce(f.rdb$system_flag, 0) = 0"
+    " order by 1",
+    "select trim(a.rdb$function_name), trim(a.rdb$argument_name), a.rdb$argument_position, f.rdb$field_type,"
+    " f.rdb$field_precision, f.rdb$field_scale, cast(a.rdb$default_source as varchar(200))"
+    " from rdb$function_arguments a join rdb$fields f on f.rdb$field_name = a.rdb$field_source"
+    " where coalesce(a.rdb$system_flag, 0) = 0 order by 1, 3",
     "select trim(r.rdb$relation_name), cast(r.rdb$view_source as varchar(2000)) from rdb$relations r"
     " where r.rdb$view_source is not null and coalesce(r.rdb$system_flag, 0) = 0 order by 1",
-    "select trim(g.rdb$generator_name) from rdb$generators g where coalesce(g.rdb$system_flag, 0) = 0 order by 1",
+    "select trim(g.rdb$generator_name), g.rdb$initial_value, g.rdb$generator_increment from rdb$generators g"
+    " where coalesce(g.rdb$system_flag, 0) = 0 order by 1",
 };
+
+// What the model keeps in its begin script, which a drop script leaves.
+const char kFirebirdExceptions[] =
+    "select trim(e.rdb$exception_name), e.rdb$message from rdb$exceptions e"
+    " where coalesce(e.rdb$system_flag, 0) = 0 order by 1";
 
 QStringList Catalogue(TServerKind kind, const TServerAccess& access) {
   const TCatalogueReader reader(kind, access);
@@ -141,24 +162,6 @@ QStringList Catalogue(TServerKind kind, const TServerAccess& access) {
   else
     for (const char* sql : kFirebirdCatalogue) rows += reader.Rows(QString::fromLatin1(sql));
   return rows;
-}
-
-// Every selected table of the database imported through the import entry
-// point, as a user runs it; the log's lines.
-QStringList ImportLive(TServerKind kind, const TServerAccess& access, TKORDataDictionary& dictionary,
-                       const QString& chosenTarget) {
-  std::unique_ptr<TDBConnection> lister = TestSupport::ConnectTo(kind, access, chosenTarget);
-  TKORImporter importer;
-  lister->GetTableNames(importer.SelectedTables());
-  importer.SetDBID(chosenTarget);
-  TKORSettingsList& params = importer.Params();
-  params.StoreValue(QStringLiteral("Host"), access.host);
-  params.StoreValue(QStringLiteral("Port"), access.port);
-  params.StoreValue(QStringLiteral("DatabaseName"), access.database);
-  params.StoreValue(QStringLiteral("UserName"), access.user);
-  params.StoreValue(QStringLiteral("Password"), access.password);
-  importer.Import(dictionary);
-  return importer.Log();
 }
 
 const char kMariaDBSchema[] = R"(
@@ -178,9 +181,14 @@ CREATE TABLE parent (
   bin VARCHAR(10) CHARACTER SET latin1 BINARY,
   d VARCHAR(40),
   amount DECIMAL(9,2) DEFAULT 0.00,
+  changed DATETIME DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+  touched TIMESTAMP(3) NULL ON UPDATE CURRENT_TIMESTAMP(3),
   PRIMARY KEY (b, a),
   KEY k_d (d),
   KEY k_desc (d DESC, e DESC),
+  KEY k_mixed (a DESC, b),
+  KEY k_prefix (d(10)),
+  UNIQUE KEY u_prefix (e, d(5) DESC),
   CONSTRAINT ck_amount CHECK (amount >= 0)
 ) ENGINE=InnoDB;
 CREATE TABLE child (
@@ -209,17 +217,22 @@ DELIMITER ;
 CREATE VIEW v_child AS SELECT id, note FROM child;
 CREATE ALGORITHM = MERGE SQL SECURITY INVOKER VIEW v_checked AS SELECT id, note FROM child WHERE id > 0
   WITH CASCADED CHECK OPTION;
+CREATE TABLE keyed (s VARCHAR(400) NOT NULL, n INT NOT NULL, PRIMARY KEY (s(100), n));
 CREATE TABLE mem (k INT NOT NULL, h INT, KEY k_b (k) USING BTREE, KEY k_h (h)) ENGINE=MEMORY;
 CREATE TABLE bin_table (s VARCHAR(10), t VARCHAR(10) COLLATE utf8mb4_general_ci) DEFAULT CHARSET=utf8mb4
   COLLATE=utf8mb4_bin;
 )";
 
 // ARCHIVE comes first by name, and its check reads CUSTOMER; A_TOTAL comes
-// first by name and calls B_COUNT.
+// first by name and calls B_COUNT and F_LINE_KEY. The exceptions that code raises, global
+// temporary tables and indexes on an expression have no model object of
+// their own.
 const char kFirebirdSchema[] = R"(
+CREATE EXCEPTION E_NO_ORDERS 'Customer has no orders';
+CREATE EXCEPTION E_QTY 'Quantity can''t be below one';
 CREATE DOMAIN D_AMOUNT AS DECIMAL(9,2) CHECK (VALUE >= 0);
 CREATE DOMAIN D_FLAG AS BOOLEAN DEFAULT FALSE;
-CREATE GENERATOR G_ORDERS;
+CREATE SEQUENCE G_ORDERS START WITH 100 INCREMENT BY 5;
 CREATE TABLE CUSTOMER (
   ID INTEGER GENERATED BY DEFAULT AS IDENTITY NOT NULL,
   CODE BIGINT NOT NULL,
@@ -243,6 +256,10 @@ CREATE TABLE ORDERS (
   CONSTRAINT CK_ORDERS_QTY CHECK (QTY > 0)
 );
 CREATE DESCENDING INDEX IX_ORDERS_QTY ON ORDERS (QTY);
+CREATE INDEX IX_CUSTOMER_NAME ON CUSTOMER COMPUTED BY (UPPER(NAME));
+CREATE UNIQUE DESCENDING INDEX IX_ORDERS_KEY ON ORDERS COMPUTED BY (CUSTOMER_ID * 1000 + LINE_NO);
+CREATE GLOBAL TEMPORARY TABLE PICKED (ID INTEGER NOT NULL, NOTE VARCHAR(20)) ON COMMIT PRESERVE ROWS;
+CREATE GLOBAL TEMPORARY TABLE SCRATCH (ID INTEGER);
 CREATE TABLE ARCHIVE (
   CUSTOMER_ID INTEGER,
   CONSTRAINT CK_ARCHIVE_CUSTOMER CHECK (CUSTOMER_ID IN (SELECT ID FROM CUSTOMER))
@@ -253,13 +270,19 @@ RETURNS (N INTEGER)
 AS
 BEGIN
   SELECT COUNT(*) FROM ORDERS WHERE CUSTOMER_ID = :CUST INTO :N;
+  IF (N = 0) THEN EXCEPTION E_NO_ORDERS;
   SUSPEND;
+END^
+CREATE FUNCTION F_LINE_KEY (CUST INTEGER, LINE INTEGER = 0) RETURNS NUMERIC(12,2) DETERMINISTIC AS
+BEGIN
+  RETURN CUST * 1000 + LINE;
 END^
 CREATE PROCEDURE A_TOTAL (CUST INTEGER)
 RETURNS (N INTEGER)
 AS
 BEGIN
   SELECT N FROM B_COUNT(:CUST) INTO :N;
+  N = N + F_LINE_KEY(0);
   SUSPEND;
 END^
 CREATE TRIGGER ORDERS_BI FOR ORDERS
@@ -267,6 +290,7 @@ ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
   IF (NEW.QTY IS NULL) THEN NEW.QTY = 1;
+  IF (NEW.QTY < 1) THEN EXCEPTION E_QTY;
 END^
 SET TERM ; ^
 CREATE VIEW V_ORDERS AS SELECT LINE_NO, QTY FROM ORDERS;
@@ -292,7 +316,7 @@ TEST_P(LiveClientRoundTripTest, AHandWrittenSchemaComesBackTheSameThroughTheClie
   ASSERT_EQ(RunClient(GetParam(), source.Access(), schema).toStdString(), "");
 
   TKORDataDictionary imported;
-  const QStringList log = ImportLive(GetParam(), source.Access(), imported, ChosenTarget());
+  const QStringList log = TestSupport::ImportLive(GetParam(), source.Access(), imported, ChosenTarget());
   SCOPED_TRACE(log.join(u'\n').toStdString());
   for (const QString& line : log) EXPECT_FALSE(line.startsWith(QStringLiteral("Error"))) << line.toStdString();
   EXPECT_EQ(imported.GetTargetDBMS(), IsMySQL() ? QStringLiteral("mysql5") : QStringLiteral("firebird3"));
@@ -306,11 +330,70 @@ TEST_P(LiveClientRoundTripTest, AHandWrittenSchemaComesBackTheSameThroughTheClie
   const QStringList expected = Catalogue(GetParam(), source.Access());
   const QStringList actual = Catalogue(GetParam(), copy.Access());
   EXPECT_EQ(actual.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+  if (!IsMySQL()) {
+    const QString exceptions = QString::fromLatin1(kFirebirdExceptions);
+    EXPECT_EQ(TCatalogueReader(GetParam(), copy.Access()).Rows(exceptions),
+              TCatalogueReader(GetParam(), source.Access()).Rows(exceptions));
+  }
 
   // The drop script, run the same way, leaves nothing behind: a stored
   // function goes as a function.
   EXPECT_EQ(RunClient(GetParam(), copy.Access(), scripts.drop).toStdString(), "") << scripts.drop.toStdString();
   EXPECT_EQ(Catalogue(GetParam(), copy.Access()).join(u'\n').toStdString(), "");
+  // What the drop script leaves (Firebird's exceptions) does not stop the
+  // creation script from running again.
+  EXPECT_EQ(RunClient(GetParam(), copy.Access(), scripts.creation).toStdString(), "");
+  EXPECT_EQ(Catalogue(GetParam(), copy.Access()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// The same schema as a script, read by the script importer instead of from
+// the server's catalogue.
+TEST(LiveClientScriptRoundTripTest, AFirebirdScriptComesBackTheSameThroughTheClient) {
+  const auto access = TestSupport::ServerAccess(TServerKind::Firebird);
+  if (!access) GTEST_SKIP() << TestSupport::SkipHint(TServerKind::Firebird);
+  TestSupport::TScratchDatabase source(TServerKind::Firebird, *access);
+  const QString schema = QString::fromUtf8(kFirebirdSchema);
+  ASSERT_EQ(RunClient(TServerKind::Firebird, source.Access(), schema).toStdString(), "");
+
+  const TestSupport::TScriptImport in = TestSupport::ImportScript(QStringLiteral("firebird3"), schema);
+  SCOPED_TRACE(in.Log());
+  EXPECT_EQ(in.Errors(), QStringList());
+  EXPECT_EQ(in.Warnings(), QStringList());
+  const ShippedTargets::TScripts scripts = ShippedTargets::GenerateScripts(*in.dictionary);
+  EXPECT_EQ(scripts.errors.join(u'\n').toStdString(), "");
+  SCOPED_TRACE(scripts.creation.toStdString());
+  TestSupport::TScratchDatabase copy(TServerKind::Firebird, *access);
+  // As the script file holds it: LF line ends, which the code read from the
+  // script keeps as CR LF.
+  const QString creation = QString(scripts.creation).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  ASSERT_EQ(RunClient(TServerKind::Firebird, copy.Access(), creation).toStdString(), "");
+
+  EXPECT_EQ(Catalogue(TServerKind::Firebird, copy.Access()).join(u'\n').toStdString(),
+            Catalogue(TServerKind::Firebird, source.Access()).join(u'\n').toStdString());
+  const QString exceptions = QString::fromLatin1(kFirebirdExceptions);
+  EXPECT_EQ(TCatalogueReader(TServerKind::Firebird, copy.Access()).Rows(exceptions),
+            TCatalogueReader(TServerKind::Firebird, source.Access()).Rows(exceptions));
+}
+
+// InterBase 6 has no identity columns: the column read as one is filled by
+// the generator and trigger made for it, on the server as before.
+TEST(LiveClientScriptRoundTripTest, AnIdentityColumnOnInterBase6IsFilledByItsGenerator) {
+  const auto access = TestSupport::ServerAccess(TServerKind::Firebird);
+  if (!access) GTEST_SKIP() << TestSupport::SkipHint(TServerKind::Firebird);
+  const TestSupport::TScriptImport in = TestSupport::ImportScript(
+      QStringLiteral("interbase6"),
+      QStringLiteral("CREATE TABLE G (ID INTEGER GENERATED BY DEFAULT AS IDENTITY NOT NULL PRIMARY KEY, N VARCHAR(5));\n"));
+  SCOPED_TRACE(in.Log());
+  const ShippedTargets::TScripts scripts = ShippedTargets::GenerateScripts(*in.dictionary);
+  SCOPED_TRACE(scripts.creation.toStdString());
+  TestSupport::TScratchDatabase copy(TServerKind::Firebird, *access);
+  ASSERT_EQ(RunClient(TServerKind::Firebird, copy.Access(),
+                      scripts.creation + QStringLiteral("\nINSERT INTO G (N) VALUES ('a');\n"
+                                                        "INSERT INTO G (N) VALUES ('b');\nCOMMIT;\n"))
+                .toStdString(),
+            "");
+  EXPECT_EQ(TCatalogueReader(TServerKind::Firebird, copy.Access()).Rows(QStringLiteral("SELECT ID, N FROM G ORDER BY ID")),
+            QStringList({"1 | a", "2 | b"}));
 }
 
 struct TWarnedCase {
@@ -325,25 +408,10 @@ void PrintTo(const TWarnedCase& c, std::ostream* os) { *os << c.name; }
 // What the model has no place for: each named in a Warning, and the script
 // generated without it still runs.
 const TWarnedCase kWarnedCases[] = {
-    {"MariaDB", TServerKind::MariaDB,
-     "CREATE TABLE t (a INT NOT NULL, b INT NOT NULL, d VARCHAR(40), n TEXT,"
-     " u DATETIME DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,"
-     " PRIMARY KEY (a), KEY k (d(10)), KEY k_mixed (a DESC, b), KEY k_text (n(20)));",
-     {"ON UPDATE of column \"t.u\" not kept: current_timestamp()",
-      "Index \"t.k\" not kept: it indexes columns by prefix: d(10)",
-      "Column directions of index \"t.k_mixed\" not kept: a DESC, b",
-      "Index \"t.k_text\" not kept: it indexes columns by prefix: n(20)"}},
-    {"MariaDBKeyPrefix", TServerKind::MariaDB,
-     "CREATE TABLE p (d VARCHAR(40) NOT NULL, PRIMARY KEY (d(10)));",
-     {"The primary key of table \"p\" indexes columns by prefix (d(10))"}},
     {"Firebird", TServerKind::Firebird,
      "CREATE DOMAIN D_CODE AS VARCHAR(5) NOT NULL;\n"
-     "CREATE EXCEPTION E_BAD 'bad thing';\n"
-     "CREATE TABLE T (ID INTEGER NOT NULL, X VARCHAR(5)[3], C D_CODE, CONSTRAINT PK_T PRIMARY KEY (ID));\n"
-     "CREATE GLOBAL TEMPORARY TABLE G (A INTEGER) ON COMMIT PRESERVE ROWS;\n",
-     {"NOT NULL of domain \"D_CODE\" not kept", "Array dimensions of column \"T.X\" not kept: [1:3]",
-      "Exception \"E_BAD\" not kept: bad thing",
-      "Table \"G\" is a global temporary table (ON COMMIT PRESERVE ROWS)"}},
+     "CREATE TABLE T (ID INTEGER NOT NULL, X VARCHAR(5)[3], C D_CODE, CONSTRAINT PK_T PRIMARY KEY (ID));\n",
+     {"NOT NULL of domain \"D_CODE\" not kept", "Array dimensions of column \"T.X\" not kept: [1:3]"}},
 };
 
 class LiveClientWarnedTest : public ::testing::TestWithParam<TWarnedCase> {};
@@ -357,7 +425,7 @@ TEST_P(LiveClientWarnedTest, WhatTheModelCannotHoldIsWarnedAndTheScriptStillRuns
 
   TKORDataDictionary imported;
   const QString chosen = c.server == TServerKind::MariaDB ? QStringLiteral("mysql5") : QStringLiteral("interbase6");
-  const QStringList log = ImportLive(c.server, source.Access(), imported, chosen);
+  const QStringList log = TestSupport::ImportLive(c.server, source.Access(), imported, chosen);
   const QString text = log.join(u'\n');
   for (const char* warning : c.warnings)
     EXPECT_TRUE(text.contains(QString::fromUtf8(warning))) << warning << "\n" << text.toStdString();

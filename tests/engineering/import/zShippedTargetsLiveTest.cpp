@@ -7,11 +7,13 @@
 
 #include "catalogue.h"
 #include "scratchdatabase.h"
+#include "scriptimport.h"
 #include "serverclients.h"
 #include "testsupport.h"
 #include "zConnectionClasses.h"
 #include "zDBConnection.h"
 #include "zExceptions.h"
+#include "zImporter.h"
 #include "zOptions.h"
 #include "zRestructure.h"
 #include "zSettingsList.h"
@@ -25,6 +27,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <string_view>
 
 namespace {
 
@@ -205,8 +209,11 @@ TEST_P(ShippedTargetsLiveTest, EveryObjectKindIsCreatedLiveAndTheDropScriptRemov
     catalogue.Exec(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID) VALUES (1)"));
     EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT NAME FROM CUSTOMER")), QStringList({kNameDefault}));
     catalogue.Exec(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (2, 'a', 1)"));
-    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT ORDER_ID FROM ORDERS")), QStringList({"1"}))
-        << "the order number comes from the target's autonumber";
+    // The order number comes from the target's autonumber: on InterBase the
+    // trigger draws from SEQ_ORDERS, which starts at its seed, 1.
+    const bool fromGenerator = GetParam().id == std::string_view("interbase6");
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT ORDER_ID FROM ORDERS")),
+              QStringList({fromGenerator ? "2" : "1"}));
     EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT STATUS FROM ORDERS")), QStringList({"N"}));
     // The check constraints hold.
     EXPECT_THROW(catalogue.Exec(QStringLiteral("INSERT INTO ORDERS (QTY, NOTE, CUST_ID) VALUES (-1, 'b', 1)")),
@@ -258,6 +265,68 @@ TEST_P(ShippedTargetsLiveTest, RefusedStatementIsAnErrorAndTheRunGoesOn) {
   EXPECT_TRUE(objects.contains(QStringLiteral("T:V_OPEN")));
   EXPECT_TRUE(objects.contains(QStringLiteral("P:P_CLOSE")));
   EXPECT_TRUE(objects.contains(QStringLiteral("TR:TRG_ORDERS")));
+}
+
+// A generator starts at the sequence's seed (the value it stands at before it
+// hands out its first number) and steps by its increment where the target has
+// one, whether the run creates it live or the user runs the creation script in
+// the server's client; the script and the database read back into the same
+// seed and increment.
+TEST_P(ShippedTargetsLiveTest, AGeneratorStartsAtItsSeedLiveAndThroughItsScript) {
+  const TKORDatabaseSettings& settings = m_model.DatabaseSettings();
+  if (!settings.enablesequences) GTEST_SKIP() << "the target has no sequences";
+  auto* sequence = m_model.AddNewObject<TKORSequence>(KORObjectType::Sequence);
+  sequence->SetName(QStringLiteral("GEN_EMP_ID"));
+  sequence->SetSeed(100);
+  sequence->SetIncrement(5);
+  const auto expectStart = [&](const TestSupport::TServerAccess& access) {
+    TCatalogue catalogue(GetParam().server, access);
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT GEN_ID(GEN_EMP_ID, 0) FROM RDB$DATABASE")),
+              QStringList({"100"}));
+    // The InterBase way, as an autonumber trigger draws, is one up at a time.
+    const QString next = settings.EnableSeqIncrement ? QStringLiteral("NEXT VALUE FOR GEN_EMP_ID")
+                                                     : QStringLiteral("GEN_ID(GEN_EMP_ID, 1)");
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(next)),
+              QStringList({settings.EnableSeqIncrement ? "105" : "101"}));
+  };
+
+  std::unique_ptr<TDBConnection> connection = NewConnection();
+  TDBRestructure& restructure = *connection->Restructure();
+  ASSERT_TRUE(restructure.BuildDatabase(&m_model, false)) << Errors(restructure);
+  {
+    SCOPED_TRACE("live");
+    expectStart(Access());
+  }
+
+  const TScripts scripts = GenerateScripts(m_model);
+  ASSERT_TRUE(scripts.errors.isEmpty()) << scripts.errors.join(u'\n').toStdString();
+  TestSupport::TScratchDatabase second(GetParam().server, *m_access);
+  ASSERT_EQ(TestSupport::ClientScriptErrors(GetParam().server, second.Access(), scripts.creation.toUtf8()).toStdString(),
+            "")
+      << scripts.creation.toStdString();
+  {
+    SCOPED_TRACE("script");
+    expectStart(second.Access());
+  }
+
+  const TestSupport::TScriptImport imported = TestSupport::ImportScript(m_model.GetTargetDBMS(), scripts.creation);
+  const TKORSequence* read = imported.dictionary->FindSequence(QStringLiteral("GEN_EMP_ID"));
+  ASSERT_NE(read, nullptr) << imported.Log();
+  EXPECT_EQ(read->Seed(), 100);
+  if (settings.EnableSeqIncrement) EXPECT_EQ(read->Increment(), 5);
+
+  // The live import of the script's database, on the target the server has.
+  TKORImporter importer;
+  importer.SetDBID(m_model.GetTargetDBMS());
+  TestSupport::StoreServerParams(importer.Params(), second.Access());
+  TKORDataDictionary live;
+  importer.Import(live);
+  const TKORSequence* back = live.FindSequence(QStringLiteral("GEN_EMP_ID"));
+  ASSERT_NE(back, nullptr) << importer.Log().join(u'\n').toStdString();
+  if (settings.EnableSeqIncrement) {
+    EXPECT_EQ(back->Seed(), 100);
+    EXPECT_EQ(back->Increment(), 5);
+  }
 }
 
 // Names and texts reach the server only through the target's quoting: a

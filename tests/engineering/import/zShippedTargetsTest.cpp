@@ -125,6 +125,52 @@ TEST(ShippedTargets, AScriptCreatesWhatAnObjectNeedsBeforeIt) {
   EXPECT_TRUE(script.contains(QStringLiteral("SUSPEND;\r\nEND^\r\nSET TERM ; ^")));
 }
 
+// Switching the target away and back, as the window's "Switch target DBMS..."
+// does: an INT with AUTO_INCREMENT stays an INT where the other target's
+// integer can count too; where it cannot, the change to the autonumber type is
+// told.
+TEST(ShippedTargets, AnAutonumberIntKeepsItsTypeThroughAnotherTarget) {
+  struct Case {
+    const char* through;
+    QString thereType;
+    QString backType;
+    int warnings;
+  };
+  const Case cases[] = {{"oracle9", "INTEGER", "INT", 0},
+                        {"mssqlserver2000", "INT", "INT", 0},
+                        {"firebird3", "INTEGER", "INT", 0},
+                        {"msaccess2000", "COUNTER", "AUTOINCREMENT", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.through);
+    TKORDataDictionary dictionary;
+    dictionary.SetTargetDBMS(QStringLiteral("mysql5"));
+    QStringList warnings;
+    dictionary.SetOnMessage([&warnings](TKORNamedObject*, MessageKind kind, TKORNamedObject*, const QString& text) {
+      if (kind == MessageKind::Warning) warnings.append(text);
+    });
+    auto* entity = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
+    entity->SetName(QStringLiteral("EMP"));
+    auto* id = entity->AddChild<TKORAttribute>();
+    id->SetName(QStringLiteral("EMP_ID"));
+    id->GetDataType().SetTypeName(QStringLiteral("INT"));
+    id->GetDataType().SetAutoNumber(true);
+    const auto switchTo = [&dictionary](const QString& target) {
+      TSLDatatypes former;
+      former.LoadFromFile(TSLDatatypes::FindFileForTarget(dictionary.GetTargetDBMS()));
+      dictionary.SetTargetDBMS(target);
+      dictionary.ConvertDataTypes(&former);
+    };
+
+    switchTo(QLatin1String(c.through));
+    EXPECT_EQ(id->GetDataType().ListName(), c.thereType);
+    EXPECT_TRUE(id->GetDataType().AutoNumber());
+    EXPECT_EQ(warnings.size(), c.warnings) << warnings.join(u'\n').toStdString();
+    switchTo(QStringLiteral("mysql5"));
+    EXPECT_EQ(id->GetDataType().ListName(), c.backType);
+    EXPECT_TRUE(id->GetDataType().AutoNumber());
+  }
+}
+
 TEST_P(ShippedTargetsTest, DefinitionDataTypesAndReservedWordsLoadCleanly) {
   TKORDatabaseSettings settings;
   settings.ID = QLatin1String(GetParam().id);

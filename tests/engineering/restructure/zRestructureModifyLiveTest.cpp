@@ -5,6 +5,7 @@
 #include "zRestructure.h"
 
 #include "scratchdatabase.h"
+#include "serverclients.h"
 #include "zConnectionClasses.h"
 #include "zDatabaseSettings.h"
 #include "zExceptions.h"
@@ -14,6 +15,8 @@
 #include "zTrigger.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <optional>
 
@@ -179,6 +182,8 @@ protected:
                     kind);
   }
 
+  const TestSupport::TServerAccess& Access() const { return m_scratch->Access(); }
+
   TKORDataDictionary newModel;
   TKORDataDictionary oldModel;
   QString m_log;
@@ -259,6 +264,49 @@ TEST_P(RestructureModifyLiveTest, PrimaryKeyGainsAColumn) {
                                  "ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME WHERE C.RDB$RELATION_NAME = 'ORDERS' AND "
                                  "C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' ORDER BY S.RDB$FIELD_POSITION");
   EXPECT_EQ(Values(keyColumns), QStringList({"ORDER_ID", "LINE_NO"}));
+  EXPECT_EQ(Values(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList({"3"}));
+}
+
+// What only MySQL writes of indexes and columns is altered like the rest: a
+// column indexed by its prefix, columns in directions of their own, a column
+// set again on every update.
+TEST_P(RestructureModifyLiveTest, IndexPrefixesDirectionsAndOnUpdateAreAltered) {
+  if (!IsMySQL()) GTEST_SKIP() << "the target has no index prefixes and no ON UPDATE";
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  const auto alter = [&](const std::function<void(TKOREntity&, TKORAttribute&, TKORAttribute&)>& change) {
+    oldModel.CopyFrom(newModel);
+    TKOREntity& orders = *Table(newModel, QStringLiteral("ORDERS"));
+    change(orders, *Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("QTY")),
+           *Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("NOTE")));
+    ASSERT_TRUE(Alter()) << m_log.toStdString();
+  };
+  const auto indexColumns = [&] {
+    return Values(QStringLiteral(
+        "SELECT CONCAT(column_name, ' ', COALESCE(sub_part, '-'), ' ', collation) FROM information_schema.statistics "
+        "WHERE table_schema = DATABASE() AND index_name = 'IDX_ORDERS_QTY' ORDER BY seq_in_index"));
+  };
+  alter([](TKOREntity& orders, TKORAttribute& qty, TKORAttribute& note) {
+    auto* index = static_cast<TKORIndex*>(orders.Indexes().GetItem(0));
+    index->AttributeIDs().AddAttribute(note);
+    index->Columns().SetPrefixLength(note.ID(), 10);
+    index->Columns().SetSortOption(qty.ID(), QStringLiteral("DESC"));
+    TKORAttribute* changed = NewColumn(orders, QStringLiteral("CHANGED"), QStringLiteral("DATETIME"));
+    changed->SetDefaultValue(QStringLiteral("[CURRENT_TIMESTAMP]"));
+    changed->SetOnUpdate(QStringLiteral("CURRENT_TIMESTAMP"));
+  });
+  EXPECT_EQ(indexColumns(), QStringList({"QTY - D", "NOTE 10 A"}));
+  const QString extra = QStringLiteral(
+      "SELECT LOWER(extra) FROM information_schema.columns WHERE table_schema = DATABASE() "
+      "AND column_name = 'CHANGED'");
+  EXPECT_EQ(Values(extra), QStringList({"on update current_timestamp()"}));
+
+  alter([](TKOREntity& orders, TKORAttribute&, TKORAttribute& note) {
+    static_cast<TKORIndex*>(orders.Indexes().GetItem(0))->Columns().SetPrefixLength(note.ID(), 20);
+    static_cast<TKORAttribute*>(orders.Attributes().FindByName(QStringLiteral("CHANGED")))->SetOnUpdate(QString());
+  });
+  EXPECT_EQ(indexColumns(), QStringList({"QTY - D", "NOTE 20 A"}));
+  EXPECT_EQ(Values(extra), QStringList({""}));
   EXPECT_EQ(Values(QStringLiteral("SELECT COUNT(*) FROM ORDERS")), QStringList({"3"}));
 }
 
@@ -381,6 +429,49 @@ TEST_P(RestructureModifyLiveTest, OldTableThatCannotBeDroppedStaysAsItWas) {
   const QStringList foreignKeys = Constraints(QStringLiteral("FOREIGN KEY"));
   EXPECT_TRUE(foreignKeys.contains(QStringLiteral("FK_ORDERS_CUSTOMER"))) << foreignKeys.join(u',').toStdString();
   EXPECT_EQ(Constraints(QStringLiteral("PRIMARY KEY")).size(), 2);
+}
+
+// Three changes that have nothing to do with the foreign key or with
+// nullability: the alter script, run in the server's own client, widens the
+// column in one statement that keeps its NOT NULL, default and comment, and
+// never drops the foreign key.
+TEST_P(RestructureModifyLiveTest, UnrelatedChangesLeaveForeignKeysAndNullabilityAlone) {
+  TKORAttribute* oldName = Column(oldModel, QStringLiteral("CUSTOMER"), QStringLiteral("NAME"));
+  oldName->SetDefaultValue(QStringLiteral("-"));
+  oldName->SetDescription(QStringLiteral("Name of the customer"));
+  CreateOldDatabase();
+  if (HasFatalFailure()) return;
+  Column(newModel, QStringLiteral("CUSTOMER"), QStringLiteral("NAME"))->GetDataType().SetLength(QStringLiteral("80"));
+  NewColumn(*Table(newModel, QStringLiteral("CUSTOMER")), QStringLiteral("EMAIL"), QStringLiteral("VARCHAR"),
+            QStringLiteral("60"));
+  NewIndex(*Table(newModel, QStringLiteral("ORDERS")), QStringLiteral("IDX_ORDERS_NOTE"),
+           {Column(newModel, QStringLiteral("ORDERS"), QStringLiteral("NOTE"))});
+
+  TDBConnection& connection = NewConnection();
+  TDBRestructure& restructure = *connection.Restructure();
+  ASSERT_TRUE(restructure.ModifyDatabase(&newModel, &oldModel, true)) << restructure.Lines().join(u'\n').toStdString();
+  const QString script = restructure.ScriptText();
+  SCOPED_TRACE(script.toStdString());
+  EXPECT_FALSE(script.contains(QStringLiteral("FK_ORDERS_CUSTOMER")));
+  EXPECT_EQ(script.count(IsMySQL() ? QStringLiteral("`NAME`") : QStringLiteral("\"NAME\"")), 1);
+  ASSERT_EQ(TestSupport::ClientScriptErrors(GetParam().server, Access(), script.toUtf8()).toStdString(), "");
+
+  EXPECT_EQ(Columns(QStringLiteral("CUSTOMER")), QStringList({"CUST_ID", "NAME", "CITY", "EMAIL"}));
+  EXPECT_EQ(Indexes(QStringLiteral("ORDERS")), QStringList({"IDX_ORDERS_NOTE", "IDX_ORDERS_QTY"}));
+  EXPECT_EQ(Constraints(QStringLiteral("FOREIGN KEY")), QStringList({"FK_ORDERS_CUSTOMER"}));
+  EXPECT_EQ(ValuesOf("SELECT column_comment FROM information_schema.columns WHERE table_schema = DATABASE() AND "
+                     "table_name = 'CUSTOMER' AND column_name = 'NAME'",
+                     "SELECT CAST(RDB$DESCRIPTION AS VARCHAR(100)) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                     "'CUSTOMER' AND RDB$FIELD_NAME = 'NAME'"),
+            QStringList({"Name of the customer"}));
+  TDBConnection& rows = NewConnection();
+  rows.Connect();
+  EXPECT_NO_THROW(rows.ExecSQL(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID, NAME) VALUES (10, '%1')").arg(QString(80, u'n'))));
+  EXPECT_NO_THROW(rows.ExecSQL(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID) VALUES (11)")));
+  EXPECT_THROW(rows.ExecSQL(QStringLiteral("INSERT INTO CUSTOMER (CUST_ID, NAME) VALUES (12, NULL)")), EKORError);
+  EXPECT_THROW(rows.ExecSQL(QStringLiteral("INSERT INTO ORDERS (ORDER_ID, QTY, CUST_ID) VALUES (9, 1, 99)")), EKORError);
+  rows.Disconnect();
+  EXPECT_EQ(Values(QStringLiteral("SELECT NAME FROM CUSTOMER WHERE CUST_ID = 11")), QStringList({"-"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RestructureModifyLiveTest, ::testing::ValuesIn(kLiveTargets));

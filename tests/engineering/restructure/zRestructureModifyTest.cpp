@@ -112,10 +112,29 @@ TEST_F(RestructureModifyTest, AlterScripts) {
   const QString fkDrop = QStringLiteral("ALTER TABLE \"ORDERS\" DROP CONSTRAINT \"FK_ORDERS_CUSTOMER\";");
   const QString fkAdd = QStringLiteral("ALTER TABLE \"ORDERS\" ADD CONSTRAINT \"FK_ORDERS_CUSTOMER\" FOREIGN KEY");
   const TScenario scenarios[] = {
-      {"identical versions: only the foreign keys go and come back",
+      {"identical versions: nothing",
        nullptr,
-       {fkDrop, fkAdd},
-       {QStringLiteral("Modify table"), QStringLiteral("DROP TABLE"), QStringLiteral("CREATE")}},
+       {},
+       {fkDrop, fkAdd, QStringLiteral("Modify table"), QStringLiteral("DROP TABLE"), QStringLiteral("CREATE")}},
+      {"unrelated changes leave the foreign key and a widened column's NOT NULL alone",
+       [](TKORDataDictionary& m) {
+         Column(m, "CUSTOMER", "NAME")->GetDataType().SetLength(QStringLiteral("80"));
+         NewColumn(*Table(m, "CUSTOMER"), "EMAIL", "VARCHAR", "50");
+         NewIndex(*Table(m, "ORDERS"), "IDX_ORDERS_NOTE", {Column(m, "ORDERS", "NOTE")});
+       },
+       {QStringLiteral("ALTER TABLE \"CUSTOMER\" ADD \"EMAIL\" VARCHAR(50);"),
+        QStringLiteral("ALTER TABLE \"CUSTOMER\" ALTER COLUMN \"NAME\" TYPE VARCHAR(80);"),
+        QStringLiteral("CREATE INDEX \"IDX_ORDERS_NOTE\" ON \"ORDERS\" (\"NOTE\");")},
+       {fkDrop, fkAdd, QStringLiteral("NOT NULL")}},
+      {"a changed foreign key column takes the foreign key with it",
+       [](TKORDataDictionary& m) { Column(m, "ORDERS", "CUST_ID")->GetDataType().SetTypeName(QStringLiteral("BIGINT")); },
+       {fkDrop, QStringLiteral("ALTER TABLE \"ORDERS\" ALTER COLUMN \"CUST_ID\" TYPE BIGINT;"), fkAdd},
+       {}},
+      {"a parent key dropped and added again takes the foreign key with it",
+       [](TKORDataDictionary& m) { Table(m, "CUSTOMER")->PKConstraint().SetNameTemplate(QStringLiteral("PK_CLIENT")); },
+       {fkDrop, QStringLiteral("DROP CONSTRAINT \"PK_CUSTOMER\";"), QStringLiteral("ADD CONSTRAINT \"PK_CLIENT\""),
+        fkAdd},
+       {}},
       {"a renamed column: one rename, its index and constraints again",
        [](TKORDataDictionary& m) { Column(m, "ORDERS", "QTY")->SetName(QStringLiteral("AMOUNT")); },
        {QStringLiteral("Modify table \"ORDERS\""), QStringLiteral("DROP INDEX \"IDX_ORDERS_QTY\";"),
@@ -265,6 +284,51 @@ TEST_F(RestructureModifyTest, ProgressCountsTheTablesDroppedAddedAndChanged) {
   // GONE, CUSTOMER and ADDED; neither the unchanged ORDERS nor KEPT.
   EXPECT_EQ(told, (QList<QPair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
   EXPECT_TRUE(restructure.ExecutedStatements().isEmpty()) << "a script runs nothing";
+}
+
+// A target that changes a column with one statement: what the statement
+// states (as MySQL's MODIFY states NOT NULL and the default) needs no second
+// one; what it leaves out (as Oracle's MODIFY leaves nullability) does.
+TEST_F(RestructureModifyTest, AWholeColumnStatementCarriesWhatItStatesAndNoMore) {
+  struct Case {
+    const char* name;
+    QString modifyColumn;
+    QStringList expected;
+    QStringList absent;
+  };
+  const Case cases[] = {
+      {"states nullability and default",
+       QStringLiteral("ALTER TABLE %tablename% MODIFY %columnname% %datatype%{ %notnull%}{ DEFAULT %defaultvalue%}"
+                      "%terminator%"),
+       {QStringLiteral("ALTER TABLE \"CUSTOMER\" MODIFY \"NAME\" VARCHAR(80) DEFAULT '-';")},
+       {QStringLiteral("NOT NULL"), QStringLiteral("DEFAULT;")}},
+      {"states the type alone",
+       QStringLiteral("ALTER TABLE %tablename% MODIFY (%columnname% %datatype%)%terminator%"),
+       {QStringLiteral("ALTER TABLE \"CUSTOMER\" MODIFY (\"NAME\" VARCHAR(80));"),
+        QStringLiteral("ALTER TABLE \"CUSTOMER\" ALTER COLUMN \"NAME\" DROP NOT NULL;"),
+        QStringLiteral("ALTER TABLE \"CUSTOMER\" ALTER COLUMN \"NAME\" SET DEFAULT '-';")},
+       {QStringLiteral("SET NOT NULL")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    newModel.Clear();
+    oldModel.Clear();
+    SetUp();
+    connection.DatabaseSettings().SQLModifyColumn = c.modifyColumn;
+    TDBRestructure engine(&connection);
+    const QString script = Alter(
+        [](TKORDataDictionary& m) {
+          TKORAttribute* name = Column(m, "CUSTOMER", "NAME");
+          name->GetDataType().SetLength(QStringLiteral("80"));
+          name->SetNotNull(false);
+          name->SetDefaultValue(QStringLiteral("-"));
+        },
+        &engine);
+    EXPECT_TRUE(result) << engine.Lines().join(u'\n').toStdString();
+    ExpectInOrder(script, c.expected);
+    for (const QString& fragment : c.absent)
+      EXPECT_FALSE(script.contains(fragment)) << fragment.toStdString() << "\n" << script.toStdString();
+  }
 }
 
 TEST_F(RestructureModifyTest, ChangedSequenceWarnsThatItStartsAgain) {

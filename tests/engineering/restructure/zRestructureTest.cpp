@@ -90,7 +90,10 @@ TEST_F(RestructureTest, CreateAndDropScriptsOfEveryObjectKind) {
   EXPECT_EQ(restructure().Lines().first(), "Generate a Test SQL 1 database.");
   EXPECT_EQ(restructure().Lines().at(1), "Date/time: 2026-01-02 03:04");
   EXPECT_TRUE(restructure().Lines().contains(QStringLiteral("Table \"ORDERS\" added.")));
-  EXPECT_TRUE(restructure().Lines().contains(QStringLiteral("Constraint \"CUSTOMER_ORDERS.FK_ORDERS_CUSTOMER\" added.")));
+  // A foreign key is named on its table, as the database knows it.
+  EXPECT_TRUE(restructure().Lines().contains(QStringLiteral("Constraint \"ORDERS.FK_ORDERS_CUSTOMER\" added.")));
+  // A script creates nothing until the user runs it.
+  EXPECT_FALSE(restructure().Lines().contains(QStringLiteral("Database created.")));
 
   // The same connection's restructure builds the drop script afresh.
   EXPECT_TRUE(restructure().GenerateDropScript(&dictionary));
@@ -245,6 +248,23 @@ TEST_F(RestructureTest, UnnamedConstraintIsDroppedOnlyWhenItsTemplateCanDoWithou
   }
 }
 
+// A constraint without a name is logged by its kind and the column or table
+// it is on, never as a name with nothing after its dot.
+TEST_F(RestructureTest, TheLogNamesAnUnnamedConstraintByWhatItIsOn) {
+  TShopModel model(dictionary, {});
+  restructure().SetScriptOnly(true);
+  model.unique->SetNameTemplate(QString());
+  target().SQLDropUniqueConstraint = QStringLiteral("ALTER TABLE %tablename% DROP UNIQUE (%constraintcolumns%)");
+  restructure().DropObject(model.unique);
+  auto* name = static_cast<TKORAttribute*>(model.customer->Attributes().FindByName(QStringLiteral("NAME")));
+  restructure().DropObject(&name->NotNullConstraint());
+  const QStringList& lines = restructure().Lines();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Unique constraint of table \"ORDERS\" dropped.")))
+      << lines.join(u'\n').toStdString();
+  EXPECT_TRUE(lines.contains(QStringLiteral("Not null constraint of column \"CUSTOMER.NAME\" dropped.")))
+      << lines.join(u'\n').toStdString();
+}
+
 TEST_F(RestructureTest, DescriptionsAreWrittenOnce) {
   TShopModel model(dictionary, {});
   target().SQLCreateTable = QStringLiteral("CREATE TABLE %tablename% (%tablecolumns%){ COMMENT %tabledescription%}");
@@ -345,9 +365,25 @@ TEST_F(RestructureLiveTest, FailingStatementIsAnErrorAndTheRunGoesOn) {
   EXPECT_TRUE(connection.executed.last().startsWith(QStringLiteral("CREATE TRIGGER \"TRG_NOTE\"")));
   EXPECT_GE(IndexOfLineStarting(QStringLiteral("Procedure \"P_CLOSE\" added.")), 0);
   EXPECT_GE(IndexOfLineStarting(QStringLiteral("SQL executed: \r\nCREATE TABLE \"ORDERS\"")), 0);
+  EXPECT_GE(IndexOfLineStarting(QStringLiteral("Database created.")), 0);
   // Headings go to the script in live mode too; statements do not.
   EXPECT_TRUE(restructure().ScriptText().contains(QStringLiteral("/* Views")));
   EXPECT_FALSE(restructure().ScriptText().contains(QStringLiteral("CREATE TABLE")));
+}
+
+// The database scripts are statements for the server's client: a live run
+// leaves them out and says so.
+TEST_F(RestructureLiveTest, DatabaseScriptsAreNamedNotRun) {
+  TShopModel model(dictionary, {});
+  dictionary.DDSETTINGS().StoreValue(QStringLiteral("BeginDatabaseScript"),
+                                     QStringLiteral("CREATE EXCEPTION E_BAD 'bad'%terminator%"));
+  dictionary.DDSETTINGS().StoreValue(QStringLiteral("EndDatabaseScript"), QStringLiteral(" #13#10 "));
+  EXPECT_TRUE(restructure().BuildDatabase(&dictionary, false));
+  EXPECT_TRUE(connection.executed.filter(QStringLiteral("E_BAD")).isEmpty());
+  EXPECT_GE(IndexOfLineStarting(QStringLiteral("The begin script of the database is not run on a live "
+                                               "database; generate a script to run it.")),
+            0);
+  EXPECT_EQ(IndexOfLineStarting(QStringLiteral("The end script")), -1);
 }
 
 TEST_F(RestructureLiveTest, RefusedConnectionIsALoggedErrorAndTheLogIsSaved) {

@@ -450,6 +450,7 @@ TEST_F(SQLParserTest, DomainsUserTypesViewsAndSequences) {
       "CREATE SEQUENCE s START WITH 100 INCREMENT BY 10 MAXVALUE 999;\n"
       "CREATE SEQUENCE s5 INCREMENT 5;\n"
       "CREATE GENERATOR g;\n"
+      "SET GENERATOR g TO 42;\n"
       "CREATE TABLE n (id INT DEFAULT nextval('s'));\n"));
   auto* amount = in.dictionary->FindDomain(QStringLiteral("d_amount"));
   ASSERT_TRUE(amount) << Joined(in.lines);
@@ -487,6 +488,7 @@ TEST_F(SQLParserTest, DomainsUserTypesViewsAndSequences) {
   TKORSequence* g = in.dictionary->FindSequence(QStringLiteral("g"));
   ASSERT_TRUE(g);
   EXPECT_EQ(g->Increment(), 1);
+  EXPECT_EQ(g->Seed(), 42) << "InterBase sets a generator's start apart";
   EXPECT_EQ(g->Max(), u"NOMAXVALUE");
   TKORAttribute* id = in.Column(QStringLiteral("n"), QStringLiteral("id"));
   EXPECT_EQ(id->StoredSequenceID(), s->ID());

@@ -44,6 +44,12 @@ GAPS = [
     (("oracle",), re.compile(r"^(\s*CREATE\s+)BITMAP\s+(INDEX\b)", re.IGNORECASE), r"\1\2"),
     # SQL Server's identity columns.
     (("tsql",), re.compile(r"\s+IDENTITY(\s*\(\s*-?\d+\s*,\s*-?\d+\s*\))?", re.IGNORECASE), ""),
+    # SQL Server's clustered keys and indexes, the options of an index after
+    # its columns, and the filegroups of a table, its long values and its key.
+    (("tsql",), re.compile(r"\s+(NON)?CLUSTERED\b", re.IGNORECASE), ""),
+    (("tsql",), re.compile(r"\)\s*WITH\s*\((?:[^()]|\([^()]*\))*\)", re.IGNORECASE), ")"),
+    (("tsql",), re.compile(r"\s+TEXTIMAGE_ON\s+\[[^\]]*\]", re.IGNORECASE), ""),
+    (("tsql",), re.compile(r"\)\s*ON\s+\[[^\]]*\]", re.IGNORECASE), ")"),
 ]
 
 

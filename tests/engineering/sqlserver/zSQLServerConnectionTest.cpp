@@ -181,6 +181,12 @@ TEST_F(SQLServerImportTest, ImportsTheDatabaseAsTheCatalogueDescribesIt) {
   EXPECT_EQ(indexes, QStringList{"IX_customer_created"}) << log;
   auto* created = dynamic_cast<TKORIndex*>(customer->Indexes().FindByName(QStringLiteral("IX_customer_created")));
   EXPECT_EQ(created->AttributeIDs().GetNamesText(), QStringLiteral("created, name"));
+  // Each column in its own direction; a key that is not clustered says so.
+  EXPECT_EQ(created->SortOption(), QString());
+  EXPECT_EQ(created->ColumnSortOption(ColumnOf(*customer, "created")->ID()), QStringLiteral("DESC"));
+  EXPECT_EQ(created->ColumnSortOption(ColumnOf(*customer, "name")->ID()), QString());
+  EXPECT_EQ(items->KeyType(), QStringLiteral("NONCLUSTERED"));
+  EXPECT_EQ(orders->KeyType(), QString());
   bool unique = false, check = false;
   for (TKORConstraint* constraint : customer->GetConstraints()) {
     if (constraint->NameTemplate() == u"UQ_customer_name") {

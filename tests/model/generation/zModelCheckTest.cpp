@@ -229,14 +229,15 @@ TEST_F(ModelCheckTest, ConversionGoesByDefinitionIDAndCarriesAutonumbers) {
   EXPECT_EQ(log.lines, QStringList{"Warning|-|DAY|No exact match found for source data type \"DATE\". Overall default "
                                    "data type will be used:\"TEXT\"."});
 
-  // Back again: the autonumber column takes the first target's autonumber type.
+  // Back again: the autonumber columns keep the integer type, which can count
+  // here as well.
   TSLDatatypes second;
   second.LoadFromFile(target.ProgramFolder() + "testsql2.typ");
   dictionary.SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
   log.lines.clear();
   dictionary.ConvertDataTypes(&second);
-  EXPECT_EQ(TypeOf(*identity), (TTypeRow{"IDENTITY", true}));
-  EXPECT_EQ(TypeOf(*model.orderId), (TTypeRow{"IDENTITY", true}));
+  EXPECT_EQ(TypeOf(*identity), (TTypeRow{"INTEGER", true}));
+  EXPECT_EQ(TypeOf(*model.orderId), (TTypeRow{"INTEGER", true}));
   EXPECT_EQ(TypeOf(*model.qty), (TTypeRow{"DECIMAL", false}));
   EXPECT_EQ(TypeOf(*created), (TTypeRow{"TIMESTAMP", false}));
   EXPECT_EQ(model.domain->DataType().ListName(), "VARCHAR");

@@ -104,6 +104,12 @@ TEST_F(ModelCompareTest, MarksFollowWhatChanged) {
       // Parts of a table
       {"index changed", [&](TKORDataDictionary& d) { orders(d).GetIndex(0)->SetSortOption(QStringLiteral("DESC")); },
        ordersChanged},
+      {"index column's own direction",
+       [&](TKORDataDictionary& d) {
+         TKORIndex* index = orders(d).GetIndex(0);
+         index->Columns().SetSortOption(index->AttributeIDs().at(0).toInt(), QStringLiteral("DESC"));
+       },
+       ordersChanged},
       {"index added",
        [&](TKORDataDictionary& d) {
          TKORIndex* index = orders(d).AddChild<TKORIndex>();

@@ -517,4 +517,37 @@ TEST_F(TemplateFillerTest, IndexColumnsWithoutAColumnTemplate) {
   EXPECT_EQ(filler.FillIndex(*index, "CREATE {%indextype% }INDEX %indexname%"), "CREATE UNIQUE INDEX \"IDX_STATUS\"");
 }
 
+// A column's own direction and prefix length, a key column's prefix, the
+// key's index words and a column's ON UPDATE, where the templates place them.
+TEST_F(TemplateFillerTest, ColumnPartsOfIndexesKeysAndColumns) {
+  TKORDatabaseSettings& t = dictionary.DatabaseSettings();
+  t.SQLIndexColumn = QStringLiteral("%indexcolumnname%{(%indexcolumnprefix%)}{ %indexsortoption%}");
+  t.SQLKeyColumn = QStringLiteral("%keycolumnname%{(%keycolumnprefix%)}");
+  index->AttributeIDs().AddAttribute(*note);
+  index->AttributeIDs().AddAttribute(*orderId);
+  index->SetSortOption(QStringLiteral("ASC"));
+  index->Columns().SetPrefixLength(note->ID(), 20);
+  index->Columns().SetSortOption(orderId->ID(), QStringLiteral("DESC"));
+  orders->KeyColumns().SetPrefixLength(orderId->ID(), 4);
+  orders->SetKeyType(QStringLiteral("NONCLUSTERED"));
+  orders->SetKeyOptions(QStringLiteral("WITH (FILLFACTOR = 80)"));
+  note->SetOnUpdate(QStringLiteral("CURRENT_TIMESTAMP"));
+  ExpectStatements({
+      {"index", [&] { return filler.FillIndex(*index, "(%indexcolumns%)"); },
+       "(\"STATUS\" ASC,\"NOTE\"(20) ASC,\"ORDER_ID\" DESC)"},
+      {"key",
+       [&] {
+         return filler.FillConstraint(orders->PKConstraint(),
+                                      "PRIMARY KEY{ %keytype%} (%constraintcolumns%){ %keyoptions%}");
+       },
+       "PRIMARY KEY NONCLUSTERED (\"ORDER_ID\"(4)) WITH (FILLFACTOR = 80)"},
+      {"column", [&] { return filler.FillColumn(*note, "%columnname%{ ON UPDATE %onupdate%}"); },
+       "\"NOTE\" ON UPDATE CURRENT_TIMESTAMP"},
+      {"column without", [&] { return filler.FillColumn(*qty, "%columnname%{ ON UPDATE %onupdate%}"); }, "\"QTY\""},
+  });
+  // A target without a key column template names the key's columns alone.
+  t.SQLKeyColumn.clear();
+  EXPECT_EQ(filler.FillConstraint(orders->PKConstraint(), "(%constraintcolumns%)"), "(\"ORDER_ID\")");
+}
+
 }  // namespace

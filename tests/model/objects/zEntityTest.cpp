@@ -434,9 +434,16 @@ TKOREntity* BuildOrders(TRoot& root) {
   TKORAttribute* code = AddColumn(*entity, QStringLiteral("CODE"));
   code->SetToDo(QStringLiteral("check the code"));
   code->SetDefaultValue(QStringLiteral("X"));
+  code->SetOnUpdate(QStringLiteral("CURRENT_TIMESTAMP"));
+  // The key's and the index's own index words and column parts.
+  entity->KeyColumns().SetPrefixLength(id->ID(), 8);
+  entity->SetKeyType(QStringLiteral("NONCLUSTERED"));
+  entity->SetKeyOptions(QStringLiteral("WITH (FILLFACTOR = 80)"));
   TKORIndex* index = entity->AddChild<TKORIndex>();
   index->AttributeIDs() << QString::number(code->ID());
   index->SetIndexType(QStringLiteral("UNIQUE"));
+  index->Columns().SetSortOption(code->ID(), QStringLiteral("DESC"));
+  index->Columns().SetPrefixLength(code->ID(), 10);
   TKORTrigger* trigger = entity->AddChild<TKORTrigger>();
   trigger->SetCode(QStringLiteral("CREATE TRIGGER %triggername%\r\nBEGIN END"));
   TKORConstraint* check = entity->AddTableConstraint(ConstraintType::Check, ConstraintLevel::TableConstraint);
@@ -471,6 +478,12 @@ TEST(EntityTest, ElementRoundTripThroughAFile) {
   EXPECT_EQ(copy->PKConstraint().Type(), ConstraintType::PrimaryKey);
   EXPECT_EQ(copy->Attributes().LastID(), 4) << "the deleted column's ID is not issued again";
   EXPECT_EQ(copy->GetIndex(0)->IndexType(), QStringLiteral("UNIQUE"));
+  EXPECT_EQ(copy->KeyColumns().PrefixLength(2), 8);
+  EXPECT_EQ(copy->KeyType(), QStringLiteral("NONCLUSTERED"));
+  EXPECT_EQ(copy->KeyOptions(), QStringLiteral("WITH (FILLFACTOR = 80)"));
+  EXPECT_EQ(copy->GetAttribute(1)->OnUpdate(), QStringLiteral("CURRENT_TIMESTAMP"));
+  EXPECT_EQ(copy->GetIndex(0)->ColumnSortOption(3), QStringLiteral("DESC"));
+  EXPECT_EQ(copy->GetIndex(0)->Columns().PrefixLength(3), 10);
   EXPECT_EQ(copy->GetTrigger(0)->Code(), QStringLiteral("CREATE TRIGGER %triggername%\r\nBEGIN END"));
   EXPECT_EQ(copy->GetTableConstraint(0)->Value(), QStringLiteral("CODE <> 'Y'"));
   EXPECT_EQ(copy->GetTableConstraint(0)->Level(), ConstraintLevel::TableConstraint);

@@ -145,6 +145,87 @@ TEST(IndexTest, ElementRoundTripAndOlderNames) {
   EXPECT_THROW(old->ReadContent(XmlElement("RELID", "seven")), EKORError);
 }
 
+// Each column keeps its own direction and prefix length by its ID; a file
+// written without them, or with damaged ones, reads as before.
+TEST(IndexTest, ColumnsKeepTheirOwnDirectionAndPrefix) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  TKORIndex* index = entity->AddChild<TKORIndex>();
+  index->AttributeIDs() << QStringLiteral("3") << QStringLiteral("2");
+  index->SetSortOption(QStringLiteral("ASC"));
+  index->Columns().SetSortOption(2, QStringLiteral("DESC"));
+  index->Columns().SetPrefixLength(3, 20);
+  index->Columns().SetPrefixLength(9, 5);  // a column the index no longer lists
+  EXPECT_EQ(index->ColumnSortOption(2), QStringLiteral("DESC"));
+  EXPECT_EQ(index->ColumnSortOption(3), QStringLiteral("ASC"));
+  const QString content = index->WriteContent();
+  EXPECT_TRUE(content.contains(XmlElement("COLSORT", "2=DESC"))) << content.toStdString();
+  EXPECT_TRUE(content.contains(XmlElement("COLPREFIX", "3=20"))) << content.toStdString();
+
+  TKORIndex* copy = entity->AddChild<TKORIndex>();
+  copy->ReadContent(content);
+  EXPECT_EQ(copy->WriteContent(), content);
+  EXPECT_EQ(copy->Columns().PrefixLength(9), 0);
+  TKORIndex assigned(entity);
+  assigned.AssignObject(*index, false);
+  EXPECT_EQ(assigned.Columns().PrefixLength(3), 20);
+
+  // Setting the defaults takes a column's entry away.
+  copy->Columns().SetSortOption(2, QString());
+  copy->Columns().SetPrefixLength(3, 0);
+  EXPECT_TRUE(copy->Columns().IsEmpty());
+  EXPECT_FALSE(copy->WriteContent().contains(QStringLiteral("COLSORT")));
+
+  const QString older = XmlElement("NAME", "IX") + XmlBlock("ATTRIBUTEIDS", XmlElement("ATTRIBUTEID", "2"));
+  copy->ReadContent(older + XmlElement("COLSORT", "x=DESC;2") + XmlElement("COLPREFIX", "2=abc;3=-5;=4"));
+  EXPECT_TRUE(copy->Columns().IsEmpty());
+  copy->ReadContent(older);
+  EXPECT_TRUE(copy->Columns().IsEmpty());
+}
+
+// A target whose templates have no place for a column's prefix or own
+// direction, for a key's prefix and index words or for ON UPDATE gets a
+// Warning from the check; the model keeps them for a target that has.
+TEST(IndexTest, CheckNamesThePartsTheTargetCannotWrite) {
+  TRoot root;
+  TKOREntity* entity = root.NewEntity(QStringLiteral("T"));
+  TKORAttribute* column = AddColumn(*entity, QStringLiteral("A"));
+  column->SetPrimaryKey(true);
+  column->SetNotNull(true);
+  column->SetOnUpdate(QStringLiteral("CURRENT_TIMESTAMP"));
+  entity->KeyColumns().SetPrefixLength(column->ID(), 10);
+  entity->SetKeyType(QStringLiteral("CLUSTERED"));
+  TKORIndex* index = entity->AddChild<TKORIndex>();
+  index->AttributeIDs().AddAttribute(*column);
+  index->Columns().SetPrefixLength(column->ID(), 10);
+  index->Columns().SetSortOption(column->ID(), QStringLiteral("DESC"));
+  const auto warnings = [&] {
+    TMessages messages;
+    entity->Check(false, messages.Event());  // the table, then its columns and indexes
+    QStringList lines = messages.lines.filter(QStringLiteral("Warning:"));
+    lines.sort();
+    return lines;
+  };
+  root.settings.SQLIndexColumn = QStringLiteral("%indexcolumnname%");
+  root.settings.SQLCreatePKConstraint = QStringLiteral("PRIMARY KEY (%constraintcolumns%)");
+  EXPECT_EQ(warnings(),
+            QStringList({"Warning:Index columns by prefix are not supported by the target DBMS: the whole columns are "
+                         "indexed.",
+                         "Warning:Index columns in directions of their own are not supported by the target DBMS: the "
+                         "index takes one direction.",
+                         "Warning:ON UPDATE is not supported by the target DBMS: \"CURRENT_TIMESTAMP\" is not "
+                         "written.",
+                         "Warning:Primary key columns by prefix are not supported by the target DBMS: the whole "
+                         "columns are keyed.",
+                         "Warning:The primary key's index type \"CLUSTERED\" is not supported by the target DBMS."}));
+  root.settings.SQLIndexColumn = QStringLiteral("%indexcolumnname%{(%indexcolumnprefix%)}{ %indexsortoption%}");
+  root.settings.SQLKeyColumn = QStringLiteral("%keycolumnname%{(%keycolumnprefix%)}");
+  root.settings.SQLCreatePKConstraint = QStringLiteral("PRIMARY KEY{ %keytype%} (%constraintcolumns%)");
+  root.settings.SQLCreateColumn = QStringLiteral("%columnname%{ ON UPDATE %onupdate%}");
+  EXPECT_EQ(warnings(), QStringList());
+  EXPECT_EQ(index->Columns().PrefixLength(column->ID()), 10);
+}
+
 TEST(IndexTest, PropertiesAndStates) {
   TRoot root;
   TKOREntity* entity = root.NewEntity(QStringLiteral("T"));

@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 namespace {
@@ -102,4 +104,38 @@ TEST(Folders, NormalizeFolder) {
   EXPECT_EQ(NormalizeFolder("logs\\"), "logs/");
   EXPECT_EQ(NormalizeFolder(""), "");
   EXPECT_EQ(IncludeTrailingSlash("/a"), "/a/");
+}
+
+// A file the user makes goes to the last folder used, unless that is gone or
+// the program's own (the sample models); else to the documents folder, else
+// home. Nothing is made on the way.
+TEST(Folders, TheUsersFilesGoWhereTheUserWorks) {
+  QTemporaryDir home;
+  QTemporaryDir elsewhere;
+  ASSERT_TRUE(home.isValid() && elsewhere.isValid());
+  const QByteArray realHome = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  const QString saved = Options().lastDirectory;
+  const QString documents = home.path() + "/Documents/";
+  struct Case {
+    const char* name;
+    QString last;
+    bool documentsExist;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"the last folder", elsewhere.path(), false, elsewhere.path() + "/"},
+      {"no last folder, no documents", QString(), false, home.path() + "/"},
+      {"a last folder that is gone", elsewhere.path() + "/gone", true, documents},
+      {"the program's sample models", ProgramSubFolder(KORFolder::SampleModels), true, documents},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.documentsExist) ASSERT_TRUE(QDir().mkpath(documents));
+    Options().lastDirectory = c.last;
+    EXPECT_EQ(DefaultDocumentFolder(), c.expected);
+    EXPECT_EQ(QFileInfo(documents).isDir(), c.documentsExist) << "no folder is made";
+  }
+  Options().lastDirectory = saved;
+  qputenv("HOME", realHome);
 }

@@ -1,12 +1,15 @@
 // A designer's whole job through the main window, on the real MariaDB and
 // Firebird servers: a new project designed through the entity, relationship,
-// domain and view dialogs and checked; the database generated live and read
-// back from the server's catalogue; the model changed and the database altered
+// domain and view dialogs and checked; a column that a check uses renamed and
+// the rename reported; the database generated live through the shipped target
+// (its create file left empty, as the dialog's info text says) and read back
+// from the server's catalogue; the model changed and the database altered
 // live with its rows kept; the archived version compared with the altered
-// model in the differences view; the reports written; the database imported into a
-// new project and compared with the design. The Firebird run designs for
-// MariaDB first and switches the project's target, as a designer moving a
-// model does.
+// model in the differences view; the reports written, every report of every
+// kind with its code filled in; the database imported into a new project and
+// compared with the design. The Firebird run designs for MariaDB first and
+// switches the project's target, as a designer moving a model does, and gives
+// a generator its start.
 //
 // Only the window is driven: the commands by their keys or menu items, the
 // dialogs by typing and clicking in them, and every question the program asks
@@ -27,8 +30,10 @@
 #include "frmImportDatabase.h"
 #include "frmImportOptions.h"
 #include "frmMain.h"
+#include "frmMessageList.h"
 #include "frmModelCheck.h"
 #include "frmModifyDatabase.h"
+#include "frmNamingTools.h"
 #include "frmNewRelationship.h"
 #include "frmPickList.h"
 #include "frmProgress.h"
@@ -49,11 +54,13 @@
 #include "zIndex.h"
 #include "zLabeledControls.h"
 #include "zLabeledPickers.h"
+#include "zMessagesPanel.h"
 #include "zOptions.h"
 #include "zProject.h"
 #include "zProjects.h"
 #include "zPropertiesEditor.h"
 #include "zRegistry.h"
+#include "zSequence.h"
 #include "zSessionPasswords.h"
 #include "zStrings.h"
 #include "zVersions.h"
@@ -68,6 +75,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMap>
@@ -75,6 +83,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -202,14 +211,13 @@ private:
 struct TServerCase {
   const char* name;
   TServerKind server;
-  const char* liveTarget;  // the target the run generates and alters through
-  const char* shipped;     // the shipped target it imports through
+  const char* shipped;  // the shipped target the run generates, alters and imports through
   const char* shippedID;
 };
 
 const TServerCase kServers[] = {
-    {"MariaDB", TServerKind::MariaDB, "MySQL 5 live", "MySQL 5", "mysql5"},
-    {"Firebird", TServerKind::Firebird, "Firebird 3 live", "Firebird 3", "firebird3"},
+    {"MariaDB", TServerKind::MariaDB, "MySQL 5", "mysql5"},
+    {"Firebird", TServerKind::Firebird, "Firebird 3", "firebird3"},
 };
 
 // The tables of the design, in sorted order.
@@ -228,10 +236,6 @@ protected:
     ASSERT_TRUE(QDir().mkpath(ProgramFolder() + QLatin1String("reporttemplates")));
     for (const QString& name : templates.entryList(QDir::Files))
       ASSERT_TRUE(QFile::copy(templates.filePath(name), ProgramFolder() + QLatin1String("reporttemplates/") + name));
-    // The user's own targets that speak to the servers: the shipped ones with
-    // only the server's parameters, so the database is made and altered live.
-    AddLiveTarget(QStringLiteral("mysql5"), "MySQL 5");
-    AddLiveTarget(QStringLiteral("firebird3"), "Firebird 3");
     StoreLaterStart();
     SetPrompt(&m_prompt);
   }
@@ -245,21 +249,6 @@ protected:
     SetPrompt(nullptr);
     ForgetSessionPasswords();
     ShellTest::TearDown();
-  }
-
-  void AddLiveTarget(const QString& shipped, const char* name) {
-    const QString folder = ProgramFolder() + QLatin1String("definitions/");
-    QByteArray definition = TestSupport::ReadBytes(folder + shipped + QStringLiteral(".def"));
-    const auto replaceLine = [&definition](const QByteArray& key, const QByteArray& line) {
-      const qsizetype at = definition.indexOf(QByteArray("\n" + key + "="));
-      ASSERT_GE(at, 0) << key.constData();
-      definition.replace(at + 1, definition.indexOf('\n', at + 1) - at - 1, line);
-    };
-    replaceLine("dbmsname", QByteArray("dbmsname=") + name + " live");
-    replaceLine("fedbparams", "fedbparams=HOST=localhost;PORT=;DATABASENAME=;USERNAME=;PASSWORD=");
-    replaceLine("moddbparams", "moddbparams=HOST=localhost;PORT=;DATABASENAME=;USERNAME=;PASSWORD=");
-    TestSupport::WriteBytes(folder + shipped + QStringLiteral("live.def"), definition);
-    ASSERT_TRUE(QFile::copy(folder + shipped + QStringLiteral(".typ"), folder + shipped + QStringLiteral("live.typ")));
   }
 
   const TServerAccess& Access() const { return m_scratch->Access(); }
@@ -347,7 +336,8 @@ protected:
     // On a busy display the dialog may not be active yet: a field of an
     // inactive window never loses its focus, so Tab would not commit it.
     edit->window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window(), 10000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(edit->window(), 60000))
+        << "the window " << edit->window()->windowTitle().toStdString() << " did not become active";
     edit->setFocus();
     edit->selectAll();
     QTest::keyClicks(edit, text);
@@ -484,6 +474,49 @@ protected:
     Command("mnuViewViews");
   }
 
+  // Dictionary, Sequences... (Generators on Firebird): a new one and its start.
+  void NewSequence(const QString& name, int start) {
+    m_designer.answer = [&](QWidget* modal) {
+      auto* grid = qobject_cast<TFormGrid*>(modal);
+      if (!grid) return false;
+      Click(grid->Grid()->Button(GridButton::Add));
+      Enter(grid->Grid(), grid->Grid()->FindRow(grid->FocusedObject()), 0, name);
+      QLineEdit* seed = PropertyEdit(grid->PropertiesEditor(), QStringLiteral("Seed"));
+      TypeInto(seed, QString::number(start));
+      // Leaving the field takes the value. Sent to the field itself: where
+      // the focus goes next is the window manager's business, not the job's.
+      QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+      QApplication::sendEvent(seed, &leave);
+      EXPECT_EQ(grid->FocusedObject()->GetPropertyValue(QStringLiteral("Seed")), QString::number(start));
+      PressLater(grid->OkButton());
+      return true;
+    };
+    Command("mnuViewSequences");
+  }
+
+  // Tools, Naming tools, Search & replace names...: in the columns' names.
+  void ReplaceInColumnNames(const QString& search, const QString& replace) {
+    m_designer.answer = [&](QWidget* modal) {
+      auto* dialog = qobject_cast<TFormNamingTool*>(modal);
+      if (!dialog) return false;
+      TypeInto(dialog->findChild<QLineEdit*>(QStringLiteral("eSearch")), search);
+      TypeInto(dialog->findChild<QLineEdit*>(QStringLiteral("eReplace")), replace);
+      QCheckBox* columns = dialog->KindBox(KORObjectType::Attribute);
+      if (!columns->isChecked()) columns->click();
+      EXPECT_TRUE(columns->isChecked());
+      PressLater(dialog->OkButton());
+      return true;
+    };
+    Command("mnuSearchreplacenames");
+  }
+  // What the messages window holds.
+  QStringList MessagesShown() const {
+    QStringList texts;
+    const TKORMessagesPanel* panel = m_form->MessagesWindow()->Panel();
+    for (int row = 0; row < panel->Count(); ++row) texts.append(panel->Message(row).Text);
+    return texts;
+  }
+
   // Dictionary, Entities...: the entity picked by typing its name, then its dialog.
   void EditEntity(const char* name, const std::function<void(TFormEntity&)>& edit) {
     m_designer.answer = [&](QWidget* modal) {
@@ -534,13 +567,22 @@ protected:
     };
   }
 
-  // F9: the server's parameters typed, a version archived; the files listed.
+  // F9: the server's parameters typed, the script files left empty as the
+  // target's info text says, a version archived; the files listed.
   QStringList Generate() {
     QStringList listed;
     m_designer.answer = [&](QWidget* modal) {
       if (auto* dialog = qobject_cast<TFormGenerate*>(modal)) {
+        EXPECT_TRUE(dialog->InfoLabel()->isVisible());
+        EXPECT_TRUE(dialog->InfoLabel()->text().contains(u"leave it empty to create the objects in the database directly"))
+            << dialog->InfoLabel()->text().toStdString();
         TypeServerParameters(*dialog->ParamsPanel(), Access(), Access().password, Access().port);
-        dialog->CreateVersionBox()->setChecked(true);
+        for (const char* file : {"SQLCREATEFILE", "SQLDROPFILE"}) {
+          auto* edit = qobject_cast<QLineEdit*>(dialog->ParamsPanel()->Editor(QLatin1String(file)));
+          EXPECT_NE(edit, nullptr) << file;
+          if (edit) edit->clear();
+        }
+        EXPECT_TRUE(dialog->CreateVersionBox()->isChecked()) << "checked by default";
         PressLater(dialog->OkButton());
         return true;
       }
@@ -636,10 +678,18 @@ protected:
     return nullptr;
   }
 
-  // File, Reports: the report written to `output` (a folder for HTML).
-  void Report(const char* item, const QString& output) {
+  // File, Reports: the report written to `output` (a folder for HTML); the
+  // one the dialog offers first, or the one at `choice` of its list, whose
+  // name and the list's length `offered` tells when given.
+  struct TOffered {
+    QString name;
+    int count = 0;
+  };
+  void Report(const char* item, const QString& output, int choice = -1, TOffered* offered = nullptr) {
     m_designer.answer = [&](QWidget* modal) {
       if (auto* dialog = qobject_cast<TFormGenerateReport*>(modal)) {
+        if (choice >= 0) dialog->ReportList()->setCurrentIndex(choice);
+        if (offered) *offered = {dialog->ReportList()->currentText(), dialog->ReportList()->count()};
         if (dialog->Kind() == TKORReportKind::Html)
           dialog->DirectoryEdit()->setText(output);
         else
@@ -778,7 +828,7 @@ protected:
   // index and a check, two relationships and a view made in their dialogs;
   // the model check finds no Error.
   void Design() {
-    ChooseTarget(QStringLiteral("MySQL 5 live"));
+    ChooseTarget(QStringLiteral("MySQL 5"));
     Command("mnuNewProject");
     ASSERT_NE(Project(), nullptr);
     ASSERT_NE(m_form->ActiveCanvas(), nullptr);
@@ -829,10 +879,43 @@ protected:
   // converted passes the check on its new target.
   void SwitchToFirebird() {
     m_designer.replies.append({QStringLiteral("Project converted from"), QStringLiteral("OK")});
-    ChooseTarget(QLatin1String(GetParam().liveTarget));
+    ChooseTarget(QLatin1String(GetParam().shipped));
     Command("mnuSwitchTargetDatabase");
-    EXPECT_EQ(Model().GetTargetDBMS(), u"firebird3live");
+    EXPECT_EQ(Model().GetTargetDBMS(), QLatin1String(GetParam().shippedID));
     EXPECT_EQ(CheckModel(), 0);
+  }
+
+  // 1a. PRICE, which the check TC_PRODUCT_PRICE uses, renamed: what the
+  // window says names that check and the old name, so the rename cannot pass
+  // silently into a script the server refuses. Renamed back, the model checks
+  // clean again.
+  void RenameColumnUsedByCheck() {
+    ReplaceInColumnNames(QStringLiteral("PRICE"), QStringLiteral("UNIT_PRICE"));
+    const auto* product = dynamic_cast<const TKOREntity*>(Model().FindByName(QStringLiteral("PRODUCT")));
+    ASSERT_NE(product, nullptr);
+    ASSERT_NE(product->Attributes().FindByName(QStringLiteral("UNIT_PRICE")), nullptr);
+    QStringList said = MessagesShown();
+    CheckModel();
+    said += MessagesShown();
+    const bool named = std::any_of(said.cbegin(), said.cend(), [](const QString& text) {
+      return text.contains(u"TC_PRODUCT_PRICE") && text.contains(u"\"PRICE\"");
+    });
+    EXPECT_TRUE(named) << said.join(u'\n').toStdString();
+    ReplaceInColumnNames(QStringLiteral("UNIT_PRICE"), QStringLiteral("PRICE"));
+    EXPECT_NE(product->Attributes().FindByName(QStringLiteral("PRICE")), nullptr);
+    EXPECT_EQ(CheckModel(), 0);
+  }
+
+  // 1b. Firebird: a generator that starts at 100.
+  void GeneratorWithStart() {
+    NewSequence(QStringLiteral("GEN_ORDER_ID"), 100);
+    const auto* sequence = dynamic_cast<const TKORSequence*>(Model().FindByName(QStringLiteral("GEN_ORDER_ID")));
+    ASSERT_NE(sequence, nullptr);
+    EXPECT_EQ(sequence->Seed(), 100);
+  }
+  // After the generation: the server's generator stands at its start.
+  void GeneratorStartsOnTheServer() {
+    EXPECT_EQ(Catalogue({}, QStringLiteral("SELECT GEN_ID(GEN_ORDER_ID, 0) FROM RDB$DATABASE")), QStringList{"100"});
   }
 
   // 2. The database generated live and read back from the catalogue.
@@ -973,6 +1056,52 @@ protected:
     }
   }
 
+  // 5a. Every report of every kind (HTML, Word, PDF): the code of the view
+  // reads with its name, and no "%name%" placeholder reaches any output.
+  void EveryReportFillsItsPlaceholders() {
+    m_designer.replies.append({QStringLiteral("Create this directory now?"), QStringLiteral("Yes")});
+    m_designer.replies.append({QStringLiteral("view the report now?"), QStringLiteral("No")});
+    m_designer.replies.append({QStringLiteral("Report generated."), QStringLiteral("OK")});
+    const QRegularExpression placeholder(QStringLiteral("%[a-z_]+%"), QRegularExpression::CaseInsensitiveOption);
+    const struct {
+      const char* item;
+      TKORReportKind kind;
+    } kinds[] = {{"mnuHTMLReport", TKORReportKind::Html},
+                 {"mnuRTFReport", TKORReportKind::Rtf},
+                 {"mnuPDFReport", TKORReportKind::Pdf}};
+    int written = 0;
+    for (const auto& kind : kinds) {
+      TOffered offered{QString(), 1};
+      for (int report = 0; report < offered.count; ++report) {
+        const QString output = Work(QStringLiteral("every/%1-%2").arg(QLatin1String(kind.item)).arg(report));
+        const QString file = output + (kind.kind == TKORReportKind::Pdf ? QStringLiteral(".pdf") : QStringLiteral(".doc"));
+        Report(kind.item, kind.kind == TKORReportKind::Html ? output : file, report, &offered);
+        SCOPED_TRACE(offered.name.toStdString());
+        QString text;
+        if (kind.kind == TKORReportKind::Html) {
+          for (QDirIterator it(output, {QStringLiteral("*.htm*")}, QDir::Files); it.hasNext();)
+            text += QString::fromUtf8(TestSupport::ReadBytes(it.next()));
+        } else {
+          text = QString::fromUtf8(TestSupport::ReadBytes(file));
+          const QString reader = kind.kind == TKORReportKind::Pdf ? QStringLiteral("pdftotext") : QStringLiteral("unrtf");
+          if (!QStandardPaths::findExecutable(reader).isEmpty()) {
+            QProcess process;
+            process.start(reader, kind.kind == TKORReportKind::Pdf ? QStringList{file, QStringLiteral("-")}
+                                                                   : QStringList{QStringLiteral("--text"), file});
+            EXPECT_TRUE(process.waitForFinished(60000));
+            text += QString::fromUtf8(process.readAllStandardOutput());
+          }
+        }
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_TRUE(text.contains(u"ORDER_LINE"));
+        const QRegularExpressionMatch found = placeholder.match(text);
+        EXPECT_FALSE(found.hasMatch()) << found.captured().toStdString();
+        ++written;
+      }
+    }
+    EXPECT_GE(written, 9) << "three reports of each kind";
+  }
+
   // 6. The database imported into a new project: the model as designed.
   void ImportAndCompare() {
     m_designer.replies.append({QStringLiteral("add the imported objects to your current project"), QStringLiteral("No")});
@@ -1012,11 +1141,15 @@ TEST_P(DesignerJobTest, FromANewProjectToTheDatabaseAndBack) {
 
   ASSERT_NO_FATAL_FAILURE(Design());
   if (!MariaDB()) ASSERT_NO_FATAL_FAILURE(SwitchToFirebird());
+  ASSERT_NO_FATAL_FAILURE(RenameColumnUsedByCheck());
+  if (!MariaDB()) ASSERT_NO_FATAL_FAILURE(GeneratorWithStart());
   ASSERT_NO_FATAL_FAILURE(GenerateAndCompare());
+  if (!MariaDB()) ASSERT_NO_FATAL_FAILURE(GeneratorStartsOnTheServer());
   ASSERT_NO_FATAL_FAILURE(PutInRows());
   ASSERT_NO_FATAL_FAILURE(AlterKeepingRows());
   ASSERT_NO_FATAL_FAILURE(CompareVersionsInView());
   ASSERT_NO_FATAL_FAILURE(WriteReports());
+  ASSERT_NO_FATAL_FAILURE(EveryReportFillsItsPlaceholders());
   ASSERT_NO_FATAL_FAILURE(ImportAndCompare());
   for (const QString& message : std::as_const(m_designer.messages))
     EXPECT_FALSE(message.contains(QStringLiteral("rror"))) << message.toStdString();

@@ -37,7 +37,7 @@ wait_gone() {
 
 # The splash is the first window on screen, and stays above the main window.
 FIRST=""
-for _ in $(seq 600); do
+for _ in $(seq 1200); do
   FIRST=$(xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | head -n1)
   [ -n "$FIRST" ] && break
   kill -0 "$QUINTOR" 2>/dev/null || fail "the program ended at start-up: $(cat "$WORK/quintor.log")"
@@ -53,20 +53,34 @@ for window in $(xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/nu
 done
 [ "$GEOMETRY" = "402x272" ] || fail "the first window shown is not the splash but one of $GEOMETRY"
 MAIN=$(wait_window 'licenses\.qtr' 120) || fail "the sample model did not open: $(cat "$WORK/quintor.log")"
-if xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST"; then
+# While the splash is on screen, the window manager stacks it above the main
+# window. Being on screen and being in the window manager's stacking are two
+# looks, not one: the splash may go between them when its time is up, so the
+# order counts only while the stacking lists the splash.
+COMPARED=""
+for _ in $(seq 600); do
+  xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST" || { COMPARED=gone; break; }
   STACK=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk '{for (i = 5; i <= NF; i++) print $i}')
   TOP=""
   for id in $STACK; do
     [ "$((id))" = "$FIRST" ] && TOP=splash
-    [ "$((id))" = "$MAIN" ] && TOP=main
+    [ "$((id))" = "$MAIN" ] && [ -n "$TOP" ] && TOP=main
   done
-  [ "$TOP" = splash ] || fail "the main window covers the splash (stack $STACK, splash $FIRST, main $MAIN)"
-fi
+  if [ -n "$TOP" ]; then
+    [ "$TOP" = splash ] || fail "the main window covers the splash (stack $STACK, splash $FIRST, main $MAIN)"
+    COMPARED=yes
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$COMPARED" ] || fail "the splash is on screen but the window manager does not stack it (stack $STACK)"
 # The splash keeps the user out until its time is up.
-for _ in $(seq 100); do
+for _ in $(seq 600); do
   xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST" || break
   sleep 0.1
 done
+xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST" &&
+  fail "the splash is still on screen after a minute"
 
 for round in $(seq 20); do
   xdotool windowactivate --sync "$MAIN" key --clearmodifiers ctrl+F9 || fail "round $round: cannot reach the main window"

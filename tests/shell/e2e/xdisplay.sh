@@ -17,20 +17,60 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# A display of its own: Xvfb names the first free one.
-exec 3<> "$WORK/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-PIDS+=($!)
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-DISPLAY=":$(head -n1 "$WORK/display")"
-[ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
-export DISPLAY
-openbox --sm-disable >"$WORK/openbox.log" 2>&1 &
-PIDS+=($!)
-# The window manager owns the screen once it has set its check window.
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
+# Waits until the command succeeds, asking again every tenth of a second for
+# the seconds given at most (by the clock: on a busy machine one look may
+# itself take a while).
+wait_for() {
+  local seconds=$1 deadline
+  shift
+  deadline=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+display_named() { [ -s "$WORK/display" ]; }
+display_answers() { xprop -root -len 1 >/dev/null 2>&1; }
+window_manager_owns_screen() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+  # One that could not reach the display and ended is started again.
+  kill -0 "$WM_PID" 2>/dev/null || start_window_manager
+  return 1
+}
+start_window_manager() {
+  openbox --sm-disable >>"$WORK/openbox.log" 2>&1 &
+  WM_PID=$!
+  PIDS+=($WM_PID)
+}
+
+# A display of its own, which Xvfb names (the first free one) once it takes
+# clients, with the window manager on it. A display that does not come up
+# whole within its minute is ended and another one started, three times at
+# most: on a machine shared with other test runs a display now and then does
+# not.
+for attempt in 1 2 3; do
+  : >"$WORK/display"
+  exec 3<> "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  XVFB=$!
+  PIDS+=($XVFB)
+  exec 3>&-
+  if wait_for 60 display_named; then
+    export DISPLAY=":$(head -n1 "$WORK/display")"
+    if wait_for 60 display_answers; then
+      start_window_manager
+      wait_for 60 window_manager_owns_screen && break
+      DISPLAY_PROBLEM="the window manager did not start on $DISPLAY: $(cat "$WORK/openbox.log")"
+      kill "$WM_PID" 2>/dev/null
+    else
+      DISPLAY_PROBLEM="Xvfb on $DISPLAY does not answer: $(cat "$WORK/xvfb.log")"
+    fi
+  else
+    DISPLAY_PROBLEM="Xvfb did not start: $(cat "$WORK/xvfb.log")"
+  fi
+  kill "$XVFB" 2>/dev/null
+  echo "display, attempt $attempt: $DISPLAY_PROBLEM"
+  [ "$attempt" -lt 3 ] || fail "$DISPLAY_PROBLEM"
 done
 
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_DATA_HOME="$WORK/home/.local/share"
