@@ -8,6 +8,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QStyle>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -568,11 +569,19 @@ TKORGrid::~TKORGrid() {
   m_view = nullptr;
 }
 
+int FittingSectionWidth(const QHeaderView* header, const QString& caption, int width) {
+  const QStyle* style = header->style();
+  const int margin = style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  // Room for the sort arrow too, whichever column the user sorts by.
+  const int arrow = header->isSortIndicatorShown() ? style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin : 0;
+  return std::max(width, header->fontMetrics().horizontalAdvance(caption) + 2 * margin + arrow);
+}
+
 void TKORGrid::AddColumn(const QString& caption, const QString& propertyName, const QString& items,
                          GridEditorKind kind, int width) {
   const int column = static_cast<int>(m_columns.size());
   m_model->InsertColumn(column, [&] { m_columns.push_back({caption, propertyName, items, kind}); });
-  m_view->header()->resizeSection(column, width);
+  m_view->header()->resizeSection(column, FittingSectionWidth(m_view->header(), caption, width));
 }
 
 int TKORGrid::ColumnCount() const { return static_cast<int>(m_columns.size()); }

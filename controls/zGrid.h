@@ -8,6 +8,8 @@ class TKORNamedObjectsList;
 #include <QPointer>
 #include <QWidget>
 
+class QHeaderView;
+
 #include <functional>
 #include <vector>
 
@@ -61,6 +63,10 @@ void SaveColumnWidthsByName(QSettings& settings, const QString& group, const QTr
                             const QStringList& names);
 void LoadColumnWidthsByName(QSettings& settings, const QString& group, QTreeView* view, const QStringList& names);
 int CountVisible(const std::vector<QToolButton*>& buttons);
+// The width of a grid column with that caption: the design's width, or more
+// where the caption in the header's font needs it.
+int FittingSectionWidth(const QHeaderView* header, const QString& caption, int width);
+
 
 // An editable list of model objects: one row per object of the owner's list
 // that passes the class filter, one column per property name. Values are read,

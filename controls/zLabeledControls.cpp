@@ -87,10 +87,12 @@ TKORBoundButton* TKORSiblings::CreateButton() {
   return Button();
 }
 
-void TKORSiblings::PlaceLabel() { PlaceBoundLabel(m_control, m_label, spacing, position, captionWidth); }
+void TKORSiblings::PlaceLabel() {
+  if (!laidOut) PlaceBoundLabel(m_control, m_label, spacing, position, captionWidth);
+}
 
 void TKORSiblings::PlaceButton() {
-  if (m_button == nullptr) return;
+  if (m_button == nullptr || laidOut) return;
   const QRect edit = m_control->geometry();
   m_button->setGeometry(edit.x() + edit.width() + 2, edit.y(), 20, edit.height());
 }

@@ -74,6 +74,8 @@ public:
   TLabelPosition position = TLabelPosition::lpLeft;
   int spacing = 3;
   int captionWidth = -1;
+  // A Qt layout places the label and button: the control no longer moves them.
+  bool laidOut = false;
 
   void PlaceLabel();
   // The button at the edit's right: left + width + 2, its top, width 20, its height.
@@ -110,6 +112,10 @@ public:
   // control of its moves only when it is shown; a routine that lays out
   // controls before their window shows calls this.
   void PlaceSiblings();
+  // The label and the bound button stand in a Qt layout beside the control,
+  // which places them from now on (AddLabeledRow).
+  void SetSiblingsLaidOut() { m_siblings->laidOut = true; }
+  TKORBoundButton* SiblingButton() const { return m_siblings->Button(); }
 
 protected:
   explicit TKORLabeledControl(QWidget* control);

@@ -3,6 +3,8 @@
 #include "zLabeledControls.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QVariant>
 
@@ -12,6 +14,7 @@
 namespace {
 
 constexpr const char* TabOrderProperty = "korTabOrder";
+constexpr const char* IndentProperty = "korLayoutIndent";
 
 QList<QWidget*> LayoutChildren(const QGroupBox* groupBox) {
   QList<QWidget*> controls;
@@ -24,6 +27,8 @@ QList<QWidget*> LayoutChildren(const QGroupBox* groupBox) {
 }
 
 }  // namespace
+
+void SetLayoutIndent(QWidget* control, int indent) { control->setProperty(IndentProperty, indent); }
 
 void SetTabOrderNumber(QWidget* control, int number) { control->setProperty(TabOrderProperty, number); }
 
@@ -51,28 +56,57 @@ void ControlsInTabOrder(const QGroupBox* groupBox, QList<QWidget*>& controls) {
     if (!child->isHidden()) controls << child;
 }
 
+int AddLabeledRow(QGridLayout* grid, int row, QWidget* control, int column, int span) {
+  auto* labeled = dynamic_cast<TKORLabeledControl*>(control);
+  QLabel* label = labeled != nullptr ? labeled->BoundLabel() : nullptr;
+  // A label without a caption shows nothing and takes no room.
+  if (label != nullptr && label->text().isEmpty()) label = nullptr;
+  if (labeled != nullptr) labeled->SetSiblingsLaidOut();
+  TKORBoundButton* button = labeled != nullptr ? labeled->SiblingButton() : nullptr;
+  const int buttonColumns = button != nullptr ? 1 : 0;
+  if (label == nullptr) {
+    grid->addWidget(control, row, column, 1, span + 1);
+  } else if (labeled->LabelPosition() == TLabelPosition::lpAbove) {
+    grid->addWidget(label, row++, column, 1, span + 1 + buttonColumns);
+    grid->addWidget(control, row, column, 1, span + 1);
+  } else {
+    grid->addWidget(label, row, column);
+    grid->addWidget(control, row, column + 1, 1, span);
+  }
+  if (button != nullptr) grid->addWidget(button, row, column + 1 + span);
+  return row + 1;
+}
+
+void KeepDesignWidth(QGridLayout* grid, int width) {
+  grid->addItem(new QSpacerItem(std::max(width, 0), 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                std::max(grid->columnCount(), 1));
+}
+
 void LayoutGroupBox(QGroupBox* groupBox, int width, int captionWidth) {
-  groupBox->resize(width, groupBox->height());
+  delete groupBox->layout();
+  auto* grid = new QGridLayout(groupBox);
+  grid->setContentsMargins(8, 4, 8, 6);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(3);
   QList<QWidget*> controls;
   ControlsInTabOrder(groupBox, controls);
-  for (int i = 0; i < controls.size(); ++i) {
-    QWidget* control = controls.at(i);
-    int left = 8;
-    int controlWidth = control->width();
-    auto* labeled = dynamic_cast<TKORLabeledControl*>(control);
-    if (labeled != nullptr && qobject_cast<TKORLabeledMemo*>(control) == nullptr) {
-      labeled->SetCaptionWidth(captionWidth);
-      left = captionWidth + 8;
-      if (auto* buttonEdit = qobject_cast<TKORLabeledButtonEdit*>(control))
-        controlWidth = width - left - buttonEdit->BoundButton()->width() - 12;
-      else
-        controlWidth = width - 10 - left;
+  int row = 0;
+  for (QWidget* control : std::as_const(controls)) {
+    if (dynamic_cast<TKORLabeledControl*>(control) != nullptr) {
+      row = AddLabeledRow(grid, row, control);
+    } else if (const int indent = control->property(IndentProperty).toInt(); indent > 0) {
+      auto* indented = new QHBoxLayout;
+      indented->addSpacing(indent);
+      indented->addWidget(control);
+      grid->addLayout(indented, row++, 0, 1, 3);
+    } else {
+      grid->addWidget(control, row++, 0, 1, 3);
     }
-    const int top = i * 24 + 18 + (qobject_cast<QCheckBox*>(control) != nullptr ? 2 : 0);
-    control->setGeometry(left, top, controlWidth, control->height());
-    if (labeled != nullptr) labeled->PlaceSiblings();
   }
-  groupBox->resize(width, static_cast<int>(controls.size()) * 24 + 28);
+  grid->setColumnMinimumWidth(0, std::max(captionWidth - 14, 0));
+  grid->setColumnStretch(1, 1);
+  KeepDesignWidth(grid, width - 16);
+  groupBox->resize(groupBox->sizeHint());
 }
 
 int FittingCaptionWidth(const QGroupBox* groupBox, int atLeast) {

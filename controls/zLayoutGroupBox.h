@@ -2,8 +2,12 @@
 
 #include <QList>
 
+class QGridLayout;
 class QGroupBox;
 class QWidget;
+
+// A control LayoutGroupBox puts that many pixels in from the others' left edge.
+void SetLayoutIndent(QWidget* control, int indent);
 
 // Qt keeps only a chain of focus, not a number per control: the stacking
 // routines below take each control's number from here. A control without one
@@ -19,12 +23,24 @@ void CollectLayoutControls(const QGroupBox* groupBox, QList<QWidget*>& controls)
 // Appends them by ascending tab-order number (equal numbers in child order).
 void ControlsInTabOrder(const QGroupBox* groupBox, QList<QWidget*>& controls);
 
-// Stacks the group box's layout controls in tab order, one row of 24 pixels
-// each from a top of 18 (check boxes 2 lower), and fits the group box to them:
-// labelled controls stand at `captionWidth` + 8 with their labels lined up at
-// the left and reach to 10 pixels before the right edge (button edits leave
-// room for their button); other controls stand at 8 and keep their width.
-// Hidden controls leave no gap.
+// Puts a labelled control into a row of the grid: its caption in `column`, the
+// control in the next `span` columns and a button edit's button after them; a
+// caption above its control (lpAbove) takes the row and the control the next.
+// The layout places the caption and button from then on. A control without a
+// caption takes the caption's column too. Returns the row after the control.
+int AddLabeledRow(QGridLayout* grid, int row, QWidget* control, int column = 0, int span = 1);
+
+// A last row of the grid as wide as the design asks: the grid may grow
+// beyond it for its texts, never shrink below it.
+void KeepDesignWidth(QGridLayout* grid, int width);
+
+// Stacks the group box's layout controls in tab order in a grid layout of its
+// own (made again on each call): labelled controls with their captions lined
+// up in the first column and the controls stretching beside them (button edits
+// with their button after them), other controls across the whole row. Hidden
+// controls leave no gap. The captions' column is at least `captionWidth` wide
+// and the box at least `width`, its design size; both grow with the font in
+// use. The box is sized to its layout.
 void LayoutGroupBox(QGroupBox* groupBox, int width, int captionWidth);
 
 // The width LayoutGroupBox needs for the captions of the group box's labelled

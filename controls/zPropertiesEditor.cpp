@@ -21,6 +21,8 @@ constexpr int kColumnGap = 8;
 constexpr int kRowHeight = 24;
 // The file picker's button stands beside its edit.
 constexpr int kPickerButtonRoom = 24;
+// The narrowest an editor gets while its panel keeps its minimum size.
+constexpr int kMinEditorWidth = 70;
 
 // colW * 12 / 20 rounded to the nearest whole number, halves to the even one.
 int EditorArea(int columnWidth) {
@@ -53,6 +55,7 @@ int TPropertiesEditor::AddItem(int column, int row, const QString& caption, cons
                                PropertyEditorKind kind, const QString& items) {
   const int item = ItemCount();
   m_items.push_back({caption, propertyName, items, row, column, kind});
+  updateGeometry();
   auto* label = new QLabel(this);
   label->hide();
   m_labels.push_back(label);
@@ -140,6 +143,65 @@ std::vector<int> TPropertiesEditor::ItemsInCell(int column, int row) const {
   return result;
 }
 
+int TPropertiesEditor::RowHeight() const {
+  // A row holds one line of the editors' font, and never less than the design's 24 pixels.
+  int height = kRowHeight;
+  for (size_t i = 0; i < m_items.size(); ++i)
+    if (m_items[i].kind != PropertyEditorKind::Memo) height = std::max(height, m_editors[i]->sizeHint().height() + 2);
+  return height;
+}
+
+QString TPropertiesEditor::RowCaption(const std::vector<int>& cell) const {
+  QString caption = m_items[cell[0]].caption;
+  if (cell.size() > 1 && !m_items[cell[1]].caption.isEmpty())
+    caption += QStringLiteral(", ") + m_items[cell[1]].caption.toLower();
+  return caption + QLatin1Char(':');
+}
+
+int TPropertiesEditor::CaptionWidth(int column, bool shownOnly) const {
+  int widest = 0;
+  std::vector<int> rows;
+  for (int item : ItemsInColumn(column))
+    if (std::find(rows.begin(), rows.end(), m_items[item].row) == rows.end()) rows.push_back(m_items[item].row);
+  for (int row : rows) {
+    std::vector<int> cell;
+    for (int item : ItemsInColumn(column))
+      if (m_items[item].row == row && (!shownOnly || IsItemShown(item))) cell.push_back(item);
+    if (!cell.empty()) widest = std::max(widest, m_labels[cell[0]]->fontMetrics().horizontalAdvance(RowCaption(cell)));
+  }
+  return widest + 2 * m_labels.front()->margin() + 4;
+}
+
+QSize TPropertiesEditor::minimumSizeHint() const {
+  if (m_items.empty()) return m_placeholder->minimumSizeHint();
+  // Every declared item counts, shown or not: the panel does not change its
+  // size from one object to the next.
+  const int rowHeight = RowHeight();
+  const int columns = ColumnCount();
+  int columnWidth = 0;
+  int height = 0;
+  for (int column = 1; column <= columns; ++column) {
+    std::vector<int> rows;
+    int columnHeight = 0;
+    int perRow = 1;
+    for (int item : ItemsInColumn(column)) {
+      const int row = m_items[item].row;
+      int inRow = 0;
+      for (int other : ItemsInColumn(column)) inRow += m_items[other].row == row ? 1 : 0;
+      perRow = std::max(perRow, inRow);
+      if (std::find(rows.begin(), rows.end(), row) != rows.end()) continue;
+      rows.push_back(row);
+      columnHeight += m_items[item].kind == PropertyEditorKind::Memo ? m_editors[item]->height() + 2 : rowHeight;
+    }
+    columnWidth = std::max(columnWidth, CaptionWidth(column, false) + kColumnGap + perRow * kMinEditorWidth +
+                                            kPickerButtonRoom);
+    height = std::max(height, columnHeight);
+  }
+  return {columns * columnWidth + (columns - 1) * kColumnGap, height};
+}
+
+QSize TPropertiesEditor::sizeHint() const { return minimumSizeHint(); }
+
 void TPropertiesEditor::Layout() {
   std::vector<bool> placedEditors(m_items.size(), false);
   std::vector<bool> placedLabels(m_items.size(), false);
@@ -148,9 +210,12 @@ void TPropertiesEditor::Layout() {
   if (m_object != nullptr) {
     const int columns = ColumnCount();
     const int columnWidth = (width() - kColumnGap * (columns - 1)) / columns;
-    const int area = EditorArea(columnWidth);
+    const int rowHeight = RowHeight();
     for (int column = 1; column <= columns; ++column) {
       const int left = (column - 1) * (columnWidth + kColumnGap);
+      // The editors take the right part of the column the design gives them,
+      // less where a caption in the font in use needs more room.
+      const int area = std::min(EditorArea(columnWidth), columnWidth - CaptionWidth(column, true) - kColumnGap);
       std::vector<int> rows;
       for (int item : ItemsInColumn(column))
         if (std::find(rows.begin(), rows.end(), m_items[item].row) == rows.end()) rows.push_back(m_items[item].row);
@@ -158,13 +223,10 @@ void TPropertiesEditor::Layout() {
       for (int row : rows) {
         const std::vector<int> shown = ItemsInCell(column, row);
         if (shown.empty()) continue;
-        QString caption = m_items[shown[0]].caption;
-        if (shown.size() > 1 && !m_items[shown[1]].caption.isEmpty())
-          caption += QStringLiteral(", ") + m_items[shown[1]].caption.toLower();
         QLabel* label = m_labels[shown[0]];
-        label->setText(caption + QLatin1Char(':'));
+        label->setText(RowCaption(shown));
         label->adjustSize();
-        label->move(left, y + (kRowHeight - label->height()) / 2);
+        label->move(left, y + (rowHeight - label->height()) / 2);
         label->show();
         placedLabels[shown[0]] = true;
         const int count = static_cast<int>(shown.size());
@@ -174,13 +236,15 @@ void TPropertiesEditor::Layout() {
           QWidget* editor = m_editors[item];
           int editorWidth = area / count;
           if (m_items[item].kind == PropertyEditorKind::FilePicker) editorWidth -= kPickerButtonRoom;
-          editor->setGeometry(left + columnWidth - area + i * (area / 2), y, editorWidth, editor->height());
+          const bool memo = m_items[item].kind == PropertyEditorKind::Memo;
+          editor->setGeometry(left + columnWidth - area + i * (area / count), y + (memo ? 0 : 1), editorWidth,
+                              memo ? editor->height() : rowHeight - 2);
           ShowValue(item);
           editor->show();
           placedEditors[item] = true;
           last = editor;
         }
-        y += qobject_cast<QPlainTextEdit*>(last) != nullptr ? last->height() + 2 : kRowHeight;
+        y += qobject_cast<QPlainTextEdit*>(last) != nullptr ? last->height() + 2 : rowHeight;
       }
     }
   }

@@ -60,6 +60,11 @@ public:
   void SetEditObject(TKORNamedObject* object);
   TKORNamedObject* EditObject() const { return m_object; }
   void Layout();
+  // Room for every declared item in the font in use: the widest caption of
+  // each column beside editors of a usable width, one row of the editors'
+  // font per declared row.
+  QSize minimumSizeHint() const override;
+  QSize sizeHint() const override;
 
   // Writes the item's editor value: OnBeforeChange only when it differs,
   // SetPropertyValue and OnAfterChange always, a new layout only when it
@@ -95,6 +100,11 @@ protected:
 
 private:
   QString EditorValue(int item) const;
+  int RowHeight() const;
+  // The caption of a row of a column: its first item's, with the second's after a comma.
+  QString RowCaption(const std::vector<int>& cell) const;
+  // The widest row caption of the column, of its shown items or of all.
+  int CaptionWidth(int column, bool shownOnly) const;
   void ShowValue(int item);
   void CommitGuarded(int item);
   void WatchEdits(int item);

@@ -191,7 +191,7 @@ TKORXMLGrid::~TKORXMLGrid() {
 
 void TKORXMLGrid::AddColumn(const QString& caption, const QString& xmlName, bool valueColumn, int width) {
   m_model->AddColumn({caption, xmlName, valueColumn});
-  m_view->header()->resizeSection(ColumnCount() - 1, width);
+  m_view->header()->resizeSection(ColumnCount() - 1, FittingSectionWidth(m_view->header(), caption, width));
 }
 
 int TKORXMLGrid::ColumnCount() const { return m_model->columnCount(); }

@@ -138,7 +138,9 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent, TCVPanel& diagram)
   optionsLayout->addWidget(m_printerSetup);
   optionsLayout->addWidget(m_print);
   optionsLayout->addStretch();
-  options->setFixedWidth(180);
+  // The design's width, or what the captions need.
+  options->setMinimumWidth(std::max(180, options->sizeHint().width()));
+  options->setMaximumWidth(options->minimumWidth());
 
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(m_page, 1);

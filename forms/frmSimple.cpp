@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,13 +90,22 @@ void TFormSimple::SetSizeable(bool sizeable) {
   }
 }
 
+void TFormSimple::SetDesignSize(QSize size) {
+  m_designSize = size;
+  resize(this->size().expandedTo(size));
+}
+
 void TFormSimple::PlaceButtons() {
   for (QPushButton* button : {m_okButton, m_cancelButton, m_helpButton}) m_buttonLayout->removeWidget(button);
   for (int i = m_buttonLayout->count() - 1; i >= 0; --i)
     if (m_buttonLayout->itemAt(i)->spacerItem() != nullptr) delete m_buttonLayout->takeAt(i);
   m_buttonLayout->addStretch(1);
   // A hidden button takes no room in the row, so the next one moves right.
-  for (QPushButton* button : {m_okButton, m_cancelButton, m_helpButton}) m_buttonLayout->addWidget(button);
+  // Each is as wide as its caption, which a dialog may have changed.
+  for (QPushButton* button : {m_okButton, m_cancelButton, m_helpButton}) {
+    SetDialogButtonSize(button);
+    m_buttonLayout->addWidget(button);
+  }
   m_buttonLayout->activate();
 }
 
@@ -152,7 +162,17 @@ void TFormSimple::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     RestorePlacement();
     PlaceButtons();
-    if (!m_sizeable) setFixedSize(size().expandedTo(minimumSizeHint()));
+    // Every tab of a page control in sight, none behind scroll arrows.
+    for (QTabWidget* pages : findChildren<QTabWidget*>()) pages->setUsesScrollButtons(false);
+    // The design size, or the size the user gave it, is a minimum: the
+    // layouts may need more for their texts in the font in use.
+    const QSize least = minimumSizeHint().expandedTo(m_designSize);
+    if (!m_sizeable) {
+      setFixedSize(size().expandedTo(least));
+    } else {
+      if (m_designSize.isValid()) setMinimumSize(least);
+      resize(size().expandedTo(least));
+    }
   }
   QDialog::showEvent(event);
 }

@@ -31,6 +31,10 @@ public:
   // its position. Dialogs are sizeable unless they say otherwise.
   bool IsSizeable() const { return m_sizeable; }
   void SetSizeable(bool sizeable);
+  // The size the design gives the dialog: it opens at least that large, and a
+  // sizeable one is never made smaller. The layouts may need more for their
+  // texts in the font in use; they have it.
+  void SetDesignSize(QSize size);
 
   QWidget* ClientPanel() const { return m_clientPanel; }  // "Panel1"
   QWidget* ButtonPanel() const { return m_buttonPanel; }  // "pButtons"
@@ -60,6 +64,7 @@ private:
 
   QString m_registryKey;
   bool m_sizeable = true;
+  QSize m_designSize;
   QWidget* m_clientPanel = nullptr;
   QWidget* m_buttonPanel = nullptr;
   QHBoxLayout* m_buttonLayout = nullptr;

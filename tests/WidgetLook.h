@@ -10,7 +10,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,16 +21,20 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionHeader>
+#include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
-#include <QTabBar>
-#include <QWindow>
 #include <QWidget>
+#include <QWindow>
 
 // What a user sees of a window, checked by measuring rather than by assuming a
-// font: every visible caption fits its control, every visible control lies
-// inside its parent, visible neighbouring controls do not cover one another,
-// and the picture is not blank. The screenshot tests check their windows with
+// font: every visible caption fits its control (labels, buttons, check boxes,
+// radio buttons, tabs and grid headers, in width and height), edits and lists
+// are tall enough for a line of their font, every visible control lies inside
+// its parent and its window, visible neighbouring controls do not cover one
+// another, and the picture is not blank. The screenshot tests check their windows with
 // it, and save the pictures for a reviewer when QUINTOR_SCREENSHOT_DIR names a
 // folder.
 namespace WidgetLook {
@@ -53,11 +59,13 @@ inline QString Describe(const QWidget* widget) {
   return name;
 }
 
-// Controls a user reads or presses; the inner parts of Qt's compound widgets
+// Controls a user reads or presses (a label that shows something); the inner parts of Qt's compound widgets
 // (a spin box's edit, a scroll area's bars, a tab bar's scroll buttons) are
 // not among them.
 inline bool IsControl(const QWidget* widget) {
-  return qobject_cast<const QLabel*>(widget) || qobject_cast<const QAbstractButton*>(widget) ||
+  // A label without text or picture shows nothing.
+  if (auto* label = qobject_cast<const QLabel*>(widget)) return !label->text().isEmpty() || !label->pixmap().isNull();
+  return qobject_cast<const QAbstractButton*>(widget) ||
          qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
          qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QProgressBar*>(widget) ||
          qobject_cast<const QGroupBox*>(widget) || qobject_cast<const QAbstractScrollArea*>(widget);
@@ -92,17 +100,89 @@ inline int NeededWidth(const QWidget* widget) {
   return 0;
 }
 
+// The height a control needs for one line of its text (a wrapping label for
+// all its lines), or 0 where it scrolls (a grid, a memo) or shows no text.
+inline int NeededHeight(const QWidget* widget) {
+  const int line = widget->fontMetrics().height();
+  if (auto* label = qobject_cast<const QLabel*>(widget)) {
+    if (label->text().isEmpty() || !label->pixmap().isNull()) return 0;
+    // A label that wraps its text needs the height of all its lines.
+    return label->wordWrap() ? label->heightForWidth(label->width()) : line;
+  }
+  if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text().isEmpty() ? 0 : line;
+  if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+      qobject_cast<const QAbstractSpinBox*>(widget))
+    return line + 2;
+  return 0;
+}
+
+// The tabs of a visible tab bar whose captions are cut or that lie beyond the
+// bar's end.
+inline void TabProblems(const QTabBar* bar, QStringList& problems) {
+  for (int i = 0; i < bar->count(); ++i) {
+    if (!bar->isTabVisible(i)) continue;
+    const QRect tab = bar->tabRect(i);
+    const QString caption = DrawnCaption(bar->tabText(i));
+    const int needed = bar->fontMetrics().horizontalAdvance(caption) + 8;
+    if (tab.width() < needed)
+      problems << QStringLiteral("tab \"%1\" cuts its caption (%2 of %3 pixels)").arg(caption).arg(tab.width()).arg(needed);
+    else if (tab.right() >= bar->width())
+      problems << QStringLiteral("tab \"%1\" lies beyond the end of its bar").arg(caption);
+  }
+}
+
+// The sections of a visible horizontal grid header whose captions are cut.
+inline void HeaderProblems(const QHeaderView* header, QStringList& problems) {
+  const QAbstractItemModel* model = header->model();
+  if (!model) return;
+  const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+  for (int section = 0; section < header->count(); ++section) {
+    if (header->isSectionHidden(section)) continue;
+    const QString caption = model->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (caption.isEmpty()) continue;
+    QFont font = header->font();
+    const QVariant own = model->headerData(section, Qt::Horizontal, Qt::FontRole);
+    if (own.isValid()) font = qvariant_cast<QFont>(own);
+    int needed = QFontMetrics(font).horizontalAdvance(caption) + 2 * margin;
+    if (header->isSortIndicatorShown() && header->sortIndicatorSection() == section)
+      needed += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+    if (header->sectionSize(section) < needed)
+      problems << QStringLiteral("grid header \"%1\" cuts its caption (%2 of %3 pixels)")
+                      .arg(caption)
+                      .arg(header->sectionSize(section))
+                      .arg(needed);
+  }
+}
+
+// The nearest ancestor (or the window) that cuts off part of the widget.
+inline const QWidget* ClippingAncestor(const QWidget* widget, const QWidget* window) {
+  const QRect area(widget->mapTo(window, QPoint(0, 0)), widget->size());
+  for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+    if (!QRect(parent->mapTo(window, QPoint(0, 0)), parent->size()).contains(area)) return parent;
+    if (parent == window) break;
+  }
+  return nullptr;
+}
+
 inline QStringList Problems(QWidget* window) {
   QStringList problems;
   QList<QWidget*> controls;
   for (QWidget* widget : window->findChildren<QWidget*>()) {
-    if (widget->isWindow() || !widget->isVisibleTo(window) || !IsControl(widget) || InsideCompound(widget, window))
-      continue;
+    if (widget->isWindow() || !widget->isVisibleTo(window)) continue;
+    if (auto* bar = qobject_cast<QTabBar*>(widget)) TabProblems(bar, problems);
+    if (auto* header = qobject_cast<QHeaderView*>(widget); header && header->orientation() == Qt::Horizontal)
+      HeaderProblems(header, problems);
+    if (!IsControl(widget) || InsideCompound(widget, window)) continue;
     controls.append(widget);
     if (!widget->parentWidget()->rect().contains(widget->geometry()))
       problems << Describe(widget) + QStringLiteral(" lies outside its parent");
+    else if (const QWidget* clip = ClippingAncestor(widget, window))
+      problems << Describe(widget) + QStringLiteral(" is cut off by ") + Describe(clip);
     if (const int needed = NeededWidth(widget); needed > widget->width())
       problems << Describe(widget) + QStringLiteral(" cuts its caption (%1 of %2 pixels)").arg(widget->width()).arg(needed);
+    if (const int needed = NeededHeight(widget); needed > widget->height())
+      problems << Describe(widget) +
+                      QStringLiteral(" is lower than its text (%1 of %2 pixels)").arg(widget->height()).arg(needed);
   }
   for (qsizetype i = 0; i < controls.size(); ++i) {
     for (qsizetype j = i + 1; j < controls.size(); ++j) {
@@ -125,11 +205,13 @@ inline bool ShowsSomething(const QImage& image) {
   return false;
 }
 
-// Saves the picture when the reviewer asked for pictures (tests/screenshots.sh).
+// Saves the picture when the reviewer asked for pictures (tests/screenshots.sh);
+// a name may hold a sub-folder ("NimbusSans11/FormEntity").
 inline bool SaveForReviewer(const QImage& image, const QString& name) {
   const QString folder = qEnvironmentVariable("QUINTOR_SCREENSHOT_DIR");
   if (folder.isEmpty()) return true;
-  return QDir().mkpath(folder) && image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+  const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+  return QDir().mkpath(QFileInfo(file).absolutePath()) && image.save(file);
 }
 
 // The window checked and its picture: the picture must show something and is

@@ -3,10 +3,13 @@
 #include "cvPanel.h"
 #include "zEntity.h"
 #include "zLabeledControls.h"
+#include "zLayoutGroupBox.h"
 #include "zPrompt.h"
 #include "zRegistry.h"
 
 #include <QPushButton>
+
+#include <QGridLayout>
 
 #include <algorithm>
 
@@ -14,12 +17,14 @@ TFormNewRelationship::TFormNewRelationship(const TCVPanel& diagram, QWidget* par
   setObjectName(QStringLiteral("FormNewRelationship"));
   setWindowTitle(tr("New relationship"));
   SetRegistryKey(RegistryRootKey);
-  SetSizeable(false);
   HelpButton()->hide();
   OkButton()->setText(tr("Create"));
   PlaceButtons();
   QWidget* client = ClientPanel();
-  client->setMinimumSize(280, 112);
+  auto* grid = new QGridLayout(client);
+  grid->setContentsMargins(8, 8, 8, 4);
+  grid->setVerticalSpacing(3);
+  KeepDesignWidth(grid, 264);
 
   QList<TKORNamedObject*> objects;
   diagram.GetModelObjects(objects);
@@ -29,18 +34,24 @@ TFormNewRelationship::TFormNewRelationship(const TCVPanel& diagram, QWidget* par
   std::sort(names.begin(), names.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
 
-  auto makeList = [&](const char* name, const QString& caption, int top) {
+  int row = 1;
+  auto makeList = [&](const char* name, const QString& caption) {
     auto* list = new TKORLabeledComboBox(client);
     list->setObjectName(QLatin1String(name));
     list->setEditable(false);
     list->addItems(names);
     list->SetLabelPosition(TLabelPosition::lpAbove);
     list->BoundLabel()->SetCaption(caption);
-    list->setGeometry(8, top, 264, 22);
+    row = AddLabeledRow(grid, row, list);
+    grid->addItem(new QSpacerItem(0, 8), row++, 0);
     return list;
   };
-  m_parent = makeList("cbParent", tr("Parent entity:"), 26);
-  m_child = makeList("cbChild", tr("Child entity:"), 80);
+  m_parent = makeList("cbParent", tr("Parent entity:"));
+  m_child = makeList("cbChild", tr("Child entity:"));
+  grid->setRowStretch(row, 1);
+  // Fixed at the size its controls need.
+  resize(0, 0);
+  SetSizeable(false);
 }
 
 QString TFormNewRelationship::GetParentName() const { return m_parent->currentText(); }

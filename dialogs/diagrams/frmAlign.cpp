@@ -7,6 +7,7 @@
 #include "zRadioGroup.h"
 
 #include <QPushButton>
+#include <QHBoxLayout>
 
 TFormAlign::TFormAlign(QWidget* parent) : TFormSimple(parent) {
   setObjectName(QStringLiteral("FormAlign"));
@@ -14,19 +15,23 @@ TFormAlign::TFormAlign(QWidget* parent) : TFormSimple(parent) {
   HelpButton()->hide();
   PlaceButtons();
   QWidget* client = ClientPanel();
-  client->setMinimumSize(277, 145);
+  auto* layout = new QHBoxLayout(client);
+  layout->setContentsMargins(8, 8, 8, 4);
+  layout->setSpacing(11);
   m_horizontal = new TKORRadioGroup(tr("Horizontal: "),
                                     {tr("No Change"), tr("Left Sides"), tr("Right Sides"), tr("Center")}, client);
   m_horizontal->setObjectName(QStringLiteral("rgHorizontal"));
-  m_horizontal->setGeometry(8, 8, 125, 129);
+  m_horizontal->setMinimumSize(m_horizontal->minimumSizeHint().expandedTo(QSize(125, 129)));
+  layout->addWidget(m_horizontal);
   m_vertical = new TKORRadioGroup(tr("Vertical: "),
                                   {tr("No Change"), tr("Top Sides"), tr("Bottom Sides"), tr("Center")}, client);
   m_vertical->setObjectName(QStringLiteral("rgVertical"));
-  m_vertical->setGeometry(144, 8, 125, 129);
+  m_vertical->setMinimumSize(m_vertical->minimumSizeHint().expandedTo(QSize(125, 129)));
+  layout->addWidget(m_vertical);
   m_horizontal->SetItemIndex(0);
   m_vertical->SetItemIndex(0);
   // Fixed at the size its controls need.
-  resize(minimumSizeHint());
+  resize(0, 0);
   SetSizeable(false);
 }
 

@@ -12,11 +12,13 @@
 #include "zGuarded.h"
 #include "zHelpRouter.h"
 #include "zLabeledControls.h"
+#include "zLayoutGroupBox.h"
 #include "zRegistry.h"
 #include "zSelectObjects.h"
 #include "zSubCategory.h"
 
 #include <QPushButton>
+#include <QGridLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -30,8 +32,9 @@ TFormDiagramProperties::TFormDiagramProperties(TKORDiagram& diagram, int page, Q
           Guarded(this, [] { ShowHelpTopic(QStringLiteral("Managingsubdiagrams")); }));
   m_pages = new QTabWidget(ClientPanel());
   m_pages->setObjectName(QStringLiteral("PageControl1"));
-  m_pages->setGeometry(4, 4, 400, 330);
-  ClientPanel()->setMinimumSize(408, 338);
+  auto* clientLayout = new QVBoxLayout(ClientPanel());
+  clientLayout->setContentsMargins(4, 4, 4, 4);
+  clientLayout->addWidget(m_pages);
 
   auto* general = new QWidget;
   general->setObjectName(QStringLiteral("tsGeneral"));
@@ -40,15 +43,20 @@ TFormDiagramProperties::TFormDiagramProperties(TKORDiagram& diagram, int page, Q
   m_name->setObjectName(QStringLiteral("eDiagramName"));
   m_name->BoundLabel()->SetCaption(tr("Diagram name:"));
   m_name->SetLabelPosition(TLabelPosition::lpAbove);
-  m_name->setGeometry(8, 8 + m_name->BoundLabel()->height() + 3, 376, 21);
-  m_name->PlaceSiblings();
   m_description = new TKORLabeledMemo(general);
   m_description->setObjectName(QStringLiteral("memDescription"));
   m_description->BoundLabel()->SetCaption(tr("Description:"));
   m_description->SetLabelPosition(TLabelPosition::lpAbove);
-  const int memoTop = m_name->geometry().bottom() + 12 + m_description->BoundLabel()->height() + 3;
-  m_description->setGeometry(8, memoTop, 376, 280 - memoTop);
-  m_description->PlaceSiblings();
+  auto* generalLayout = new QGridLayout(general);
+  generalLayout->setContentsMargins(8, 8, 8, 8);
+  generalLayout->setVerticalSpacing(3);
+  const int memoRow = AddLabeledRow(generalLayout, 0, m_name);
+  generalLayout->addItem(new QSpacerItem(0, 9), memoRow, 0);
+  const int last = AddLabeledRow(generalLayout, memoRow + 1, m_description);
+  generalLayout->setRowStretch(last - 1, 1);
+  generalLayout->setColumnStretch(0, 1);
+  KeepDesignWidth(generalLayout, 376);
+  m_description->setMinimumHeight(200);
 
   TKORDiagrams* diagrams = diagram.OwnerList();
   if (!diagram.IsMainDiagram() && diagrams && diagrams->DataDictionary()) {
@@ -66,8 +74,8 @@ TFormDiagramProperties::TFormDiagramProperties(TKORDiagram& diagram, int page, Q
   if (page >= 0 && page < m_pages->count()) m_pages->setCurrentIndex(page);
   connect(m_pages, &QTabWidget::currentChanged, this, [this] { FocusName(); });
   LoadDiagram();
-  // Fixed at the size its controls need.
-  resize(minimumSizeHint());
+  // Fixed at the size its controls need, no less than the design's.
+  resize(416, 379);
   SetSizeable(false);
 }
 

@@ -20,6 +20,8 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QVBoxLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -171,11 +173,12 @@ TFormDisplayPreferences::TFormDisplayPreferences(TKORProject& project, QWidget* 
   m_pages->setObjectName(QStringLiteral("PageControl1"));
   BuildEntitiesPage();
   BuildOtherObjectsPage();
-  m_pages->setGeometry(4, 4, kEntityGroupWidth + kPreviewWidth + 4 * kGap + 74, 540 - 60);
-  ClientPanel()->setMinimumSize(m_pages->width() + 8, m_pages->height() + 8);
+  auto* clientLayout = new QVBoxLayout(ClientPanel());
+  clientLayout->setContentsMargins(0, 0, 0, 0);
+  clientLayout->addWidget(m_pages);
   LoadSettings(project.Diagrams().DisplayPreferences());
-  // Fixed at the size its controls need.
-  resize(minimumSizeHint());
+  // Fixed at the size its controls need, no less than the design's.
+  resize(kEntityGroupWidth + kPreviewWidth + 4 * kGap + 82, 540);
   SetSizeable(false);
 }
 
@@ -186,7 +189,6 @@ TKORLabeledFontPicker* TFormDisplayPreferences::AddFont(QWidget* parent, const Q
   auto* picker = new TKORLabeledFontPicker(parent);
   picker->setObjectName(name);
   picker->BoundLabel()->SetCaption(caption);
-  picker->resize(75, 23);
   SetTabOrderNumber(picker, static_cast<int>(parent->children().size()));
   m_fonts.append({key, picker, TStoredFont()});
   connect(picker, &TKORLabeledFontPicker::Changed, this, Guarded(this, [this, picker] {
@@ -210,7 +212,6 @@ TKORLabeledColorPicker* TFormDisplayPreferences::AddColor(QWidget* parent, const
   auto* picker = new TKORLabeledColorPicker(parent);
   picker->setObjectName(name);
   picker->BoundLabel()->SetCaption(caption);
-  picker->resize(75, 23);
   SetTabOrderNumber(picker, static_cast<int>(parent->children().size()));
   m_colors.append({key, picker, 0});
   connect(picker, &TKORLabeledColorPicker::Changed, this, Guarded(this, [this] { SettingChanged(); }));
@@ -223,7 +224,6 @@ QComboBox* TFormDisplayPreferences::AddList(QWidget* parent, const QString& name
   list->setObjectName(name);
   list->BoundLabel()->SetCaption(caption);
   list->addItems(items);
-  list->resize(75, 21);
   SetTabOrderNumber(list, static_cast<int>(parent->children().size()));
   m_indexes.append({key, list, -1});
   return list;
@@ -233,7 +233,6 @@ QCheckBox* TFormDisplayPreferences::AddCheck(QWidget* parent, const QString& nam
                                              const QString& key) {
   auto* box = new QCheckBox(caption, parent);
   box->setObjectName(name);
-  box->resize(kOtherGroupWidth - 16, 20);
   SetTabOrderNumber(box, static_cast<int>(parent->children().size()));
   m_checks.append({key, box});
   return box;
@@ -245,14 +244,16 @@ void TFormDisplayPreferences::BuildEntitiesPage() {
   m_pages->addTab(page, tr("Entities"));
   m_entityPages = new QTabWidget(page);
   m_entityPages->setObjectName(QStringLiteral("PageControl2"));
-  m_entityPages->setGeometry(4, 4, kEntityGroupWidth + 60, 420);
   auto addTab = [this](const char* name, const QString& caption) {
     auto* tab = new QWidget;
     tab->setObjectName(QLatin1String(name));
     m_entityPages->addTab(tab, caption);
     auto* group = new QGroupBox(tab);
     group->setObjectName(QLatin1String(name) + QLatin1String("Group"));
-    group->move(4, 4);
+    auto* layout = new QVBoxLayout(tab);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(group);
+    layout->addStretch(1);
     return group;
   };
   QGroupBox* fonts = addTab("tsEntityFonts", tr("Entity fonts"));
@@ -273,17 +274,17 @@ void TFormDisplayPreferences::BuildEntitiesPage() {
       tr("Indicator style: "), {tr("Text indicators"), tr("Version 2 style bitmaps"), tr("Version 3 style bitmaps")},
       indicators);
   m_indicatorStyle->setObjectName(QStringLiteral("rgIndicatorStyle"));
-  m_indicatorStyle->setGeometry(4, 4, kEntityGroupWidth, 96);
-  int top = 108;
+  auto* indicatorLayout = new QGridLayout(indicators);
+  indicatorLayout->setContentsMargins(4, 4, 4, 4);
+  indicatorLayout->addWidget(m_indicatorStyle, 0, 0, 1, 3);
+  int row = 1;
   auto addIndicator = [&](const char* name, const QString& caption) {
     auto* edit = new TKORLabeledEdit(indicators);
     edit->setObjectName(QLatin1String(name));
     edit->BoundLabel()->SetCaption(caption);
-    edit->SetCaptionWidth(60);
-    edit->setGeometry(68, top, 80, 21);
-    edit->PlaceSiblings();
+    edit->setFixedWidth(80);
+    row = AddLabeledRow(indicatorLayout, row, edit);
     connect(edit, &QLineEdit::textChanged, this, Guarded(this, [this] { SettingChanged(); }));
-    top += 26;
     return edit;
   };
   m_pkIndicator = addIndicator("ePKIndicator", tr("PK:"));
@@ -291,10 +292,14 @@ void TFormDisplayPreferences::BuildEntitiesPage() {
   m_pfIndicator = addIndicator("ePFIndicator", tr("PK/FK:"));
   m_indicatorPosition = new TKORRadioGroup(tr("Indicator position"), {tr("Left"), tr("Right")}, indicators);
   m_indicatorPosition->setObjectName(QStringLiteral("rgIndicatorPos"));
-  m_indicatorPosition->setGeometry(4, top + 4, kEntityGroupWidth, 72);
   m_indicatorLine = new QCheckBox(tr("Line next to the indicator"), indicators);
   m_indicatorLine->setObjectName(QStringLiteral("chIndicatorLine"));
-  m_indicatorLine->setGeometry(8, top + 84, kEntityGroupWidth - 8, 20);
+  indicatorLayout->addWidget(m_indicatorPosition, row++, 0, 1, 3);
+  indicatorLayout->addWidget(m_indicatorLine, row++, 0, 1, 3);
+  indicatorLayout->setColumnMinimumWidth(0, 54);
+  indicatorLayout->setColumnStretch(2, 1);
+  indicatorLayout->setRowStretch(row, 1);
+  KeepDesignWidth(indicatorLayout, kEntityGroupWidth);
   connect(m_indicatorStyle, &TKORRadioGroup::ItemIndexChanged, this, Guarded(this, [this] {
             UpdatePreview();
             UpdateIndicatorEdits();
@@ -304,10 +309,15 @@ void TFormDisplayPreferences::BuildEntitiesPage() {
 
   auto* example = new QGroupBox(tr("Entity example:"), page);
   example->setObjectName(QStringLiteral("pExample"));
-  example->setGeometry(m_entityPages->geometry().right() + 1 + kGap, 4, kPreviewWidth + 16, kPreviewHeight + 28);
   m_previewLabel = new QLabel(example);
   m_previewLabel->setObjectName(QStringLiteral("imgExample"));
-  m_previewLabel->setGeometry(8, 20, kPreviewWidth, kPreviewHeight);
+  m_previewLabel->setFixedSize(kPreviewWidth, kPreviewHeight);
+  (new QVBoxLayout(example))->addWidget(m_previewLabel);
+  auto* pageLayout = new QHBoxLayout(page);
+  pageLayout->setContentsMargins(4, 4, 4, 4);
+  pageLayout->setSpacing(kGap);
+  pageLayout->addWidget(m_entityPages, 1);
+  pageLayout->addWidget(example, 0, Qt::AlignTop);
 }
 
 void TFormDisplayPreferences::BuildOtherObjectsPage() {
@@ -365,11 +375,16 @@ void TFormDisplayPreferences::BuildOtherObjectsPage() {
   QGroupBox* subCategories = groups[4];
   for (QGroupBox* group : {stamps, textAreas, groupBoxes, connectors, subCategories})
     LayoutGroupBox(group, kOtherGroupWidth, FittingCaptionWidth(group, kCaptionWidth));
-  stamps->move(4, 4);
-  textAreas->move(stamps->geometry().right() + 1 + kGap, 4);
-  connectors->move(4, stamps->geometry().bottom() + 1 + kGap);
-  subCategories->move(textAreas->x(), textAreas->geometry().bottom() + 1 + kGap);
-  groupBoxes->move(4, connectors->geometry().bottom() + 1 + kGap);
+  auto* grid = new QGridLayout(page);
+  grid->setContentsMargins(4, 4, 4, 4);
+  grid->setSpacing(kGap);
+  grid->addWidget(stamps, 0, 0, Qt::AlignTop);
+  grid->addWidget(textAreas, 0, 1, Qt::AlignTop);
+  grid->addWidget(connectors, 1, 0, Qt::AlignTop);
+  grid->addWidget(subCategories, 1, 1, Qt::AlignTop);
+  grid->addWidget(groupBoxes, 2, 0, Qt::AlignTop);
+  grid->setRowStretch(3, 1);
+  grid->setColumnStretch(2, 1);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -26,6 +27,12 @@ TFrameGenOptions::TFrameGenOptions(QWidget* parent) : QWidget(parent) {
   m_objects->setObjectName(QStringLiteral("gbObjects"));
   m_additional = new QGroupBox(tr("Additional options: "), this);
   m_additional->setObjectName(QStringLiteral("gbAdditional"));
+  auto* groups = new QVBoxLayout(this);
+  groups->setContentsMargins(8, 8, 8, 8);
+  groups->setSpacing(16);
+  groups->addWidget(m_objects);
+  groups->addWidget(m_additional);
+  groups->addStretch(1);
 
   m_tables = AddBox(m_objects, "chTables", tr("Tables"), "GenTables");
   m_tableParts = {AddBox(m_objects, "chConstraints", tr("Check, unique and not null constraints"), "GenConstraints"),
@@ -128,17 +135,8 @@ void TFrameGenOptions::Save() {
 }
 
 void TFrameGenOptions::Relayout() {
-  const int groupWidth = std::max(0, width() - 16);
-  m_objects->move(8, 8);
-  LayoutGroupBox(m_objects, groupWidth, kObjectsCaptionWidth);
   // The parts of a table stand under "Tables".
-  for (QCheckBox* box : std::as_const(m_tableParts)) box->move(kIndent, box->y());
-  m_additional->move(8, m_objects->geometry().bottom() + 1 + 16);
-  LayoutGroupBox(m_additional, groupWidth, kAdditionalCaptionWidth);
-  setMinimumHeight(m_additional->geometry().bottom() + 1 + 8);
-}
-
-void TFrameGenOptions::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  Relayout();
+  for (QCheckBox* box : std::as_const(m_tableParts)) SetLayoutIndent(box, kIndent - 8);
+  LayoutGroupBox(m_objects, 0, kObjectsCaptionWidth);
+  LayoutGroupBox(m_additional, 0, kAdditionalCaptionWidth);
 }

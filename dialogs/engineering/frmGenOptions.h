@@ -45,9 +45,6 @@ public:
   QGroupBox* ObjectsGroup() const { return m_objects; }
   QGroupBox* AdditionalGroup() const { return m_additional; }
 
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-
 private:
   struct TOption {
     const char* setting;

@@ -147,7 +147,7 @@ TFormGenerate::TFormGenerate(TKORDataDictionary& dictionary, const QString& vers
   AddButtonPanelWidget(m_createVersion);
   PlaceButtons();
   SetSizeable(true);
-  setMinimumSize(526, std::max(270, m_options->minimumHeight() + 100));
+  SetDesignSize(QSize(526, std::max(270, m_options->minimumHeight() + 100)));
 }
 
 bool TFormGenerate::IsSelectionOffered() const { return m_pages->isTabVisible(m_pages->indexOf(m_selectionPage)); }

@@ -122,7 +122,7 @@ TFormImportDatabase::TFormImportDatabase(const QString& targetID, bool newProjec
   layout->addWidget(m_diagram);
   layout->addStretch();
   PlaceButtons();
-  setMinimumWidth(465);
+  SetDesignSize(QSize(465, 0));
 }
 
 TFormImportDatabase::~TFormImportDatabase() = default;

@@ -4,6 +4,7 @@
 #include "zGuarded.h"
 #include "zHelpRouter.h"
 #include "zLabeledPickers.h"
+#include "zLayoutGroupBox.h"
 #include "zRegistry.h"
 
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGridLayout>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -30,14 +32,15 @@ TFormImportSQLFile::TFormImportSQLFile(bool newProject, QWidget* parent) : TForm
 
   auto* source = new QGroupBox(tr("Source: "), ClientPanel());
   source->setObjectName(QStringLiteral("gpSource"));
-  auto* sourceLayout = new QVBoxLayout(source);
+  auto* sourceLayout = new QGridLayout(source);
   m_file = new TKORLabeledFilePicker(source);
   m_file->setObjectName(QStringLiteral("eSQLFile"));
   m_file->SetFilter(tr("SQL file (*.sql)|*.sql|Text file (*.txt)|*.txt|All files (*.*)|*.*"));
   m_file->SetDefaultExt(QStringLiteral("sql"));
   m_file->BoundLabel()->SetCaption(tr("SQL file:"));
-  m_file->SetCaptionWidth(110);
-  sourceLayout->addWidget(m_file);
+  AddLabeledRow(sourceLayout, 0, m_file);
+  sourceLayout->setColumnMinimumWidth(0, 100);
+  sourceLayout->setColumnStretch(1, 1);
   layout->addWidget(source);
 
   m_diagram = new QGroupBox(tr("Add imported objects to: "), ClientPanel());
@@ -51,7 +54,7 @@ TFormImportSQLFile::TFormImportSQLFile(bool newProject, QWidget* parent) : TForm
   layout->addWidget(m_diagram);
   layout->addStretch();
   PlaceButtons();
-  setMinimumWidth(430);
+  SetDesignSize(QSize(430, 0));
 }
 
 QString TFormImportSQLFile::GetSQLFileName() const { return m_file->text(); }

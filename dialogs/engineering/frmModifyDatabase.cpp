@@ -109,7 +109,7 @@ TFormModifyDatabase::TFormModifyDatabase(TKORProject& project, QWidget* parent)
   for (QFormLayout* form : {versionsLayout, optionsLayout})
     for (int row = 0; row < form->rowCount(); ++row)
       if (QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole); label && label->widget())
-        label->widget()->setFixedWidth(kCaptionWidth);
+        label->widget()->setMinimumWidth(std::max(kCaptionWidth, label->widget()->sizeHint().width()));
   layout->addWidget(options);
   layout->addStretch();
 
@@ -120,7 +120,7 @@ TFormModifyDatabase::TFormModifyDatabase(TKORProject& project, QWidget* parent)
             if (m_onListDifferences) m_onListDifferences(FromVersion(), ToVersion(), m_prefix->text());
           }));
   VersionChanged();
-  setMinimumWidth(536);
+  SetDesignSize(QSize(536, 0));
 }
 
 TFormModifyDatabase::~TFormModifyDatabase() = default;

@@ -5,11 +5,13 @@
 #include "zExceptions.h"
 #include "zLabeledControls.h"
 #include "zLabeledPickers.h"
+#include "zLayoutGroupBox.h"
 #include "zSettingsList.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QVariant>
 
@@ -19,6 +21,7 @@ namespace {
 
 constexpr char kKeyProperty[] = "korParamKey";
 constexpr int kHighestPort = 65535;
+constexpr int kCaptionGap = 4;
 
 enum class TEditorKind { None, Edit, Password, File, Directory, CheckBox, Integer };
 
@@ -135,42 +138,27 @@ void TKORDBParamsPanel::Build() {
     editor->show();
     m_editors.append(editor);
   }
-  const int height = RowHeight() * static_cast<int>(m_editors.size());
-  setMinimumHeight(height);
-  resize(width(), height);
   Arrange();
-}
-
-int TKORDBParamsPanel::RowHeight() const {
-  // Rows of 24 pixels, or what the desktop's font needs.
-  int height = 24;
-  for (const QWidget* editor : m_editors)
-    if (!qobject_cast<const QCheckBox*>(editor)) height = std::max(height, editor->sizeHint().height() + 2);
-  return height;
 }
 
 void TKORDBParamsPanel::Arrange() {
-  const int rowHeight = RowHeight();
-  for (int row = 0; row < m_editors.size(); ++row) {
-    QWidget* editor = m_editors.at(row);
-    const int top = rowHeight * row;
-    const int height = std::min(editor->sizeHint().height(), rowHeight - 2);
-    if (auto* picker = qobject_cast<TKORLabeledButtonEdit*>(editor)) {
-      const int left = m_captionWidth;
-      picker->setGeometry(left, top, std::max(0, width() - left - picker->BoundButton()->width() - 2), height);
-      picker->PlaceSiblings();
-    } else if (auto* check = qobject_cast<QCheckBox*>(editor)) {
-      check->move(0, top + 2);
-    } else {
-      editor->setGeometry(m_captionWidth, top, std::max(0, width() - m_captionWidth), height);
-      if (auto* labeled = dynamic_cast<TKORLabeledControl*>(editor)) labeled->PlaceSiblings();
-    }
+  // Captions in the first column (at least the design's caption width), the
+  // editors stretching beside them, a picker's button after its edit.
+  delete layout();
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(kCaptionGap);
+  grid->setVerticalSpacing(2);
+  int row = 0;
+  for (QWidget* editor : std::as_const(m_editors)) {
+    if (qobject_cast<QCheckBox*>(editor))
+      grid->addWidget(editor, row++, 0, 1, 3);
+    else
+      row = AddLabeledRow(grid, row, editor);
   }
-}
-
-void TKORDBParamsPanel::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  Arrange();
+  grid->setColumnMinimumWidth(0, std::max(m_captionWidth - kCaptionGap, 0));
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(row, 1);
 }
 
 void TKORDBParamsPanel::ReadValues(TKORSettingsList& values) const {

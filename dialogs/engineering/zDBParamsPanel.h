@@ -69,13 +69,9 @@ public:
   // Gives the focus to the first editor that can take it.
   void FocusFirstEditor();
 
-protected:
-  void resizeEvent(QResizeEvent* event) override;
-
 private:
   void Arrange();
   QString Absolute(const QString& path) const;
-  int RowHeight() const;
 
   std::unique_ptr<TKORSettingsList> m_parameters;
   QString m_fileFilter;

@@ -9,8 +9,10 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QGridLayout>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 TFormArrangeLinkedAttributesOrder::TFormArrangeLinkedAttributesOrder(TKORRelationship& relationship,
                                                                      QList<TKORAttribute*>& parents,
@@ -24,30 +26,42 @@ TFormArrangeLinkedAttributesOrder::TFormArrangeLinkedAttributesOrder(TKORRelatio
   PlaceButtons();
   QWidget* client = ClientPanel();
   auto* caption = new QLabel(tr("Arrange linked attributes:"), client);
-  caption->move(8, 6);
   m_list = new QListWidget(client);
   m_list->setObjectName(QStringLiteral("lb"));
-  m_list->setGeometry(8, 24, 330, 200);
+  m_list->setMinimumSize(330, 200);
   m_up = new QToolButton(client);
   m_up->setObjectName(QStringLiteral("sbUp"));
   m_up->setToolTip(tr("Move Upwards"));
   m_up->setArrowType(Qt::UpArrow);
   m_up->setAutoRaise(true);
-  m_up->setGeometry(344, 24, 22, 22);
+  m_up->setFixedSize(22, 22);
   m_down = new QToolButton(client);
   m_down->setObjectName(QStringLiteral("sbDown"));
   m_down->setToolTip(tr("Move Downwards"));
   m_down->setArrowType(Qt::DownArrow);
   m_down->setAutoRaise(true);
-  m_down->setGeometry(344, 50, 22, 22);
+  m_down->setFixedSize(22, 22);
   m_autoArrange = new QPushButton(tr("Auto-arrange based on key order..."), client);
   m_autoArrange->setObjectName(QStringLiteral("bAutoArrange"));
-  m_autoArrange->setGeometry(8, 230, 230, 25);
+  m_autoArrange->setMinimumSize(std::max(230, m_autoArrange->sizeHint().width()), 25);
+  // The list with its arrows beside it, the button below.
+  auto* grid = new QGridLayout(client);
+  grid->setContentsMargins(8, 6, 8, 4);
+  grid->setVerticalSpacing(3);
+  grid->addWidget(caption, 0, 0);
+  grid->addWidget(m_list, 1, 0);
+  auto* arrows = new QVBoxLayout;
+  arrows->addWidget(m_up);
+  arrows->addWidget(m_down);
+  arrows->addStretch(1);
+  grid->addLayout(arrows, 1, 1);
+  grid->addWidget(m_autoArrange, 2, 0, Qt::AlignLeft);
+  grid->setRowStretch(1, 1);
   connect(m_up, &QToolButton::clicked, this, Guarded(this, [this] { MoveUp(); }));
   connect(m_down, &QToolButton::clicked, this, Guarded(this, [this] { MoveDown(); }));
   connect(m_autoArrange, &QPushButton::clicked, this, Guarded(this, [this] { AutoArrange(); }));
   Fill();
-  resize(380, 310);
+  SetDesignSize(QSize(380, 310));
 }
 
 void TFormArrangeLinkedAttributesOrder::Fill() {

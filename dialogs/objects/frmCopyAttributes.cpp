@@ -52,19 +52,19 @@ TFormCopyAttributes::TFormCopyAttributes(TKOREntity& entity, QWidget* parent) : 
   setObjectName(QStringLiteral("FormCopyAttributes"));
   setWindowTitle(tr("Copy attributes"));
   SetRegistryKey(RegistryRootKey);
-  SetSizeable(false);
   OkButton()->setText(tr("Copy"));
   PlaceButtons();
   connect(HelpButton(), &QPushButton::clicked, this,
           Guarded(this, [] { ShowHelpTopic(QStringLiteral("Copyingattributes")); }));
 
   QWidget* client = ClientPanel();
-  client->setMinimumSize(386, 280 - 41);
   auto* layout = new QGridLayout(client);
   auto* caption = new QLabel(client);
   caption->setTextFormat(Qt::PlainText);
   caption->setText(tr("Copy attributes from entity") + QLatin1String(" \"") + m_entity.GetName() +
                    QLatin1String("\" ") + tr("to another entity"));
+  // A long entity name wraps the caption rather than widening the dialog.
+  caption->setWordWrap(true);
   layout->addWidget(caption, 0, 0, 1, 2);
   m_attributes = new QListWidget(client);
   m_attributes->setObjectName(QStringLiteral("lbAttributes"));
@@ -80,6 +80,8 @@ TFormCopyAttributes::TFormCopyAttributes(TKOREntity& entity, QWidget* parent) : 
   layout->addWidget(m_attributes, 2, 0);
   layout->addWidget(m_entities, 2, 1);
   LoadLists();
+  resize(394, 280);
+  SetSizeable(false);
 }
 
 void TFormCopyAttributes::LoadLists() {

@@ -8,9 +8,11 @@
 #include "zRegistry.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -32,9 +34,10 @@ TKORLabeledIntegerEdit* AddInteger(QGroupBox* box, const char* name, const QStri
   return edit;
 }
 
-QGroupBox* AddGroup(QWidget* parent, const QString& caption, int top) {
+// The groups stand one below the other in the client panel.
+QGroupBox* AddGroup(QWidget* parent, const QString& caption) {
   auto* box = new QGroupBox(caption, parent);
-  box->move(8, top);
+  parent->layout()->addWidget(box);
   return box;
 }
 
@@ -68,17 +71,23 @@ TFormDataType::TFormDataType(const TDefRec& record, const TSLDatatypes& types, Q
   HelpButton()->hide();
   PlaceButtons();
   QWidget* client = ClientPanel();
+  auto* groups = new QVBoxLayout(client);
+  groups->setContentsMargins(8, 4, 8, 4);
+  groups->setSpacing(6);
 
-  QGroupBox* general = AddGroup(client, QString(), 4);
+  QGroupBox* general = AddGroup(client, QString());
   m_listName = AddEdit(general, "eListName", tr("List name:"), 1);
   m_typeGroup = new TKORLabeledComboBox(general);
   m_typeGroup->setObjectName(QStringLiteral("cbTypeGroup"));
   m_typeGroup->BoundLabel()->SetCaption(tr("Type group:"));
   SetTabOrderNumber(m_typeGroup, 2);
   for (const QLatin1String& name : TypeGroupNames) m_typeGroup->addItem(name);
-  LayoutGroupBox(general, 460, kCaptionWidth);
+  // One caption column for every group: the longest caption is a template's.
+  const int captionWidth =
+      std::max(kCaptionWidth, fontMetrics().horizontalAdvance(tr("Autonumber properties template:")) + 22);
+  LayoutGroupBox(general, 460, captionWidth);
 
-  QGroupBox* templates = AddGroup(client, tr("Template: "), general->geometry().bottom() + 6);
+  QGroupBox* templates = AddGroup(client, tr("Template: "));
   m_baseTemplate = AddEdit(templates, "eBaseTemplate", tr("Base template:"), 1);
   m_addProps = AddEdit(templates, "eAddProps", tr("Additional properties template:"), 3);
   m_autoNumberProps = AddEdit(templates, "eAutoNumberProps", tr("Autonumber properties template:"), 5);
@@ -95,26 +104,29 @@ TFormDataType::TFormDataType(const TDefRec& record, const TSLDatatypes& types, Q
               {m_addProps, "For example: [ %UNSIGNED]"},
               {m_autoNumberProps, "For example: [IDENTITY(%S,%I)"},
               {m_preview, nullptr}};
-  int top = 18;
+  auto* grid = new QGridLayout(templates);
+  grid->setContentsMargins(8, 4, 8, 6);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(1);
+  int line = 0;
   for (const auto& row : rows) {
-    row.edit->setGeometry(kCaptionWidth + 8, top, 460 - kCaptionWidth - 18, 22);
-    row.edit->PlaceSiblings();
-    top += 24;
+    line = AddLabeledRow(grid, line, row.edit);
     if (!row.example) continue;
     auto* label = new QLabel(tr(row.example), templates);
     label->setEnabled(false);
-    label->move(kCaptionWidth + 8, top - 2);
-    top += 16;
+    grid->addWidget(label, line++, 1);
   }
-  templates->resize(460, top + 6);
+  grid->setColumnMinimumWidth(0, captionWidth - 14);
+  grid->setColumnStretch(1, 1);
+  KeepDesignWidth(grid, 460 - 16);
 
-  QGroupBox* value = AddGroup(client, tr("Value: "), templates->geometry().bottom() + 6);
+  QGroupBox* value = AddGroup(client, tr("Value: "));
   m_defaultLength = AddInteger(value, "eDefaultLength", tr("Default length:"), 1);
   m_defaultPrecision = AddInteger(value, "eDefaultPrecision", tr("Default precision:"), 2);
   m_maxLength = AddInteger(value, "eMaxLength", tr("Max. length:"), 3);
-  LayoutGroupBox(value, 460, kCaptionWidth);
+  LayoutGroupBox(value, 460, captionWidth);
 
-  QGroupBox* autoNumbering = AddGroup(client, tr("Auto Numbering: "), value->geometry().bottom() + 6);
+  QGroupBox* autoNumbering = AddGroup(client, tr("Auto Numbering: "));
   m_enableAutoNumbering = new QCheckBox(tr("Enable auto numbering"), autoNumbering);
   m_enableAutoNumbering->setObjectName(QStringLiteral("chEnableAutonumbering"));
   SetTabOrderNumber(m_enableAutoNumbering, 1);
@@ -122,18 +134,17 @@ TFormDataType::TFormDataType(const TDefRec& record, const TSLDatatypes& types, Q
   m_isAutoNumber->setObjectName(QStringLiteral("chIsAutoNumber"));
   SetTabOrderNumber(m_isAutoNumber, 2);
   m_fkName = AddEdit(autoNumbering, "eFKName", tr("Data type for FK column:"), 3);
-  LayoutGroupBox(autoNumbering, 460, kCaptionWidth);
+  LayoutGroupBox(autoNumbering, 460, captionWidth);
 
-  QGroupBox* synonyms =
-      AddGroup(client, tr("Synonyms (separate synonyms with , ): "), autoNumbering->geometry().bottom() + 6);
+  QGroupBox* synonyms = AddGroup(client, tr("Synonyms (separate synonyms with , ): "));
   m_synonyms = new TKORLabeledEdit(synonyms);
   m_synonyms->setObjectName(QStringLiteral("eSynonyms"));
-  m_synonyms->setGeometry(8, 18, 444, 22);
-  synonyms->resize(460, 48);
+  m_synonyms->BoundLabel()->SetCaption(QString());
+  LayoutGroupBox(synonyms, 460, 0);
 
-  QGroupBox* portability = AddGroup(client, tr("Conversion/portability: "), synonyms->geometry().bottom() + 6);
+  QGroupBox* portability = AddGroup(client, tr("Conversion/portability: "));
   m_definitionID = AddInteger(portability, "eDefinitionID", tr("Definition ID:"), 1);
-  LayoutGroupBox(portability, 460, kCaptionWidth);
+  LayoutGroupBox(portability, 460, captionWidth);
 
   m_listName->setText(record.ListName);
   m_baseTemplate->setText(record.PhysName);
@@ -155,7 +166,8 @@ TFormDataType::TFormDataType(const TDefRec& record, const TSLDatatypes& types, Q
     connect(box, &QCheckBox::clicked, this, Guarded(this, [this] { UpdateAutoNumberControls(); }));
   for (TKORLabeledEdit* edit : {m_baseTemplate, m_addProps, m_autoNumberProps})
     connect(edit, &QLineEdit::textChanged, this, Guarded(this, [this] { UpdatePreview(); }));
-  resize(476, portability->geometry().bottom() + 60);
+  groups->addStretch(1);
+  resize(476, 0);
   SetSizeable(false);
 }
 

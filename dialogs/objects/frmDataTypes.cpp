@@ -7,15 +7,18 @@
 #include "zLabeledControls.h"
 #include "zProjects.h"
 #include "zPrompt.h"
+#include "zLayoutGroupBox.h"
 #include "zObjectDialogs.h"
 #include "zRegistry.h"
 #include "zTargetDatabases.h"
 #include "zXMLGrid.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -48,19 +51,19 @@ TFormDataTypes::TFormDataTypes(const QString& targetID, const QString& targetNam
   m_grid->AddColumn(tr("List name"), QLatin1String(kColumnNames[0]), true, 120);
   m_grid->AddColumn(tr("Physical data type"), QLatin1String(kColumnNames[1]), true, 120);
   m_grid->AddColumn(tr("Type group"), QLatin1String(kColumnNames[2]), true, 100);
-  m_grid->setGeometry(8, 8, 380, 300);
+  m_grid->setMinimumSize(380, 300);
   LoadViewColumnWidths(m_grid->View(), QLatin1String(kGridName), ColumnNames());
   connect(m_grid->View(), &QTreeView::doubleClicked, this, Guarded(this, [this] { EditFocusedDataType(); }));
 
-  const auto button = [&](const char* name, const QString& caption, int top) {
+  const auto button = [&](const char* name, const QString& caption) {
     auto* made = new QPushButton(caption, client);
     made->setObjectName(QLatin1String(name));
-    made->setGeometry(396, top, 75, 25);
+    made->setMinimumSize(std::max(75, made->sizeHint().width()), 25);
     return made;
   };
-  m_add = button("bAddDataType", tr("&Add"), 8);
-  m_delete = button("bDeleteDataType", tr("&Delete"), 38);
-  m_edit = button("bEditDataType", tr("&Edit"), 68);
+  m_add = button("bAddDataType", tr("&Add"));
+  m_delete = button("bDeleteDataType", tr("&Delete"));
+  m_edit = button("bEditDataType", tr("&Edit"));
   connect(m_add, &QPushButton::clicked, this, Guarded(this, [this] { AddDataType(); }));
   connect(m_delete, &QPushButton::clicked, this, Guarded(this, [this] { DeleteDataType(); }));
   connect(m_edit, &QPushButton::clicked, this, Guarded(this, [this] { EditFocusedDataType(); }));
@@ -68,9 +71,20 @@ TFormDataTypes::TFormDataTypes(const QString& targetID, const QString& targetNam
   m_default = new TKORLabeledComboBox(client);
   m_default->setObjectName(QStringLiteral("cbDefaultDataType"));
   m_default->setEditable(false);
-  m_default->SetCaptionWidth(120);
   m_default->BoundLabel()->SetCaption(tr("Default data type:"));
-  m_default->setGeometry(128, 316, 200, 22);
+  m_default->setMinimumWidth(200);
+  // The grid with its buttons beside it, the default type below it.
+  auto* grid = new QGridLayout(client);
+  grid->setContentsMargins(8, 8, 8, 4);
+  auto* buttons = new QVBoxLayout;
+  for (QPushButton* made : {m_add, m_delete, m_edit}) buttons->addWidget(made);
+  buttons->addStretch(1);
+  grid->addWidget(m_grid, 0, 0, 1, 3);
+  grid->addLayout(buttons, 0, 3);
+  AddLabeledRow(grid, 1, m_default);
+  grid->setColumnMinimumWidth(0, 114);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(0, 1);
   Reload();
   resize(480, 400);
   SetSizeable(false);

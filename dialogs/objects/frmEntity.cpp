@@ -16,6 +16,7 @@
 #include "zHelpRouter.h"
 #include "zIndex.h"
 #include "zLabeledControls.h"
+#include "zLayoutGroupBox.h"
 #include "zObjectDialogs.h"
 #include "zPropertiesEditor.h"
 #include "zRegistry.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -47,8 +49,6 @@ namespace {
 // The General page's controls: captions 128 pixels wide, the controls as wide
 // as the page less 148.
 constexpr int kCaptionWidth = 128;
-constexpr int kGeneralLeft = 8 + kCaptionWidth;
-constexpr int kGeneralMargin = 148;
 constexpr int kEditorRowHeight = 24;
 constexpr int kCaptionStripHeight = 22;
 
@@ -136,24 +136,33 @@ void TFormEntity::CreateGeneralPage() {
   m_general = new QWidget;
   m_general->setObjectName(QStringLiteral("tsGeneral"));
   m_pages->addTab(m_general, tr("&General"));
-  const auto place = [](QWidget* control, TKORLabeledControl* labelled, const char* name, const QString& caption,
-                            int top, int height) {
+  // Captions at the left, the controls stretching to the page's right edge.
+  auto* grid = new QGridLayout(m_general);
+  grid->setContentsMargins(8, 16, 12, 8);
+  grid->setVerticalSpacing(6);
+  grid->setColumnMinimumWidth(0, kCaptionWidth - 8);
+  grid->setColumnStretch(1, 1);
+  int row = 0;
+  const auto place = [&](QWidget* control, TKORLabeledControl* labelled, const char* name, const QString& caption,
+                         int height) {
     control->setObjectName(QLatin1String(name));
     labelled->SetLabelPosition(TLabelPosition::lpLeft);
-    labelled->SetCaptionWidth(kCaptionWidth);
     labelled->BoundLabel()->SetCaption(caption);
-    control->setGeometry(kGeneralLeft, top, 300, height);
+    if (height > 30) control->setMinimumHeight(height);
+    row = AddLabeledRow(grid, row, control);
   };
   m_name = new TKORLabeledEdit(m_general);
-  place(m_name, m_name, "eEntityName", tr("Entity name:"), 16, 22);
+  place(m_name, m_name, "eEntityName", tr("Entity name:"), 22);
   m_abbreviation = new TKORLabeledEdit(m_general);
-  place(m_abbreviation, m_abbreviation, "eAbbreviation", tr("Abbreviation:"), 44, 22);
+  place(m_abbreviation, m_abbreviation, "eAbbreviation", tr("Abbreviation:"), 22);
   m_pkName = new TKORLabeledComboBox(m_general);
   m_pkName->setEditable(true);
-  place(m_pkName, m_pkName, "cbPrimaryKeyConstraintName", tr("PK constraint name:"), 72, 22);
+  place(m_pkName, m_pkName, "cbPrimaryKeyConstraintName", tr("PK constraint name:"), 22);
   m_tableOptions = new TKORLabeledMemo(m_general);
-  place(m_tableOptions, m_tableOptions, "memTableOptions", tr("Table options:"), 100, 120);
-  m_general->installEventFilter(this);
+  place(m_tableOptions, m_tableOptions, "memTableOptions", tr("Table options:"), 120);
+  grid->setRowStretch(row, 1);
+  // The label of the table options stands at the memo's top.
+  grid->setAlignment(m_tableOptions->BoundLabel(), Qt::AlignTop);
 }
 
 QWidget* TFormEntity::CreateGridPage(TGridPage& page, const char* tabName, const QString& caption,
@@ -312,8 +321,12 @@ void TFormEntity::CreateAttributesPage() {
     editor->OnBeforeChange = [this](TPropertiesEditor*, TKORNamedObject* object, const QString& property,
                                     const QString& value) { CheckChildValue(object, property, value); };
 
+  // Room for the design's rows, or for every row of the editors in the font in use.
+  int editorHeight = kEditorRowHeight * std::max(6, m_capabilityCount + 1);
+  for (const TPropertiesEditor* editor : {m_attrGeneralEditor, m_attrAdvancedEditor})
+    editorHeight = std::max(editorHeight, editor->minimumSizeHint().height());
   m_attrProperties->setFixedHeight(kCaptionStripHeight + m_attrPages->tabBar()->sizeHint().height() + 20 +
-                                   kEditorRowHeight * std::max(6, m_capabilityCount + 1));
+                                   editorHeight);
 
   // The data types in name order, then one item per domain ("@" and its
   // name), also in name order: made once, each cell editor reads them.
@@ -390,7 +403,6 @@ void TFormEntity::LoadEntity() {
   m_beginScript->SetCodeText(m_entity.BeginTableScript());
   m_endScript->SetCodeText(m_entity.EndTableScript());
   ShowMemoText(m_tableOptions, m_entity.TableOptions());
-  SizeGeneralControls();
 }
 
 void TFormEntity::NumberAllPages() {
@@ -400,20 +412,12 @@ void TFormEntity::NumberAllPages() {
   if (m_pages->isTabVisible(TableConstraints)) NumberPages(m_tcPages);
 }
 
-void TFormEntity::SizeGeneralControls() {
-  const int width = std::max(m_general->width() - kGeneralMargin, 40);
-  for (QWidget* control : {static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_abbreviation),
-                           static_cast<QWidget*>(m_pkName), static_cast<QWidget*>(m_tableOptions)})
-    control->resize(width, control->height());
-}
-
 // ---- Showing and pages --------------------------------------------------------------------------
 
 void TFormEntity::showEvent(QShowEvent* event) {
   TFormSimple::showEvent(event);
   if (m_shownOnce) return;
   m_shownOnce = true;
-  SizeGeneralControls();
   m_showing = true;
   RunGuarded(this, [this] {
     FocusPageControl(m_pages->currentIndex());
@@ -448,15 +452,8 @@ void TFormEntity::showEvent(QShowEvent* event) {
   m_showing = false;
 }
 
-void TFormEntity::resizeEvent(QResizeEvent* event) {
-  TFormSimple::resizeEvent(event);
-  SizeGeneralControls();
-}
-
 bool TFormEntity::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_general && event->type() == QEvent::Resize) {
-    SizeGeneralControls();
-  } else if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit*>(watched)) {
+  if (event->type() == QEvent::FocusOut && qobject_cast<QPlainTextEdit*>(watched)) {
     RunGuarded(this, [this] { StoreChildTexts(); });
   }
   return TFormSimple::eventFilter(watched, event);

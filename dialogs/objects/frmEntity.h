@@ -108,7 +108,6 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -147,7 +146,6 @@ private:
                        QPlainTextEdit** description, QPlainTextEdit** toDo);
   void LoadEntity();
   void NumberAllPages();
-  void SizeGeneralControls();
 
   // Pages.
   // The page of the active tab when it has a grid; none otherwise.

@@ -3,7 +3,10 @@
 #include "zExceptions.h"
 #include "zGroupbox.h"
 #include "zLabeledControls.h"
+#include "zLayoutGroupBox.h"
 #include "zRegistry.h"
+
+#include <QGridLayout>
 
 TformGroupBox::TformGroupBox(TKORGroupbox& groupBox, QWidget* parent) : TFormSimple(parent), m_groupBox(groupBox) {
   setObjectName(QStringLiteral("formGroupBox"));
@@ -14,8 +17,12 @@ TformGroupBox::TformGroupBox(TKORGroupbox& groupBox, QWidget* parent) : TFormSim
   m_name = new TKORLabeledEdit(ClientPanel());
   m_name->setObjectName(QStringLiteral("eName"));
   m_name->BoundLabel()->SetCaption(tr("Groupbox name:"));
-  m_name->setGeometry(104, 16, 300, 22);
   m_name->setText(groupBox.GetName());
+  auto* grid = new QGridLayout(ClientPanel());
+  grid->setContentsMargins(8, 12, 8, 4);
+  AddLabeledRow(grid, 0, m_name);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(1, 1);
   resize(418, 107);
   SetSizeable(false);
 }

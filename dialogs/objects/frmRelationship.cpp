@@ -22,6 +22,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -30,11 +31,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 constexpr int kCaptionWidth = 120;
-constexpr int kControlLeft = kCaptionWidth + 8;
-constexpr int kRowHeight = 24;
 constexpr int kExampleHeight = 85;
 constexpr int kFormWidth = 582;
 
@@ -146,7 +147,10 @@ TFormRelationship::TFormRelationship(TKORRelationship& relationship, int page, b
   integrity->setObjectName(QStringLiteral("tsIntegrity"));
   m_integrityBox = new QGroupBox(integrity);
   m_integrityBox->setObjectName(QStringLiteral("gpIntegrity"));
-  m_integrityBox->move(8, 8);
+  auto* integrityLayout = new QVBoxLayout(integrity);
+  integrityLayout->setContentsMargins(8, 8, 8, 8);
+  integrityLayout->addWidget(m_integrityBox);
+  integrityLayout->addStretch(1);
   m_onDelete = MakeCombo(m_integrityBox, "cbOnDelete", tr("On delete:"), false, 150);
   m_onUpdate = MakeCombo(m_integrityBox, "cbOnUpdate", tr("On update:"), false, 150);
   m_pages->addTab(integrity, tr("&Integrity"));
@@ -200,28 +204,33 @@ void TFormRelationship::LoadRelationship() {
   // The rows from the top; what is hidden leaves no gap.
   const bool fkNames = target.enablefkconstraintnames;
   const bool subCategory = IsSubCategory();
-  int top = 8;
-  m_nameCombo->setGeometry(kControlLeft, top, 220, 22);
-  m_namePreview->setGeometry(kControlLeft + 226, top, kFormWidth - 24 - kControlLeft - 226, 22);
-  top += kRowHeight;
   m_fkCombo->setVisible(fkNames);
   m_fkPreview->setVisible(fkNames);
-  if (fkNames) {
-    m_fkCombo->setGeometry(kControlLeft, top, 220, 22);
-    m_fkPreview->setGeometry(kControlLeft + 226, top, kFormWidth - 24 - kControlLeft - 226, 22);
-    top += kRowHeight;
-  }
   m_fromPhrase->setVisible(!subCategory);
   m_toPhrase->setVisible(!subCategory);
-  if (!subCategory) {
-    m_fromPhrase->setGeometry(kControlLeft, top, kFormWidth - 24 - kControlLeft, 22);
-    m_toPhrase->setGeometry(kControlLeft, top + kRowHeight, kFormWidth - 24 - kControlLeft, 22);
-    top += 2 * kRowHeight;
+  QWidget* fields = m_nameCombo->parentWidget();
+  delete fields->layout();
+  auto* grid = new QGridLayout(fields);
+  grid->setContentsMargins(8, 8, 8, 4);
+  grid->setVerticalSpacing(3);
+  // A template with the name it makes beside it.
+  for (auto [row, combo, preview] : {std::tuple{0, m_nameCombo, m_namePreview}, std::tuple{1, m_fkCombo, m_fkPreview}}) {
+    combo->setMinimumWidth(220);
+    AddLabeledRow(grid, row, combo);
+    preview->SetSiblingsLaidOut();
+    grid->addWidget(preview, row, 2);
   }
-  m_cardinalityBox->setGeometry(8, top + 4, kFormWidth - 32, 44);
-  top += 54;
-  m_type->setGeometry(kControlLeft, top, 150, 22);
-  m_mandatory->setGeometry(kControlLeft + 170, top + 2, 200, 20);
+  AddLabeledRow(grid, 2, m_fromPhrase, 0, 2);
+  AddLabeledRow(grid, 3, m_toPhrase, 0, 2);
+  grid->addItem(new QSpacerItem(0, 4), 4, 0);
+  grid->addWidget(m_cardinalityBox, 5, 0, 1, 3);
+  grid->addItem(new QSpacerItem(0, 6), 6, 0);
+  AddLabeledRow(grid, 7, m_type);
+  grid->addWidget(m_mandatory, 7, 2);
+  grid->setColumnMinimumWidth(0, kCaptionWidth - 6);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(8, 1);
+  KeepDesignWidth(grid, kFormWidth - 32);
 
   if (subCategory) {
     m_type->addItem(tr("Subcategory"));

@@ -8,12 +8,15 @@
 #include "zEntity.h"
 #include "zGuarded.h"
 #include "zLabeledControls.h"
+#include "zLayoutGroupBox.h"
 #include "zPrompt.h"
 #include "zStrings.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QSet>
 
@@ -28,26 +31,42 @@ TKORLabeledComboBox* AddTypeCombo(QGroupBox* box, const char* name, const QStrin
   combo->SetCaptionWidth(kCaptionWidth);
   combo->BoundLabel()->SetCaption(QCoreApplication::translate("TFormReplaceDataType", "Data type:"));
   combo->addItems(types);
-  combo->setGeometry(kCaptionWidth + 8, 20, 220, 22);
+  combo->setMinimumWidth(220);
   if (combo->count() > 0) combo->setCurrentIndex(0);
   return combo;
 }
 
-TKORLabeledIntegerEdit* AddNumber(QGroupBox* box, const char* name, const QString& caption, int top) {
+TKORLabeledIntegerEdit* AddNumber(QGroupBox* box, const char* name, const QString& caption) {
   auto* edit = new TKORLabeledIntegerEdit(box);
   edit->setObjectName(QLatin1String(name));
   edit->setRange(0, 9999);
   edit->SetCaptionWidth(kCaptionWidth);
   edit->BoundLabel()->SetCaption(caption);
-  edit->setGeometry(kCaptionWidth + 8, top, 70, 22);
+  edit->setMinimumWidth(70);
   return edit;
 }
 
-QCheckBox* AddBox(QWidget* parent, const char* name, const QString& caption, int left, int top) {
+QCheckBox* AddBox(QWidget* parent, const char* name, const QString& caption) {
   auto* box = new QCheckBox(caption, parent);
   box->setObjectName(QLatin1String(name));
-  box->setGeometry(left, top, 160, 20);
   return box;
+}
+
+// The type over the whole group; length and precision below it, each with its
+// check box beside it.
+void LayOutTypeGroup(QGroupBox* group, QWidget* type, QWidget* length, QWidget* lengthBox, QWidget* precision,
+                     QWidget* precisionBox) {
+  auto* grid = new QGridLayout(group);
+  grid->setContentsMargins(8, 4, 8, 8);
+  AddLabeledRow(grid, 0, type, 0, 2);
+  AddLabeledRow(grid, 1, length);
+  grid->addWidget(lengthBox, 1, 2);
+  AddLabeledRow(grid, 2, precision);
+  grid->addWidget(precisionBox, 2, 2);
+  grid->setColumnMinimumWidth(0, kCaptionWidth - 6);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(3, 1);
+  KeepDesignWidth(grid, 300);
 }
 
 // A length of digits only counts as its number, any other as 0.
@@ -61,37 +80,43 @@ TFormReplaceDataType::TFormReplaceDataType(TKORDataDictionary& dictionary, QWidg
   setWindowTitle(tr("Search & replace data types"));
   HelpButton()->hide();
   OkButton()->setText(tr("Search and replace data types"));
-  OkButton()->setMinimumWidth(OkButton()->fontMetrics().horizontalAdvance(OkButton()->text()) + 24);
   PlaceButtons();
   QWidget* client = ClientPanel();
   const QStringList types = dictionary.DataTypes().GetListNames();
 
   auto* search = new QGroupBox(tr("Search for data type: "), client);
-  search->setGeometry(8, 4, 316, 136);
   m_searchType = AddTypeCombo(search, "cbSearchDataType", types);
-  m_searchLength = AddNumber(search, "eSearchLength", tr("Length:"), 50);
-  m_ignoreLength = AddBox(search, "chIgnoreLength", tr("Ignore length"), 160, 51);
-  m_searchPrecision = AddNumber(search, "eSearchPrecision", tr("Precision:"), 80);
-  m_ignorePrecision = AddBox(search, "chIgnorePrecision", tr("Ignore precision"), 160, 81);
+  m_searchLength = AddNumber(search, "eSearchLength", tr("Length:"));
+  m_ignoreLength = AddBox(search, "chIgnoreLength", tr("Ignore length"));
+  m_searchPrecision = AddNumber(search, "eSearchPrecision", tr("Precision:"));
+  m_ignorePrecision = AddBox(search, "chIgnorePrecision", tr("Ignore precision"));
+  LayOutTypeGroup(search, m_searchType, m_searchLength, m_ignoreLength, m_searchPrecision, m_ignorePrecision);
 
   auto* replace = new QGroupBox(tr("Replace by data type: "), client);
-  replace->setGeometry(332, 4, 316, 136);
   m_replaceType = AddTypeCombo(replace, "cbReplaceDataType", types);
-  m_replaceLength = AddNumber(replace, "eReplaceLength", tr("Length:"), 50);
-  m_preserveLength = AddBox(replace, "chPreserveLength", tr("Preserve length"), 160, 51);
-  m_replacePrecision = AddNumber(replace, "eReplacePrecision", tr("Precision:"), 80);
-  m_preservePrecision = AddBox(replace, "chPreservePrecision", tr("Preserve precision"), 160, 81);
+  m_replaceLength = AddNumber(replace, "eReplaceLength", tr("Length:"));
+  m_preserveLength = AddBox(replace, "chPreserveLength", tr("Preserve length"));
+  m_replacePrecision = AddNumber(replace, "eReplacePrecision", tr("Precision:"));
+  m_preservePrecision = AddBox(replace, "chPreservePrecision", tr("Preserve precision"));
+  LayOutTypeGroup(replace, m_replaceType, m_replaceLength, m_preserveLength, m_replacePrecision, m_preservePrecision);
 
   auto* options = new QGroupBox(tr("Additional options: "), client);
-  options->setGeometry(8, 146, 640, 48);
-  m_inDomains = AddBox(options, "chReplaceInDomains", tr("Search and replace data type in domains also"), 8, 20);
-  m_inDomains->resize(400, 20);
+  m_inDomains = AddBox(options, "chReplaceInDomains", tr("Search and replace data type in domains also"));
+  (new QVBoxLayout(options))->addWidget(m_inDomains);
+  auto* groups = new QGridLayout(client);
+  groups->setContentsMargins(8, 4, 8, 4);
+  groups->setSpacing(8);
+  groups->addWidget(search, 0, 0);
+  groups->addWidget(replace, 0, 1);
+  groups->addWidget(options, 1, 0, 1, 2);
+  groups->setRowStretch(2, 1);
 
   UpdateControls();
   for (TKORLabeledComboBox* combo : {m_searchType, m_replaceType})
     connect(combo, &QComboBox::currentIndexChanged, this, Guarded(this, [this] { UpdateControls(); }));
   for (QCheckBox* box : {m_ignoreLength, m_ignorePrecision, m_preserveLength, m_preservePrecision})
     connect(box, &QCheckBox::clicked, this, Guarded(this, [this] { UpdateControls(); }));
+  // Fixed at the size its controls need, no less than the design's.
   resize(660, 241);
   SetSizeable(false);
 }

@@ -6,6 +6,8 @@
 #include "zRegistry.h"
 #include "zStamp.h"
 
+#include "zLayoutGroupBox.h"
+#include <QGridLayout>
 #include <QListWidget>
 
 TFormStampProperties::TFormStampProperties(TKORStamp& stamp, const QStringList& items, QWidget* parent)
@@ -19,14 +21,20 @@ TFormStampProperties::TFormStampProperties(TKORStamp& stamp, const QStringList& 
   m_name = new TKORLabeledEdit(client);
   m_name->setObjectName(QStringLiteral("eName"));
   m_name->BoundLabel()->SetCaption(tr("Stamp Name:"));
-  m_name->setGeometry(80, 12, 214, 22);
   m_name->setText(stamp.GetName());
 
   m_items = new TKORDualListBox(client);
   m_items->setObjectName(QStringLiteral("DualListBox"));
   m_items->SetAvailableCaption(tr("Available items:"));
   m_items->SetChosenCaption(tr("Visible items:"));
-  m_items->setGeometry(8, 46, 286, 180);
+  m_items->setMinimumSize(286, 180);
+  auto* grid = new QGridLayout(client);
+  grid->setContentsMargins(8, 8, 8, 4);
+  grid->setVerticalSpacing(10);
+  AddLabeledRow(grid, 0, m_name);
+  grid->addWidget(m_items, 1, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(1, 1);
   for (const QString& item : items)
     if (!stamp.Properties().contains(item)) m_items->AvailableList()->addItem(item);
   m_items->ChosenList()->addItems(stamp.Properties());

@@ -7,12 +7,14 @@
 #include "zExceptions.h"
 #include "zGuarded.h"
 #include "zLabeledControls.h"
+#include "zLayoutGroupBox.h"
 #include "zMemoText.h"
 #include "zModelGraph.h"
 #include "zRegistry.h"
 #include "zSubCategory.h"
 
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,7 +26,6 @@
 namespace {
 
 constexpr int kBoxWidth = 380;
-constexpr int kButtonStep = 30;
 
 QString NameOf(const TKORNamedObject* object) { return object ? object->GetName() : QString(); }
 
@@ -60,19 +61,28 @@ TFormSubCategory::TFormSubCategory(TKORSubCategory& subCategory, QWidget* parent
   m_name = new TKORLabeledEdit(general);
   m_name->setObjectName(QStringLiteral("eSubcategoryName"));
   m_name->BoundLabel()->SetCaption(tr("Subcategory name:"));
-  m_name->setGeometry(112, 10, kBoxWidth + 8 - 112, 22);
   m_name->setText(subCategory.GetName());
 
   m_parentBox = new QGroupBox(tr("Parent: "), general);
   m_parentBox->setObjectName(QStringLiteral("gpParent"));
-  m_parentBox->setGeometry(8, 42, kBoxWidth, 54);
-  AddEntityButton(m_parentBox, NameOf(parents.front()->GetParentObject()), 16);
+  new QVBoxLayout(m_parentBox);
+  AddEntityButton(m_parentBox, NameOf(parents.front()->GetParentObject()));
 
   m_childrenBox = new QGroupBox(tr("Children: "), general);
   m_childrenBox->setObjectName(QStringLiteral("gpChildren"));
-  m_childrenBox->setGeometry(8, 104, kBoxWidth, kButtonStep * int(children.size()) + 24);
-  for (int i = 0; i < children.size(); ++i)
-    AddEntityButton(m_childrenBox, NameOf(children[i]->GetChildObject()), 16 + kButtonStep * i);
+  new QVBoxLayout(m_childrenBox);
+  for (const TKORConnection* child : std::as_const(children))
+    AddEntityButton(m_childrenBox, NameOf(child->GetChildObject()));
+
+  auto* grid = new QGridLayout(general);
+  grid->setContentsMargins(8, 10, 8, 8);
+  grid->setVerticalSpacing(8);
+  AddLabeledRow(grid, 0, m_name);
+  grid->addWidget(m_parentBox, 1, 0, 1, 2);
+  grid->addWidget(m_childrenBox, 2, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(3, 1);
+  KeepDesignWidth(grid, kBoxWidth);
 
   m_description = new QPlainTextEdit;
   m_description->setObjectName(QStringLiteral("memDescription"));
@@ -85,16 +95,17 @@ TFormSubCategory::TFormSubCategory(TKORSubCategory& subCategory, QWidget* parent
   connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { FocusPage(page); });
 
   // Each child adds a row of its button to the dialog.
-  resize(kBoxWidth + 32, kButtonStep * int(children.size()) + 226);
+  resize(kBoxWidth + 32, 0);
   SetSizeable(false);
 }
 
-QPushButton* TFormSubCategory::AddEntityButton(QGroupBox* box, const QString& name, int top) {
+QPushButton* TFormSubCategory::AddEntityButton(QGroupBox* box, const QString& name) {
   auto* button = new QPushButton(name, box);
   button->setObjectName(QStringLiteral("bEntity%1").arg(m_buttons.size()));
-  const int width = QFontMetrics(font()).horizontalAdvance(name) + 50;
-  const int left = int(std::lround(box->width() / 2.0)) - int(std::lround(width / 2.0));
-  button->setGeometry(left, top, width, 25);
+  // Centred in its group, 25 pixels wider than the name on either side.
+  button->setMinimumSize(QFontMetrics(font()).horizontalAdvance(name) + 50, 25);
+  box->layout()->addWidget(button);
+  box->layout()->setAlignment(button, Qt::AlignHCenter);
   connect(button, &QPushButton::clicked, this, Guarded(this, [this, name] {
             TKORDataDictionary* dictionary = GetDataDictionary(&m_subCategory);
             // The entity is found by name when clicked: the name is what the

@@ -36,7 +36,7 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
-  QPushButton* AddEntityButton(QGroupBox* box, const QString& name, int top);
+  QPushButton* AddEntityButton(QGroupBox* box, const QString& name);
   void FocusPage(int page);
 
   TKORSubCategory& m_subCategory;

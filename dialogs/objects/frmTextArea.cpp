@@ -6,6 +6,8 @@
 #include "zRegistry.h"
 #include "zTextArea.h"
 
+#include "zLayoutGroupBox.h"
+#include <QGridLayout>
 #include <QResizeEvent>
 
 TFormTextArea::TFormTextArea(TKORTextArea& textArea, QWidget* parent) : TFormSimple(parent), m_textArea(textArea) {
@@ -15,21 +17,26 @@ TFormTextArea::TFormTextArea(TKORTextArea& textArea, QWidget* parent) : TFormSim
   HelpButton()->hide();
   PlaceButtons();
   QWidget* client = ClientPanel();
-  client->setMinimumSize(300, 160);
+  auto* grid = new QGridLayout(client);
+  grid->setContentsMargins(8, 8, 8, 4);
 
   m_name = new TKORLabeledEdit(client);
   m_name->setObjectName(QStringLiteral("eName"));
   m_name->BoundLabel()->SetCaption(tr("Text area name:"));
-  m_name->setGeometry(104, 8, 294, 22);
   m_text = new TKORLabeledMemo(client);
   m_text->setObjectName(QStringLiteral("memText"));
   m_text->SetLabelPosition(TLabelPosition::lpAbove);
   m_text->BoundLabel()->SetCaption(tr("Text:"));
-  m_text->setGeometry(8, 56, 394, 200);
+  m_text->setMinimumSize(292, 100);
+  AddLabeledRow(grid, 0, m_name);
+  grid->addItem(new QSpacerItem(0, 8), 1, 0);
+  AddLabeledRow(grid, 2, m_text);
+  grid->setRowStretch(3, 1);
+  grid->setColumnStretch(1, 1);
 
   m_name->setText(textArea.GetName());
   ShowModelText(m_text, textArea.Text());
-  resize(423, 368);
+  SetDesignSize(QSize(423, 368));
 }
 
 void TFormTextArea::accept() {
@@ -46,12 +53,4 @@ void TFormTextArea::accept() {
 void TFormTextArea::showEvent(QShowEvent* event) {
   TFormSimple::showEvent(event);
   m_name->setFocus();
-}
-
-void TFormTextArea::resizeEvent(QResizeEvent* event) {
-  TFormSimple::resizeEvent(event);
-  // The edits grow with the dialog; the label column keeps its width.
-  const int width = event->size().width();
-  m_name->resize(std::max(width - 129, 40), m_name->height());
-  m_text->resize(std::max(width - 29, 40), std::max(ClientPanel()->height() - 74, 40));
 }

@@ -23,7 +23,6 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
 private:
   TKORTextArea& m_textArea;

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QGridLayout>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -28,7 +30,6 @@ constexpr int kMaxGridSize = 200;
 QCheckBox* AddCheckBox(QGroupBox* group, const char* name, const QString& caption, int tabOrder) {
   auto* box = new QCheckBox(caption, group);
   box->setObjectName(QLatin1String(name));
-  box->resize(kGroupWidth - 16, 20);
   SetTabOrderNumber(box, tabOrder);
   return box;
 }
@@ -38,7 +39,6 @@ T* AddLabeled(QGroupBox* group, const char* name, const QString& caption, int ta
   auto* control = new T(group);
   control->setObjectName(QLatin1String(name));
   control->BoundLabel()->SetCaption(caption);
-  control->resize(control->width(), 21);
   SetTabOrderNumber(control, tabOrder);
   return control;
 }
@@ -49,12 +49,14 @@ QGroupBox* AddGroup(QWidget* page, const char* name, const QString& caption) {
   return group;
 }
 
-// Stacks the groups top to bottom from the top of their page, `kGroupGap` apart.
-void StackGroups(const QList<QGroupBox*>& groups, int top) {
-  for (QGroupBox* group : groups) {
-    group->move(8, top);
-    top += group->height() + kGroupGap;
-  }
+// Stacks the groups top to bottom on their page, `kGroupGap` apart.
+void StackGroups(const QList<QGroupBox*>& groups) {
+  QWidget* page = groups.first()->parentWidget();
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(8, 8, 8, 8);
+  layout->setSpacing(kGroupGap);
+  for (QGroupBox* group : groups) layout->addWidget(group);
+  layout->addStretch(1);
 }
 
 // The folder as stored: with a trailing separator, an empty text left empty
@@ -94,7 +96,7 @@ TFormOptions::TFormOptions(QWidget* parent) : TFormSimple(parent) {
   m_autoOpen = AddCheckBox(m_project, "chAutoOpen", tr("Auto-reload last project"), 0);
   for (QGroupBox* group : {m_diagramWindow, m_objects, m_miscellaneous, m_project})
     LayoutGroupBox(group, kGroupWidth, FittingCaptionWidth(group, 108));
-  StackGroups({m_diagramWindow, m_objects, m_miscellaneous, m_project}, 8);
+  StackGroups({m_diagramWindow, m_objects, m_miscellaneous, m_project});
 
   auto* directories = new QWidget;
   directories->setObjectName(QStringLiteral("tsDirectories"));
@@ -110,7 +112,6 @@ TFormOptions::TFormOptions(QWidget* parent) : TFormSimple(parent) {
   QList<TKORLabeledDirectoryPicker*> pickers;
   for (const auto& folder : folders) {
     QGroupBox* group = AddGroup(directories, folder.group, QString());
-    group->resize(kGroupWidth, 100);
     auto* label = new QLabel(group);
     label->setObjectName(QLatin1String(folder.label));
     label->setWordWrap(true);
@@ -142,17 +143,16 @@ TFormOptions::TFormOptions(QWidget* parent) : TFormSimple(parent) {
   m_fkPropagateOnDelete = AddCheckBox(m_fkPropagation, "chFKPropagateOnDelete", tr("Propagate on delete"), 1);
   LayoutGroupBox(m_fk, kGroupWidth, FittingCaptionWidth(m_fk, 198));
   LayoutGroupBox(m_fkPropagation, kGroupWidth, FittingCaptionWidth(m_fkPropagation, 188));
-  StackGroups({m_fk, m_fkPropagation}, 8);
+  StackGroups({m_fk, m_fkPropagation});
 
-  // As high as the environment page, the tallest.
-  const int pageHeight = m_project->geometry().bottom() + 1 + 12 + m_pages->tabBar()->sizeHint().height();
-  m_pages->setGeometry(4, 4, kGroupWidth + 24, pageHeight);
-  client->setMinimumSize(kGroupWidth + 32, pageHeight + 8);
+  auto* clientLayout = new QVBoxLayout(client);
+  clientLayout->setContentsMargins(0, 0, 0, 0);
+  clientLayout->addWidget(m_pages);
   connect(m_pages, &QTabWidget::currentChanged, this, [this] { FocusPage(); });
   m_pages->setCurrentIndex(0);
   LoadOptions();
   // Fixed at the size its controls need.
-  resize(minimumSizeHint());
+  resize(0, 0);
   SetSizeable(false);
 }
 
@@ -177,25 +177,24 @@ void TFormOptions::LoadOptions() {
 }
 
 void TFormOptions::LayoutDirectoryPage() {
-  int top = 8;
+  // Each group: its explanation over the full width, the picker's caption
+  // above it, the picker with its button.
   for (qsizetype i = 0; i < m_directoryGroups.size(); ++i) {
     QGroupBox* group = m_directoryGroups[i];
-    QLabel* label = m_directoryLabels[i];
-    auto* picker = group->findChild<TKORLabeledDirectoryPicker*>();
-    const int labelWidth = group->width() - 16;
-    label->setGeometry(8, 18, labelWidth, label->heightForWidth(labelWidth));
-    // The picker's caption stands above it.
-    const int pickerTop = label->geometry().bottom() + 8 + picker->BoundLabel()->height() + 3;
-    picker->setGeometry(8, pickerTop, group->width() - 16 - picker->BoundButton()->width() - 4, 21);
-    picker->PlaceSiblings();
-    group->setGeometry(8, top, group->width(), pickerTop + 34);
-    top += group->height() + kGroupGap;
+    auto* grid = new QGridLayout(group);
+    grid->setContentsMargins(8, 4, 8, 8);
+    grid->setVerticalSpacing(3);
+    grid->addWidget(m_directoryLabels[i], 0, 0, 1, 3);
+    grid->addItem(new QSpacerItem(0, 5), 1, 0);
+    AddLabeledRow(grid, 2, group->findChild<TKORLabeledDirectoryPicker*>());
+    grid->setColumnStretch(0, 1);
+    KeepDesignWidth(grid, kGroupWidth - 16);
   }
+  StackGroups(m_directoryGroups);
 }
 
 void TFormOptions::showEvent(QShowEvent* event) {
   TFormSimple::showEvent(event);
-  LayoutDirectoryPage();
   FocusPage();
 }
 

@@ -18,6 +18,7 @@
 #include "zTargetDatabases.h"
 
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,7 +61,6 @@ TKORLabeledEdit* AddEdit(QWidget* parent, const char* name, const QString& capti
   auto* edit = new TKORLabeledEdit(parent);
   edit->setObjectName(QLatin1String(name));
   edit->BoundLabel()->SetCaption(caption);
-  edit->resize(edit->width(), 21);
   return edit;
 }
 
@@ -79,17 +79,14 @@ TFormProjectProperties::TFormProjectProperties(TKORProject& project, QWidget* pa
   BuildGeneralPage();
   BuildNameTemplatesPage();
   BuildScriptsPage();
-  // The dialog is as high as the taller of the general page and the name templates.
-  const int contentHeight =
-      std::max(m_applyTableOptions->geometry().bottom(), m_indexName->geometry().bottom()) +
-      QFontMetrics(font()).height() + 40;
-  m_pages->setGeometry(4, 4, kGroupWidth + 28, contentHeight);
-  ClientPanel()->setMinimumSize(kGroupWidth + 36, contentHeight + 8);
+  auto* clientLayout = new QVBoxLayout(ClientPanel());
+  clientLayout->setContentsMargins(0, 0, 0, 0);
+  clientLayout->addWidget(m_pages);
   connect(m_pages, &QTabWidget::currentChanged, this, [this] { FocusPage(); });
   m_pages->setCurrentIndex(0);
   LoadSettings();
   // Fixed at the size its controls need.
-  resize(minimumSizeHint());
+  resize(0, 0);
   SetSizeable(false);
 }
 
@@ -97,12 +94,12 @@ void TFormProjectProperties::BuildGeneralPage() {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("tsGeneral"));
   m_pages->addTab(page, tr("General"));
-  int top = 12;
-  auto place = [&top](TKORLabeledEdit* edit) {
-    edit->SetCaptionWidth(kGeneralCaptionWidth);
-    edit->setGeometry(kGeneralCaptionWidth + 12, top, kGroupWidth - kGeneralCaptionWidth - 4, 21);
-    edit->PlaceSiblings();
-    top += 26;
+  auto* grid = new QGridLayout(page);
+  grid->setContentsMargins(8, 12, 8, 8);
+  grid->setVerticalSpacing(5);
+  int row = 0;
+  auto place = [&](TKORLabeledEdit* edit) {
+    row = AddLabeledRow(grid, row, edit);
     return edit;
   };
   m_projectName = place(AddEdit(page, "eProjectName", tr("Project name:")));
@@ -112,18 +109,21 @@ void TFormProjectProperties::BuildGeneralPage() {
   m_created = place(AddEdit(page, "eCreated", tr("Created:")));
   m_modified = place(AddEdit(page, "eModified", tr("Modified:")));
   for (TKORLabeledEdit* edit : {m_targetDatabase, m_created, m_modified}) edit->SetReadOnlyEx(true);
+  grid->setColumnMinimumWidth(0, kGeneralCaptionWidth);
+  grid->setColumnStretch(1, 1);
 
   m_tableOptions = new TKORLabeledMemo(page);
   m_tableOptions->setObjectName(QStringLiteral("memTableOptions"));
   m_tableOptions->BoundLabel()->SetCaption(tr("Def. Table Options:"));
   m_tableOptions->SetLabelPosition(TLabelPosition::lpAbove);
-  top += m_tableOptions->BoundLabel()->height() + 6;
-  m_tableOptions->setGeometry(8, top, kGroupWidth + 8, 90);
-  m_tableOptions->PlaceSiblings();
-  top += 96;
+  m_tableOptions->setMinimumHeight(90);
+  grid->addItem(new QSpacerItem(0, 6), row++, 0);
+  row = AddLabeledRow(grid, row, m_tableOptions, 0, 1);
   m_applyTableOptions = new QPushButton(tr("Apply table options to all entities"), page);
   m_applyTableOptions->setObjectName(QStringLiteral("bApplyTableOptions"));
-  m_applyTableOptions->setGeometry(8, top, 220, 25);
+  grid->addWidget(m_applyTableOptions, row++, 0, 1, 2, Qt::AlignLeft);
+  grid->setRowStretch(row, 1);
+  KeepDesignWidth(grid, kGroupWidth + 8);
   connect(m_applyTableOptions, &QPushButton::clicked, this, Guarded(this, [this] { ApplyTableOptions(); }));
 
   auto* description = new QWidget;
@@ -165,11 +165,12 @@ void TFormProjectProperties::BuildNameTemplatesPage() {
     captionWidth = FittingCaptionWidth(group, captionWidth);
   for (QGroupBox* group : {m_constraints, m_relationshipName, m_indexName})
     LayoutGroupBox(group, kGroupWidth, captionWidth);
-  m_constraints->move(8, 8);
   m_constraints->setHidden(CountLayoutControls(m_constraints) == 0);
-  const int relationshipTop = m_constraints->isHidden() ? 8 : m_constraints->geometry().bottom() + 1 + 16;
-  m_relationshipName->move(8, relationshipTop);
-  m_indexName->move(8, m_relationshipName->geometry().bottom() + 1 + 16);
+  auto* groups = new QVBoxLayout(page);
+  groups->setContentsMargins(8, 8, 8, 8);
+  groups->setSpacing(16);
+  for (QGroupBox* group : {m_constraints, m_relationshipName, m_indexName}) groups->addWidget(group);
+  groups->addStretch(1);
 
   const bool tableOptions = target.enabletableoptions;
   m_tableOptions->setHidden(!tableOptions);

@@ -10,6 +10,7 @@
 #include "zGraphics.h"
 #include "zLabeledControls.h"
 #include "zLabeledPickers.h"
+#include "zLayoutGroupBox.h"
 #include "zOptions.h"
 #include "zProject.h"
 #include "zProjects.h"
@@ -17,6 +18,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -29,7 +31,6 @@ namespace {
 // Where the controls sit on the page, and the option list's two places.
 constexpr int kLeft = 8;
 constexpr int kWidth = 345;
-constexpr int kGroupWidth = 353;
 
 }  // namespace
 
@@ -47,7 +48,6 @@ TFormGenerateReport::TFormGenerateReport(QWidget* parent, TKORReportKind kind, c
     : TFormSimple(parent), m_kind(kind), m_project(project), m_templatesFolder(IncludeTrailingSlash(templatesFolder)) {
   setObjectName(QStringLiteral("FormGenerateReport"));
   SetRegistryKey(RegistryRootKey);
-  SetSizeable(false);
   static const char* const captions[] = {QT_TR_NOOP("Generate text report"), QT_TR_NOOP("Generate HTML report"),
                                          QT_TR_NOOP("Generate PDF report"), QT_TR_NOOP("Generate RTF report")};
   setWindowTitle(tr(captions[static_cast<int>(kind)]));
@@ -63,24 +63,21 @@ TFormGenerateReport::TFormGenerateReport(QWidget* parent, TKORReportKind kind, c
   layout->addWidget(m_pages);
   auto* general = new QWidget(m_pages);
   general->setObjectName(QStringLiteral("tsGeneral"));
-  general->setMinimumSize(kGroupWidth + 2 * kLeft, 400);
   m_pages->addTab(general, tr("General"));
 
-  const auto combo = [general](const char* name, const QString& caption, int top) {
+  const auto combo = [general](const char* name, const QString& caption) {
     auto* box = new TKORLabeledComboBox(general);
     box->setObjectName(QLatin1String(name));
     box->setEditable(false);
     box->SetLabelPosition(TLabelPosition::lpAbove);
     box->BoundLabel()->SetCaption(caption);
-    box->setGeometry(kLeft, top, kWidth, 22);
     return box;
   };
-  m_reportName = combo("cbReportName", tr("Report:"), 24);
+  m_reportName = combo("cbReportName", tr("Report:"));
   m_file = new TKORLabeledFilePicker(general);
   m_file->setObjectName(QStringLiteral("eFile"));
   m_file->SetLabelPosition(TLabelPosition::lpAbove);
   m_file->BoundLabel()->SetCaption(tr("Save report as:"));
-  m_file->setGeometry(kLeft, 72, kWidth - 26, 22);
   static const char* const filters[] = {QT_TR_NOOP("Text files (*.txt)|*.txt"), "",
                                         QT_TR_NOOP("PDF documents (*.pdf)|*.pdf"),
                                         QT_TR_NOOP("MS Word documents (*.doc)|*.doc")};
@@ -95,23 +92,19 @@ TFormGenerateReport::TFormGenerateReport(QWidget* parent, TKORReportKind kind, c
   m_directory->setObjectName(QStringLiteral("eDirectory"));
   m_directory->SetLabelPosition(TLabelPosition::lpAbove);
   m_directory->BoundLabel()->SetCaption(tr("Save to directory:"));
-  m_directory->setGeometry(kLeft, 72, kWidth - 26, 22);
-  m_diagram = combo("cbDiagram", tr("Diagram:"), 120);
+  m_diagram = combo("cbDiagram", tr("Diagram:"));
 
   m_optionsGroup = new QGroupBox(tr("Report options "), general);
   m_optionsGroup->setObjectName(QStringLiteral("gpOptions"));
-  m_optionsGroup->setGeometry(kLeft, 152, kWidth, 248);
   m_noOptions = new QLabel(m_optionsGroup);
   m_noOptions->setObjectName(QStringLiteral("lReportOptions"));
   m_noOptions->setWordWrap(true);
-  m_noOptions->setGeometry(kLeft, 20, kWidth - 2 * kLeft, 40);
   m_noOptions->hide();
   m_styleSheet = new TKORLabeledComboBox(m_optionsGroup);
   m_styleSheet->setObjectName(QStringLiteral("cbStyleSheet"));
   m_styleSheet->setEditable(false);
   m_styleSheet->SetLabelPosition(TLabelPosition::lpAbove);
   m_styleSheet->BoundLabel()->SetCaption(tr("Style sheet:"));
-  m_styleSheet->setGeometry(kLeft, 34, kWidth - 2 * kLeft, 22);
   m_options = new QListWidget(m_optionsGroup);
   m_options->setObjectName(QStringLiteral("lbOptions"));
   // The list takes the dialog's colour: it reads as part of the group.
@@ -119,8 +112,33 @@ TFormGenerateReport::TFormGenerateReport(QWidget* parent, TKORReportKind kind, c
   palette.setColor(QPalette::Base, palette.color(QPalette::Window));
   m_options->setPalette(palette);
 
+  // The options group: a note when there are none, the style sheet, the list.
+  auto* optionsLayout = new QGridLayout(m_optionsGroup);
+  optionsLayout->setContentsMargins(kLeft, 4, kLeft, 8);
+  optionsLayout->addWidget(m_noOptions, 0, 0, 1, 2);
+  const int listRow = AddLabeledRow(optionsLayout, 1, m_styleSheet);
+  optionsLayout->addWidget(m_options, listRow, 0, 1, 2);
+  optionsLayout->setRowStretch(listRow, 1);
+  // The general page: each caption above its control, the options below.
+  auto* generalLayout = new QGridLayout(general);
+  generalLayout->setContentsMargins(kLeft, 8, kLeft, 8);
+  generalLayout->setVerticalSpacing(3);
+  int row = AddLabeledRow(generalLayout, 0, m_reportName);
+  row = AddLabeledRow(generalLayout, row, m_file);
+  row = AddLabeledRow(generalLayout, row, m_directory);
+  row = AddLabeledRow(generalLayout, row, m_diagram);
+  generalLayout->addItem(new QSpacerItem(0, 8), row++, 0);
+  generalLayout->addWidget(m_optionsGroup, row, 0, 1, 3);
+  generalLayout->setRowStretch(row, 1);
+  generalLayout->setColumnStretch(0, 1);
+  KeepDesignWidth(generalLayout, kWidth);
+  generalLayout->setRowMinimumHeight(row, 248);
+
   connect(m_pages, &QTabWidget::currentChanged, this, [this] { FocusReport(); });
   LoadDialog();
+  // Fixed at the size its controls need.
+  resize(0, 0);
+  SetSizeable(false);
 }
 
 void TFormGenerateReport::LoadDialog() {
@@ -199,8 +217,6 @@ void TFormGenerateReport::RefreshOptions() {
     m_noOptions->setText(tr("No report options available for the selected report."));
     m_noOptions->show();
   }
-  const bool sheet = !m_styleSheet->isHidden();
-  m_options->setGeometry(kLeft, sheet ? 60 : 16, kWidth - 2 * kLeft, sheet ? 177 : 221);
 }
 
 void TFormGenerateReport::showEvent(QShowEvent* event) {

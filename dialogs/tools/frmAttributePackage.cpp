@@ -50,6 +50,8 @@ TFormAttributePackage::TFormAttributePackage(TKORPackage& package, TKORPackageIt
   auto* general = new QWidget;
   general->setObjectName(QStringLiteral("tsGeneral"));
   auto* form = new QFormLayout(general);
+  // The name takes the width of the page beside its caption.
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
   m_name = new QLineEdit(general);
   m_name->setObjectName(QStringLiteral("eName"));
   form->addRow(tr("Package name:"), m_name);
@@ -175,11 +177,6 @@ void TFormAttributePackage::showEvent(QShowEvent* event) {
     m_grid->FocusObject(m_focusItem);
     ShowItem(dynamic_cast<TKORPackageItem*>(m_grid->FocusedObject()));
   }
-}
-
-void TFormAttributePackage::resizeEvent(QResizeEvent* event) {
-  TFormSimple::resizeEvent(event);
-  m_name->setFixedWidth(std::max(80, m_pages->width() - 148));
 }
 
 void TFormAttributePackage::ShowItem(TKORPackageItem* item) {

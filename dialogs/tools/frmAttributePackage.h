@@ -46,7 +46,6 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
 private:
   // Binds the property editors to the item (none hides them).

@@ -5,12 +5,14 @@
 #include "zGuarded.h"
 #include "zHelpRouter.h"
 #include "zLabeledControls.h"
+#include "zLayoutGroupBox.h"
 #include "zNewTarget.h"
 #include "zPrompt.h"
 #include "zRegistry.h"
 #include "zTargetDatabases.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -24,7 +26,6 @@ TFormCreateNewTarget::TFormCreateNewTarget(const TTargetDatabases& targets, QWid
   setObjectName(QStringLiteral("FormCreateNewTarget"));
   setWindowTitle(tr("Create new target database"));
   SetRegistryKey(RegistryRootKey);
-  SetSizeable(false);
   OkButton()->setText(tr("Create"));
   PlaceButtons();
   connect(HelpButton(), &QPushButton::clicked, this,
@@ -37,29 +38,40 @@ TFormCreateNewTarget::TFormCreateNewTarget(const TTargetDatabases& targets, QWid
   m_info->setText(
       tr("Fill out an ID (for ex. \"ib7\") and a database name (for ex. \"Interbase 7\"). Two files will be created "
          "then: database definition file \"ib7.def\" and data types in \"ib7.typ\"."));
-  m_info->setGeometry(8, 8, 424, 48);
+  // All its lines at the design width: a window of fixed size does not grow
+  // a wrapping label by itself.
+  m_info->setMinimumHeight(m_info->heightForWidth(424));
+  auto* grid = new QGridLayout(client);
+  grid->setContentsMargins(8, 8, 8, 4);
+  grid->setVerticalSpacing(20);
+  grid->addWidget(m_info, 0, 0, 1, 2);
+  grid->setColumnMinimumWidth(0, kCaptionWidth - 6);
+  grid->setColumnStretch(1, 1);
+  KeepDesignWidth(grid, 424);
 
   // Caption at the left, the controls one below the other.
-  const auto place = [](auto* control, const char* name, const QString& caption, int top) {
+  int row = 1;
+  const auto place = [&](auto* control, const char* name, const QString& caption) {
     control->setObjectName(QLatin1String(name));
     control->SetLabelPosition(TLabelPosition::lpLeft);
-    control->SetCaptionWidth(kCaptionWidth);
     control->BoundLabel()->SetCaption(caption);
-    control->setGeometry(8 + kCaptionWidth, top, 424 - kCaptionWidth, 22);
-    control->PlaceSiblings();
+    row = AddLabeledRow(grid, row, control);
   };
   m_id = new TKORLabeledEdit(client);
-  place(m_id, "eID", tr("Target database ID:"), 72);
+  place(m_id, "eID", tr("Target database ID:"));
   m_name = new TKORLabeledEdit(client);
-  place(m_name, "eName", tr("Target database name:"), 118);
+  place(m_name, "eName", tr("Target database name:"));
   m_basedOn = new TKORLabeledComboBox(client);
   m_basedOn->setEditable(false);
-  place(m_basedOn, "cbBasedOn", tr("Initially copy definition from:"), 164);
+  place(m_basedOn, "cbBasedOn", tr("Initially copy definition from:"));
   // Listed in catalogue order, so that the list index is the catalogue index.
   m_basedOn->addItems(targets.GetNames());
   m_basedOn->setCurrentIndex(-1);
 
+  grid->setRowStretch(row, 1);
+  // Fixed at the size its controls need, no less than the design's.
   resize(440, 240);
+  SetSizeable(false);
 }
 
 QString TFormCreateNewTarget::TargetID() const { return m_id->text().trimmed(); }

@@ -10,11 +10,13 @@
 #include "zXMLGrid.h"
 
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -44,7 +46,7 @@ TFormToDoList::TFormToDoList(TKORDataDictionary& dictionary, QWidget* parent)
   m_grid->RowTag = QStringLiteral("TODOITEM");
   m_grid->AddColumn(tr("To Do"), QLatin1String(kColumnNames[0]), true, 86);
   m_grid->AddColumn(tr("Object"), QLatin1String(kColumnNames[1]), true, 135);
-  m_grid->setGeometry(8, 8, 380, 300);
+  m_grid->setMinimumSize(380, 300);
   try {
     const TKORRegistryKey key(GridKey());
     for (int column = 0; column < 2; ++column) {
@@ -56,15 +58,23 @@ TFormToDoList::TFormToDoList(TKORDataDictionary& dictionary, QWidget* parent)
   }
   connect(m_grid->View(), &QTreeView::doubleClicked, this, Guarded(this, [this] { EditFocusedItem(); }));
 
-  const auto button = [client](const char* name, const QString& caption, int top) {
+  // The grid with its buttons beside it, each at least 100 pixels wide.
+  auto* layout = new QHBoxLayout(client);
+  layout->setContentsMargins(8, 8, 8, 4);
+  layout->addWidget(m_grid, 1);
+  auto* buttons = new QVBoxLayout;
+  layout->addLayout(buttons);
+  const auto button = [client, buttons](const char* name, const QString& caption) {
     auto* made = new QPushButton(caption, client);
     made->setObjectName(QLatin1String(name));
-    made->setGeometry(396, top, 100, 25);
+    made->setMinimumSize(std::max(100, made->sizeHint().width()), 25);
+    buttons->addWidget(made);
     return made;
   };
-  m_edit = button("bEditView", tr("&Edit/View"), 8);
-  m_delete = button("bDeleteAttribute", tr("&Delete"), 38);
-  m_save = button("bSave", tr("Save to file..."), 68);
+  m_edit = button("bEditView", tr("&Edit/View"));
+  m_delete = button("bDeleteAttribute", tr("&Delete"));
+  m_save = button("bSave", tr("Save to file..."));
+  buttons->addStretch(1);
   connect(m_edit, &QPushButton::clicked, this, Guarded(this, [this] { EditFocusedItem(); }));
   connect(m_delete, &QPushButton::clicked, this, Guarded(this, [this] { DeleteFocusedItem(); }));
   connect(m_save, &QPushButton::clicked, this, Guarded(this, [this] { SaveToFile(); }));
@@ -74,7 +84,7 @@ TFormToDoList::TFormToDoList(TKORDataDictionary& dictionary, QWidget* parent)
   m_grid->XmlText = xml;
   m_grid->LoadRows();
   if (m_grid->RowCount() > 0) m_grid->FocusRow(m_grid->Row(0));
-  resize(505, 360);
+  SetDesignSize(QSize(505, 360));
 }
 
 TFormToDoList::~TFormToDoList() {

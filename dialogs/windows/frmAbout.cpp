@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 QLabel* BoldLabel(const QString& text, QWidget* parent, int pixelSize = 0) {
   auto* label = new QLabel(text, parent);
@@ -82,7 +84,9 @@ TFormSplash::TFormSplash(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
   m_version->setObjectName(QStringLiteral("lVersion"));
   m_version->setAlignment(Qt::AlignCenter);
   m_version->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-  m_version->setGeometry(18, 220, 78, 16);
+  // At its design place, as wide as its text.
+  m_version->move(18, 220);
+  m_version->resize(std::max(78, m_version->sizeHint().width()), std::max(16, m_version->sizeHint().height()));
   auto* timer = new QTimer(this);
   timer->setObjectName(QStringLiteral("Timer"));
   timer->setSingleShot(true);

@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -21,10 +22,13 @@ QLabel* AddPanel(QWidget* parent, const QString& name, const QString& text) {
   return label;
 }
 
-// Paints the label now: the check runs without the event loop.
+// Paints the label now: the check runs without the event loop. The window
+// first takes the room the text needs.
 void SetAndPaint(QLabel* label, const QString& text) {
   label->setText(text);
-  if (label->isVisible()) label->repaint();
+  if (!label->isVisible()) return;
+  if (QLayout* layout = label->window()->layout()) layout->activate();
+  label->repaint();
 }
 
 }  // namespace
@@ -76,7 +80,8 @@ TFormModelCheck::TFormModelCheck(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(frame);
   layout->addLayout(buttons);
-  setMinimumWidth(343);
+  // The design's width, or what the counters' captions need.
+  grid->addItem(new QSpacerItem(343 - 40, 0), 3, 0, 1, 3);
 }
 
 QString TFormModelCheck::ObjectText() const { return m_object->text(); }

@@ -257,7 +257,7 @@ TFormObjectBrowser::TFormObjectBrowser(TKORProjects& projects, QWidget* parent)
   packagesLayout->setSpacing(0);
   auto* header = new QLabel(tr("Attribute packages"), packagesPanel);
   header->setObjectName(QStringLiteral("pPackagesHeader"));
-  header->setFixedHeight(20);
+  header->setFixedHeight(std::max(20, header->sizeHint().height()));
   header->setStyleSheet(QStringLiteral("background: grey; color: white; padding-left: 3px;"));
   packagesLayout->addWidget(header);
   m_packages = new TBrowserTreeModel(&PackagesTreeIcon, this);

@@ -54,6 +54,9 @@ TFormQueryBuilder::TFormQueryBuilder(const TKORDataDictionary& dictionary, QWidg
   m_workArea->SetTableList(m_tableList);
   top->setStretchFactor(0, 4);
   top->setStretchFactor(1, 1);
+  // The work area takes four fifths of the width from the start, not only
+  // of what a resize adds: neither part asks for a width of its own.
+  top->setSizes({4 * 152, 152});
 
   m_grid = new QTableWidget(0, ColCount, split);
   m_grid->setObjectName(QStringLiteral("GSCQBGrid"));

@@ -1,6 +1,7 @@
 #include "frmSearch.h"
 
 #include "zLabeledControls.h"
+#include "zLayoutGroupBox.h"
 #include "zOptions.h"
 #include "zRegistry.h"
 
@@ -8,41 +9,55 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QGridLayout>
+#include <QVBoxLayout>
 
 TFormSearch::TFormSearch(QWidget* parent) : TFormSimple(parent) {
   setObjectName(QStringLiteral("FormSearch"));
   setWindowTitle(tr("Search"));
   SetRegistryKey(RegistryRootKey);
-  SetSizeable(false);
   HelpButton()->hide();
   PlaceButtons();
   QWidget* client = ClientPanel();
-  client->setMinimumSize(352, 128);
 
   m_text = new TKORLabeledEdit(client);
   m_text->setObjectName(QStringLiteral("eText"));
   m_text->BoundLabel()->SetCaption(tr("Text to find:"));
-  m_text->setGeometry(88, 12, 256, 22);
 
   auto* options = new QGroupBox(tr("Options: "), client);
   options->setObjectName(QStringLiteral("gbOptions"));
-  options->setGeometry(8, 46, 164, 74);
   m_caseSensitive = new QCheckBox(tr("Case sensitive"), options);
   m_caseSensitive->setObjectName(QStringLiteral("chCaseSensitive"));
-  m_caseSensitive->setGeometry(10, 20, 148, 20);
   m_wholeWordsOnly = new QCheckBox(tr("Whole words only"), options);
   m_wholeWordsOnly->setObjectName(QStringLiteral("chWholeWordsOnly"));
-  m_wholeWordsOnly->setGeometry(10, 44, 148, 20);
+  auto* optionsLayout = new QVBoxLayout(options);
+  optionsLayout->addWidget(m_caseSensitive);
+  optionsLayout->addWidget(m_wholeWordsOnly);
 
   auto* scope = new QGroupBox(tr("Scope: "), client);
   scope->setObjectName(QStringLiteral("rgScope"));
-  scope->setGeometry(180, 46, 164, 74);
   m_scopeProject = new QRadioButton(tr("Project"), scope);
   m_scopeProject->setObjectName(QStringLiteral("rbProject"));
-  m_scopeProject->setGeometry(10, 20, 148, 20);
   m_scopeDiagram = new QRadioButton(tr("Active diagram"), scope);
   m_scopeDiagram->setObjectName(QStringLiteral("rbActiveDiagram"));
-  m_scopeDiagram->setGeometry(10, 44, 148, 20);
+  auto* scopeLayout = new QVBoxLayout(scope);
+  scopeLayout->addWidget(m_scopeProject);
+  scopeLayout->addWidget(m_scopeDiagram);
+
+  // The text over the whole width, the two groups side by side below it.
+  auto* grid = new QGridLayout(client);
+  grid->setContentsMargins(8, 12, 8, 4);
+  grid->setVerticalSpacing(10);
+  AddLabeledRow(grid, 0, m_text, 0, 2);
+  grid->addWidget(options, 1, 0, 1, 2);
+  grid->addWidget(scope, 1, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(2, 1);
+  KeepDesignWidth(grid, 336);
+  // Fixed at the size its controls need.
+  resize(0, 0);
+  SetSizeable(false);
 
   const TKOROptions& stored = Options();
   m_text->setText(stored.searchText);

@@ -66,10 +66,8 @@ TEST(ControlsScreenshotTest, EveryControlShowsItsContentReadably) {
   auto* box = new QGroupBox("Options", &options);
   box->move(10, 10);
   int order = 0;
-  // Each control at the height a dialog gives it, so that rows of 24 pixels hold it.
   auto add = [&](QWidget* control, const QString& caption) {
     SetTabOrderNumber(control, order++);
-    control->resize(control->width(), 21);
     if (auto* labeled = dynamic_cast<TKORLabeledControl*>(control)) labeled->BoundLabel()->SetCaption(caption);
     return control;
   };
@@ -103,9 +101,8 @@ TEST(ControlsScreenshotTest, EveryControlShowsItsContentReadably) {
   font->setFont(QFont("DejaVu Sans", 10, QFont::Bold));
   auto* check = new QCheckBox("Create indexes on keys", box);
   add(check, QString());
-  check->resize(check->sizeHint().width(), 17);
   LayoutGroupBox(box, 420, 108);
-  options.resize(440, box->height() + 20);
+  options.resize(box->width() + 20, box->height() + 20);
   options.show();
   EXPECT_THAT(Look(&options, "LabeledControls"), IsEmpty());
   // Each label stands with its control: shown with it, and to its left or

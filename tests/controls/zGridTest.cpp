@@ -236,10 +236,10 @@ TEST_F(GridTest, ColumnWidthsAreKeptUnderTheCaptions) {
 
   TKORGrid other;
   other.AddColumn("Name", "NAME", "", GridEditorKind::Edit, 50);
-  other.AddColumn("Renamed", "POS", "", GridEditorKind::Integer, 77);
+  other.AddColumn("Renamed", "POS", "", GridEditorKind::Integer, 177);
   other.LoadColumnWidths(settings, "Grids/attributes");
   EXPECT_EQ(other.ColumnWidth(0), 211);
-  EXPECT_EQ(other.ColumnWidth(1), 77);
+  EXPECT_EQ(other.ColumnWidth(1), 177);
 }
 
 TEST_F(GridTest, ButtonsAndTheirMenuFollowTheMask) {

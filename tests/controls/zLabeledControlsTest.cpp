@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -177,14 +178,18 @@ TEST(IntegerEditTest, TypingRules) {
   EXPECT_EQ(returnPressed.count(), 1) << "Enter still reaches the dialog's default button";
 }
 
-TEST(LayoutGroupBoxTest, HiddenControlsLeaveNoGap) {
-  QGroupBox box;
-  auto* name = new TKORLabeledEdit(&box);
-  auto* type = new TKORLabeledComboBox(&box);
-  auto* file = new TKORLabeledFilePicker(&box);
-  auto* check = new QCheckBox("Check", &box);
-  auto* memo = new TKORLabeledMemo(&box);
-  memo->resize(100, 20);
+TEST(LayoutGroupBoxTest, StacksTheControlsInTabOrderWithTheirCaptionsLinedUpAndHiddenOnesLeaveNoGap) {
+  QWidget window;
+  auto* box = new QGroupBox("Options", &window);
+  auto* name = new TKORLabeledEdit(box);
+  auto* type = new TKORLabeledComboBox(box);
+  auto* file = new TKORLabeledFilePicker(box);
+  auto* check = new QCheckBox("Check", box);
+  auto* memo = new TKORLabeledMemo(box);
+  name->BoundLabel()->SetCaption("Name:");
+  type->BoundLabel()->SetCaption("A much longer caption than the others:");
+  file->BoundLabel()->SetCaption("File:");
+  memo->BoundLabel()->SetCaption("Memo:");
   // Tab order differs from child order.
   SetTabOrderNumber(name, 0);
   SetTabOrderNumber(type, 1);
@@ -193,28 +198,39 @@ TEST(LayoutGroupBoxTest, HiddenControlsLeaveNoGap) {
   SetTabOrderNumber(memo, 4);
 
   QList<QWidget*> ordered;
-  ControlsInTabOrder(&box, ordered);
+  ControlsInTabOrder(box, ordered);
   EXPECT_EQ(ordered, (QList<QWidget*>{name, type, check, file, memo}));
-  EXPECT_EQ(CountLayoutControls(&box), 5) << "bound labels and buttons do not count";
+  EXPECT_EQ(CountLayoutControls(box), 5) << "bound labels and buttons do not count";
   QList<QWidget*> collected;
-  CollectLayoutControls(&box, collected);
+  CollectLayoutControls(box, collected);
   EXPECT_EQ(collected, (QList<QWidget*>{name, type, file, check, memo}));
 
-  LayoutGroupBox(&box, 420, 108);
-  EXPECT_EQ(box.width(), 420);
-  EXPECT_EQ(box.height(), 5 * 24 + 28);
-  EXPECT_EQ(name->geometry(), QRect(116, 18, 420 - 10 - 116, name->height()));
-  EXPECT_EQ(name->CaptionWidth(), 108);
-  EXPECT_EQ(name->BoundLabel()->x(), 8) << "labels line up at the left";
-  EXPECT_EQ(check->geometry().topLeft(), QPoint(8, 2 * 24 + 18 + 2));
-  EXPECT_EQ(file->geometry(), QRect(116, 3 * 24 + 18, 420 - 116 - 20 - 12, file->height()));
-  EXPECT_EQ(file->BoundButton()->geometry().left(), 116 + file->width() + 2);
-  EXPECT_EQ(memo->geometry(), QRect(8, 4 * 24 + 18, 100, 20)) << "a memo keeps its width";
+  LayoutGroupBox(box, 420, 108);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  EXPECT_GE(box->width(), 420) << "the design width is a minimum";
+  const QList<QWidget*> rows = {name, type, check, file, memo};
+  for (qsizetype i = 1; i < rows.size(); ++i)
+    EXPECT_GT(rows[i]->y(), rows[i - 1]->geometry().bottom()) << "row " << i << " stands below the one before";
+  // The captions stand in one column left of the controls, which line up and
+  // leave the longest caption whole.
+  for (TKORLabeledControl* control : std::initializer_list<TKORLabeledControl*>{name, type, file, memo}) {
+    const QLabel* label = control->BoundLabel();
+    EXPECT_EQ(label->x(), name->BoundLabel()->x());
+    EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    EXPECT_LT(label->geometry().right(), name->x());
+  }
+  for (QWidget* control : {static_cast<QWidget*>(type), static_cast<QWidget*>(file), static_cast<QWidget*>(memo)})
+    EXPECT_EQ(control->x(), name->x());
+  EXPECT_EQ(file->BoundButton()->geometry().top(), file->geometry().top()) << "the button stands beside its edit";
+  EXPECT_GT(file->BoundButton()->x(), file->geometry().right());
+  EXPECT_LE(file->BoundButton()->geometry().right(), box->width());
 
   type->hide();
-  LayoutGroupBox(&box, 420, 108);
-  EXPECT_EQ(check->y(), 42 + 2) << "the third control takes the second row";
-  EXPECT_EQ(box.height(), 4 * 24 + 28);
+  LayoutGroupBox(box, 420, 108);
+  box->layout()->activate();
+  EXPECT_LT(check->y(), name->geometry().bottom() + 2 * name->height()) << "the check box takes the second row";
+  EXPECT_FALSE(type->BoundLabel()->isVisible());
 }
 
 TEST(DirectoryPickerTest, AddsTheSeparatorOnce) {

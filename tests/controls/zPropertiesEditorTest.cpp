@@ -67,29 +67,33 @@ TEST_F(PropertiesEditorTest, Layouts) {
 
   Bind(&m_object);
   EXPECT_FALSE(m_panel->Placeholder()->isVisibleTo(&m_window));
-  // Width 400 in one column: the editors take the right 240 pixels.
+  // Width 400 in one column: the editors take the right 240 pixels. A row
+  // holds a line of the editors' font, at least the design's 24 pixels.
+  const int row = m_panel->Editor(m_type)->height() + 2;
+  EXPECT_GE(row, 24);
+  EXPECT_GE(m_panel->Editor(m_default)->height(), m_panel->Editor(m_default)->minimumSizeHint().height());
   EXPECT_EQ(m_panel->Editor(m_type)->geometry().x(), 160);
   EXPECT_EQ(m_panel->Editor(m_type)->width(), 240);
-  EXPECT_EQ(m_panel->Editor(m_length)->geometry(), QRect(160, 24, 120, m_panel->Editor(m_length)->height()));
-  EXPECT_EQ(m_panel->Editor(m_precision)->geometry().topLeft(), QPoint(280, 24));
+  EXPECT_EQ(m_panel->Editor(m_length)->geometry(), QRect(160, row + 1, 120, row - 2));
+  EXPECT_EQ(m_panel->Editor(m_precision)->geometry().topLeft(), QPoint(280, row + 1));
   EXPECT_EQ(m_panel->Label(m_length)->text(), "Length, precision:");
   EXPECT_FALSE(m_panel->Label(m_precision)->isVisibleTo(m_panel));
-  EXPECT_EQ(m_panel->Editor(m_default)->y(), 48);
-  EXPECT_EQ(m_panel->Editor(m_check)->y(), 72);
+  EXPECT_EQ(m_panel->Editor(m_default)->y(), 2 * row + 1);
+  EXPECT_EQ(m_panel->Editor(m_check)->y(), 3 * row);
   EXPECT_EQ(qobject_cast<QSpinBox*>(m_panel->Editor(m_length))->value(), 10);
 
   // The first of a pair hidden: the second stands alone over the whole area.
   m_object.m_states["LENGTH"] = PropertyState::Hidden;
   m_panel->Layout();
   EXPECT_EQ(m_panel->Label(m_precision)->text(), "Precision:");
-  EXPECT_EQ(m_panel->Editor(m_precision)->geometry().topLeft(), QPoint(160, 24));
+  EXPECT_EQ(m_panel->Editor(m_precision)->geometry().topLeft(), QPoint(160, row + 1));
   EXPECT_EQ(m_panel->Editor(m_precision)->width(), 240);
   EXPECT_FALSE(m_panel->Editor(m_length)->isVisibleTo(m_panel));
 
   // A row with nothing shown takes no height.
   m_object.m_states["PRECISION"] = PropertyState::Hidden;
   m_panel->Layout();
-  EXPECT_EQ(m_panel->Editor(m_default)->y(), 24);
+  EXPECT_EQ(m_panel->Editor(m_default)->y(), row + 1);
   EXPECT_FALSE(m_panel->Label(m_length)->isVisibleTo(m_panel));
 
   // Two columns of (400 - 8) / 2 = 196: areas of 118 (117.6 rounded).
@@ -102,6 +106,22 @@ TEST_F(PropertiesEditorTest, Layouts) {
   Bind(nullptr);
   EXPECT_TRUE(m_panel->Placeholder()->isVisibleTo(&m_window));
   for (int i = 0; i < m_panel->ItemCount(); ++i) EXPECT_FALSE(m_panel->Editor(i)->isVisibleTo(m_panel));
+}
+
+TEST_F(PropertiesEditorTest, ACaptionWiderThanTheDesignsRoomMovesTheEditorsRightAndTheMinimumHoldsEveryRow) {
+  const int wide = m_panel->AddItem(1, 5, "A caption far wider than the room the design leaves it",
+                                    "COMMENT", PropertyEditorKind::Edit);
+  Bind(&m_object);
+  const QLabel* label = m_panel->Label(wide);
+  EXPECT_GE(label->width(), label->sizeHint().width());
+  EXPECT_LT(label->geometry().right(), m_panel->Editor(wide)->x()) << "the caption ends before its editor";
+  EXPECT_EQ(m_panel->Editor(m_type)->x(), m_panel->Editor(wide)->x()) << "the editors of a column line up";
+  EXPECT_LE(m_panel->Editor(wide)->geometry().right(), m_panel->width());
+
+  // The panel asks for room for every row and for the caption beside an editor.
+  const QSize least = m_panel->minimumSizeHint();
+  EXPECT_GE(least.width(), label->sizeHint().width() + 70);
+  EXPECT_GE(least.height(), m_panel->Editor(wide)->geometry().bottom());
 }
 
 TEST_F(PropertiesEditorTest, CommitRules) {

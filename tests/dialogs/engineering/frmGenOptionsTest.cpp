@@ -74,6 +74,7 @@ TEST(GenOptionsFrameTest, TargetFlagsDecideWhatIsShown) {
   SupportAll(target);
   TFrameGenOptions frame;
   frame.Bind(target);
+  frame.show();
   EXPECT_EQ(Box(frame, "GenSequences")->text(), u"Generators");
   // The additional options stand below the objects.
   EXPECT_GT(frame.AdditionalGroup()->y(), frame.ObjectsGroup()->geometry().bottom());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -47,9 +48,13 @@ TEST(DBParamsPanelTest, EachKnownKeyGetsItsEditorAndComesBackUnderItsKey) {
                                "DATABASEFILE", "SQLDROPFILE", "SQLMODIFYFILE", "DATABASEDIRECTORY", "USENTLOGIN",
                                "PORT"}));
   EXPECT_EQ(panel.Editor(QStringLiteral("foo")), nullptr);
-  // One row of at least 24 pixels per editor.
-  EXPECT_GE(panel.height(), 12 * 24);
-  EXPECT_EQ(panel.height() % 12, 0);
+  // One row per editor in key order, each as high as its editor needs.
+  panel.resize(panel.minimumSizeHint().expandedTo(QSize(400, 0)));
+  panel.layout()->activate();
+  for (qsizetype i = 1; i < panel.Editors().size(); ++i)
+    EXPECT_GT(panel.Editors()[i]->y(), panel.Editors()[i - 1]->geometry().bottom()) << i;
+  for (const QWidget* editor : panel.Editors())
+    EXPECT_GE(editor->height(), editor->minimumSizeHint().height()) << TKORDBParamsPanel::KeyOf(editor).toStdString();
 
   auto* database = qobject_cast<TKORLabeledEdit*>(panel.Editor(QStringLiteral("DATABASENAME")));
   ASSERT_TRUE(database);
@@ -153,7 +158,7 @@ TEST(DBParamsPanelTest, EditorsAreCheckedAsTypedAndAnEmptyPanelHasNoHeight) {
   Fill(empty.Parameters(), QStringLiteral("FOO=1;bar=2"));
   empty.Build();
   EXPECT_TRUE(empty.Editors().isEmpty());
-  EXPECT_EQ(empty.height(), 0);
+  EXPECT_EQ(empty.minimumSizeHint().height(), 0);
   TKORSettingsList values;
   empty.ReadValues(values);
   EXPECT_EQ(values.Count(), 0);

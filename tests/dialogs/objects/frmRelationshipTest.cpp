@@ -205,7 +205,9 @@ TEST_F(RelationshipDialogTest, TheTargetDecidesTheIntegrityPageTheActionsAndTheF
   EXPECT_FALSE(form.PageControl()->isTabVisible(TFormRelationship::IntegrityPage));
   EXPECT_FALSE(form.FKNameCombo()->isVisible());
   EXPECT_FALSE(form.FKNamePreview()->isVisible());
-  EXPECT_EQ(form.VerbPhrase()->y(), form.NameCombo()->y() + 24);
+  // The verb phrase takes the row the foreign key's name leaves.
+  EXPECT_GT(form.VerbPhrase()->y(), form.NameCombo()->geometry().bottom());
+  EXPECT_LT(form.VerbPhrase()->y(), form.NameCombo()->geometry().bottom() + form.NameCombo()->height());
   form.FKNameCombo()->setEditText(QStringLiteral("NEVER"));
   EXPECT_EQ(TryOK(form), QString());
   EXPECT_EQ(relationship->FKConstraint().NameTemplate(), fkTemplate);

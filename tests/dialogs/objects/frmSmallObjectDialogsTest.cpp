@@ -148,7 +148,9 @@ TEST_F(SmallObjectDialogsTest, EachChildOfASubcategoryAddsAButtonRowAndTheButton
   });
   TFormSubCategory form(*subCategory);
   form.show();
-  EXPECT_EQ(form.height() - emptyHeight, 90);
+  EXPECT_GE(form.height() - emptyHeight, 3 * form.EntityButtons()[1]->height());
+  for (int i = 2; i < 4; ++i)
+    EXPECT_GT(form.EntityButtons()[i]->y(), form.EntityButtons()[i - 1]->geometry().bottom()) << "a row per child";
   QStringList captions;
   for (const QPushButton* button : form.EntityButtons()) captions.append(button->text());
   EXPECT_EQ(captions, (QStringList{"CUSTOMER", "PRIVATE", "BUSINESS", "PUBLIC"}));

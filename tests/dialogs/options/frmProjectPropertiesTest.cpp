@@ -7,6 +7,7 @@
 #include "zSettingsList.h"
 
 #include <QGroupBox>
+#include <QLayout>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -67,8 +68,17 @@ TEST_F(ProjectPropertiesTest, ATargetWithoutBeginAndEndScriptsHasNoScriptPageAnd
   EXPECT_TRUE(withScripts.EndScript()->isVisible());
 }
 
+// The page of the name templates, laid out as the user sees it.
+void ShowNameTemplates(TFormProjectProperties& form) {
+  form.show();
+  QWidget* page = form.RelationshipNameGroup()->parentWidget();
+  form.PageControl()->setCurrentWidget(page);
+  page->layout()->activate();
+}
+
 TEST_F(ProjectPropertiesTest, UnsupportedConstraintNamesAreHiddenAndTheRelationshipGroupMovesUp) {
   TFormProjectProperties all(*project);
+  ShowNameTemplates(all);
   // The fixture target names primary keys, foreign keys, unique and check table constraints.
   EXPECT_FALSE(all.ConstraintsGroup()->isHidden());
   EXPECT_FALSE(all.TemplateEdit(QStringLiteral("PKCONNAMETEMPLATE"))->isHidden());
@@ -81,8 +91,9 @@ TEST_F(ProjectPropertiesTest, UnsupportedConstraintNamesAreHiddenAndTheRelations
     Target().*flag = false;
   Settings().SetValue(QStringLiteral("PKCONNAMETEMPLATE"), QStringLiteral("PKEY_%table%"));
   TFormProjectProperties none(*project);
+  ShowNameTemplates(none);
   EXPECT_TRUE(none.ConstraintsGroup()->isHidden());
-  EXPECT_EQ(none.RelationshipNameGroup()->y(), none.ConstraintsGroup()->y());
+  EXPECT_LT(none.RelationshipNameGroup()->y(), all.RelationshipNameGroup()->y()) << "it moves up";
   EXPECT_GT(none.IndexNameGroup()->y(), none.RelationshipNameGroup()->geometry().bottom());
   // A hidden template is written back as it was.
   none.SaveSettings();
