@@ -203,7 +203,28 @@ QStringList FamilyFiles(const QString& tablePath) {
 
 namespace {
 
+// A table has at most this many fields.
+constexpr int kMaxParadoxFields = 255;
+
+// The field count of a table's header, at its offset in every version; -1
+// for a file too short to hold it.
+constexpr qsizetype kFieldCountAt = 0x21;
+int HeaderFieldCount(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray head = file.read(kFieldCountAt + 2);
+  return head.size() < kFieldCountAt + 2 ? -1 : U16(head, kFieldCountAt);
+}
+
 TPxTable ReadParadoxTableHere(const QString& path, bool withRecords) {
+  // pxlib takes the header's field count and descriptors as they stand: a
+  // header cut short or overwritten gives fields without a name or a size,
+  // and an absurd count can keep it reading for a long time.
+  const auto damaged = [&path](const QString& reason) {
+    throw EDatabaseError(Tr("The Paradox table \"%1\" is damaged: %2.").arg(QDir::toNativeSeparators(path), reason));
+  };
+  const int declared = HeaderFieldCount(path);
+  if (declared == 0 || declared > kMaxParadoxFields) damaged(Tr("its header declares %1 fields").arg(declared));
   TPxDoc doc;
   if (PX_open_file(doc.Get(), QFile::encodeName(path).constData()) < 0)
     ThrowFileError(Tr("The Paradox table \"%1\" cannot be read."), path, doc.LastError());
@@ -215,11 +236,20 @@ TPxTable ReadParadoxTableHere(const QString& path, bool withRecords) {
   table.fileVersion = head->px_fileversion;
   table.primaryKeyFields = head->px_primarykeyfields;
   table.codePage = head->px_doscodepage;
+  if (head->px_numfields < 1 || head->px_numfields > kMaxParadoxFields)
+    damaged(Tr("its header declares %1 fields").arg(head->px_numfields));
+  qint64 recordBytes = 0;
   for (int i = 0; i < head->px_numfields; ++i) {
     const pxfield_t& field = head->px_fields[i];
-    table.fields.append({NameFromBytes(field.px_fname, table.codePage), static_cast<quint8>(field.px_ftype), field.px_flen,
+    const QString name = field.px_fname ? NameFromBytes(field.px_fname, table.codePage) : QString();
+    if (name.trimmed().isEmpty()) damaged(Tr("field %1 has no name").arg(i + 1));
+    if (field.px_flen <= 0) damaged(Tr("the field \"%1\" has no size").arg(name));
+    recordBytes += field.px_flen;
+    table.fields.append({name, static_cast<quint8>(field.px_ftype), field.px_flen,
                          field.px_ftype == PxType::BCD ? field.px_fdc : 0});
   }
+  if (recordBytes != head->px_recordsize)
+    damaged(Tr("its fields take %1 bytes, its records %2").arg(recordBytes).arg(head->px_recordsize));
   if (!withRecords) return table;
   const int recordSize = head->px_recordsize;
   QByteArray record(recordSize, '\0');
