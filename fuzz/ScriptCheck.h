@@ -18,8 +18,8 @@ namespace FuzzChecks {
 
 // The time budget of a run at the program's own limits, and how much longer
 // than it a run may take before the budget counts as not kept.
-inline constexpr qint64 kScriptBudgetMs = 2000;
-inline constexpr qint64 kScriptBudgetSlackMs = 6000;
+inline constexpr qint64 kScriptBudgetMs = 500;
+inline constexpr qint64 kScriptBudgetSlackMs = 5000;
 
 // The limits the fuzzer reaches soon.
 inline TScriptLimits SmallScriptLimits() {
