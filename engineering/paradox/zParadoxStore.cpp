@@ -206,25 +206,36 @@ namespace {
 // A table has at most this many fields.
 constexpr int kMaxParadoxFields = 255;
 
-// The field count of a table's header, at its offset in every version; -1
-// for a file too short to hold it.
+// The fixed part of a table's header in every version: the size of the whole
+// header at 0x02, the field count at 0x21.
+constexpr qsizetype kFixedHeaderSize = 0x58;
+constexpr qsizetype kHeaderSizeAt = 0x02;
 constexpr qsizetype kFieldCountAt = 0x21;
-int HeaderFieldCount(const QString& path) {
+
+// What is wrong with the fixed part of a table's header, which pxlib reads
+// without regard to the file's size; empty when nothing is.
+QString HeaderDamage(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QByteArray head = file.read(kFieldCountAt + 2);
-  return head.size() < kFieldCountAt + 2 ? -1 : U16(head, kFieldCountAt);
+  if (!file.open(QIODevice::ReadOnly)) return {};  // pxlib tells why
+  const QByteArray head = file.read(kFixedHeaderSize);
+  if (head.size() < kFixedHeaderSize) return Tr("it is cut short at %1 bytes").arg(file.size());
+  const int headerSize = U16(head, kHeaderSizeAt);
+  if (file.size() < headerSize)
+    return Tr("it is cut short: its header takes %1 bytes, the file holds %2").arg(headerSize).arg(file.size());
+  const int fields = U16(head, kFieldCountAt);
+  if (fields == 0 || fields > kMaxParadoxFields) return Tr("its header declares %1 fields").arg(fields);
+  return {};
 }
 
 TPxTable ReadParadoxTableHere(const QString& path, bool withRecords) {
-  // pxlib takes the header's field count and descriptors as they stand: a
-  // header cut short or overwritten gives fields without a name or a size,
-  // and an absurd count can keep it reading for a long time.
+  // pxlib takes the header's sizes, field count and descriptors as they
+  // stand: a header cut short or overwritten gives fields without a name or
+  // a size, an absurd count can keep it reading for a long time, and the
+  // bytes past the end of a short file are whatever its buffer held.
   const auto damaged = [&path](const QString& reason) {
     throw EDatabaseError(Tr("The Paradox table \"%1\" is damaged: %2.").arg(QDir::toNativeSeparators(path), reason));
   };
-  const int declared = HeaderFieldCount(path);
-  if (declared == 0 || declared > kMaxParadoxFields) damaged(Tr("its header declares %1 fields").arg(declared));
+  if (const QString damage = HeaderDamage(path); !damage.isEmpty()) damaged(damage);
   TPxDoc doc;
   if (PX_open_file(doc.Get(), QFile::encodeName(path).constData()) < 0)
     ThrowFileError(Tr("The Paradox table \"%1\" cannot be read."), path, doc.LastError());

@@ -595,7 +595,8 @@ TEST_F(ParadoxFolderTest, ATableWithNamelessOrAbsurdFieldsIsRefusedAsDamaged) {
     const char* reason;
   };
   const Case cases[] = {
-      {"cut to 88 bytes", bytes.left(88), ""},
+      {"cut to 88 bytes", bytes.left(88), "it is cut short: its header takes 2048 bytes, the file holds 88"},
+      {"cut to 40 bytes", bytes.left(40), "it is cut short at 40 bytes"},
       {"65,535 fields", QByteArray(bytes).replace(0x21, 2, "\xff\xff"), "its header declares 65535 fields"},
       {"no fields", QByteArray(bytes).replace(0x21, 2, QByteArray(2, '\0')), "its header declares 0 fields"},
       {"a nameless field", QByteArray(bytes).replace(name, 1, QByteArray(1, '\0')), "field 3 has no name"},
