@@ -5,11 +5,14 @@
 // xBase table, as their first bytes say, in a folder of their own, and are
 // imported as a user imports them, through the readers' own processes and
 // time limits. Any input may be refused; none may crash the program, keep it
-// waiting, or end the import without a word.
+// waiting, end the import without a word, or bring in a column without a name
+// (a damaged header read as if it were sound).
 
 #include "zConnectionClasses.h"
 #include "zDBConnection.h"
+#include "zAttribute.h"
 #include "zDataDictionary.h"
+#include "zEntity.h"
 #include "zExceptions.h"
 #include "zSettingsList.h"
 
@@ -53,12 +56,12 @@ inline QString CheckDatabaseFile(QByteArrayView input) {
 
   QElapsedTimer timer;
   timer.start();
+  TKORDataDictionary dictionary;
   try {
     std::unique_ptr<TDBConnection> connection = CreateConnection(driver);
     connection->SetDBID(target);
     connection->Params().StoreValue(key, value);
     connection->SelectedTables() = QStringList{QStringLiteral("T")};
-    TKORDataDictionary dictionary;
     dictionary.SetTargetDBMS(target);
     connection->Connect();
     connection->ReverseEngineer(&dictionary, nullptr);
@@ -67,6 +70,12 @@ inline QString CheckDatabaseFile(QByteArrayView input) {
   }
   if (timer.elapsed() > kMaxImportMs)
     return QStringLiteral("the import took %1 ms").arg(timer.elapsed());
+  QList<TKOREntity*> entities;
+  dictionary.GetEntities(entities);
+  for (const TKOREntity* entity : std::as_const(entities))
+    for (int i = 0; i < entity->Attributes().Count(); ++i)
+      if (entity->GetAttribute(i)->GetName().trimmed().isEmpty())
+        return QStringLiteral("the table \"%1\" came in with a column without a name").arg(entity->GetName());
   return {};
 }
 

@@ -3,21 +3,51 @@
 // What the report-script fuzz target asks of every input, shared with the test
 // that replays its corpus: the text compiles or is refused with a message that
 // names its line, a text that compiles runs to its end or stops with a message,
-// and whatever it does, no file outside the output folder changes.
+// and whatever it does, no file outside the output folder changes. Each input
+// runs twice: at small limits, where the fuzzer reaches every limit soon, and
+// at the program's own limits with a time budget, which must stop it in time.
 
 #include "FuzzFiles.h"
 #include "zScriptEngine.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace FuzzChecks {
 
-// Checks one input as the script "fuzz.pas" in `folder`: the folder's
-// "include" subfolder is its script folder (with a small model include file),
-// "out" its output folder, and "outside.txt" beside them must stay as it was.
-// Returns what went wrong, empty when nothing did.
-inline QString CheckScript(QByteArrayView bytes, const QString& folder) {
+// The time budget of a run at the program's own limits, and how much longer
+// than it a run may take before the budget counts as not kept.
+inline constexpr qint64 kScriptBudgetMs = 500;
+inline constexpr qint64 kScriptBudgetSlackMs = 5000;
+
+// The limits the fuzzer reaches soon.
+inline TScriptLimits SmallScriptLimits() {
+  TScriptLimits limits;
+  limits.maxLoopIterations = 5'000;
+  limits.maxSteps = 50'000;
+  limits.maxCallDepth = 200;
+  limits.maxStringLength = 100'000;
+  limits.maxArrayCells = 100'000;
+  return limits;
+}
+
+// The program's own limits with the time budget; false while the engine
+// keeps no clock, which alone could stop a run at such limits in time.
+template <class Limits>
+bool BudgetedDefaultLimits(Limits& limits) {
+  if constexpr (requires { limits.maxMilliseconds; }) {
+    limits.maxMilliseconds = kScriptBudgetMs;
+    return true;
+  }
+  return false;
+}
+
+// Checks one input as the script "fuzz.pas" in `folder`, at the given limits:
+// the folder's "include" subfolder is its script folder (with a small model
+// include file), "out" its output folder, and "outside.txt" beside them must
+// stay as it was. Returns what went wrong, empty when nothing did.
+inline QString CheckScriptAt(QByteArrayView bytes, const QString& folder, const TScriptLimits& limits) {
   const QDir base(folder);
   const QString include = base.filePath(QStringLiteral("include"));
   const QString out = base.filePath(QStringLiteral("out"));
@@ -33,12 +63,6 @@ inline QString CheckScript(QByteArrayView bytes, const QString& folder) {
       return QStringLiteral("cannot write the fixture files");
   }
 
-  TScriptLimits limits;
-  limits.maxLoopIterations = 5'000;
-  limits.maxSteps = 50'000;
-  limits.maxCallDepth = 200;
-  limits.maxStringLength = 100'000;
-  limits.maxArrayCells = 100'000;
   TScriptEngine engine;
   engine.SetLimits(limits);
   engine.SetScriptPaths({include});
@@ -62,6 +86,22 @@ inline QString CheckScript(QByteArrayView bytes, const QString& folder) {
     QDir(out).removeRecursively();
     QDir().mkpath(out);
   }
+  return {};
+}
+
+// Checks one input at the small limits, then at the program's own limits
+// within the time budget.
+inline QString CheckScript(QByteArrayView bytes, const QString& folder) {
+  const QString small = CheckScriptAt(bytes, folder, SmallScriptLimits());
+  if (!small.isEmpty()) return small;
+  TScriptLimits limits;
+  if (!BudgetedDefaultLimits(limits)) return {};
+  QElapsedTimer timer;
+  timer.start();
+  const QString result = CheckScriptAt(bytes, folder, limits);
+  if (!result.isEmpty()) return QStringLiteral("at the program's own limits: ") + result;
+  if (timer.elapsed() > kScriptBudgetMs + kScriptBudgetSlackMs)
+    return QStringLiteral("a run of a %1 ms budget took %2 ms").arg(kScriptBudgetMs).arg(timer.elapsed());
   return {};
 }
 

@@ -137,6 +137,21 @@ qsizetype ClosingTagOf(QStringView text, qsizetype at, QStringView open, QString
   return closing < 0 ? -1 : valueStart + closing;
 }
 
+// Removes the ranges [first, second) of the text, in order and apart, in one
+// pass: a text is not moved once for each of them.
+void RemoveCuts(QString& text, const QList<std::pair<qsizetype, qsizetype>>& cuts) {
+  if (cuts.isEmpty()) return;
+  QChar* data = text.data();
+  qsizetype write = cuts.first().first;
+  for (qsizetype i = 0; i < cuts.size(); ++i) {
+    const qsizetype keepFrom = cuts[i].second;
+    const qsizetype keepTo = i + 1 < cuts.size() ? cuts[i + 1].first : text.size();
+    std::copy(data + keepFrom, data + keepTo, data + write);
+    write += keepTo - keepFrom;
+  }
+  text.truncate(write);
+}
+
 // "(\r\n)?<open>[^<]*?<close>" would do, without a regular expression over a
 // text of many megabytes. An opening tag without a closing one stays.
 void RemoveElementsIgnoringCase(QString& text, qsizetype from, qsizetype searchFrom, QStringView open,
@@ -154,16 +169,7 @@ void RemoveElementsIgnoringCase(QString& text, qsizetype from, qsizetype searchF
     cuts.append({start, end});
     at = text.indexOf(open, end, Qt::CaseInsensitive);
   }
-  if (cuts.isEmpty()) return;
-  QChar* data = text.data();
-  qsizetype write = cuts.first().first;
-  for (qsizetype i = 0; i < cuts.size(); ++i) {
-    const qsizetype keepFrom = cuts[i].second;
-    const qsizetype keepTo = i + 1 < cuts.size() ? cuts[i + 1].first : text.size();
-    std::copy(data + keepFrom, data + keepTo, data + write);
-    write += keepTo - keepFrom;
-  }
-  text.truncate(write);
+  RemoveCuts(text, cuts);
 }
 
 // Whether the ";" at i ends a character reference ("&gt;", "&#8364;", or
@@ -177,53 +183,93 @@ bool EndsReference(QStringView text, qsizetype i) {
   return false;
 }
 
-// Whether a parameter starts at i: a key and "=" ("USERNAME=", "Data Source=")
-// before any separator, or nothing more (the end of the text, a line, a tag).
-bool StartsParameter(QStringView text, qsizetype i) {
-  if (i >= text.size() || text[i] == u'<' || text[i] == u'\r' || text[i] == u'\n' || text.sliced(i).startsWith(u"&lt;/"))
-    return true;
-  qsizetype k = i;
-  while (k < text.size() && (text[k].isLetterOrNumber() || text[k] == u'_' || text[k] == u' ')) ++k;
-  return k > i && k < text.size() && text[k] == u'=';
-}
+bool IsTagNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'-' || c == u'.' || c == u':'; }
+
+// The escaped elements ("&lt;X&gt;...&lt;/X&gt;", an element kept as the text
+// of another) open at points of a text, found by one scan forward: a raw tag
+// ends the value that holds them all.
+class TEscapedElements {
+public:
+  TEscapedElements(QStringView text, qsizetype from) : m_text(text), m_at(from) {}
+
+  // The innermost escaped element open at `to` (never before the last point
+  // asked for); empty for none.
+  QStringView InnermostAt(qsizetype to) {
+    while (m_at < to) {
+      const QChar c = m_text[m_at];
+      if (c == u'<' || c == u'>') {
+        m_open.clear();
+      } else if (c == u'&' && m_text.sliced(m_at).startsWith(u"&lt;")) {
+        qsizetype k = m_at + 4;
+        const bool closing = k < m_text.size() && m_text[k] == u'/';
+        if (closing) ++k;
+        const qsizetype name = k;
+        while (k < m_text.size() && IsTagNameChar(m_text[k])) ++k;
+        if (k > name && m_text.sliced(k).startsWith(u"&gt;")) {
+          const QStringView tag = m_text.sliced(name, k - name);
+          if (!closing)
+            m_open.append(tag);
+          else if (!m_open.isEmpty() && m_open.last() == tag)
+            m_open.removeLast();
+          m_at = k + 4;
+          continue;
+        }
+      }
+      ++m_at;
+    }
+    return m_open.isEmpty() ? QStringView() : m_open.last();
+  }
+
+private:
+  QStringView m_text;
+  qsizetype m_at;
+  QList<QStringView> m_open;
+};
 
 // Removes every PASSWORD=value entry of a parameter text from `from` on: KEY=
 // value pairs separated by ";", as a settings list writes them, or one pair a
-// line. The other parameters stay a list. An entry starts a value (after ">",
-// or "&gt;" where the text is itself escaped), a line, or follows a ";". The
-// list does not escape a ";" inside a value: a password's value ends only at a
-// ";" that starts another parameter (a key and "="), at a tag or an escaped end
-// tag, or at the end of the line, so that a password holding ";" goes whole.
+// line. An entry starts a value (after ">", or "&gt;" where the text is itself
+// escaped), a line, or follows a ";". The list does not escape a ";" inside a
+// value, so nothing tells where a password's value ends but the end of the
+// list: the entry goes with all that follows it on its line, up to the tag
+// that ends the value, or, inside an escaped element, up to that element's
+// escaped end tag. The parameters before it stay a list.
 void RemoveParameterPasswords(QString& text, qsizetype from) {
   constexpr QStringView kKey = u"PASSWORD=";
   QList<std::pair<qsizetype, qsizetype>> cuts;
+  TEscapedElements escaped(text, from);
+  // Where the value holding the last entry ends: a raw tag, a line break or
+  // the end of the text; found once for all the entries before it.
+  qsizetype valueEnd = -1;
   for (qsizetype at = text.indexOf(kKey, from, Qt::CaseInsensitive); at >= 0;
        at = text.indexOf(kKey, at + kKey.size(), Qt::CaseInsensitive)) {
+    if (!cuts.isEmpty() && at < cuts.last().second) continue;
     const QChar before = at == 0 ? QChar(u'\n') : text[at - 1];
     if (before != u'>' && before != u';' && before != u'\n' && before != u'\r') continue;
     const bool afterSeparator = before == u';' && !EndsReference(text, at - 1);
-    qsizetype end = at + kKey.size();
-    while (end < text.size() && text[end] != u'<' && text[end] != u'\r' && text[end] != u'\n' &&
-           !(text[end] == u';' && !EndsReference(text, end) && StartsParameter(text, end + 1)) &&
-           QStringView(text).sliced(end).left(5) != u"&lt;/")
-      ++end;
+    const qsizetype valueStart = at + kKey.size();
+    if (valueEnd < valueStart) {
+      valueEnd = valueStart;
+      while (valueEnd < text.size() && text[valueEnd] != u'<' && text[valueEnd] != u'\r' && text[valueEnd] != u'\n')
+        ++valueEnd;
+    }
+    qsizetype end = valueEnd;
+    const QStringView element = escaped.InnermostAt(at);
+    if (!element.isEmpty()) {
+      const QString closeTag = QStringLiteral("&lt;/") + element + QStringLiteral("&gt;");
+      const qsizetype close = QStringView(text).sliced(valueStart, valueEnd - valueStart).indexOf(closeTag);
+      if (close >= 0) end = valueStart + close;
+    }
     qsizetype start = at;
-    if (end < text.size() && text[end] == u';') {
-      ++end;
-      // A ";" that ends the list ends the value alone: the one before goes.
-      const bool last = end >= text.size() || text[end] == u'<' || text[end] == u'\r' || text[end] == u'\n' ||
-                        QStringView(text).sliced(end).startsWith(u"&lt;/");
-      if (last && afterSeparator) --start;
-    } else if (afterSeparator) {
+    if (afterSeparator && (cuts.isEmpty() || start - 1 >= cuts.last().second)) {
       --start;
     } else if (before == u'\n' && end < text.size() && (text[end] == u'\r' || text[end] == u'\n')) {
       // A line of its own goes with its line break.
       end += text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1;
     }
-    if (!cuts.isEmpty() && start < cuts.last().second) continue;
     cuts.append({start, end});
   }
-  for (qsizetype i = cuts.size() - 1; i >= 0; --i) text.remove(cuts[i].first, cuts[i].second - cuts[i].first);
+  RemoveCuts(text, cuts);
 }
 
 void WriteVersionParts(QString& out, const TKORVersionInfo* entry, const TKORSettingsList* settings,

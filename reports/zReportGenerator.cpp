@@ -14,6 +14,7 @@
 #include "zSequence.h"
 #include "zURLLabel.h"
 #include "zView.h"
+#include "zXml.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -61,7 +62,7 @@ constexpr TKORReportGen::TKind kKinds[] = {
     TKORReportGen::TKind::Domains,  TKORReportGen::TKind::Views,      TKORReportGen::TKind::Procedures,
     TKORReportGen::TKind::Sequences};
 
-QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
+QString Escaped(const QString& text) { return HtmlEscape(text); }
 
 }  // namespace
 

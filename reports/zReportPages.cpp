@@ -16,11 +16,13 @@
 #include "zTemplateFiller.h"
 #include "zTrigger.h"
 
+#include "zXml.h"
+
 #include <QRegularExpression>
 
 namespace {
 
-QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
+QString Escaped(const QString& text) { return HtmlEscape(text); }
 
 // Escaped, with every line break (CR LF, "#13#10" as the model stores it, a
 // lone CR or LF as Linux texts have them) shown as one.

@@ -19,6 +19,7 @@
 #include "zProject.h"
 #include "zReportGenerator.h"
 #include "zReportScripts.h"
+#include "zXml.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -326,7 +327,7 @@ QString BuildImageMap(const TKORDiagram* diagram, int width, int height) {
   const auto area = [](QString& map, int x1, int y1, int x2, int y2, QLatin1String marker, const QString& anchor) {
     map += QLatin1String("<area shape=\"rect\" coords=\"") % QString::number(x1) % u',' % QString::number(y1) % u',' %
            QString::number(x2) % u',' % QString::number(y2) % QLatin1String("\" href=\"") % marker % u'#' %
-           ReportLinkFragment(anchor).toHtmlEscaped() % QLatin1String("\">");
+           HtmlEscape(ReportLinkFragment(anchor)) % QLatin1String("\">");
   };
 
   QString map = QStringLiteral("<map name=\"QUINTOR_MAP\">");

@@ -26,6 +26,7 @@ TARGETS=(
   "xbasefiles_fuzz tests/engineering/data/fuzzcorpus-xbase"
   "databasefiles_fuzz tests/engineering/data/fuzzcorpus-databasefiles"
   "script_fuzz tests/reports/data/fuzzcorpus-script fuzz/script.dict"
+  "enginefiles_fuzz tests/targetlibs/data/fuzzcorpus-enginefiles"
 )
 # Files other programs made, beside the checkout, seed the run where they are.
 declare -A SEEDS=(

@@ -203,7 +203,39 @@ QStringList FamilyFiles(const QString& tablePath) {
 
 namespace {
 
+// A table has at most this many fields.
+constexpr int kMaxParadoxFields = 255;
+
+// The fixed part of a table's header in every version: the size of the whole
+// header at 0x02, the field count at 0x21.
+constexpr qsizetype kFixedHeaderSize = 0x58;
+constexpr qsizetype kHeaderSizeAt = 0x02;
+constexpr qsizetype kFieldCountAt = 0x21;
+
+// What is wrong with the fixed part of a table's header, which pxlib reads
+// without regard to the file's size; empty when nothing is.
+QString HeaderDamage(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};  // pxlib tells why
+  const QByteArray head = file.read(kFixedHeaderSize);
+  if (head.size() < kFixedHeaderSize) return Tr("it is cut short at %1 bytes").arg(file.size());
+  const int headerSize = U16(head, kHeaderSizeAt);
+  if (file.size() < headerSize)
+    return Tr("it is cut short: its header takes %1 bytes, the file holds %2").arg(headerSize).arg(file.size());
+  const int fields = U16(head, kFieldCountAt);
+  if (fields == 0 || fields > kMaxParadoxFields) return Tr("its header declares %1 fields").arg(fields);
+  return {};
+}
+
 TPxTable ReadParadoxTableHere(const QString& path, bool withRecords) {
+  // pxlib takes the header's sizes, field count and descriptors as they
+  // stand: a header cut short or overwritten gives fields without a name or
+  // a size, an absurd count can keep it reading for a long time, and the
+  // bytes past the end of a short file are whatever its buffer held.
+  const auto damaged = [&path](const QString& reason) {
+    throw EDatabaseError(Tr("The Paradox table \"%1\" is damaged: %2.").arg(QDir::toNativeSeparators(path), reason));
+  };
+  if (const QString damage = HeaderDamage(path); !damage.isEmpty()) damaged(damage);
   TPxDoc doc;
   if (PX_open_file(doc.Get(), QFile::encodeName(path).constData()) < 0)
     ThrowFileError(Tr("The Paradox table \"%1\" cannot be read."), path, doc.LastError());
@@ -215,11 +247,20 @@ TPxTable ReadParadoxTableHere(const QString& path, bool withRecords) {
   table.fileVersion = head->px_fileversion;
   table.primaryKeyFields = head->px_primarykeyfields;
   table.codePage = head->px_doscodepage;
+  if (head->px_numfields < 1 || head->px_numfields > kMaxParadoxFields)
+    damaged(Tr("its header declares %1 fields").arg(head->px_numfields));
+  qint64 recordBytes = 0;
   for (int i = 0; i < head->px_numfields; ++i) {
     const pxfield_t& field = head->px_fields[i];
-    table.fields.append({NameFromBytes(field.px_fname, table.codePage), static_cast<quint8>(field.px_ftype), field.px_flen,
+    const QString name = field.px_fname ? NameFromBytes(field.px_fname, table.codePage) : QString();
+    if (name.trimmed().isEmpty()) damaged(Tr("field %1 has no name").arg(i + 1));
+    if (field.px_flen <= 0) damaged(Tr("the field \"%1\" has no size").arg(name));
+    recordBytes += field.px_flen;
+    table.fields.append({name, static_cast<quint8>(field.px_ftype), field.px_flen,
                          field.px_ftype == PxType::BCD ? field.px_fdc : 0});
   }
+  if (recordBytes != head->px_recordsize)
+    damaged(Tr("its fields take %1 bytes, its records %2").arg(recordBytes).arg(head->px_recordsize));
   if (!withRecords) return table;
   const int recordSize = head->px_recordsize;
   QByteArray record(recordSize, '\0');

@@ -372,6 +372,28 @@ void XmlAppendEscaped(QString& out, QStringView text) {
   out += text.mid(run);
 }
 
+QString HtmlEscape(QStringView text) {
+  QString out;
+  out.reserve(text.size() + text.size() / 8);
+  qsizetype run = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    const bool control = c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r';
+    if (!control && c != u'&' && c != u'<' && c != u'>' && c != u'"') continue;
+    out += text.sliced(run, i - run);
+    switch (c) {
+      case u'&': out += QStringView(u"&amp;"); break;
+      case u'>': out += QStringView(u"&gt;"); break;
+      case u'<': out += QStringView(u"&lt;"); break;
+      case u'"': out += QStringView(u"&quot;"); break;
+      default: break;
+    }
+    run = i + 1;
+  }
+  out += text.sliced(run);
+  return out;
+}
+
 QString XmlUnescape(const QString& text) {
   qsizetype amp = text.indexOf(u'&');
   if (amp < 0) return text;

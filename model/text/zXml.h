@@ -33,6 +33,11 @@ QString XmlBlock(const QString& name, const QString& body);
 
 // "&" -> "&amp;", ">" -> "&gt;", "<" -> "&lt;", '"' -> "&quot;", NUL -> blank.
 QString XmlEscape(const QString& text);
+// Text for an HTML page: "&", "<", ">" and '"' escaped as XmlEscape does; the
+// control characters HTML text may not hold (NUL and the others below blank
+// but tab, line feed and carriage return) are left out, as no reference may
+// stand for them either.
+QString HtmlEscape(QStringView text);
 
 // The same texts as XmlElement, XmlBlock's frame and XmlEscape, written at the
 // end of out: a whole model is built in one growing buffer instead of each

@@ -32,7 +32,15 @@ TScriptSource ReadInclude(const QStringList& folders, const QString& name, qint6
         }
     }
     if (found.isEmpty()) continue;
-    QFile file(found);
+    // A link in the folder may point anywhere: the file it leads to must lie
+    // in the folder as well. Nothing of a file outside is read or quoted.
+    const QString real = QFileInfo(found).canonicalFilePath();
+    const QString realFolder = QFileInfo(folder).canonicalFilePath();
+    if (!real.isEmpty() && !real.startsWith(realFolder + u'/'))
+      throw TScriptCompileError(
+          Tr("The included file \"%1\" leads outside the script folders: a file is included only from them.").arg(name),
+          {});
+    QFile file(real.isEmpty() ? found : real);
     if (!file.open(QIODevice::ReadOnly))
       throw TScriptCompileError(Tr("Cannot read the included file \"%1\": %2").arg(name, file.errorString()), {});
     if (file.size() > maxBytes)

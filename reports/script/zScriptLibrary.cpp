@@ -121,6 +121,9 @@ QString ReplaceAll(TCall& c, const QString& text, const QString& before, const Q
 
 QString NotAnInteger(const QString& text) { return Tr("'%1' is not a valid integer value").arg(text); }
 
+// The control characters HTML text may not hold (all below blank but tab,
+// line feed and carriage return) are left out: no reference may stand for
+// them either.
 QString HtmlEncode(const QString& text) {
   QString out;
   out.reserve(text.size() + text.size() / 8);
@@ -131,7 +134,11 @@ QString HtmlEncode(const QString& text) {
       case u'>': out += QLatin1String("&gt;"); break;
       case u'"': out += QLatin1String("&quot;"); break;
       case u'\'': out += QLatin1String("&#39;"); break;
-      default: out += c;
+      case u'\t':
+      case u'\n':
+      case u'\r': out += c; break;
+      default:
+        if (c.unicode() >= 0x20) out += c;
     }
   }
   return out;

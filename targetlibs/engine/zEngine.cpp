@@ -94,10 +94,85 @@ QByteArray Pack(const QVariant& value) {
   return bytes;
 }
 
-QVariant Unpack(const QByteArray& bytes) {
+// The values nest no deeper than this: a row is one list, a record one map.
+constexpr int kMaxValueNesting = 32;
+
+[[noreturn]] void ThrowDamaged(const QString& path) {
+  throw EDatabaseError(Tr("The file \"%1\" is damaged: a value stored in it cannot be read.")
+                           .arg(QDir::toNativeSeparators(path)));
+}
+
+// The value types a stored value may hold besides lists and maps: those
+// QDataStream reads without reading a value inside them.
+bool IsPlainValueType(quint32 typeId) {
+  switch (typeId) {
+    case QMetaType::UnknownType:
+    case QMetaType::Nullptr:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::QChar:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Reads one value as QDataStream writes a QVariant. Lists and maps are read
+// here, their depth counted; QDataStream's own reading would follow a file's
+// nesting down to the end of the stack. A list's count is not trusted for
+// memory: the items are read one by one until the bytes run out.
+bool ReadValue(QDataStream& in, QVariant& value, int depth) {
+  const qint64 start = in.device()->pos();
+  quint32 typeId = 0;
+  qint8 isNull = 0;
+  in >> typeId >> isNull;
+  if (in.status() != QDataStream::Ok) return false;
+  const bool list = typeId == QMetaType::QVariantList;
+  const bool map = typeId == QMetaType::QVariantMap || typeId == QMetaType::QVariantHash;
+  if (!list && !map) {
+    if (!IsPlainValueType(typeId) || !in.device()->seek(start)) return false;
+    in >> value;
+    return in.status() == QDataStream::Ok;
+  }
+  if (depth >= kMaxValueNesting) return false;
+  quint32 count = 0;
+  in >> count;
+  QVariantList items;
+  QVariantMap pairs;
+  QVariantHash hashed;
+  for (quint32 i = 0; i < count; ++i) {
+    QString key;
+    if (!list) in >> key;
+    QVariant item;
+    if (in.status() != QDataStream::Ok || !ReadValue(in, item, depth + 1)) return false;
+    if (list)
+      items.append(item);
+    else if (typeId == QMetaType::QVariantMap)
+      pairs.insert(key, item);
+    else
+      hashed.insert(key, item);
+  }
+  value = list ? QVariant(items) : typeId == QMetaType::QVariantMap ? QVariant(pairs) : QVariant(hashed);
+  return true;
+}
+
+// A stored value of the file at `path`; a damaged one is refused naming it.
+QVariant Unpack(const QByteArray& bytes, const QString& path) {
   QDataStream stream(bytes);
   QVariant value;
-  stream >> value;
+  if (!ReadValue(stream, value, 0) || !stream.atEnd()) ThrowDamaged(path);
   return value;
 }
 
@@ -278,9 +353,13 @@ void TEngineDatabase::RenameTable(const QString& name, const QString& newName) {
 QList<QVariantList> TEngineDatabase::Rows(const QString& table) const {
   ReadTable(table);
   QList<QVariantList> rows;
-  TStore store(TablePath(table), false);
-  store.Run("SELECT data FROM engine_rows ORDER BY pos", {},
-            [&](sqlite3_stmt* s) { rows.append(Unpack(TStore::Blob(s, 0)).toList()); });
+  const QString path = TablePath(table);
+  TStore store(path, false);
+  store.Run("SELECT data FROM engine_rows ORDER BY pos", {}, [&](sqlite3_stmt* s) {
+    const QVariant row = Unpack(TStore::Blob(s, 0), path);
+    if (row.typeId() != QMetaType::QVariantList) ThrowDamaged(path);
+    rows.append(row.toList());
+  });
   return rows;
 }
 
@@ -304,7 +383,11 @@ QList<TEngineRecord> TEngineDatabase::SystemRows(const QString& name) const {
   if (!QFileInfo(path).isFile()) return rows;
   TStore store(path, false);
   store.Run("SELECT data FROM system_rows WHERE tablename = ? ORDER BY pos", {name.toLower()},
-            [&](sqlite3_stmt* s) { rows.append(Unpack(TStore::Blob(s, 0)).toMap()); });
+            [&](sqlite3_stmt* s) {
+              const QVariant record = Unpack(TStore::Blob(s, 0), path);
+              if (record.typeId() != QMetaType::QVariantMap) ThrowDamaged(path);
+              rows.append(record.toMap());
+            });
   return rows;
 }
 

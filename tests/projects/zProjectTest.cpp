@@ -1073,30 +1073,43 @@ TEST(ProjectFileTest, PasswordsInOldFilesAreDroppedOnTheWayIn) {
   EXPECT_FALSE(ReadBytes(saved.fileName).contains("old-secret"));
   TKORProject reopened;
   reopened.OpenProject(saved.fileName);
-  EXPECT_EQ(reopened.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), QStringLiteral("HOST=h;PORT=1"));
+  EXPECT_EQ(reopened.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), QStringLiteral("HOST=h"));
 }
 
 // A parameter text's password never reaches the file, an archived version or
-// the version store, however it is escaped.
+// the version store, whatever it holds: nothing after "PASSWORD=" can be told
+// from the password, so the list keeps only the parameters before it.
 TEST(ProjectFileTest, ParameterTextPasswordsNeverReachDisk) {
-  TSavedProject saved;
-  TKORProject project;
-  BuildSmallModel(project);
-  project.DataDictionary().DDSETTINGS().StoreValue(QStringLiteral("LASTPARAMS"),
-                                                   QStringLiteral("HOST=h;PASSWORD=kv-s3cr3t&<x>;PORT=1"));
-  project.ArchiveVersion(project.Versions().NewVersionInfo());
-  project.SetFileName(saved.fileName);
-  project.SaveProject();
-  for (const QString& file : {saved.fileName, project.Versions().StoreFileName()}) {
-    SCOPED_TRACE(file.toStdString());
-    const QByteArray bytes = ReadBytes(file);
-    EXPECT_FALSE(bytes.contains("kv-s3cr3t")) << bytes.toStdString();
-    EXPECT_FALSE(bytes.contains("&lt;x&gt;"));
-    EXPECT_TRUE(bytes.contains("HOST=h;PORT=1"));
+  const char* const passwords[] = {
+      "kv-s3cr3t&<x>;PORT=1",     // escaped characters, a parameter after it
+      "Pw3;HOST=evil;Tail3",      // a tail that looks like parameters
+      "Pw4</LASTPARAMS>Tail4",    // an end tag
+      "Pw5&lt;/x&gt;Tail5;",      // an escaped end tag, escaped once more
+      "Pw6;PASSWORD=Tail6",       // the key again
+      "Pw7]]>&#8364;Tail7\u20ac",  // a section end, a reference and a character outside Latin-1
+  };
+  for (const char* password : passwords) {
+    SCOPED_TRACE(password);
+    const QString text = QStringLiteral("HOST=h;PASSWORD=") + QString::fromUtf8(password);
+    TSavedProject saved;
+    TKORProject project;
+    BuildSmallModel(project);
+    project.DataDictionary().DDSETTINGS().StoreValue(QStringLiteral("LASTPARAMS"), text);
+    project.ArchiveVersion(project.Versions().NewVersionInfo());
+    project.SetFileName(saved.fileName);
+    project.SaveProject();
+    for (const QString& file : {saved.fileName, project.Versions().StoreFileName()}) {
+      SCOPED_TRACE(file.toStdString());
+      const QByteArray bytes = ReadBytes(file);
+      for (const char* secret : {"s3cr3t", "Pw", "Tail", "evil", "&lt;x&gt;"})
+        EXPECT_FALSE(bytes.contains(secret)) << secret << " in " << bytes.toStdString();
+    }
+    EXPECT_EQ(project.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), text)
+        << "the session keeps it";
+    TKORProject reopened;
+    reopened.OpenProject(saved.fileName);
+    EXPECT_EQ(reopened.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), QStringLiteral("HOST=h"));
   }
-  EXPECT_EQ(project.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")),
-            QStringLiteral("HOST=h;PASSWORD=kv-s3cr3t&<x>;PORT=1"))
-      << "the session keeps it";
 }
 
 TEST(ProjectTest, OpeningFiresItsEventsInOrder) {

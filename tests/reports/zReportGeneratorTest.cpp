@@ -171,9 +171,15 @@ TEST_F(ReportGeneratorTest, ThePrimaryKeyConstraintRowIsThereWhenTheTargetNamesP
 }
 
 TEST_F(ReportGeneratorTest, NoTextOfTheModelReachesThePagesUnescaped) {
-  shop->customer->SetDescription(QStringLiteral("<script>alert(1)</script>"));
+  // with control characters that HTML text may not hold: they are left out
+  shop->customer->SetDescription(QStringLiteral("<script>alert(1)</script>") + QChar(0) + QStringLiteral("bell") +
+                                 QChar(7) + QChar(0x1B) + QStringLiteral("end"));
   Generate(Settings(TKORReportKind::Html, {}, AllOptions()), QStringLiteral("physical.ini"));
   const QString pages = AllPages();
+  EXPECT_TRUE(pages.contains(u"&lt;/script&gt;bellend"));
+  for (const QChar c : pages) {
+    ASSERT_TRUE(c.unicode() >= 0x20 || c == u'\t' || c == u'\n' || c == u'\r') << "character " << int(c.unicode());
+  }
   EXPECT_FALSE(pages.contains(u"<script>"));
   EXPECT_FALSE(pages.contains(u"A<B"));
   EXPECT_FALSE(pages.contains(u"x<y"));

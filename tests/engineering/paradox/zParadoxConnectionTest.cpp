@@ -578,6 +578,46 @@ TEST_F(ParadoxFolderTest, FieldNamesAreReadInTheTablesCodePage) {
   EXPECT_EQ(ColumnNames(*people), (QStringList{QStringLiteral("Имя"), QStringLiteral("Код")}));
 }
 
+// A table whose header is cut short, declares more fields than a table may
+// have, or holds a field without a name is refused as damaged, naming its
+// file: no nameless column of no size comes in.
+TEST_F(ParadoxFolderTest, ATableWithNamelessOrAbsurdFieldsIsRefusedAsDamaged) {
+  TPxTable sound;
+  for (int i = 1; i <= 10; ++i) sound.fields.append({QStringLiteral("Field%1").arg(i), PxType::Alpha, 12, 0});
+  WriteParadoxTable(Path("sound.db"), sound);
+  const QByteArray bytes = TestSupport::ReadBytes(Path("sound.db"));
+  ASSERT_EQ(bytes.at(0x21), 10) << "the field count of the header";
+  const qsizetype name = bytes.indexOf(QByteArray("Field3\0", 7));
+  ASSERT_GT(name, 0);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut to 88 bytes", bytes.left(88), "it is cut short: its header takes 2048 bytes, the file holds 88"},
+      {"cut to 40 bytes", bytes.left(40), "it is cut short at 40 bytes"},
+      {"65,535 fields", QByteArray(bytes).replace(0x21, 2, "\xff\xff"), "its header declares 65535 fields"},
+      {"no fields", QByteArray(bytes).replace(0x21, 2, QByteArray(2, '\0')), "its header declares 0 fields"},
+      {"a nameless field", QByteArray(bytes).replace(name, 1, QByteArray(1, '\0')), "field 3 has no name"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("T.db"));
+    TestSupport::WriteBytes(path, c.bytes);
+    TKORDataDictionary dictionary;
+    std::unique_ptr<TDBConnection> connection = Import(folder.path(), dictionary, {QStringLiteral("T")});
+    const QString log = connection->Lines().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("The Paradox table \"%1\" is damaged: %2")
+                                 .arg(QDir::toNativeSeparators(path), QLatin1String(c.reason))))
+        << log.toStdString();
+    const TKOREntity* entity = dictionary.FindEntity(QStringLiteral("T"));
+    EXPECT_TRUE(!entity || entity->Attributes().Count() == 0) << ColumnNames(*entity).join(u',').toStdString();
+  }
+}
+
 TEST_F(ParadoxFolderTest, AnIndexWhoseFieldNumbersAndNamesDisagreeIsNamed) {
   if (!ParadoxFixture::HaveSamples()) GTEST_SKIP() << "no shared Paradox samples";
   ParadoxFixture::CopyTables(QStringLiteral("db"), {QStringLiteral("AREACODES")}, Folder());

@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,28 @@ TEST_F(ScriptInclude, ErrorsNameTheIncludedFileAndTheDirective) {
     EXPECT_FALSE(result.ran);
     EXPECT_EQ(result.message, QString::fromUtf8(c.message));
   }
+}
+
+// A link in a script folder is followed only to a file inside the folder:
+// one that leads outside is refused before anything of its target is read,
+// so no word of it reaches the message.
+TEST_F(ScriptInclude, ALinkLeadingOutsideTheScriptFoldersIsRefused) {
+  const QString outside = m_folder.path() + QStringLiteral("/outside.txt");
+  WriteBytes(outside, "SecretFirstWord is never quoted");
+  WriteBytes(Second() + QStringLiteral("/inside.inc"), "Print('inside')");
+  ASSERT_TRUE(QFile::link(outside, First() + QStringLiteral("/out.inc")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("../reporttemplates/inside.inc"), First() + QStringLiteral("/other.inc")));
+  ASSERT_TRUE(QFile::link(QStringLiteral("inside.inc"), Second() + QStringLiteral("/same.inc")));
+
+  const ScriptTest::TResult refused = RunScript(QStringLiteral("Print(0);\n{$I out.inc}"), Paths());
+  EXPECT_FALSE(refused.ran);
+  EXPECT_EQ(refused.message, QStringLiteral("Error in \"test.pas\", line 2, column 1: The included file \"out.inc\" "
+                                            "leads outside the script folders: a file is included only from them."));
+  // Into another script folder is outside the folder that holds the link.
+  EXPECT_FALSE(RunScript(QStringLiteral("{$I other.inc}"), Paths()).ran);
+  const ScriptTest::TResult same = RunScript(QStringLiteral("{$I same.inc}"), Paths());
+  ASSERT_TRUE(same.ran) << same.message.toStdString();
+  EXPECT_EQ(same.output, QStringLiteral("inside"));
 }
 
 // The include file's one-line stores are taken in one step; the same lines

@@ -54,6 +54,8 @@ TEST(ScriptLibrary, StringFunctions) {
       {"StringReplace('abc', '', 'x')", "abc"},
       {"QuotedStr('it''s')", "'it''s'"},
       {"HtmlEncode('<a href=\"x\">Tom & Jerry''s</a>')", "&lt;a href=&quot;x&quot;&gt;Tom &amp; Jerry&#39;s&lt;/a&gt;"},
+      // Control characters HTML text may not hold are left out; tab and line breaks stay.
+      {"HtmlEncode('a'#0'b'#7#27'c'#9'd'#13#10'e')", "abc\td\r\ne"},
       {"UrlEncode('a b/ü#')", "a%20b%2F%C3%BC%23"},
       {"SameText('ABC', 'abc')", "True"},
       {"CompareText('a', 'B') < 0", "True"},
