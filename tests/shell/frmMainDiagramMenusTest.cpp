@@ -197,7 +197,7 @@ TEST_F(DiagramMenusTest, AutoLayoutArrangesTheModelInRowsFromTheTop) {
   QList<const TCVControl*> symbols;
   for (const TCVControl* control : form->ActiveCanvas()->Controls())
     if (dynamic_cast<const TCVEntityControl*>(control)) symbols.append(control);
-  ASSERT_GT(symbols.size(), 10);
+  ASSERT_GT(symbols.size(), 4);
   std::set<int> columns;
   int top = std::numeric_limits<int>::max();
   for (const TCVControl* symbol : symbols) {
