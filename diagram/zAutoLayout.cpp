@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int kColumns = TKORAutoLayout::kLastColumn + 1;
+static_assert(TKORAutoLayout::kTopGap >= TKORAutoLayout::kMargin + TCVConnector::kLoopDistance);
 
 int RowSpan(const TCVControl* control) { return std::max(control->Height(), 0) / TKORAutoLayout::kRowHeight + 1; }
 
@@ -117,10 +118,10 @@ void TKORAutoLayout::GrowDiagram() {
 }
 
 int TKORAutoLayout::BaseLine() const {
-  int baseLine = kMargin;
+  int lowest = 0;
   for (const TCVControl* control : m_diagram->Controls())
-    if (IsLaidOut(control) && !m_indexes.contains(control)) baseLine = std::max(baseLine, control->GetBottom());
-  return baseLine;
+    if (IsLaidOut(control) && !m_indexes.contains(control)) lowest = std::max(lowest, control->GetBottom());
+  return lowest + kTopGap;
 }
 
 int TKORAutoLayout::IndexOf(const TCVControl* control) const {
@@ -174,28 +175,17 @@ void TKORAutoLayout::PlaceNear(int column, int row, const TCVControl* neighbour,
   TCVControl* object = m_objects[index];
   if (object->LayoutMark()) return;
   const int span = RowSpan(object);
-  const int step = neighbour != nullptr ? std::max(neighbour->LayoutRowSpan, 1) : 1;
-  const int below = row + step;
-  // Right below the neighbour.
-  if (IsFree(column, below, span)) return PlaceAt(index, column, below);
-  // In the next column, beside the neighbour.
-  if (column + 1 <= kLastColumn)
-    for (int r = row; r <= below; ++r)
-      if (IsFree(column + 1, r, span)) return PlaceAt(index, column + 1, r);
-  // Along the rows further down, each row from the left once the first is done.
-  int c = column + 1;
-  int r = row;
-  for (;;) {
-    if (c > m_searchColumns) {
-      c = 0;
-      r += step;
-    }
-    if (c == 0 && RowFull(r + step)) {
-      r += step;
-      continue;
-    }
-    if (IsFree(c, r + step, span)) return PlaceAt(index, c, r + step);
-    ++c;
+  // Right beside the neighbour, in its row.
+  if (neighbour != nullptr && column + 1 <= m_searchColumns && IsFree(column + 1, row, span))
+    return PlaceAt(index, column + 1, row);
+  // Otherwise the first free cell as the rows read, left to right from the
+  // neighbour's row down: a chain goes on at the start of the next row, and a
+  // symbol with no neighbour fills the first gap from the top.
+  const int lastColumn = std::max(m_searchColumns, 0);
+  for (int r = row;; ++r) {
+    if (RowFull(r)) continue;
+    for (int c = 0; c <= lastColumn; ++c)
+      if (IsFree(c, r, span)) return PlaceAt(index, c, r);
   }
 }
 

@@ -12,11 +12,13 @@ class TCVPanel;
 class TKORDiagram;
 
 // Places the entity and subcategory symbols of one diagram on a grid of
-// cells: connected symbols go next to each other, starting from symbols taken
-// in random order; then each column is as wide as the widest symbol and each
-// row 200 units high. The symbols land below every entity and subcategory
-// symbol that is not laid out, so laying out what an import brought leaves
-// the rest of the diagram alone.
+// cells, in horizontal rows filled from left to right: connected symbols go
+// next to each other, starting from symbols taken in random order, a symbol
+// beside its neighbour where the row has room, else in the first free cell
+// from the neighbour's row down; then each column is as wide as the widest
+// symbol and each row 200 units high. The first row starts near the top, or
+// below every entity and subcategory symbol that is not laid out, so laying
+// out what an import brought leaves the rest of the diagram alone.
 //
 // The grid has at most 31 columns, fewer when the diagram is narrower, and
 // as many rows as the symbols need; the diagram grows to hold what is placed.
@@ -28,6 +30,9 @@ public:
   static constexpr int kMargin = 20;
   static constexpr int kRowHeight = 200;
   static constexpr int kColumnGap = 40;
+  // Above the first row, below the margin or the symbols that stay: room for
+  // the loop of a self-reference.
+  static constexpr int kTopGap = 60;
   static constexpr int kLastColumn = 30;
 
   explicit TKORAutoLayout(TCVPanel* diagram);
@@ -69,8 +74,8 @@ private:
   bool IsFree(int column, int row, int span) const;
   bool RowFull(int row) const;
   int IndexOf(const TCVControl* control) const;
-  // The entity and subcategory symbols of the diagram that are not laid out
-  // reach down to here, at least the margin.
+  // The top of the first row: the top gap below the top of the diagram or
+  // below the lowest entity or subcategory symbol that is not laid out.
   int BaseLine() const;
   void GrowDiagram();
 

@@ -660,6 +660,8 @@ void TFormMain::DeferredStartup() {
       // it waits until the window has been drawn. Tests run with Qt's test
       // paths and must not register the program with the user's desktop.
       form.m_fileTypeDue = !form.m_terminated && !QStandardPaths::isTestModeEnabled();
+      form.m_drawnDue = true;
+      form.update();
     }
   } done{*this};
   if (!QFileInfo(ProgramSubFolder(QString::fromLatin1(KORFolder::Definitions))).isDir()) {
@@ -1128,15 +1130,21 @@ void TFormMain::DiagramsAction() { ::SelectDiagram(); }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
   // The diagram is drawn by a paint of its own, after the window's first.
-  if (m_fileTypeDue && event->type() == QEvent::Paint && watched->isWidgetType() &&
+  if ((m_fileTypeDue || m_drawnDue) && event->type() == QEvent::Paint && watched->isWidgetType() &&
       (m_canvasView ? watched == m_canvasView->viewport() : static_cast<QWidget*>(watched)->window() == this)) {
-    m_fileTypeDue = false;
-    QTimer::singleShot(0, this, [] {
-      try {
-        RegisterFileType(QStringLiteral(".qtr"), QStringLiteral("Quintor Project File"));
-      } catch (...) {
-      }
-    });
+    if (m_drawnDue) {
+      m_drawnDue = false;
+      QTimer::singleShot(0, this, &TFormMain::StartupDrawn);
+    }
+    if (m_fileTypeDue) {
+      m_fileTypeDue = false;
+      QTimer::singleShot(0, this, [] {
+        try {
+          RegisterFileType(QStringLiteral(".qtr"), QStringLiteral("Quintor Project File"));
+        } catch (...) {
+        }
+      });
+    }
   }
   if (event->type() == QEvent::Wheel && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
     return FormMouseWheel(static_cast<QWheelEvent*>(event));

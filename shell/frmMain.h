@@ -150,6 +150,9 @@ public:
 Q_SIGNALS:
   // A target of "Manage data types" was chosen (its id).
   void ManageDataTypesRequested(const QString& targetID);
+  // The deferred start-up has run and the window has been drawn since, with
+  // the project it opened; sent once.
+  void StartupDrawn();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -308,4 +311,6 @@ private:
   bool m_terminated = false;
   // The start-up is done and the project file type not yet registered.
   bool m_fileTypeDue = false;
+  // The start-up is done and StartupDrawn not yet sent.
+  bool m_drawnDue = false;
 };

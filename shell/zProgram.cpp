@@ -43,18 +43,23 @@ std::unique_ptr<TFormSplash> ShowSplash() {
   return splash;
 }
 
+void CloseSplashWhenDrawn(TFormSplash& splash, TFormMain& form) {
+  QObject::connect(&form, &TFormMain::StartupDrawn, &splash, &TFormSplash::Ready);
+}
+
 int RunQuintor(TKORApplication& application, bool showSplash) {
   TFormDialogPrompt prompt;
   SetPrompt(&prompt);
   application.setWindowIcon(ApplicationIcon());
   int result = 0;
   {
-    // The splash keeps the user out for its time, while the main window starts
-    // behind it: the model the start-up opens is drawn by the time the splash
-    // goes, not only begun then.
+    // The splash keeps the user out while the main window starts behind it:
+    // the model the start-up opens is drawn by the time the splash goes, not
+    // only begun then.
     std::unique_ptr<TFormSplash> splash;
     if (showSplash) splash = ShowSplash();
     TFormMain form(application.Parameters());
+    if (splash) CloseSplashWhenDrawn(*splash, form);
     form.showMaximized();
     if (splash) splash->raise();
     result = application.exec();

@@ -27,5 +27,11 @@ class TFormSplash;
 // it is on screen and drawn; its timer closes it.
 std::unique_ptr<TFormSplash> ShowSplash();
 
+class TFormMain;
+
+// The splash goes as soon as the main window has started and drawn what it
+// opened: it never stands over a window that is ready for work.
+void CloseSplashWhenDrawn(TFormSplash& splash, TFormMain& form);
+
 // The main block: splash, main window, event loop. Returns the exit code.
 int RunQuintor(TKORApplication& application, bool showSplash);

@@ -178,7 +178,7 @@ bool AutoLayout(bool confirm) {
   if (!diagram) return false;
   if (confirm &&
       !ConfirmYesNo(Tr("The auto-layout function automatically rearranges symbols in the active diagram. You cannot "
-                       "\"undo\" an auto-layout The symbols are arranged in horizontal rows from left to right. "
+                       "\"undo\" an auto-layout. The symbols are arranged in horizontal rows from left to right. "
                        "Continue?")))
     return false;
   LayOutDiagram(*diagram);

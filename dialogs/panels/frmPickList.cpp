@@ -78,15 +78,28 @@ void TFormPickList::CopySelectionToEdit() {
   m_edit->end(false);
 }
 
+namespace {
+
+// Keys that move through the list: the list keeps the focus for the next one.
+bool IsListStep(int key) {
+  return key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp ||
+         key == Qt::Key_Home || key == Qt::Key_End;
+}
+
+}  // namespace
+
 bool TFormPickList::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_edit && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if ((key == Qt::Key_Down || key == Qt::Key_Up) && m_list->count() > 0) {
       const int current = m_list->currentRow();
       const int row = key == Qt::Key_Down ? std::min(current + 1, m_list->count() - 1) : std::max(current - 1, 0);
+      // The list takes the focus, so that the next arrow, Page Down or End
+      // steps on from the item reached.
       RunGuarded(this, [&] {
         SelectRow(row);
-        CopySelectionToEdit();
+        m_edit->setText(SelectedText());
+        m_list->setFocus();
       });
       return true;
     }
@@ -96,7 +109,10 @@ bool TFormPickList::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     const bool passing = key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Shift ||
                          key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
-    if (!passing) RunGuarded(this, [this] { CopySelectionToEdit(); });
+    if (IsListStep(key))
+      RunGuarded(this, [this] { m_edit->setText(SelectedText()); });
+    else if (!passing)
+      RunGuarded(this, [this] { CopySelectionToEdit(); });
   }
   return TFormSimple::eventFilter(watched, event);
 }

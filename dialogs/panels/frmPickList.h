@@ -11,9 +11,11 @@ class QListWidget;
 // sorted ignoring case, with type-ahead. Typing selects the first item that
 // starts with the typed text (ignoring case) and scrolls it to the top, or
 // selects nothing when none does; Up and Down in the edit step through the
-// list; a click or a key in the list copies the selected item into the edit,
-// and a double click picks it. OK picks the selected item, not the typed
-// text. It keeps no window placement.
+// list, which takes the focus and keeps it while the keys move through it;
+// the item reached, clicked or found by a key in the list is copied into the
+// edit, and any other key or a click gives the edit the focus again; a double
+// click picks the item. OK picks the selected item, not the typed text. It
+// keeps no window placement.
 class TFormPickList : public TFormSimple {
   Q_OBJECT
 

@@ -93,9 +93,18 @@ TFormSplash::TFormSplash(QWidget* parent) : QDialog(parent, Qt::FramelessWindowH
   timer->setInterval(3000);
   connect(timer, &QTimer::timeout, this, &QDialog::accept);
   timer->start();
+  m_shown.start();
 }
 
 QString TFormSplash::VersionText() const { return m_version->text(); }
+
+void TFormSplash::Ready() {
+  const qint64 left = kLeastShown - m_shown.elapsed();
+  if (left <= 0)
+    accept();
+  else
+    QTimer::singleShot(static_cast<int>(left), this, &QDialog::accept);
+}
 
 void TFormSplash::paintEvent(QPaintEvent*) {
   QPainter painter(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 
 class QLabel;
 
@@ -20,18 +21,26 @@ private:
 };
 
 // The splash window shown while the program starts; its timer closes it after
-// three seconds.
+// three seconds at the latest.
 class TFormSplash : public QDialog {
   Q_OBJECT
 
 public:
+  // The least time the splash stays, so that it is seen rather than flashed.
+  static constexpr int kLeastShown = 1000;
+
   explicit TFormSplash(QWidget* parent = nullptr);
 
   QString VersionText() const;
+
+  // The program's window is ready: the splash goes now, or once it has been
+  // on screen for kLeastShown, without waiting for its timer.
+  void Ready();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
 
 private:
   QLabel* m_version;
+  QElapsedTimer m_shown;
 };

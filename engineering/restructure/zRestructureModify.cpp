@@ -363,6 +363,11 @@ bool TDBRestructure::ModifyTable(TKOREntity& oldEntity) {
     // A whole-column statement that leaves nullability or the default out
     // keeps them as they were; a change of either then needs its own.
     const bool whole = ModifyColumn(*counterpart);
+    // The log tells of the change as the statement made it, as it does of a
+    // type changed by a statement of its own.
+    if (whole)
+      Log(MessageKind::Info, counterpart,
+          QStringLiteral("Column ") + Quoted(counterpart->GetName()) + QStringLiteral(" modified."));
     if (!whole || !Restates(Settings().SQLModifyColumn, "%notnull%")) ModifyNullability(*column, *counterpart);
     if (!whole && column->GetDataTypeText() != counterpart->GetDataTypeText()) ModifyDataTypeStep(*counterpart);
     if (!whole || !Restates(Settings().SQLModifyColumn, "%defaultvalue%")) ModifyDefault(*column, *counterpart);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <algorithm>
 #include <string>
 
@@ -55,32 +57,70 @@ std::string FirstOverlap(const TCVPanel& panel) {
   return {};
 }
 
-TEST(AutoLayoutTest, PlacesOneEntityOneRowBelowTheMargin) {
+// The first row starts at the top, with room above it for a self-reference.
+TEST(AutoLayoutTest, PlacesOneEntityAtTheTop) {
   TCVPanel panel;
   TTestControl* entity = AddEntity(panel, 500, 700, 120, 80);
   TTestControl* note = AddControl(panel, 600, 900);
   Layout(panel);
   EXPECT_EQ(entity->Left(), 20);
-  EXPECT_EQ(entity->Top(), 220);
+  EXPECT_EQ(entity->Top(), 60);
   EXPECT_EQ(note->Left(), 600) << "a text area is not laid out";
 }
 
-// A symbol spans a row per 200 units of height and its neighbour goes right
-// below it, in the same column.
-TEST(AutoLayoutTest, PutsANeighbourBelowATallSymbol) {
+// A neighbour goes beside its symbol, in its row, also beside a tall one.
+TEST(AutoLayoutTest, PutsANeighbourBesideItsSymbol) {
   TCVPanel panel;
   TTestControl* tall = AddEntity(panel, 0, 0, 150, 450);
-  TTestControl* other = AddEntity(panel, 400, 0, 100, 100);
+  TTestControl* other = AddEntity(panel, 400, 500, 100, 100);
   TCVConnector* connector = Connect(panel, tall, other);
   TKORAutoLayout layout(&panel);
   layout.SetSeed(kSeed);
   layout.Layout();
   EXPECT_EQ(layout.ColumnWidth(), 190);
   EXPECT_EQ(tall->LayoutRowSpan, 3);
-  EXPECT_EQ(QPoint(tall->Left(), tall->Top()), QPoint(20, 220));
-  EXPECT_EQ(QPoint(other->Left(), other->Top()), QPoint(20, 820));
-  EXPECT_EQ(connector->Points().first().y, tall->GetBottom()) << "the connector follows its ends";
-  EXPECT_EQ(connector->Points().last().y, other->Top() - 1);
+  EXPECT_EQ(QPoint(tall->Left(), tall->Top()), QPoint(20, 60));
+  EXPECT_EQ(QPoint(other->Left(), other->Top()), QPoint(210, 60));
+  const QRect tallArea(tall->Left(), tall->Top(), tall->Width(), tall->Height());
+  const QRect otherArea(other->Left(), other->Top(), other->Width(), other->Height());
+  const TCVPoint first = connector->Points().first();
+  const TCVPoint last = connector->Points().last();
+  EXPECT_TRUE(tallArea.adjusted(-2, -2, 2, 2).contains(first.x, first.y)) << "the connector follows its ends";
+  EXPECT_TRUE(otherArea.adjusted(-2, -2, 2, 2).contains(last.x, last.y));
+}
+
+// A chain fills horizontal rows from the left, as many symbols as the
+// diagram is wide, and goes on at the start of the next row; a tall symbol
+// takes its column in the rows it reaches down to. Whichever symbol the
+// shuffle starts from, no row is left with room while a later one is begun.
+TEST(AutoLayoutTest, FillsHorizontalRowsFromTheLeft) {
+  for (const quint32 seed : {kSeed, kSeed + 1, kSeed + 2, kSeed + 3, kSeed + 4}) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    TCVPanel panel;
+    ASSERT_TRUE(panel.SetDiagramWidth(400));  // three columns of 140: a fourth would start at 440
+    QList<TTestControl*> chain;
+    for (int i = 0; i < 9; ++i) {
+      chain.append(AddEntity(panel, 0, 0, 100, i == 4 ? 450 : 100));
+      if (i > 0) Connect(panel, chain[i - 1], chain[i]);
+    }
+    TKORAutoLayout layout(&panel);
+    layout.SetSeed(seed);
+    layout.Layout();
+    ASSERT_EQ(layout.ColumnWidth(), 140);
+    QMap<int, int> taken;  // cells taken per row
+    for (const TTestControl* symbol : std::as_const(chain)) {
+      EXPECT_LE(symbol->LayoutColumn, 2);
+      EXPECT_EQ(symbol->Left(), 20 + 140 * symbol->LayoutColumn);
+      EXPECT_EQ(symbol->Top(), 60 + 200 * symbol->LayoutRow);
+      for (int row = symbol->LayoutRow; row < symbol->LayoutRow + symbol->LayoutRowSpan; ++row) ++taken[row];
+    }
+    // No symbol starts below a row that has room left.
+    int firstWithRoom = 0;
+    while (taken.value(firstWithRoom) == 3) ++firstWithRoom;
+    EXPECT_GE(firstWithRoom, 2) << "eleven cells fill two rows at least";
+    for (const TTestControl* symbol : std::as_const(chain)) EXPECT_LE(symbol->LayoutRow, firstWithRoom);
+    EXPECT_EQ(FirstOverlap(panel), "");
+  }
 }
 
 TEST(AutoLayoutTest, PlacesNewSymbolsBelowTheOthers) {
@@ -95,10 +135,8 @@ TEST(AutoLayoutTest, PlacesNewSymbolsBelowTheOthers) {
   Layout(panel, &imported);
   EXPECT_EQ(QPoint(old->Left(), old->Top()), QPoint(0, 700));
   const QList<int> tops = {first->Top(), second->Top(), subCategory->Top()};
-  for (const int top : tops) {
-    EXPECT_GE(top, 900);
-    EXPECT_EQ((top - 900) % TKORAutoLayout::kRowHeight, 0);
-  }
+  EXPECT_EQ(*std::min_element(tops.begin(), tops.end()), 900 + TKORAutoLayout::kTopGap);
+  for (const int top : tops) EXPECT_EQ((top - 900 - TKORAutoLayout::kTopGap) % TKORAutoLayout::kRowHeight, 0);
   EXPECT_EQ(FirstOverlap(panel), "");
 }
 
@@ -111,8 +149,8 @@ TEST(AutoLayoutTest, RoutesASelfReferenceRoundItsNewPlace) {
   for (int i = 0; i < 5; ++i) points += QStringLiteral("<POINT><X>%1</X><Y>%2</Y></POINT>").arg(i * 37).arg(900 - i);
   loop->LoadFromXML(QStringLiteral("<POINTS>%1</POINTS>").arg(points));
   Layout(panel);
-  ASSERT_EQ(QPoint(entity->Left(), entity->Top()), QPoint(20, 220));
-  const QList<QPoint> expected = {{70, 219}, {70, 180}, {160, 180}, {160, 250}, {120, 250}};
+  ASSERT_EQ(QPoint(entity->Left(), entity->Top()), QPoint(20, 60));
+  const QList<QPoint> expected = {{70, 59}, {70, 20}, {160, 20}, {160, 90}, {120, 90}};
   ASSERT_EQ(loop->Points().size(), expected.size());
   for (qsizetype i = 0; i < expected.size(); ++i)
     EXPECT_EQ(QPoint(loop->Points()[i].x, loop->Points()[i].y), expected[i]) << "point " << i;
@@ -137,7 +175,7 @@ TEST(AutoLayoutTest, WrapsAtTheDiagramsRightEdgeAndGrowsIt) {
     EXPECT_LE(entity->LayoutColumn, 3);
     lowestRow = std::max(lowestRow, entity->LayoutRow);
   }
-  EXPECT_GE(lowestRow, 4);
+  EXPECT_EQ(lowestRow, 3) << "fourteen symbols, four to a row";
   EXPECT_EQ(FirstOverlap(panel), "");
   EXPECT_EQ(panel.DiagramWidth(), 920 + 260 + TCVControl::kShadowOffset + TKORAutoLayout::kMargin);
   EXPECT_EQ(stored.Width(), panel.DiagramWidth());

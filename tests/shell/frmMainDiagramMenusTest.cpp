@@ -9,6 +9,7 @@
 #include "frmOptions.h"
 #include "frmProjectProperties.h"
 #include "shellfixture.h"
+#include "zAutoLayout.h"
 #include "zGraphics.h"
 #include "zDataDictionary.h"
 #include "zDiagram.h"
@@ -27,7 +28,9 @@
 #include <QMenu>
 #include <QTabWidget>
 
+#include <limits>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -179,6 +182,40 @@ TEST_F(DiagramMenusTest, TheDiagramPopupOffersAlignAndTheToolBarItsButton) {
   for (const char* name : {"mnuAutoLayOut", "mnuNewDiagram", "mnuNewDiagramFromSelection", "mnuDiagrams", "mnuDiagram",
                            "mnuAddRemoveObjects", "mnuAlign"})
     EXPECT_TRUE(form->Action(QLatin1String(name))->isEnabled()) << name;
+}
+
+// "Auto lay out" on the sample model, answered Yes: the symbols stand in
+// horizontal rows as the question says, the first row full and at the top of
+// the diagram, none on another.
+TEST_F(DiagramMenusTest, AutoLayoutArrangesTheModelInRowsFromTheTop) {
+  TScriptedPrompt prompt({TKORModalResult::Yes});
+  auto form = StartWithSample();
+  form->Action(QStringLiteral("mnuAutoLayOut"))->trigger();
+  ASSERT_EQ(prompt.Asked().size(), 1);
+  EXPECT_TRUE(prompt.Asked().front().message.contains(
+      QStringLiteral("an auto-layout. The symbols are arranged in horizontal rows from left to right.")));
+  QList<const TCVControl*> symbols;
+  for (const TCVControl* control : form->ActiveCanvas()->Controls())
+    if (dynamic_cast<const TCVEntityControl*>(control)) symbols.append(control);
+  ASSERT_GT(symbols.size(), 4);
+  std::set<int> columns;
+  int top = std::numeric_limits<int>::max();
+  for (const TCVControl* symbol : symbols) {
+    columns.insert(symbol->Left());
+    top = std::min(top, symbol->Top());
+  }
+  EXPECT_EQ(top, TKORAutoLayout::kTopGap) << "no empty band above the first row";
+  int firstRow = 0;
+  for (const TCVControl* symbol : symbols) firstRow += symbol->Top() == top ? 1 : 0;
+  EXPECT_GT(columns.size(), 3u);
+  EXPECT_EQ(firstRow, static_cast<int>(columns.size())) << "the first row holds a symbol in every column";
+  for (qsizetype a = 0; a < symbols.size(); ++a)
+    for (qsizetype b = a + 1; b < symbols.size(); ++b) {
+      const QRect first(symbols[a]->Left(), symbols[a]->Top(), symbols[a]->Width(), symbols[a]->Height());
+      const QRect second(symbols[b]->Left(), symbols[b]->Top(), symbols[b]->Width(), symbols[b]->Height());
+      EXPECT_FALSE(first.intersects(second)) << symbols[a]->ModelObject()->GetName().toStdString() << " and "
+                                             << symbols[b]->ModelObject()->GetName().toStdString();
+    }
 }
 
 TEST_F(DiagramMenusTest, ANewSubDiagramIsNamedInItsPropertiesAndTakesTheObjectsChecked) {

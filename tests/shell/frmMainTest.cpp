@@ -1,5 +1,8 @@
 #include "frmMain.h"
 
+#include "frmAbout.h"
+#include "zProgram.h"
+
 #include "ScriptedPrompt.h"
 #include "fixturetarget.h"
 #include "frmMessageList.h"
@@ -25,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <set>
@@ -53,6 +57,26 @@ TEST_F(ShellTest, FirstRunOpensTheSampleModelAndIgnoresTheCommandLine) {
   EXPECT_EQ(form->windowTitle(), Caption(SampleModel()));
   EXPECT_FALSE(form->StatusPanel(QStringLiteral("pDatabaseType"))->text().isEmpty());
   EXPECT_EQ(Options().stampFieldNames.size(), 7);
+}
+
+// The splash goes once the main window has started and drawn the model it
+// opened; its own timer is out of the way here, so only that can close it.
+TEST_F(ShellTest, TheSplashGoesOnceTheWindowHasDrawnItsModel) {
+  StoreLaterStart();
+  const std::unique_ptr<TFormSplash> splash = ShowSplash();
+  auto* timer = splash->findChild<QTimer*>(QStringLiteral("Timer"));
+  ASSERT_NE(timer, nullptr);
+  timer->start(24 * 3600 * 1000);
+  ASSERT_TRUE(splash->isVisible());
+  bool drawn = false;
+  {
+    TFormMain form({SampleModel()});
+    CloseSplashWhenDrawn(*splash, form);
+    QObject::connect(&form, &TFormMain::StartupDrawn, [&] { drawn = form.ActiveCanvas() != nullptr; });
+    form.show();
+    EXPECT_TRUE(WaitUntil([&] { return !splash->isVisible(); })) << "the splash stays over the ready window";
+    EXPECT_TRUE(drawn);
+  }
 }
 
 // The sample model of a first start reads as unchanged, so closing at once

@@ -86,7 +86,7 @@ TEST_F(DiagramCommandsTest, AutoLayoutAsksFirstAndNoLeavesTheSymbolsWhereTheyAre
     ASSERT_EQ(prompt.Asked().size(), 1);
     EXPECT_EQ(prompt.Asked().front().message,
               QStringLiteral("The auto-layout function automatically rearranges symbols in the active diagram. You "
-                             "cannot \"undo\" an auto-layout The symbols are arranged in horizontal rows from left to "
+                             "cannot \"undo\" an auto-layout. The symbols are arranged in horizontal rows from left to "
                              "right. Continue?"));
     EXPECT_TRUE(NeedsAutoLayout(project));
   }

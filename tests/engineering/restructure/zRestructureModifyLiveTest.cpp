@@ -452,6 +452,12 @@ TEST_P(RestructureModifyLiveTest, UnrelatedChangesLeaveForeignKeysAndNullability
   ASSERT_TRUE(restructure.ModifyDatabase(&newModel, &oldModel, true)) << restructure.Lines().join(u'\n').toStdString();
   const QString script = restructure.ScriptText();
   SCOPED_TRACE(script.toStdString());
+  // The log tells of the widened type and of nothing dropped.
+  const QStringList lines = restructure.Lines();
+  EXPECT_TRUE(lines.contains(IsMySQL() ? QStringLiteral("Column \"NAME\" modified.")
+                                        : QStringLiteral("Data type for column \"NAME\" modified.")))
+      << lines.join(u'\n').toStdString();
+  for (const QString& line : lines) EXPECT_FALSE(line.contains(QStringLiteral("dropped"))) << line.toStdString();
   EXPECT_FALSE(script.contains(QStringLiteral("FK_ORDERS_CUSTOMER")));
   EXPECT_EQ(script.count(IsMySQL() ? QStringLiteral("`NAME`") : QStringLiteral("\"NAME\"")), 1);
   ASSERT_EQ(TestSupport::ClientScriptErrors(GetParam().server, Access(), script.toUtf8()).toStdString(), "");

@@ -15,6 +15,7 @@
 #include "frmEntity.h"
 #include "frmModifyDatabase.h"
 #include "frmObjectBrowser.h"
+#include "frmPickList.h"
 #include "frmPrintPreview.h"
 #include "frmSelectTarget.h"
 #include "frmToDoList.h"
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -441,6 +443,51 @@ TEST_F(WindowKeysTest, TheAlterDialogOpensOnFromAndRefusesOneVersionTwice) {
   EXPECT_TRUE(refused);
 }
 
+// In the pick list Down in the edit moves into the list, which keeps the
+// focus while the arrows, End and Home move on, each item reached copied into
+// the edit; Enter there picks the item.
+TEST_F(WindowKeysTest, ArrowsMoveIntoThePickListAndOnThroughIt) {
+  TFormMain& form = Open(true);
+  QPointer<TFormPickList> pick;
+  QStringList items;
+  QStringList seen;
+  const auto listFocused = [&](int row) {
+    return pick && ActiveModal<TFormPickList>() == pick && pick->List()->hasFocus() &&
+           pick->List()->currentRow() == row && pick->Edit()->text() == items.value(row);
+  };
+  TUser user;
+  user.When("the main window", [&] { return MainWindowActive(); },
+            [&] { Trigger(form.Action(QStringLiteral("mnuEntities"))); })
+      .Press("the pick list with the focus in its edit",
+             [&] {
+               pick = ActiveModal<TFormPickList>();
+               if (!pick || !pick->Edit()->hasFocus()) return false;
+               for (int row = 0; row < pick->List()->count(); ++row) items.append(pick->List()->item(row)->text());
+               return items.size() > 3;
+             },
+             {QStringLiteral("Down")})
+      .Press("the list with the focus on the second item", [&] { return listFocused(1); }, {QStringLiteral("Down")})
+      .Press("the list still with the focus, on the third item", [&] { return listFocused(2); },
+             {QStringLiteral("End")})
+      .When("the last item", [&] { return listFocused(static_cast<int>(items.size()) - 1); },
+            [&] { seen.append(pick->Edit()->text()); })
+      .Press("the list", [] { return true; }, {QStringLiteral("Up")})
+      .Press("the item before the last", [&] { return listFocused(static_cast<int>(items.size()) - 2); },
+             {QStringLiteral("Home")})
+      .Press("the first item", [&] { return listFocused(0); }, {QStringLiteral("Return")})
+      .When("the entity dialog of the first item",
+            [&] {
+              auto* dialog = ActiveModal<TFormEntity>();
+              if (dialog) seen.append(dialog->windowTitle());
+              return dialog != nullptr;
+            },
+            [] { QMetaObject::invokeMethod(QApplication::activeModalWidget(), "reject", Qt::QueuedConnection); })
+      .When("the dialog closed", [] { return NoModal(); });
+  ASSERT_TRUE(user.Finish());
+  ASSERT_EQ(seen.size(), 2);
+  EXPECT_EQ(seen[0], items.last());
+  EXPECT_EQ(seen[1], u"Edit entity : " + items.first());
+}
 
 // Printing shows the preview first; "Start printing" and "Printer setup" each
 // ask in their dialog, and Escape there prints nothing and changes nothing.

@@ -74,7 +74,8 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 [ -n "$COMPARED" ] || fail "the splash is on screen but the window manager does not stack it (stack $STACK)"
-# The splash keeps the user out until its time is up.
+# The splash keeps the user out until the window has drawn the model, and no
+# longer.
 for _ in $(seq 600); do
   xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | grep -qx "$FIRST" || break
   sleep 0.1
