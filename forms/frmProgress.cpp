@@ -72,7 +72,9 @@ void TFormProgress::SetCount(int done, int total) {
   if (done == m_done && total == m_total) return;
   m_done = done;
   m_total = total;
-  Update(total <= 0 || done >= total);
+  // The bar comes and goes at once, and the last count shows as it is set;
+  // only the counts between wait for the interval.
+  Update(total <= 0 || done >= total || m_bar->isHidden());
 }
 
 // An operation sets its text for every object it handles, thousands of times

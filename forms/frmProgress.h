@@ -29,8 +29,9 @@ public:
   QString Text() const { return m_text; }
   // The window shows a new text or count at most every 50 ms, however often
   // the operation sets them: the latest is shown when the interval has passed
-  // (at the next ProcessEvents at the latest). A count that is complete
-  // (done == total) or cleared shows at once, so the bar always ends exact.
+  // (at the next ProcessEvents at the latest). The first count (the bar
+  // appears), a complete one (done == total) and a cleared one show at once,
+  // so the bar comes as soon as the total is known and always ends exact.
   void SetText(const QString& text);
   // Whether the window shows the text and count last set.
   bool Shown() const { return !m_pending; }

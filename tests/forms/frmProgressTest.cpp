@@ -107,6 +107,18 @@ TEST(FormProgressTest, ShowsAtMostTwentyChangesASecondAndEndsOnTheExactCount) {
   EXPECT_FALSE(bar->isVisible());
 }
 
+// The bar comes as soon as the operation knows its total, however soon after
+// the text that came before it.
+TEST(FormProgressTest, TheFirstCountShowsAtOnce) {
+  const std::unique_ptr<TFormProgress> progress = ShowProgressForm("Altering database. Please wait.");
+  const auto* bar = progress->findChild<QProgressBar*>("bar");
+  progress->SetText(QStringLiteral("Reading the database"));
+  progress->SetCount(1, 40);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->value(), 1);
+  EXPECT_TRUE(progress->Shown());
+}
+
 TEST(FormProgressTest, CancelStopsTheOperation) {
   const std::unique_ptr<TFormProgress> progress = ShowProgressForm("Generating database. Please wait.");
   progress->SetCancellable(true);
