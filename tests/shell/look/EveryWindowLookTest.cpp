@@ -396,8 +396,10 @@ protected:
         QList<QModelIndex> found;
         std::function<void(const QModelIndex&)> collect = [&](const QModelIndex& parent) {
           for (int row = 0; row < tree->model()->rowCount(parent); ++row) {
-            found << tree->model()->index(row, 0, parent);
-            collect(found.last());
+            // A copy: the list grows below it.
+            const QModelIndex node = tree->model()->index(row, 0, parent);
+            found << node;
+            collect(node);
           }
         };
         collect(QModelIndex());
