@@ -31,6 +31,14 @@ void SetAndPaint(QLabel* label, const QString& text) {
   label->repaint();
 }
 
+// The project's file name shortened in the middle to the panel's width, the
+// whole name in its tool tip: a long path never widens the window or pushes
+// the counters' captions together.
+QString FittedProjectText(const QLabel& label, const QString& text) {
+  const int room = label.contentsRect().width() - 2 * label.margin() - label.fontMetrics().averageCharWidth();
+  return room > 0 ? label.fontMetrics().elidedText(text, Qt::ElideMiddle, room) : text;
+}
+
 }  // namespace
 
 TFormModelCheck::TFormModelCheck(QWidget* parent) : QDialog(parent) {
@@ -47,6 +55,7 @@ TFormModelCheck::TFormModelCheck(QWidget* parent) : QDialog(parent) {
   grid->setSpacing(4);
   m_project = AddPanel(frame, QStringLiteral("pProject"), tr("Project: "));
   m_object = AddPanel(frame, QStringLiteral("pObject"), tr("Preparing...."));
+  m_project->setSizePolicy(QSizePolicy::Ignored, m_project->sizePolicy().verticalPolicy());
   grid->addWidget(m_project, 0, 0, 1, 3);
   grid->addWidget(m_object, 1, 0, 1, 3);
   auto addCounter = [&](int column, const QString& name, const QString& caption, const QString& numberName) {
@@ -116,7 +125,9 @@ bool TFormModelCheck::Check(TKORDataDictionary& dictionary, const QString& proje
   m_hints = m_warnings = m_errors = 0;
   m_shownHints = m_shownWarnings = m_shownErrors = -1;
   m_lastPaint.invalidate();
-  SetAndPaint(m_project, tr("Project: ") + projectFileName);
+  const QString projectText = tr("Project: ") + projectFileName;
+  m_project->setToolTip(projectText);
+  SetAndPaint(m_project, FittedProjectText(*m_project, projectText));
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
   struct TDetach {
