@@ -78,7 +78,8 @@ QT_QPA_PLATFORM=offscreen "$bin/quintor_diagrampng" make "$tables" "$work/model.
 png=1
 if ! size=$(QT_QPA_PLATFORM=offscreen "$bin/quintor_diagrampng" check "$work/model.qtr" 2>&1); then
   png=0
-  skipped+=("model to PNG of its diagram: not run at $tables tables: $size")
+  # The reason is the check's last line; Qt's notes come before it.
+  skipped+=("model to PNG of its diagram: not run at $tables tables: $(tail -n 1 <<<"$size")")
 fi
 
 # pgModeler's exports need its configuration files: they are made in the
@@ -179,8 +180,12 @@ if live == "1":
             other = command("isql-fb -x", ["isql-fb", "-x", url], stdout=w("dump.sql"), **isql)
             client = command("floor: the import's %d catalogue queries, isql-fb" % statements,
                              ["isql-fb", "-q", url], stdin=queries, **isql)
+        notes = [client_cpu]
+        if server == "firebird":
+            notes.append("isql-fb's floor includes isql printing every row it fetches (texts read as bytes"
+                         " print as hex): it bounds the questions, not the client's work")
         pairs.append(dict(task="live %s to creation script (%s tables)" % (server, tables), ours=ours, other=other,
-                          floors=[floor, client], notes=[client_cpu]))
+                          floors=[floor, client], notes=notes))
         if server == "mariadb":
             window = command("quintor_importwindow", [b("quintor_importwindow"), target, host, port, database, user],
                              env_from={"QUINTOR_DB_PASSWORD": password}, env={"QT_QPA_PLATFORM": "offscreen"})

@@ -44,6 +44,7 @@ int WritePng(const QString& projectFile, const QString& imageFile) {
 }
 
 int CheckSize(const QString& projectFile) {
+  BenchTool::UseDefinitions();
   TKORProject project;
   const TDiagramMetafile metafile = PaintMainDiagram(project, projectFile);
   CheckImageSize(metafile.width, metafile.height);
