@@ -4,7 +4,7 @@
 #include "BenchSupport.h"
 #include "zDataDictionary.h"
 #include "zProject.h"
-#include "zQuintorXMLUtils.h"
+#include "zVersionText.h"
 #include "zVersions.h"
 
 #include <QFile>

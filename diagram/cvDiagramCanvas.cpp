@@ -11,7 +11,7 @@
 #include "zOptions.h"
 #include "zPrinter.h"
 #include "zProjectSettings.h"
-#include "zQuintorXMLUtils.h"
+#include "zChildElements.h"
 #include "zXml.h"
 
 #include <QSet>

@@ -34,6 +34,7 @@
 #include "zSubCategoryConnection.h"
 #include "zTargetDatabases.h"
 #include "zTrigger.h"
+#include "zFileFormat.h"
 #include "zVersions.h"
 
 #include <QCoreApplication>

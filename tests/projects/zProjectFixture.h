@@ -85,4 +85,16 @@ private:
   QDateTime m_now;
 };
 
+// The day the project tests save their projects on.
+inline const QDateTime kSavedProjectDay(QDate(2024, 5, 1), QTime(10, 30));
+
+// A project file's name in a folder of its own, with the fixture target
+// installed and the clock at kSavedProjectDay.
+struct TSavedProject {
+  TFixtureTarget target;
+  QTemporaryDir dir;
+  TFixedClock clock{kSavedProjectDay};
+  QString fileName = dir.filePath(QStringLiteral("shop.qtr"));
+};
+
 }  // namespace TestSupport

@@ -16,7 +16,6 @@ class TKORDataDictionary;
 class TKORDiagram;
 class TKORDiagrams;
 class TKOROldVersions;
-struct TKORElementTags;
 class TKORProjects;
 class TKORSettingsList;
 class TKORVersionInfo;
@@ -206,28 +205,8 @@ private:
 
   void ObjectDeleted(TKORNamedObject* object);
   void LoadVersion(QString text, bool resyncKeys, bool withDiagrams);
-  // The current version as the file stores it, found whole already: `dictionaryTags`
-  // tell where its DATADICT is (ReadVersionXML).
-  void LoadStoredVersion(QByteArrayView storedText, const TKORElementTags& dictionaryTags);
   // OpenProject without putting the project's name back when it fails.
   void OpenProjectFile(const QString& fileName);
-  // What OpenProject does with the bytes of the file.
-  void ReadProjectFileBytes(const QString& fileName, QByteArrayView text);
-  // The file's text of the format "41" or "40" read into the project.
-  void ReadCurrentFormat(const QString& fileName, QByteArrayView text);
-  // The conversion to the current format, the backup copy, then the load of
-  // the converted current version and the archived versions' store.
-  void ReadOlderFormat(const QString& fileName, QByteArrayView text, const QString& format);
-  // The version-2 file's text as one version of the format-3 layout, for the
-  // target OnAskTargetDBMS chooses, written to `out` as a file stores it
-  // (TKOROldFormat::ConvertVersion2File); false when `out` does not take it.
-  bool ConvertFromVersion2(QByteArrayView storedText, QIODevice& out);
-  // Reads the stored text of a project file that CheckElementText or
-  // CheckProjectFileText accepted with these tags of VERSION and DATADICT.
-  // `passedOver`: the check passed over the model's objects, to be checked as
-  // they are read; false, nothing read, when they would not be read that way.
-  bool ReadProjectFile(QByteArrayView text, const QString& what, const std::vector<TKORElementTags>& tags,
-                       bool passedOver);
   // The load of LoadVersion around `read`, which reads a version of `size` characters.
   void LoadVersionWith(qsizetype size, bool resyncKeys, bool withDiagrams, const std::function<void()>& read);
   void HookDictionary();

@@ -3,7 +3,7 @@
 #include "zConnection.h"
 #include "zDataDictionary.h"
 #include "zExceptions.h"
-#include "zQuintorXMLUtils.h"
+#include "zChildElements.h"
 #include "zRelationshipBase.h"
 #include "zStrings.h"
 #include "zNamedObject.h"

@@ -1,7 +1,6 @@
 #include "zProject.h"
 
 #include "zConnection.h"
-#include "zConversion.h"
 #include "zDataDictionary.h"
 #include "zDatabaseSettings.h"
 #include "zDiagrams.h"
@@ -9,9 +8,12 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zFiles.h"
-#include "zOldFormat.h"
 #include "zProjects.h"
-#include "zQuintorXMLUtils.h"
+#include "zElementCheck.h"
+#include "zFileFormat.h"
+#include "zProjectFileReader.h"
+#include "zProjectFileWriter.h"
+#include "zVersionText.h"
 #include "zSettingsList.h"
 #include "zSideBySide.h"
 #include "zRelationshipBase.h"
@@ -23,18 +25,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSaveFile>
-#include <QStringDecoder>
 
 #include <cmath>
-#include <cstring>
 #include <optional>
 
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("Project", text); }
-
-const QByteArray kDeclaration = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><quintor>");
 
 // The content of a version text's VERSION element without the elements that
 // change with every save, in the bytes the file holds, so that a version in
@@ -46,37 +43,6 @@ QString ComparableVersion(const QString& versionContent) {
   // sample model among them) is not changed by that.
   text = XmlRemoveElements(QStringLiteral("PROJECTFILENAME"), text);
   return DecodeWindows1252(EncodeLatin1WithCharRefs(text));
-}
-
-// Whether the text opens with an XML declaration whose encoding is UTF-8
-// (a file another tool wrote); this program declares ISO-8859-1.
-bool DeclaresUtf8(QByteArrayView text) {
-  if (text.startsWith("\xEF\xBB\xBF")) text = text.sliced(3);
-  if (!text.startsWith("<?xml")) return false;
-  const qsizetype close = text.indexOf("?>");
-  if (close < 0) return false;
-  const QByteArray declaration = text.first(close).toByteArray().toLower();
-  const qsizetype encoding = declaration.indexOf("encoding");
-  if (encoding < 0) return false;
-  QByteArray value = declaration.mid(encoding + 8).trimmed();
-  if (!value.startsWith('=')) return false;
-  value = value.mid(1).trimmed();
-  if (value.isEmpty() || (value[0] != '"' && value[0] != '\'')) return false;
-  const qsizetype end = value.indexOf(value[0], 1);
-  const QByteArray name = value.mid(1, end < 0 ? -1 : end - 1).trimmed();
-  return name == "utf-8" || name == "utf8";
-}
-
-// A UTF-8 file's text in the form this program stores (ISO-8859-1 with
-// character references), which the reader takes. Throws EKORFormatError when
-// the bytes are not UTF-8: decoding them anyway would change the text unseen.
-QByteArray StoredFormOfUtf8(QByteArrayView text, const QString& fileName) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = decoder.decode(text);
-  if (decoder.hasError())
-    throw EKORFormatError(
-        Tr("The project file \"%1\" declares the UTF-8 encoding, but its text is not UTF-8.").arg(fileName));
-  return EncodeLatin1WithCharRefs(decoded);
 }
 
 }  // namespace
@@ -211,211 +177,35 @@ void TKORProject::OpenProject(const QString& fileName) {
 
 void TKORProject::OpenProjectFile(const QString& fileName) {
   SetFileName(fileName);
-  // The file is checked and read as it stores its text: only what is read is
-  // decoded, object by object, and the model's text is never held whole.
-  const TKORProjectFileBytes file(fileName);
-  // A NUL cannot stand in XML and a save writes a blank in its place: read as
-  // that blank, a value comes back from a save as it was read.
-  QByteArrayView bytes = file.Bytes();
-  QByteArray withoutNul;
-  if (!bytes.isEmpty() && std::memchr(bytes.data(), 0, static_cast<size_t>(bytes.size()))) {
-    withoutNul = bytes.toByteArray();
-    withoutNul.replace('\0', ' ');
-    bytes = withoutNul;
-  }
-  try {
-    if (DeclaresUtf8(bytes))
-      ReadProjectFileBytes(fileName, StoredFormOfUtf8(bytes, fileName));
-    else
-      ReadProjectFileBytes(fileName, bytes);
-  } catch (const EKORError&) {
-    if (!file.CutShort()) throw;
-  }
-  if (file.CutShort())
-    throw EKORFileError(Tr("The project file \"%1\" was cut short by another program while it was read.").arg(fileName));
-}
-
-void TKORProject::ReadProjectFileBytes(const QString& fileName, QByteArrayView text) {
-  const QString format = FileFormatOfText(text);
-  if (format.isEmpty()) throw EKORFormatError(Tr("Unsupported file format."));
-  if (format.toInt() > 41)
-    throw EKORFormatError(Tr("The project file \"%1\" was written by a later version of the program (file format %2); "
-                             "this version reads file formats up to 41.")
-                              .arg(fileName, format));
-  if (format == u"30" || format == u"20") {
-    ReadOlderFormat(fileName, text, format);
-    return;
-  }
-  if (format != u"41" && format != u"40")
-    throw EKORFormatError(Tr("The project file \"%1\" has the older format %2, which this version cannot convert.")
-                              .arg(fileName, format));
-  ReadCurrentFormat(fileName, text);
-  m_fileFormat = format;
-  if (format == u"40")
-    m_dictionary->DDSETTINGS().StoreValue(QStringLiteral("INDEXNAMETEMPLATE"), QStringLiteral("IDX_%table%_%counter%"));
-}
-
-void TKORProject::ReadOlderFormat(const QString& fileName, QByteArrayView text, const QString& format) {
-  const QString what = Tr("The project file \"%1\"").arg(fileName);
-  // A value longer than any a project may hold is refused before the text is
-  // decoded and converted, which take several times its size.
-  {
-    qsizetype runStart = 0, line = 1, runLine = 1;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-      const char c = i < text.size() ? text[i] : '\n';
-      if (c != '\n' && c != '<' && c != '>') continue;
-      if (i - runStart > kMaxProjectTextRun)
-        throw EKORFormatError(Tr("%1 is damaged: %2.")
-                                  .arg(what, Tr("the text on line %1 is longer than %2 MB, more than any value of a "
-                                                "project may be")
-                                                 .arg(runLine)
-                                                 .arg(kMaxProjectTextRun >> 20)));
-      if (c == '\n') ++line;
-      runStart = i + 1;
-      runLine = line;
-    }
-  }
+  TKORProjectFileReader::THooks hooks;
+  hooks.loadVersion = [this](qsizetype size, const std::function<void()>& read) {
+    LoadVersionWith(size, false, true, read);
+  };
   // The format and the backup's name are set before the listeners are told,
   // so that their messages can name both.
-  m_fileFormat = format;
-  m_backupFileName = ConversionBackupFileName(fileName, format);
-  if (m_events.OnBeforeConversion) m_events.OnBeforeConversion(*this);
-  if (m_events.OnConversionStarting) m_events.OnConversionStarting(*this);
-
-  // The archived versions go into a store of their own as each is converted;
-  // the current version's model is read into the project below, from the
-  // file's bytes as they stand. No version's model is written out as text to
-  // be read back, and no two models are held together.
-  // A version-2 file is first read into one version of the format-3 layout,
-  // written to a temporary file as each object's text is made and then read
-  // as a format-3 file's bytes are: neither the decoded file nor the
-  // version's text is held whole in memory.
-  // The file goes when the open ends, either way, after its bytes are unmapped.
-  struct TRemovedFile {
-    QString name;
-    ~TRemovedFile() {
-      if (!name.isEmpty()) QFile::remove(name);
-    }
-  } version3Name;
-  std::optional<TKORProjectFileBytes> version3;
-  if (format == u"20") {
-    QFile file;
-    version3Name.name = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrconvert"), QStringLiteral(".qtr"),
-                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    try {
-      if (!ConvertFromVersion2(text, file) || !file.flush())
-        throw EKORFileError(
-            Tr("Cannot write the temporary file \"%1\": %2").arg(version3Name.name, file.errorString()));
-    } catch (const EKORFormatError& e) {
-      throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
-    }
-    file.close();
-    version3.emplace(version3Name.name);
-  }
-  TKORConvertedFile converted;
-  TKORStagedStore store([&](QIODevice& archived) {
-    converted = ConvertVersion3Text(version3 ? version3->Bytes() : text, what, archived);
-  });
-  if (m_events.OnConversionDone) m_events.OnConversionDone(*this);
-  // The backup only of a file that converts: a refusal leaves nothing beside
-  // it. The copy never replaces a file: the name was free when it was chosen,
-  // and one made since then stops the open rather than being lost.
-  QFile source(fileName);
-  if (!source.copy(m_backupFileName))
-    throw EKORFileError(Tr("Cannot make the backup copy \"%1\" of the project file \"%2\": %3")
-                            .arg(m_backupFileName, fileName, source.errorString()));
-  m_versionReplaced = false;
-  try {
-    try {
-      LoadVersionWith(converted.currentVersion.size() + converted.currentParts.size(), false, true, [&] {
-        ReadOlderVersionXML(m_settings.get(), m_dictionary.get(), converted.currentVersion, converted.dictionaryTags,
-                            converted.currentParts, m_diagrams.get());
-      });
-      m_versions->TakeStore(store);
-      m_versions->LoadList();
-    } catch (const EKORFormatError& e) {
-      throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
-    }
-  } catch (...) {
-    // The copy made above, of a file that is not opened after all.
-    if (!m_versionReplaced) QFile::remove(m_backupFileName);
-    throw;
-  }
-  m_fileFormat = format;
-  if (m_events.OnConvertedFileLoaded) m_events.OnConvertedFileLoaded(*this);
-}
-
-bool TKORProject::ConvertFromVersion2(QByteArrayView storedText, QIODevice& out) {
-  QString targetID;
-  if (m_events.OnAskTargetDBMS) m_events.OnAskTargetDBMS(*this, targetID);
-  if (targetID.isEmpty()) throw EKORError(Tr("Conversion aborted by user."));
-  TKOROldFormat reader(storedText);
-  reader.SetTargetID(targetID);
-  reader.SetOnProgress([this](int percent) {
+  hooks.conversionStarting = [this](const QString& format, const QString& backupFileName) {
+    m_fileFormat = format;
+    m_backupFileName = backupFileName;
+    if (m_events.OnBeforeConversion) m_events.OnBeforeConversion(*this);
+    if (m_events.OnConversionStarting) m_events.OnConversionStarting(*this);
+  };
+  hooks.conversionDone = [this] {
+    if (m_events.OnConversionDone) m_events.OnConversionDone(*this);
+  };
+  hooks.askTargetDBMS = [this] {
+    QString targetID;
+    if (m_events.OnAskTargetDBMS) m_events.OnAskTargetDBMS(*this, targetID);
+    return targetID;
+  };
+  hooks.progress = [this](int percent) {
     if (m_events.OnProgress) m_events.OnProgress(*this, percent);
-  });
-  return reader.ConvertVersion2File(out);
-}
-
-void TKORProject::ReadCurrentFormat(const QString& fileName, QByteArrayView text) {
-  const QString what = Tr("The project file \"%1\"").arg(fileName);
-  // The model's objects are nearly all of the file, and their reader walks
-  // each one's tags anyway: the check passes over them and they are checked
-  // as they are read. Whatever is found wrong that way, the file is read again
-  // after a check of all of it, which names the first damage in the text (or
-  // reads a file that the quick way does not take, as before).
-  bool read = false;
-  m_versionReplaced = false;
-  try {
-    TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags() +
-                             QStringList{QStringLiteral("VERSION"), QStringLiteral("DATADICT")});
-    read = ReadProjectFile(text, what, CheckProjectFileText(text, what, places), true);
-  } catch (const EKORError&) {
-    // What fails once the version is in place (a listener, the version
-    // list) is not the file's damage.
-    if (m_versionReplaced) throw;
-    read = false;
-  }
-  if (!read) {
-    // The check notes where the model's objects stand, for the load below.
-    TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
-    ReadProjectFile(text, what, CheckElementText(text, what, {u"VERSION", u"DATADICT"}, &places), false);
-  }
-}
-
-bool TKORProject::ReadProjectFile(QByteArrayView text, const QString& what, const std::vector<TKORElementTags>& tags,
-                                  bool passedOver) {
-  if (!text.contains("<quintor>"))
-    throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it has no \"quintor\" element")));
-  qsizetype position = 0;
-  bool versionWhole = false;
-  const QByteArrayView current = CheckedElementView(QStringLiteral("VERSION"), text, tags[0], position, &versionWhole);
-  if (position == 0) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
-  const qsizetype start = current.data() - text.data();
-  const TKORElementTags dictionaryTags = ShiftedTags(tags[1], start, current.size());
-  // Objects passed over are checked only where the model is read from the
-  // places the check noted.
-  if (passedOver && (!versionWhole || dictionaryTags.start < 0)) return false;
-  // The archived versions follow the current one, from the end of its end
-  // tag on. Their entries are read; their models are copied to the store as
-  // the file holds them, and read only when a version is asked for.
-  const QByteArrayView archived = text.sliced(position - 1);
-
-  try {
-    // Everything that can be found wrong is found before the project
-    // changes: a damaged file leaves the project as it was.
-    ReadVersionEntries(archived, false);
-    TKORStagedStore store(archived);
-    if (versionWhole)
-      LoadStoredVersion(current, dictionaryTags);
-    else
-      LoadVersion(DecodeWindows1252(current), false, true);
-    m_versions->TakeStore(store);
-    m_versions->LoadList();
-  } catch (const EKORFormatError& e) {
-    throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
-  }
-  return true;
+  };
+  hooks.read = [this](const QString& format, bool converted) {
+    m_fileFormat = format;
+    if (converted && m_events.OnConvertedFileLoaded) m_events.OnConvertedFileLoaded(*this);
+  };
+  TKORProjectFileReader reader({*m_settings, *m_dictionary, *m_diagrams, *m_versions}, std::move(hooks));
+  reader.Read(fileName);
 }
 
 bool TKORProject::SaveProject() {
@@ -423,33 +213,7 @@ bool TKORProject::SaveProject() {
   SetModified(today);
   if (GetCreated().isEmpty()) SetCreated(today);
 
-  // The current version goes into the file while it is written: a large model
-  // is never held whole, neither as text nor as bytes. Until the commit the old
-  // file stays as it was.
-  QSaveFile file(m_fileName);
-  bool written = file.open(QIODevice::WriteOnly);
-  if (written) {
-    try {
-      TKORVersionFileWriter writer(file);
-      writer.WriteBytes(kDeclaration + "\r\n" +
-                        EncodeLatin1WithCharRefs(XmlElement(QStringLiteral("FILEFORMATVERSION"), QStringLiteral("41"))) +
-                        "\r\n");
-      writer.WriteVersion(nullptr, m_settings.get(), m_dictionary.get(), m_diagrams.get());
-      // A store that cannot give every archived version stops the save
-      // instead of dropping the history; the old file stays as it was.
-      const bool archived = writer.Ok() && m_versions->WriteArchivedVersions(file);
-      writer.WriteBytes(QByteArrayLiteral("\r\n</quintor>"));
-      written = archived && writer.Ok() && file.commit();
-    } catch (...) {
-      file.cancelWriting();
-      throw;
-    }
-  }
-  if (!written) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    throw EKORFileError(Tr("Cannot save the project file \"%1\": %2").arg(m_fileName, reason));
-  }
+  WriteProjectFile(m_fileName, *m_settings, *m_dictionary, *m_diagrams, *m_versions);
   m_fileFormat = QStringLiteral("41");
   m_versions->ClearChanged();
   return true;
@@ -462,12 +226,6 @@ void TKORProject::LoadVersion(QString text, bool resyncKeys, bool withDiagrams) 
   LoadVersionWith(size, resyncKeys, withDiagrams, [&] {
     ReadVersionXML(nullptr, m_settings.get(), m_dictionary.get(), std::move(text),
                    withDiagrams ? m_diagrams.get() : nullptr);
-  });
-}
-
-void TKORProject::LoadStoredVersion(QByteArrayView storedText, const TKORElementTags& dictionaryTags) {
-  LoadVersionWith(storedText.size(), false, true, [&] {
-    ReadVersionXML(m_settings.get(), m_dictionary.get(), storedText, m_diagrams.get(), dictionaryTags);
   });
 }
 

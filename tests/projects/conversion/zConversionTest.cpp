@@ -6,7 +6,9 @@
 #include "zEncoding.h"
 #include "zFiles.h"
 #include "zProjectFixture.h"
-#include "zQuintorXMLUtils.h"
+#include "zElementCheck.h"
+#include "zPasswords.h"
+#include "zVersionText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "zSettings.h"
 
 #include "zExceptions.h"
-#include "zQuintorXMLUtils.h"
+#include "zChildElements.h"
 #include "zStrings.h"
 #include "zXml.h"
 

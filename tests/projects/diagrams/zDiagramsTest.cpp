@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "zProjectFixture.h"
-#include "zQuintorXMLUtils.h"
+#include "zChildElements.h"
+#include "zElementCheck.h"
+#include "zVersionText.h"
 #include "zXml.h"
 
 using namespace TestSupport;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "zQuintorXMLUtils.h"
+#include "zElementCheck.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

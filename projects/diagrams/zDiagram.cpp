@@ -3,7 +3,7 @@
 #include "zDataDictionary.h"
 #include "zDiagrams.h"
 #include "zExceptions.h"
-#include "zQuintorXMLUtils.h"
+#include "zChildElements.h"
 #include "zStrings.h"
 #include "zXml.h"
 

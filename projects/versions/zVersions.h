@@ -244,41 +244,6 @@ bool WriteStoredValue(QIODevice& device, QStringView value, QByteArray& piece);
 std::vector<std::unique_ptr<TKORVersionInfo>> ReadVersionEntries(QByteArrayView storedText, bool skipFirst,
                                                                  TStoredVersionPlaces* places = nullptr);
 
-// The content of the first VERSION element of a project file (its current
-// version); empty when there is none. Throws EKORFileError for a missing file.
-QString ReadFirstVersion(const QString& fileName);
-// The file-format version of a project file's text as the file stores it:
-// "41", "40", "30", "20", or empty for none of them. A FILEFORMATVERSION of
-// any other whole number gives that number ("42" from a later program).
-QString FileFormatOfText(QByteArrayView storedText);
-// FileFormatOfText of the file.
-QString GetFileFormatVersion(const QString& fileName);
-
-// A whole project file's bytes as stored (Windows-1252), for readers that
-// decode only the parts they read: mapped where the system allows, so that
-// they are the system's cached copy of the file and take no memory of their
-// own; read otherwise. Our saves replace a project file whole (QSaveFile),
-// never rewrite it in place. Throws EKORFileError for a missing or unreadable
-// file.
-class TKORProjectFileBytes {
-public:
-  explicit TKORProjectFileBytes(const QString& fileName);
-  ~TKORProjectFileBytes();
-  TKORProjectFileBytes(const TKORProjectFileBytes&) = delete;
-  TKORProjectFileBytes& operator=(const TKORProjectFileBytes&) = delete;
-  QByteArrayView Bytes() const { return m_bytes; }
-  // Whether another program cut the file short while it was mapped. The
-  // bytes it no longer has read as zeros from then on, instead of stopping
-  // the program: a reader checks this before it trusts what it read.
-  bool CutShort() const;
-
-private:
-  QFile m_file;
-  QByteArray m_read;
-  QByteArrayView m_bytes;
-  int m_guardSlot = -1;
-};
-
 // Marks the differences of A (the newer) against B on both: changed, added and
 // removed marks. When a third dictionary is given it becomes a copy of A.
 void CompareDictionaries(TKORDataDictionary& a, TKORDataDictionary& b, TKORDataDictionary* copy);

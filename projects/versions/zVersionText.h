@@ -1,0 +1,91 @@
+#pragma once
+
+#include "zElementCheck.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+class QIODevice;
+class TKORDataDictionary;
+class TKORDiagrams;
+class TKORSettingsList;
+class TKORVersionInfo;
+
+// The text of one project version (a VERSION block): written from the parts
+// of a project, and read back into them.
+
+// The VERSION block of the parts given, in this order: the entry's VERSIONINFO,
+// the PROJECTSETTINGS block, the DATADICT element, the DIAGRAMS block. No
+// password (an element or setting named PASSWORD) is ever part of it.
+QString WriteVersionXML(const TKORVersionInfo* entry, const TKORSettingsList* settings,
+                        const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams);
+// The same block, written at the end of out; the text before it is left alone.
+void WriteVersionXML(QString& out, const TKORVersionInfo* entry, const TKORSettingsList* settings,
+                     const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams);
+
+// Writes text into a project file as the file holds it: ISO-8859-1 with
+// character references (EncodeLatin1WithCharRefs), without any PASSWORD element
+// (StripPasswords). A version goes out in pieces while it is being written, so
+// that a model of many megabytes is never held whole, neither as text nor as
+// bytes. A failed write stops all further writes; Ok tells.
+class TKORVersionFileWriter {
+public:
+  explicit TKORVersionFileWriter(QIODevice& device) : m_device(device) {}
+  void WriteBytes(const QByteArray& bytes);
+  // The VERSION block of the parts given, as WriteVersionXML writes it, without
+  // the line break before it (XmlTrimText).
+  void WriteVersion(const TKORVersionInfo* entry, const TKORSettingsList* settings,
+                    const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams);
+  bool Ok() const { return m_ok; }
+
+private:
+  // Writes the text so far, once it has grown enough or when all is set. It is
+  // called between objects, so every PASSWORD element in it is whole.
+  void Spill(bool all);
+
+  QIODevice& m_device;
+  QString m_text;
+  QByteArray m_bytes;
+  bool m_ok = true;
+};
+
+// Reads the parts that have a receiver from a version text: the entry its
+// VERSIONINFO, the settings the elements of PROJECTSETTINGS (added or
+// replaced, others kept), the dictionary the DATADICT element (the whole text
+// when there is none), the diagram list the DIAGRAMS block. Everything is read
+// and checked before a receiver changes: on an error (EKORFormatError naming
+// what is wrong) every receiver is left as it was. A DATADICT without a DBID
+// element is refused: the model would silently change its target.
+// The other parts are read from the text around the DATADICT element. The
+// dictionary's text is cut out of `text` in place: pass it with std::move when
+// the caller is done with it, and the version text is never copied.
+// `dictionaryTags`: the caller has already found the text whole
+// (CheckElementText) and gives the tags of its DATADICT element.
+void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
+                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags = nullptr);
+// The same for a version text as the file stores it (Windows-1252) that the
+// caller has found whole, with the tags of its DATADICT element: the model is
+// decoded object by object as it is read, never whole.
+void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
+                    TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags);
+
+// The same for a version of the older layout (format 30) that a conversion
+// has found whole (ConvertVersion3Text): the dictionary reads the model in the
+// older layout from the version as the file stores it (`dictionaryTags` as
+// the conversion gave them), its name templates given the current
+// placeholders; the settings and the diagram list read `currentParts`, the
+// version's other parts as the current layout has them.
+void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
+                         const TKORElementTags& dictionaryTags, const QString& currentParts, TKORDiagrams* diagrams);
+
+// Makes the text its part from start, length long: in place, without a copy,
+// when the text is not shared.
+void KeepTextPart(QString& text, qsizetype start, qsizetype length);
+
+// The dictionary of a version text as the file stores it, checked and read
+// object by object as a project file is (ReadVersionXML above): the objects'
+// contents are checked as they are read, and a text found wrong that way is
+// checked whole, so that the message names the first damage in it. The other
+// parts of the version are not read.
+void ReadVersionDictionary(QByteArrayView storedText, TKORDataDictionary& dictionary);
