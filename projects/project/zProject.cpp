@@ -205,7 +205,7 @@ void TKORProject::OpenProjectFile(const QString& fileName) {
     if (converted && m_events.OnConvertedFileLoaded) m_events.OnConvertedFileLoaded(*this);
   };
   TKORProjectFileReader reader({*m_settings, *m_dictionary, *m_diagrams, *m_versions}, std::move(hooks));
-  reader.Read(fileName);
+  reader.ReadFile(fileName);
 }
 
 bool TKORProject::SaveProject() {

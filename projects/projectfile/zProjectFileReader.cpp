@@ -29,7 +29,7 @@ QString Tr(const char* text) { return QCoreApplication::translate("Project", tex
 TKORProjectFileReader::TKORProjectFileReader(TKORProjectParts parts, THooks hooks)
     : m_parts(parts), m_hooks(std::move(hooks)) {}
 
-void TKORProjectFileReader::Read(const QString& fileName) {
+void TKORProjectFileReader::ReadFile(const QString& fileName) {
   // The file is checked and read as it stores its text: only what is read is
   // decoded, object by object, and the model's text is never held whole.
   const TKORProjectFileBytes file(fileName);

@@ -57,13 +57,13 @@ public:
   // backup copy beside the file (never over an existing file) and, for "20",
   // the target asked for and the 1:1 questions through the installed prompt.
   // The file itself is only read.
-  void Read(const QString& fileName);
+  void ReadFile(const QString& fileName);
   // Whether the file's version has been put in place: from then on an error
   // is no reason to read the file again, nor the file's damage.
   bool VersionReplaced() const { return m_versionReplaced; }
 
 private:
-  // What Read does with the bytes of the file.
+  // What ReadFile does with the bytes of the file.
   void ReadBytes(const QString& fileName, QByteArrayView text);
   // The file's text of the format "41" or "40".
   void ReadCurrentFormat(const QString& fileName, QByteArrayView text);
