@@ -41,6 +41,12 @@ struct TVersionsFixture {
     project->Diagrams().NewMainDiagram();
     GenerateBenchModel(model, tables);
     project->ArchiveVersion(project->Versions().NewVersionInfo());
+    // The archived model as the current version of a project file of its
+    // own, for its load to be set beside the open of a project of its size.
+    TKORProject same;
+    same.DataDictionary().CopyFrom(model);
+    same.SetFileName(SameSizeFileName());
+    same.SaveProject();
     QList<TKOREntity*> entities;
     model.GetEntities(entities);
     for (qsizetype i = 0; i < entities.size(); i += 10) {
@@ -49,6 +55,8 @@ struct TVersionsFixture {
       column->SetName(column->GetName() + QStringLiteral("_RENAMED"));
     }
   }
+
+  QString SameSizeFileName() const { return folder.filePath(QStringLiteral("samesize.qtr")); }
 };
 
 TVersionsFixture& Fixture(int tables) {
@@ -76,8 +84,9 @@ void BM_DifferencesComputed(benchmark::State& state) {
 }
 BENCHMARK(BM_DifferencesComputed)->Apply(BenchSupport::ModelSizes);
 
-// The steps of the computation one by one, in milliseconds; then both loads
-// and preparations as the comparison runs them, side by side.
+// The steps of the computation one by one, in milliseconds; the open of a
+// project file of the archived model's size; then both loads and
+// preparations as the comparison runs them, side by side.
 void BM_DifferencesSteps(benchmark::State& state) {
   TVersionsFixture& fixture = Fixture(static_cast<int>(state.range(0)));
   QElapsedTimer timer;
@@ -101,6 +110,14 @@ void BM_DifferencesSteps(benchmark::State& state) {
       step("prepare_both_ms");
       current.MarkDifferences(archived);
       step("mark_ms");
+    }
+    // A project file holding the archived model as its current version,
+    // opened: what loading the archived version should not exceed.
+    {
+      timer.restart();
+      TKORProject opened;
+      opened.OpenProject(fixture.SameSizeFileName());
+      step("open_same_size_project_ms");
     }
     // The two loads and preparations at once, as the comparison runs them,
     // with the memory of the ones above given back first.

@@ -27,7 +27,7 @@
 
 namespace {
 
-// From this many objects in each model on, the pairs are compared on two threads.
+// From this many objects in each model on, the pairs are compared on more than one thread.
 constexpr int kPairsComparedApart = 256;
 
 TKORObjectType TypeOf(const TKORNamedObject* object) {
@@ -330,7 +330,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
     };
     // Every object is made ready first, and what the pairs look up is
     // indexed before they are compared: from then on a pair writes only its
-    // own two objects. Large models are so compared on two threads, each
+    // own two objects. Large models are so compared on more than one thread, each
     // model made ready on a thread of its own (what its objects touch as they
     // are made ready is that model's).
     const bool apart = std::min(Count(), other.Count()) >= kPairsComparedApart;
@@ -370,9 +370,10 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
       if (ours && !counterpartIn(other, i, *ours)) ours->SetAddedMark(true);
     }
     // The pairs are compared in chunks that the threads take in turn, each
-    // with the scratch texts and the description marks keeper of its own. An
-    // error stops both once their chunks are done; the one of the earliest
-    // pair stands, as in turn.
+    // with the scratch texts and the description marks keeper of its own:
+    // three threads where the kept threads allow, since nothing else runs
+    // now. An error stops all once their chunks are done; the one of the
+    // earliest pair stands, as in turn.
     constexpr std::size_t kChunk = 128;
     std::atomic<std::size_t> nextChunk{0};
     std::atomic<bool> failed{false};
@@ -396,12 +397,15 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
         }
       }
     };
-    TFailure failures[2];
+    TFailure failures[3];
     if (apart)
-      RunSideBySide([&] { compareChunks(failures[0]); }, [&] { compareChunks(failures[1]); });
+      RunSideBySide([&] { compareChunks(failures[0]); }, [&] {
+        RunSideBySide([&] { compareChunks(failures[1]); }, [&] { compareChunks(failures[2]); });
+      });
     else
       compareChunks(failures[0]);
-    const TFailure& earliest = failures[0].at <= failures[1].at ? failures[0] : failures[1];
+    const TFailure& earliest = *std::min_element(
+        std::begin(failures), std::end(failures), [](const TFailure& a, const TFailure& b) { return a.at < b.at; });
     if (earliest.error) std::rethrow_exception(earliest.error);
     return;
   }

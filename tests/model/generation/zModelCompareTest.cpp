@@ -38,7 +38,7 @@ T* Child(const TKOREntity& entity, const TKORDatabaseObjectsList& list, const ch
 }
 
 // Tables of their own that no case changes, enough for the models to be
-// compared on two threads.
+// compared on more than one thread.
 void AddUnchangedTables(TKORDataDictionary& dictionary) {
   for (int i = 0; i < 260; ++i) {
     auto* entity = dictionary.AddNewObject<TKOREntity>(KORObjectType::Entity);
@@ -208,7 +208,7 @@ TEST_F(ModelCompareTest, MarksFollowWhatChanged) {
       // Diagram decoration is never compared.
       {"note changed", [](TKORDataDictionary& d) { d.FindByName("NOTE")->SetName(QStringLiteral("NOTE2")); }, {}},
   };
-  // The fixture alone, then with tables enough to be compared on two threads.
+  // The fixture alone, then with tables enough to be compared on more than one thread.
   for (const bool large : {false, true}) {
     SCOPED_TRACE(large ? "large" : "small");
     if (large) AddUnchangedTables(oldModel);
@@ -249,7 +249,7 @@ TEST_F(ModelCompareTest, ComparingLeavesTheGenerationMarksAsTheyWere) {
     orders->GetIndex(0)->SetGeneratedMark(1);
     // A mark from an earlier run comes back as it was, not as a fresh one.
     model.orders->SetDescriptionMark(1);
-    // One of the last tables, compared on the second thread.
+    // One of the last tables, compared aside.
     TKOREntity* late = large ? newModel.FindEntity(QStringLiteral("PAD_250")) : nullptr;
     if (late) late->SetDescription(QStringLiteral("Changed too"));
 
