@@ -371,17 +371,24 @@ void TCVDiagramCanvas::ApplyDefaults(TCVObject* symbol) const {
     control->SetTransparent(preferences->GetValue(QString::fromLatin1(kind.transparent)).trimmed() == QLatin1String("1"));
 }
 
+TCVDiagramCanvas::TSymbolSettings TCVDiagramCanvas::SymbolSettings() const {
+  return {m_diagram.Notation(),        m_diagram.DisplayLevel(),    m_diagram.VisibleAttributeInfo(),
+          m_diagram.CaptionStyle(),    m_diagram.ShowPKIndicator(), m_diagram.ShowFKIndicator(),
+          m_diagram.ShowNotNullIndicator()};
+}
+
 void TCVDiagramCanvas::ApplyDiagramSettings(TCVObject* symbol) const {
+  const TSymbolSettings settings = SymbolSettings();
   TCVUpdatesOff off(symbol);
-  symbol->SetNotation(m_diagram.Notation());
+  symbol->SetNotation(settings.notation);
   if (auto* entity = dynamic_cast<TCVEntityControl*>(symbol)) {
-    entity->SetDisplayLevel(m_diagram.DisplayLevel());
-    entity->SetVisibleAttributeInfo(m_diagram.VisibleAttributeInfo());
-    entity->SetShowPKIndicator(m_diagram.ShowPKIndicator());
-    entity->SetShowFKIndicator(m_diagram.ShowFKIndicator());
-    entity->SetShowNotNullIndicator(m_diagram.ShowNotNullIndicator());
+    entity->SetDisplayLevel(settings.displayLevel);
+    entity->SetVisibleAttributeInfo(settings.visibleAttributeInfo);
+    entity->SetShowPKIndicator(settings.showPKIndicator);
+    entity->SetShowFKIndicator(settings.showFKIndicator);
+    entity->SetShowNotNullIndicator(settings.showNotNullIndicator);
   } else if (auto* connector = dynamic_cast<TCVConnector*>(symbol)) {
-    connector->SetCaptionStyle(m_diagram.CaptionStyle());
+    connector->SetCaptionStyle(settings.captionStyle);
   }
 }
 
@@ -392,6 +399,9 @@ void TCVDiagramCanvas::DiagramChanged() {
   // Refused below the extent of the symbols already there.
   m_panel.SetDiagramWidth(m_diagram.Width());
   m_panel.SetDiagramHeight(m_diagram.Height());
+  const TSymbolSettings settings = SymbolSettings();
+  if (m_symbolSettings == settings) return;
+  m_symbolSettings = settings;
   for (TCVControl* control : m_panel.Controls()) ApplyDiagramSettings(control);
   for (TCVConnectorBase* connector : m_panel.Connectors()) ApplyDiagramSettings(connector);
   ChangedAll();

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class TCVEntityControl;
 struct TIndicatorPreferences;
@@ -53,6 +54,12 @@ private:
   // made in; an entity sizes itself as the option "autosizeentities" says.
   void PlaceNewSymbol(TCVObject* symbol, const QString& body) const;
   // The diagram's settings that a symbol draws by.
+  struct TSymbolSettings {
+    int notation, displayLevel, visibleAttributeInfo, captionStyle;
+    bool showPKIndicator, showFKIndicator, showNotNullIndicator;
+    bool operator==(const TSymbolSettings&) const = default;
+  };
+  TSymbolSettings SymbolSettings() const;
   void ApplyDiagramSettings(TCVObject* symbol) const;
   void AppendElement(QString& out, const TCVObject* symbol) const;
   // Every control re-measures, then every connector re-routes.
@@ -60,6 +67,9 @@ private:
 
   TKORDiagram& m_diagram;
   mutable TCVPanel m_panel;
+  // The settings every symbol has taken: a change of the diagram that leaves
+  // them as they are (its size, as a layout grows it) measures no symbol again.
+  std::optional<TSymbolSettings> m_symbolSettings;
   // Elements of a symbol's element that this version does not write (of a
   // later version), by model object ID, written back as read.
   QHash<int, QString> m_otherElements;

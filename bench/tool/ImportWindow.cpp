@@ -29,11 +29,11 @@
 #include "zPrompt.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -56,6 +56,36 @@ void Type(TKORDBParamsPanel& panel, const char* key, const QString& text) {
   if (auto* edit = qobject_cast<QLineEdit*>(panel.Editor(QLatin1StringView(key)))) edit->setText(text);
 }
 
+// Types the connection into the import dialog and accepts it, accepts the
+// table selection (every table chosen), as each dialog is shown.
+class TDialogUser : public QObject {
+public:
+  explicit TDialogUser(const QStringList& arguments) : m_arguments(arguments) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show) return false;
+    if (auto* dialog = qobject_cast<TFormImportDatabase*>(watched))
+      QMetaObject::invokeMethod(dialog, [this, dialog] { Answer(*dialog); }, Qt::QueuedConnection);
+    else if (auto* tables = qobject_cast<TFormImportOptions*>(watched))
+      QMetaObject::invokeMethod(tables, [tables] { tables->OkButton()->click(); }, Qt::QueuedConnection);
+    return false;
+  }
+
+private:
+  void Answer(TFormImportDatabase& dialog) const {
+    TKORDBParamsPanel& panel = *dialog.ParamsPanel();
+    Type(panel, "HOST", m_arguments[1]);
+    if (auto* port = qobject_cast<TKORLabeledIntegerEdit*>(panel.Editor(QStringLiteral("PORT"))))
+      port->setValue(m_arguments[2].toInt());
+    Type(panel, "DATABASENAME", m_arguments[3]);
+    Type(panel, "USERNAME", m_arguments[4]);
+    Type(panel, "PASSWORD", qEnvironmentVariable("QUINTOR_DB_PASSWORD"));
+    dialog.OkButton()->click();
+  }
+
+  const QStringList& m_arguments;
+};
+
 int ImportThroughWindow(const QStringList& arguments) {
   const QString target = arguments[0];
   TKORProjects projects;
@@ -67,26 +97,13 @@ int ImportThroughWindow(const QStringList& arguments) {
   RegisterDiagramCanvas();
   TAnswerNo prompt;
 
-  // The user of the two dialogs, looking for them as they come up.
-  QTimer user;
-  QObject::connect(&user, &QTimer::timeout, [&arguments] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<TFormImportDatabase*>(modal)) {
-      TKORDBParamsPanel& panel = *dialog->ParamsPanel();
-      Type(panel, "HOST", arguments[1]);
-      if (auto* port = qobject_cast<TKORLabeledIntegerEdit*>(panel.Editor(QStringLiteral("PORT"))))
-        port->setValue(arguments[2].toInt());
-      Type(panel, "DATABASENAME", arguments[3]);
-      Type(panel, "USERNAME", arguments[4]);
-      Type(panel, "PASSWORD", qEnvironmentVariable("QUINTOR_DB_PASSWORD"));
-      dialog->OkButton()->click();
-    } else if (auto* tables = qobject_cast<TFormImportOptions*>(modal)) {
-      tables->OkButton()->click();
-    }
-  });
-  user.start(1);
+  // The user of the two dialogs, answering each as it is shown. The answer
+  // waits for the dialog's own event loop: a dialog closed before its exec()
+  // runs would leave that loop waiting.
+  TDialogUser user(arguments);
+  qApp->installEventFilter(&user);
   DoImport(target, false);
-  user.stop();
+  qApp->removeEventFilter(&user);
   if (!prompt.errors.isEmpty()) throw EKORError(prompt.errors.join(u'\n'));
 
   TKORProject* project = projects.GetActiveProject();
