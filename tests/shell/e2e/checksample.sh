@@ -36,22 +36,22 @@ wait_gone() {
 }
 
 # The splash is the first window on screen, and stays above the main window.
+# Each look lists the visible windows with their sizes in one call: on a busy
+# machine a second call may come after the splash's time is up.
 FIRST=""
+GEOMETRY=""
 for _ in $(seq 1200); do
-  FIRST=$(xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null | head -n1)
-  [ -n "$FIRST" ] && break
+  LOOK=$(xdotool search --all --onlyvisible --pid "$QUINTOR" "" getwindowgeometry %@ 2>/dev/null)
+  GEOMETRY=$(sed -n 's/.*Geometry: //p' <<<"$LOOK" | paste -sd' ')
+  [ -n "$GEOMETRY" ] && break
   kill -0 "$QUINTOR" 2>/dev/null || fail "the program ended at start-up: $(cat "$WORK/quintor.log")"
   sleep 0.05
 done
-[ -n "$FIRST" ] || fail "no window came up"
-# On a busy machine the main window may already be up behind the splash when
-# the first look is taken: the splash must be among the windows seen then.
-GEOMETRY=""
-for window in $(xdotool search --all --onlyvisible --pid "$QUINTOR" "" 2>/dev/null); do
-  GEOMETRY=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-  [ "$GEOMETRY" = "402x272" ] && { FIRST=$window; break; }
-done
-[ "$GEOMETRY" = "402x272" ] || fail "the first window shown is not the splash but one of $GEOMETRY"
+[ -n "$GEOMETRY" ] || fail "no window came up"
+# The main window may already be up behind the splash at the first look: the
+# splash must be among the windows seen then.
+FIRST=$(awk '/^Window /{window = $2} /Geometry: 402x272$/{print window; exit}' <<<"$LOOK")
+[ -n "$FIRST" ] || fail "the first window shown is not the splash but one of $GEOMETRY"
 MAIN=$(wait_window 'licenses\.qtr' 120) || fail "the sample model did not open: $(cat "$WORK/quintor.log")"
 # While the splash is on screen, the window manager stacks it above the main
 # window. Being on screen and being in the window manager's stacking are two
