@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QIODevice>
 #include <QLocale>
 
@@ -55,6 +57,23 @@ struct TPipe {
 
 // How often the wait asks keepGoing.
 constexpr int kPollMs = 100;
+// A child whose processor time rose within this while is still computing.
+constexpr qint64 kComputingMs = 1000;
+
+// The processor time a running child has used so far, in milliseconds; -1
+// when it cannot be read.
+qint64 ChildCpuMs(pid_t pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  // The command name in brackets may hold spaces: the fields count from the
+  // last closing bracket, user and system time being the 12th and 13th after it.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  if (fields.size() < 13) return -1;
+  static const long ticks = ::sysconf(_SC_CLK_TCK);
+  if (ticks <= 0) return -1;
+  return (fields[11].toLongLong() + fields[12].toLongLong()) * 1000 / ticks;
+}
 
 }  // namespace
 
@@ -170,7 +189,13 @@ QByteArray RunInChildProcess(const QString& subject, const std::function<QByteAr
   TChildOutput discarded;
   TChildOutput& out = output ? *output : discarded;
   QByteArray answer;
-  QDeadlineTimer deadline(std::max(limits.timeoutMs, 0));
+  const qint64 limitMs = std::max(limits.timeoutMs, 0);
+  QDeadlineTimer deadline(limitMs);
+  QDeadlineTimer lastDeadline(limitMs * 4);
+  // When the child's processor time last rose.
+  qint64 cpuMs = -1;
+  QElapsedTimer sinceComputed;
+  sinceComputed.start();
   bool answerDone = false, outputDone = false, timedOut = false, cancelled = false;
   char buffer[65536];
   while (!answerDone || !outputDone) {
@@ -178,8 +203,16 @@ QByteArray RunInChildProcess(const QString& subject, const std::function<QByteAr
       cancelled = true;
       break;
     }
-    const qint64 left = deadline.remainingTime();
-    if (left <= 0) {
+    if (!answerDone) {
+      const qint64 used = ChildCpuMs(pid);
+      if (used > cpuMs) {
+        cpuMs = used;
+        sinceComputed.restart();
+      }
+    }
+    const qint64 left = lastDeadline.remainingTime();
+    const bool computing = sinceComputed.elapsed() < kComputingMs;
+    if (limitMs == 0 || cpuMs >= limitMs || left <= 0 || (deadline.hasExpired() && !computing)) {
       timedOut = true;
       break;
     }

@@ -19,7 +19,12 @@
 using TKORWaitEvent = std::function<bool()>;
 
 struct TChildRunLimits {
-  // Milliseconds before the child is ended; 0 or less ends it at once.
+  // The child's time, in milliseconds: it is ended once it has used that much
+  // processor time (a reader going round on a damaged file), or when that
+  // time has passed on the clock while it computes nothing (one waiting for
+  // nothing). A child that a busy machine gives little of the processor is
+  // waited for while it computes, up to four times as long. 0 or less ends
+  // it at once.
   int timeoutMs = 10000;
   TKORWaitEvent keepGoing;
 };

@@ -46,6 +46,13 @@ TEST(ChildProcess, EveryWayItCanFailIsAnErrorThatNamesTheFile) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     return QByteArray();
   };
+  // Going round for ever, as a reader can on a damaged file: ended by the
+  // processor time it used.
+  const auto loop = [] {
+    volatile quint64 rounds = 0;
+    for (;;) rounds = rounds + 1;
+    return QByteArray();
+  };
   int polls = 0;
   const Case cases[] = {
       {"its own error", [] () -> QByteArray { throw EKORFormatError(QStringLiteral("page 7 is damaged")); },
@@ -55,6 +62,8 @@ TEST(ChildProcess, EveryWayItCanFailIsAnErrorThatNamesTheFile) {
       {"an exit", [] () -> QByteArray { ::_exit(3); }, {60000, {}},
        QStringLiteral("The file \"x.db\" is damaged and cannot be read.")},
       {"a hang", hang, {700, {}},
+       QStringLiteral("Reading the file \"x.db\" did not finish within 1 seconds; the file may be damaged.")},
+      {"a loop", loop, {700, {}},
        QStringLiteral("Reading the file \"x.db\" did not finish within 1 seconds; the file may be damaged.")},
       {"a cancel", hang, {60000, [&polls] { return ++polls < 3; }},
        QStringLiteral("Reading the file \"x.db\" was cancelled.")},
