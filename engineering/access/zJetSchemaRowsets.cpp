@@ -394,15 +394,8 @@ TMdbSchema ReadSchema(const QString& fileName) {
 // damaged file can crash it, keep it going round for ever or make it print
 // without end.
 TMdbSchema ReadSchemaApart(const QString& fileName, const TChildRunLimits& limits, TChildOutput& output) {
-  const QByteArray answer = RunInChildProcess(
-      Tr("the Access database file \"%1\"").arg(fileName),
-      [&] {
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << ReadSchema(fileName);
-        return bytes;
-      },
-      limits, &output);
+  const QByteArray answer = RunFileReader(Tr("the Access database file \"%1\"").arg(fileName), kAccessSchemaJob,
+                                          DataStreamBytes(fileName), limits, &output);
   QDataStream in(answer);
   TMdbSchema schema;
   in >> schema;
@@ -412,6 +405,12 @@ TMdbSchema ReadSchemaApart(const QString& fileName, const TChildRunLimits& limit
 }
 
 }  // namespace
+
+QByteArray ReadAccessSchemaJob(QDataStream& request) {
+  QString fileName;
+  request >> fileName;
+  return DataStreamBytes(ReadSchema(fileName));
+}
 
 struct TMdbSchemaRowsets::TState {
   TMdbSchema schema;

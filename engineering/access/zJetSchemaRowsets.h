@@ -159,3 +159,8 @@ private:
 
   std::unique_ptr<TState> m_state;
 };
+
+// The file reader's job that reads a file's schema (its request: the file
+// name), in the program the schema is read apart in.
+inline constexpr char kAccessSchemaJob[] = "access-schema";
+QByteArray ReadAccessSchemaJob(QDataStream& request);

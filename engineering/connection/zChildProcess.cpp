@@ -5,23 +5,25 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QLocale>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-// Set by the sanitizers when the program is built with them.
-extern "C" void __sanitizer_set_death_callback(void (*callback)(void)) __attribute__((weak));
 
 namespace {
 
@@ -144,45 +146,89 @@ int FileReadTimeoutMs(qint64 bytes) {
   return static_cast<int>(std::min<qint64>(ms, 120000));
 }
 
-QByteArray RunInChildProcess(const QString& subject, const std::function<QByteArray()>& work,
-                             const TChildRunLimits& limits, TChildOutput* output) {
+namespace {
+
+// The descriptor on which a child program hands its answer back.
+constexpr int kAnswerFd = 3;
+
+// A descriptor above the standard ones and the answer's, closed at exec: the
+// child's descriptors are set up by number, so none may already be one of them.
+int DescriptorAboveAnswer(int fd) {
+  if (fd < 0 || fd > kAnswerFd) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kAnswerFd + 1);
+  ::close(fd);
+  return moved;
+}
+
+struct TSpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  TSpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~TSpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+};
+
+}  // namespace
+
+QString ProgramBesideThisOne(const QString& name) {
+  // Also where no application object exists (the fuzz targets).
+  return QDir(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath()).filePath(name);
+}
+
+QByteArray RunFileReader(const QString& subject, const char* job, const QByteArray& request,
+                         const TChildRunLimits& limits, TChildOutput* output) {
+  return RunInChildProcess(subject,
+                           TChildCall{ProgramBesideThisOne(QLatin1StringView(kFileReaderProgram)),
+                                      QString::fromLatin1(job), request},
+                           limits, output);
+}
+
+QByteArray RunInChildProcess(const QString& subject, const TChildCall& call, const TChildRunLimits& limits,
+                             TChildOutput* output) {
   const auto failure = [&](const QString& reason) {
     return EDatabaseError(Tr("%1 cannot be read: %2").arg(Capitalised(subject), reason));
   };
+  // The request waits in a file of memory: the child reads it when it likes,
+  // and a child that ends early cannot leave the program blocked on a pipe.
+  TPipe requestFile;
+  requestFile.fds[0] = DescriptorAboveAnswer(::memfd_create("quintor-request", MFD_CLOEXEC));
+  if (requestFile.fds[0] < 0 || !WriteAll(requestFile.fds[0], call.request.constData(), call.request.size()) ||
+      ::lseek(requestFile.fds[0], 0, SEEK_SET) != 0)
+    throw failure(qt_error_string(errno));
   TPipe answerPipe, outputPipe;
   if (::pipe2(answerPipe.fds, O_CLOEXEC) != 0 || ::pipe2(outputPipe.fds, O_CLOEXEC) != 0)
     throw failure(qt_error_string(errno));
-  const pid_t pid = ::fork();
-  if (pid < 0) throw failure(qt_error_string(errno));
-  if (pid == 0) {
-    // A crash here only ends this process, as the parent expects: no handler
-    // of the program's (a sanitizer's report, a fuzzer's) runs for it.
-    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(signal, SIG_DFL);
-    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
-    // The reader's printing goes to the parent, never to the program's
-    // terminal or log.
-    ::dup2(outputPipe.fds[1], STDOUT_FILENO);
-    ::dup2(outputPipe.fds[1], STDERR_FILENO);
-    const int devNull = ::open("/dev/null", O_RDONLY);
-    if (devNull >= 0) ::dup2(devNull, STDIN_FILENO);
-    QByteArray answer;
-    try {
-      const QByteArray result = work();
-      answer.reserve(result.size() + 1);
-      answer.append('K');
-      answer.append(result);
-    } catch (const EKORError& error) {
-      answer.clear();
-      QDataStream out(&answer, QIODevice::WriteOnly);
-      out << quint8('E') << error.Message();
-    } catch (...) {
-      answer.clear();
-    }
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // Nothing of the parent's runs here: no exit handlers, no destructors.
-    ::_exit(WriteAll(answerPipe.fds[1], answer.constData(), answer.size()) ? 0 : 1);
-  }
+  for (TPipe* pipe : {&answerPipe, &outputPipe})
+    for (int& fd : pipe->fds) fd = DescriptorAboveAnswer(fd);
+  if (answerPipe.fds[0] < 0 || answerPipe.fds[1] < 0 || outputPipe.fds[0] < 0 || outputPipe.fds[1] < 0)
+    throw failure(qt_error_string(errno));
+
+  TSpawnSetup setup;
+  posix_spawn_file_actions_adddup2(&setup.actions, requestFile.fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, outputPipe.fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, outputPipe.fds[1], STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&setup.actions, answerPipe.fds[1], kAnswerFd);
+  // The child starts with no signal blocked or ignored, whatever this
+  // thread's are.
+  sigset_t signals;
+  sigemptyset(&signals);
+  posix_spawnattr_setsigmask(&setup.attributes, &signals);
+  sigfillset(&signals);
+  posix_spawnattr_setsigdefault(&setup.attributes, &signals);
+  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  const QByteArray program = QFile::encodeName(call.program);
+  const QByteArray job = call.job.toUtf8();
+  char* arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>(job.constData()), nullptr};
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, program.constData(), &setup.actions, &setup.attributes, arguments, environ);
+  if (spawned != 0)
+    throw failure(Tr("the program \"%1\" cannot be started: %2").arg(call.program, qt_error_string(spawned)));
+  requestFile.CloseEnd(0);
   answerPipe.CloseEnd(1);
   outputPipe.CloseEnd(1);
 
@@ -254,4 +300,42 @@ QByteArray RunInChildProcess(const QString& subject, const std::function<QByteAr
   if (kind != 'E' || in.status() != QDataStream::Ok)
     throw EDatabaseError(Tr("%1 is damaged and cannot be read.").arg(Capitalised(subject)));
   throw EDatabaseError(message);
+}
+
+// ---- The child's side -------------------------------------------------------------------------------
+
+void RunChildJob(int argc, char** argv, const QHash<QByteArray, TChildJob>& jobs) {
+  const TChildJob job = argc == 2 ? jobs.value(QByteArray(argv[1])) : nullptr;
+  if (!job) {
+    std::fprintf(stderr, "%s: unknown job\n", argc > 0 ? argv[0] : "child");
+    ::_exit(2);
+  }
+  QByteArray request;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) ::_exit(1);
+    if (got == 0) break;
+    request.append(buffer, got);
+  }
+  QByteArray answer;
+  try {
+    QDataStream in(request);
+    const QByteArray result = job(in);
+    answer.reserve(result.size() + 1);
+    answer.append('K');
+    answer.append(result);
+  } catch (const EKORError& error) {
+    answer.clear();
+    QDataStream out(&answer, QIODevice::WriteOnly);
+    out << quint8('E') << error.Message();
+  } catch (...) {
+    answer.clear();
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // What the readers leave behind is the system's to free: no exit handlers
+  // (a leak check of the sanitizers among them) run here.
+  ::_exit(WriteAll(kAnswerFd, answer.constData(), answer.size()) ? 0 : 1);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDataStream>
+#include <QHash>
+#include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -66,13 +69,50 @@ private:
 // file, more for a large one, never more than two minutes.
 int FileReadTimeoutMs(qint64 bytes);
 
-// Runs `work` in a child process and returns what it returned. The child's
-// standard output and error go to `output` (when given, also when this throws)
-// and never to the program's. Throws EDatabaseError: the message of an
-// EKORError that `work` threw, or, naming `subject` ("the Paradox table
-// "x.db"" - written to stand inside a sentence), that the child did not finish
-// within the limit, was stopped by keepGoing, or ended without an answer
-// (a crash). The child shares nothing with the program after the fork: what
-// `work` changes in memory is lost, so it returns all it learns.
-QByteArray RunInChildProcess(const QString& subject, const std::function<QByteArray()>& work,
-                             const TChildRunLimits& limits, TChildOutput* output = nullptr);
+// The values in QDataStream bytes: a request or an answer.
+template <class... T>
+QByteArray DataStreamBytes(const T&... values) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  (out << ... << values);
+  return bytes;
+}
+
+// A job of a child program: reads its request, returns its answer, or throws
+// EKORError with a message for the user.
+using TChildJob = QByteArray (*)(QDataStream& request);
+
+// What a child program is asked to do: the program (a path), the job it
+// knows by that name, and the job's request (QDataStream bytes).
+struct TChildCall {
+  QString program;
+  QString job;
+  QByteArray request;
+};
+
+// Runs the call in a child process of its own and returns the job's answer.
+// The child is a program started afresh, never a copy of this one: a copy
+// made while another thread of the program holds a lock (the allocator's, the
+// event loop's) would wait for that lock for ever. The child's standard
+// output and error go to `output` (when given, also when this throws) and
+// never to the program's. Throws EDatabaseError: the message of an EKORError
+// that the job threw, or, naming `subject` ("the Paradox table "x.db"" -
+// written to stand inside a sentence), that the child did not finish within
+// the limit, was stopped by keepGoing, could not be started, or ended without
+// an answer (a crash).
+QByteArray RunInChildProcess(const QString& subject, const TChildCall& call, const TChildRunLimits& limits,
+                             TChildOutput* output = nullptr);
+
+// The path of a program installed beside this one.
+QString ProgramBesideThisOne(const QString& name);
+
+// The main of a child program: runs the job named by its first argument on
+// the request on its standard input and hands the answer back on the pipe
+// the parent gave it. Never returns.
+[[noreturn]] void RunChildJob(int argc, char** argv, const QHash<QByteArray, TChildJob>& jobs);
+
+// The program that runs the file readers of other projects (libmdb, pxlib)
+// and our own readers of folders of tables, and the call of one of its jobs.
+inline constexpr char kFileReaderProgram[] = "quintor-fileread";
+QByteArray RunFileReader(const QString& subject, const char* job, const QByteArray& request,
+                         const TChildRunLimits& limits, TChildOutput* output = nullptr);

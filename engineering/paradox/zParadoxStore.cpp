@@ -467,18 +467,11 @@ namespace {
 
 // Runs a pxlib read of the table at `path` apart: pxlib trusts the headers it
 // reads, and two damaged bytes can send it round for ever.
-template <class T, class Read>
-T ReadApart(const QString& path, const QString& subject, const TKORWaitEvent& keepGoing, Read read) {
+template <class T>
+T ReadApart(const QString& path, const QString& subject, const TKORWaitEvent& keepGoing, const char* job,
+            const QByteArray& request) {
   const TChildRunLimits limits{FileReadTimeoutMs(QFileInfo(path).size()), keepGoing};
-  const QByteArray answer = RunInChildProcess(
-      subject,
-      [&] {
-        QByteArray bytes;
-        QDataStream out(&bytes, QIODevice::WriteOnly);
-        out << read();
-        return bytes;
-      },
-      limits);
+  const QByteArray answer = RunFileReader(subject, job, request, limits);
   QDataStream in(answer);
   T result;
   in >> result;
@@ -491,14 +484,28 @@ T ReadApart(const QString& path, const QString& subject, const TKORWaitEvent& ke
 
 TPxTable ReadParadoxTable(const QString& path, bool withRecords, const TKORWaitEvent& keepGoing) {
   const auto subject = Tr("the Paradox table \"%1\"").arg(QDir::toNativeSeparators(path));
-  return ReadApart<TPxTable>(path, subject, keepGoing, [&] { return ReadParadoxTableHere(path, withRecords); });
+  return ReadApart<TPxTable>(path, subject, keepGoing, kParadoxTableJob, DataStreamBytes(path, withRecords));
 }
 
 QList<TPxSecondaryIndex> ReadSecondaryIndexes(const QString& tablePath, const TPxTable& table,
                                               const TKORWaitEvent& keepGoing) {
   const auto subject = Tr("the secondary indexes of the Paradox table \"%1\"").arg(QDir::toNativeSeparators(tablePath));
-  return ReadApart<QList<TPxSecondaryIndex>>(tablePath, subject, keepGoing,
-                                             [&] { return ReadSecondaryIndexesHere(tablePath, table); });
+  return ReadApart<QList<TPxSecondaryIndex>>(tablePath, subject, keepGoing, kParadoxIndexesJob,
+                                             DataStreamBytes(tablePath, table));
+}
+
+QByteArray ReadParadoxTableJob(QDataStream& request) {
+  QString path;
+  bool withRecords = false;
+  request >> path >> withRecords;
+  return DataStreamBytes(ReadParadoxTableHere(path, withRecords));
+}
+
+QByteArray ReadParadoxIndexesJob(QDataStream& request) {
+  QString tablePath;
+  TPxTable table;
+  request >> tablePath >> table;
+  return DataStreamBytes(ReadSecondaryIndexesHere(tablePath, table));
 }
 
 // ---- Values ----------------------------------------------------------------------------------------

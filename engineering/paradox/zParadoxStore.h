@@ -147,6 +147,14 @@ void ReplaceFiles(const QList<std::pair<QString, QString>>& moves, const QString
 QList<TPxSecondaryIndex> ReadSecondaryIndexes(const QString& tablePath, const TPxTable& table,
                                               const TKORWaitEvent& keepGoing = {});
 
+// The file reader's jobs that read a table (its request: the path and
+// whether the records are read) and its secondary indexes (the table's path
+// and the table), in the program the tables are read apart in.
+inline constexpr char kParadoxTableJob[] = "paradox-table";
+inline constexpr char kParadoxIndexesJob[] = "paradox-indexes";
+QByteArray ReadParadoxTableJob(QDataStream& request);
+QByteArray ReadParadoxIndexesJob(QDataStream& request);
+
 // Reads a ".val" file for a table of these fields. An absent file gives an
 // empty result.
 TPxValFile ReadValFile(const QString& path, const QList<TPxField>& fields);

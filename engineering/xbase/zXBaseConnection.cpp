@@ -182,9 +182,9 @@ struct TXBaseTableFiles {
   QList<TXBaseIndexTag> tags;
 };
 
-namespace {
-
-QDataStream& operator<<(QDataStream& out, const TXBaseTableFiles& files) {
+// Found by argument lookup from the request and answer helpers, so outside
+// the unnamed namespace.
+static QDataStream& operator<<(QDataStream& out, const TXBaseTableFiles& files) {
   out << files.tableError << files.structure.version << files.structure.level7
       << quint8(files.structure.memoKind) << qint32(files.structure.fields.size());
   for (const TXBaseField& field : files.structure.fields)
@@ -195,7 +195,7 @@ QDataStream& operator<<(QDataStream& out, const TXBaseTableFiles& files) {
   return out;
 }
 
-QDataStream& operator>>(QDataStream& in, TXBaseTableFiles& files) {
+static QDataStream& operator>>(QDataStream& in, TXBaseTableFiles& files) {
   quint8 memoKind = 0;
   qint32 count = 0;
   in >> files.tableError >> files.structure.version >> files.structure.level7 >> memoKind >> count;
@@ -218,6 +218,8 @@ QDataStream& operator>>(QDataStream& in, TXBaseTableFiles& files) {
   }
   return in;
 }
+
+namespace {
 
 // The table, its memo file and its index file, read here.
 TXBaseTableFiles ReadTableFiles(const QString& table, const QHash<QString, QString>& folderFiles) {
@@ -254,6 +256,13 @@ TXBaseTableFiles ReadTableFiles(const QString& table, const QHash<QString, QStri
 }
 
 }  // namespace
+
+QByteArray ReadXBaseTableJob(QDataStream& request) {
+  QString table;
+  QHash<QString, QString> folderFiles;
+  request >> table >> folderFiles;
+  return DataStreamBytes(ReadTableFiles(table, folderFiles));
+}
 
 void THalcyonConnection::ImportTables(TKORDataDictionary& dictionary) {
   m_hasGeneral = dictionary.DataTypes().IndexOfName(QStringLiteral("GENERAL")) >= 0;
@@ -292,15 +301,9 @@ TXBaseTableFiles THalcyonConnection::ReadTableFilesApart(const QString& table, c
     const QString path = folder.files.value(FoldName(table + QLatin1StringView(extension)));
     if (!path.isEmpty()) bytes += QFileInfo(path).size();
   }
-  const QByteArray answer = RunInChildProcess(
-      Tr("the files of table \"%1\" in \"%2\"").arg(table, folder.path),
-      [&] {
-        QByteArray out;
-        QDataStream stream(&out, QIODevice::WriteOnly);
-        stream << ReadTableFiles(table, folder.files);
-        return out;
-      },
-      TChildRunLimits{FileReadTimeoutMs(bytes), OnWait()});
+  const QByteArray answer =
+      RunFileReader(Tr("the files of table \"%1\" in \"%2\"").arg(table, folder.path), kXBaseTableJob,
+                    DataStreamBytes(table, folder.files), TChildRunLimits{FileReadTimeoutMs(bytes), OnWait()});
   QDataStream in(answer);
   TXBaseTableFiles files;
   in >> files;

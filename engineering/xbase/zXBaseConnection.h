@@ -3,6 +3,8 @@
 #include "zDBConnection.h"
 #include "zRestructure.h"
 
+#include <QByteArray>
+#include <QDataStream>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -94,3 +96,9 @@ public:
 
   bool CreateDatabase() override;
 };
+
+// The file reader's job that reads a table's files (its request: the table's
+// name and the folder's files by folded name), in the program the tables are
+// read apart in.
+inline constexpr char kXBaseTableJob[] = "xbase-table";
+QByteArray ReadXBaseTableJob(QDataStream& request);

@@ -5,23 +5,29 @@
 #include "zChildProcess.h"
 #include "zExceptions.h"
 
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
 namespace {
 
-QString Failure(const std::function<QByteArray()>& work, const TChildRunLimits& limits,
-                TChildOutput* output = nullptr) {
+// A job of the tests' child program.
+TChildCall Job(const char* name, const QByteArray& request = {}) {
+  return {ProgramBesideThisOne(QStringLiteral("quintor-testjobs")), QString::fromLatin1(name), request};
+}
+
+QString Failure(const TChildCall& call, const TChildRunLimits& limits) {
   try {
-    RunInChildProcess(QStringLiteral("the file \"x.db\""), work, limits, output);
+    RunInChildProcess(QStringLiteral("the file \"x.db\""), call, limits);
   } catch (const EDatabaseError& error) {
     return error.Message();
   }
@@ -31,52 +37,66 @@ QString Failure(const std::function<QByteArray()>& work, const TChildRunLimits& 
 TEST(ChildProcess, ItsAnswerComesBackWhole) {
   QByteArray big(3 << 20, 'a');
   big[12345] = '\0';
-  EXPECT_EQ(RunInChildProcess(QStringLiteral("x"), [&] { return big; }, {5000, {}}), big);
-  EXPECT_EQ(RunInChildProcess(QStringLiteral("x"), [] { return QByteArray(); }, {5000, {}}), QByteArray());
+  EXPECT_EQ(RunInChildProcess(QStringLiteral("x"), Job("echo", DataStreamBytes(big)), {5000, {}}), big);
+  EXPECT_EQ(RunInChildProcess(QStringLiteral("x"), Job("echo", DataStreamBytes(QByteArray())), {5000, {}}),
+            QByteArray());
 }
 
 TEST(ChildProcess, EveryWayItCanFailIsAnErrorThatNamesTheFile) {
   struct Case {
     const char* name;
-    std::function<QByteArray()> work;
+    TChildCall call;
     TChildRunLimits limits;
     QString message;
   };
-  const auto hang = [] {
-    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
-    return QByteArray();
-  };
-  // Going round for ever, as a reader can on a damaged file: ended by the
-  // processor time it used.
-  const auto loop = [] {
-    volatile quint64 rounds = 0;
-    for (;;) rounds = rounds + 1;
-    return QByteArray();
-  };
   int polls = 0;
   const Case cases[] = {
-      {"its own error", [] () -> QByteArray { throw EKORFormatError(QStringLiteral("page 7 is damaged")); },
-       {60000, {}}, QStringLiteral("page 7 is damaged")},
-      {"a crash", [] () -> QByteArray { std::raise(SIGSEGV); return {}; }, {60000, {}},
-       QStringLiteral("The file \"x.db\" is damaged and cannot be read.")},
-      {"an exit", [] () -> QByteArray { ::_exit(3); }, {60000, {}},
-       QStringLiteral("The file \"x.db\" is damaged and cannot be read.")},
-      {"a hang", hang, {700, {}},
+      {"its own error", Job("fail"), {60000, {}}, QStringLiteral("page 7 is damaged")},
+      {"a crash", Job("crash"), {60000, {}}, QStringLiteral("The file \"x.db\" is damaged and cannot be read.")},
+      {"an exit", Job("exit"), {60000, {}}, QStringLiteral("The file \"x.db\" is damaged and cannot be read.")},
+      // Waiting for nothing: ended on the clock.
+      {"a hang", Job("hang"), {700, {}},
        QStringLiteral("Reading the file \"x.db\" did not finish within 1 seconds; the file may be damaged.")},
-      {"a loop", loop, {700, {}},
+      // Going round for ever, as a reader can on a damaged file: ended by the
+      // processor time it used.
+      {"a loop", Job("loop"), {700, {}},
        QStringLiteral("Reading the file \"x.db\" did not finish within 1 seconds; the file may be damaged.")},
-      {"a cancel", hang, {60000, [&polls] { return ++polls < 3; }},
+      {"a cancel", Job("hang"), {60000, [&polls] { return ++polls < 3; }},
        QStringLiteral("Reading the file \"x.db\" was cancelled.")},
+      {"an unknown job", Job("nothing"), {60000, {}},
+       QStringLiteral("The file \"x.db\" is damaged and cannot be read.")},
+      {"a missing program", TChildCall{QStringLiteral("/nonexistent/quintor-testjobs"), QStringLiteral("echo"), {}},
+       {60000, {}},
+       QStringLiteral("The file \"x.db\" cannot be read: the program \"/nonexistent/quintor-testjobs\" cannot be "
+                      "started: No such file or directory")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QElapsedTimer timer;
     timer.start();
-    EXPECT_EQ(Failure(c.work, c.limits), c.message);
+    EXPECT_EQ(Failure(c.call, c.limits), c.message);
     // Well before any limit but the hang's own: each ends as soon as it can.
     EXPECT_LT(timer.elapsed(), 30000);
   }
   EXPECT_EQ(polls, 3);
+}
+
+// The window thread holding a lock of the allocator or of the event loop
+// while a reader starts must not keep the reader waiting for that lock: it
+// is a program of its own, not a copy of this one.
+TEST(ChildProcess, AnotherThreadAtWorkDoesNotHoldTheReaderUp) {
+  std::atomic<bool> stop{false};
+  std::thread busy([&stop] {
+    while (!stop) {
+      std::vector<QByteArray> blocks;
+      for (int i = 0; i < 1000; ++i) blocks.emplace_back(64 + i % 512, 'x');
+    }
+  });
+  const QByteArray request = DataStreamBytes(QByteArray("answer"));
+  for (int i = 0; i < 50; ++i)
+    EXPECT_EQ(RunInChildProcess(QStringLiteral("x"), Job("echo", request), {6000, {}}), QByteArray("answer"));
+  stop = true;
+  busy.join();
 }
 
 TEST(ChildProcess, ItsPrintingIsSummarisedAndNeverReachesTheProgramsOutput) {
@@ -87,17 +107,7 @@ TEST(ChildProcess, ItsPrintingIsSummarisedAndNeverReachesTheProgramsOutput) {
   const int saved = ::dup(STDERR_FILENO);
   ::dup2(caught.handle(), STDERR_FILENO);
   TChildOutput output;
-  const QByteArray answer = RunInChildProcess(
-      QStringLiteral("x"),
-      [] {
-        // A reader's complaint in a loop, a hex dump, then more than the
-        // summary keeps, and a very long line without an end.
-        for (int i = 0; i < 200000; ++i) std::fputs("mdb_col_to_string called on unsupported data type 0.\n", stderr);
-        for (int i = 0; i < 40; ++i) std::printf("%04x  de ad be ef\n", i);
-        std::printf("%s", std::string(5000, 'z').c_str());
-        return QByteArray("done");
-      },
-      {20000, {}}, &output);
+  const QByteArray answer = RunInChildProcess(QStringLiteral("x"), Job("print"), {20000, {}}, &output);
   std::fflush(stderr);
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);
