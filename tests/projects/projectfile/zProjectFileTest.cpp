@@ -1095,7 +1095,9 @@ TEST(ProjectFileTest, ParameterTextPasswordsNeverReachDisk) {
     for (const QString& file : {saved.fileName, project.Versions().StoreFileName()}) {
       SCOPED_TRACE(file.toStdString());
       const QByteArray bytes = ReadBytes(file);
-      for (const char* secret : {"s3cr3t", "Pw", "Tail", "evil", "&lt;x&gt;"})
+      // Each long enough that the random part of the folder's name, which the
+      // file holds, does not hold it by chance.
+      for (const char* secret : {"s3cr3t", "Pw3", "Pw4", "Pw5", "Pw6", "Pw7", "Tail", "evil", "&lt;x&gt;"})
         EXPECT_FALSE(bytes.contains(secret)) << secret << " in " << bytes.toStdString();
     }
     EXPECT_EQ(project.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), text)
