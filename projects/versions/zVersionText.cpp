@@ -114,20 +114,23 @@ void ReadVersionParts(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDa
       throw EKORFormatError(Tr("Error reading the project settings: %1").arg(e.Message()));
     }
   }
-  std::unique_ptr<TKORDiagrams::TStaged> stagedDiagrams;
-  if (diagrams) stagedDiagrams = diagrams->StageXML(others);
-
-  if (dictionary) loadDictionary();
-
-  if (entry) {
-    entry->SetVersionNumber(stagedEntry.VersionNumber());
-    entry->SetVersionLabel(stagedEntry.VersionLabel());
-    entry->SetVersionDate(stagedEntry.VersionDate());
-    entry->SetComments(stagedEntry.Comments());
-    entry->SetVersionType(stagedEntry.VersionType());
-  }
-  if (settings) settings->AddValues(stagedSettings);
-  if (diagrams) diagrams->ApplyStaged(*stagedDiagrams);
+  // The diagrams are read and checked before the model, which their symbols
+  // show, and take their places after it.
+  const auto readRest = [&] {
+    if (dictionary) loadDictionary();
+    if (entry) {
+      entry->SetVersionNumber(stagedEntry.VersionNumber());
+      entry->SetVersionLabel(stagedEntry.VersionLabel());
+      entry->SetVersionDate(stagedEntry.VersionDate());
+      entry->SetComments(stagedEntry.Comments());
+      entry->SetVersionType(stagedEntry.VersionType());
+    }
+    if (settings) settings->AddValues(stagedSettings);
+  };
+  if (diagrams)
+    diagrams->LoadFromXML(others, readRest);
+  else
+    readRest();
 }
 
 // A model must name its target: without one it would silently change to the default.
