@@ -267,3 +267,23 @@ void ReadVersionDictionary(QByteArrayView storedText, TKORDataDictionary& dictio
   ReadVersionXML(nullptr, &dictionary, storedText, nullptr,
                  CheckElementText(storedText, what, {u"DATADICT"}, &places).front());
 }
+
+void ReadFileVersions(const TKORProjectParts& parts, const TKORFileVersion& current, TKORStagedStore& archived,
+                      const TKORVersionFrame& frame) {
+  if (current.olderLayout) {
+    frame(current.text.size() + current.currentParts.size(), [&] {
+      ReadOlderVersionXML(&parts.settings, &parts.dictionary, current.text, current.dictionaryTags,
+                          current.currentParts, &parts.diagrams);
+    });
+  } else if (current.whole) {
+    frame(current.text.size(), [&] {
+      ReadVersionXML(&parts.settings, &parts.dictionary, current.text, &parts.diagrams, current.dictionaryTags);
+    });
+  } else {
+    QString decoded = DecodeWindows1252(current.text);
+    const qsizetype size = decoded.size();
+    frame(size, [&] { ReadVersionXML(nullptr, &parts.settings, &parts.dictionary, std::move(decoded), &parts.diagrams); });
+  }
+  parts.versions.TakeStore(archived);
+  parts.versions.LoadList();
+}
