@@ -276,8 +276,8 @@ void ReadOlderFile(const QString& fileName, QByteArrayView text, const QString& 
       runLine = line;
     }
   }
-  // The format and the backup's name are set before the listeners are told,
-  // so that their messages can name both.
+  // The owner is told the format and the backup's name before anything is
+  // converted, so that its messages can name both.
   const QString backupFileName = ConversionBackupFileName(fileName, format);
   if (hooks.starting) hooks.starting(format, backupFileName);
 

@@ -175,12 +175,12 @@ void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORData
 namespace {
 
 // The model of a version as the file stores it, read into the dictionary from
-// the bytes as they go: the DATADICT element (the whole text without one).
+// the bytes as they go: the DATADICT element, whose value CheckedElementView
+// found with these tags, `dictionaryPosition` after it (the whole text
+// without one: 0).
 void LoadStoredDictionary(TKORDataDictionary* dictionary, QByteArrayView storedText,
-                          const TKORElementTags& dictionaryTags) {
-  qsizetype dictionaryPosition = 0;
-  const QByteArrayView dictionaryBytes =
-      CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
+                          const TKORElementTags& dictionaryTags, QByteArrayView dictionaryBytes,
+                          qsizetype dictionaryPosition) {
   const bool hasDictionary = dictionaryPosition > 0;
   CheckDictionaryTarget(hasDictionary ? dictionaryBytes : storedText);
   // Objects a check passed over are checked only by the read from its places.
@@ -206,7 +206,8 @@ void LoadStoredDictionary(TKORDataDictionary* dictionary, QByteArrayView storedT
 void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
                     TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags) {
   qsizetype dictionaryPosition = 0;
-  CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
+  const QByteArrayView dictionaryBytes =
+      CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
   const bool hasDictionary = dictionaryPosition > 0;
   // Only the dictionary is read from the bytes as it goes. The rest holds the
   // diagrams' symbols, many megabytes for a large model on a diagram: its two
@@ -222,17 +223,21 @@ void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, 
   } else if (settings || diagrams) {
     others = DecodeWindows1252(storedText);
   }
-  ReadVersionParts(nullptr, settings, dictionary, others, diagrams,
-                   [&] { LoadStoredDictionary(dictionary, storedText, dictionaryTags); });
+  ReadVersionParts(nullptr, settings, dictionary, others, diagrams, [&] {
+    LoadStoredDictionary(dictionary, storedText, dictionaryTags, dictionaryBytes, dictionaryPosition);
+  });
 }
 
 void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
                          const TKORElementTags& dictionaryTags, const QString& currentParts, TKORDiagrams* diagrams) {
+  qsizetype dictionaryPosition = 0;
+  const QByteArrayView dictionaryBytes =
+      CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
   ReadVersionParts(nullptr, settings, dictionary, currentParts, diagrams, [&] {
     const bool oldFileFormat = dictionary->OldFileFormat();
     dictionary->SetOldFileFormat(true);
     try {
-      LoadStoredDictionary(dictionary, storedText, dictionaryTags);
+      LoadStoredDictionary(dictionary, storedText, dictionaryTags, dictionaryBytes, dictionaryPosition);
     } catch (...) {
       dictionary->SetOldFileFormat(oldFileFormat);
       throw;
