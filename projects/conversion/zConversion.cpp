@@ -6,18 +6,22 @@
 #include "zFiles.h"
 #include "zObjectTypes.h"
 #include "zElementCheck.h"
+#include "zOldFormat.h"
 #include "zPasswords.h"
+#include "zProjectFileBytes.h"
 #include "zVersionText.h"
 #include "zStrings.h"
 #include "zVersions.h"
 #include "zXml.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -230,6 +234,113 @@ TKORConvertedFile ConvertVersion3Text(QByteArrayView fileText, const QString& wh
   }
   if (versions.empty()) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
   return converted;
+}
+
+namespace {
+
+// The version-2 file's text as one version of the format-3 layout, for the
+// target hooks.askTargetDBMS chooses, written to `out` as a file stores it
+// (TKOROldFormat::ConvertVersion2File); false when `out` does not take it.
+bool ConvertFromVersion2(QByteArrayView storedText, QIODevice& out, const TKORConversionHooks& hooks) {
+  QString targetID;
+  if (hooks.askTargetDBMS) targetID = hooks.askTargetDBMS();
+  if (targetID.isEmpty()) throw EKORError(Tr("Conversion aborted by user."));
+  TKOROldFormat reader(storedText);
+  reader.SetTargetID(targetID);
+  reader.SetOnProgress([&hooks](int percent) {
+    if (hooks.progress) hooks.progress(percent);
+  });
+  return reader.ConvertVersion2File(out);
+}
+
+}  // namespace
+
+void ReadOlderFile(const QString& fileName, QByteArrayView text, const QString& format, const TKORProjectParts& parts,
+                   const TKORConversionHooks& hooks, const TKORVersionFrame& frame) {
+  const QString what = Tr("The project file \"%1\"").arg(fileName);
+  // A value longer than any a project may hold is refused before the text is
+  // decoded and converted, which take several times its size.
+  {
+    qsizetype runStart = 0, line = 1, runLine = 1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+      const char c = i < text.size() ? text[i] : '\n';
+      if (c != '\n' && c != '<' && c != '>') continue;
+      if (i - runStart > kMaxProjectTextRun)
+        throw EKORFormatError(Tr("%1 is damaged: %2.")
+                                  .arg(what, Tr("the text on line %1 is longer than %2 MB, more than any value of a "
+                                                "project may be")
+                                                 .arg(runLine)
+                                                 .arg(kMaxProjectTextRun >> 20)));
+      if (c == '\n') ++line;
+      runStart = i + 1;
+      runLine = line;
+    }
+  }
+  // The owner is told the format and the backup's name before anything is
+  // converted, so that its messages can name both.
+  const QString backupFileName = ConversionBackupFileName(fileName, format);
+  if (hooks.starting) hooks.starting(format, backupFileName);
+
+  // The archived versions go into a store of their own as each is converted;
+  // the current version's model is read into the project below, from the
+  // file's bytes as they stand. No version's model is written out as text to
+  // be read back, and no two models are held together.
+  // A version-2 file is first read into one version of the format-3 layout,
+  // written to a temporary file as each object's text is made and then read
+  // as a format-3 file's bytes are: neither the decoded file nor the
+  // version's text is held whole in memory.
+  // The file goes when the open ends, either way, after its bytes are unmapped.
+  struct TRemovedFile {
+    QString name;
+    ~TRemovedFile() {
+      if (!name.isEmpty()) QFile::remove(name);
+    }
+  } version3Name;
+  std::optional<TKORProjectFileBytes> version3;
+  if (format == u"20") {
+    QFile file;
+    version3Name.name = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrconvert"), QStringLiteral(".qtr"),
+                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    try {
+      if (!ConvertFromVersion2(text, file, hooks) || !file.flush())
+        throw EKORFileError(
+            Tr("Cannot write the temporary file \"%1\": %2").arg(version3Name.name, file.errorString()));
+    } catch (const EKORFormatError& e) {
+      throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
+    }
+    file.close();
+    version3.emplace(version3Name.name);
+  }
+  TKORConvertedFile converted;
+  TKORStagedStore store([&](QIODevice& archived) {
+    converted = ConvertVersion3Text(version3 ? version3->Bytes() : text, what, archived);
+  });
+  if (hooks.done) hooks.done();
+  // The backup only of a file that converts: a refusal leaves nothing beside
+  // it. The copy never replaces a file: the name was free when it was chosen,
+  // and one made since then stops the open rather than being lost.
+  QFile source(fileName);
+  if (!source.copy(backupFileName))
+    throw EKORFileError(Tr("Cannot make the backup copy \"%1\" of the project file \"%2\": %3")
+                            .arg(backupFileName, fileName, source.errorString()));
+  bool versionReplaced = false;
+  try {
+    try {
+      ReadFileVersions(parts, {converted.currentVersion, converted.dictionaryTags, true, true, converted.currentParts},
+                       store, [&](qsizetype size, const std::function<void()>& read) {
+                         frame(size, [&] {
+                           read();
+                           versionReplaced = true;
+                         });
+                       });
+    } catch (const EKORFormatError& e) {
+      throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
+    }
+  } catch (...) {
+    // The copy made above, of a file that is not opened after all.
+    if (!versionReplaced) QFile::remove(backupFileName);
+    throw;
+  }
 }
 
 QString ConversionBackupFileName(const QString& fileName, const QString& format) {

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "zElementCheck.h"
+#include "zVersionText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <functional>
 
 class QIODevice;
 
@@ -51,6 +54,33 @@ struct TKORConvertedFile {
 TKORConvertedFile ConvertVersion3Text(QByteArrayView fileText, const QString& what, QIODevice& archived);
 
 QString ConversionBackupFileName(const QString& fileName, const QString& format);
+
+// What the conversion of an older file tells its owner, and asks, on the way;
+// each may stay unassigned.
+struct TKORConversionHooks {
+  // The file is about to be converted, its backup copy to be made under that name.
+  std::function<void(const QString& format, const QString& backupFileName)> starting;
+  std::function<void()> done;
+  // The target of a version-2 file's model; an empty one aborts the conversion.
+  std::function<QString()> askTargetDBMS;
+  // The percentage of a version-2 file converted.
+  std::function<void(int percent)> progress;
+};
+
+// Reads a project file of an older format ("30" or "20"; `text` as the file
+// stores it) into the parts, converted to the current format: the backup's
+// name is chosen and told (hooks.starting), a version-2 file is read into one
+// version of the format-3 layout for the target asked for, the versions are
+// converted (ConvertVersion3Text), the archived ones into a store of their
+// own (hooks.done), a backup copy of the file is made beside it (never over
+// an existing file), and the current version is read in `frame`
+// (ReadFileVersions). A file that is not opened after all leaves no backup.
+// Throws EKORFormatError naming the file when it cannot be converted or
+// opened, EKORError "Conversion aborted by user." without a target, and
+// EKORFileError when a temporary file or the backup cannot be written. The
+// file itself is only read.
+void ReadOlderFile(const QString& fileName, QByteArrayView text, const QString& format, const TKORProjectParts& parts,
+                   const TKORConversionHooks& hooks, const TKORVersionFrame& frame);
 
 // What the user is told before an older file is converted (the answer to the
 // project's OnBeforeConversion): which version wrote it, where its backup goes

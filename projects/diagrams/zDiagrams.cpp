@@ -501,7 +501,8 @@ int TKORDiagrams::CopyConnectionToDiagrams(const TKORNamedObject* object) {
   return made;
 }
 
-void TKORDiagrams::LoadFromXML(const QString& text) {
+void TKORDiagrams::LoadFromXML(const QString& text, const std::function<void()>& readModel) {
   std::unique_ptr<TStaged> staged = StageXML(text);
+  if (readModel) readModel();
   ApplyStaged(*staged);
 }

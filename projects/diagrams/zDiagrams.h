@@ -142,28 +142,21 @@ public:
   // and the symbol elements of the version text. Other elements of the
   // DIAGRAMS block (of a later version) are kept and written back. The text is read and checked
   // first: on an error nothing has changed (EKORFormatError names the element).
-  // Symbols are matched to the dictionary's objects by the IDs those had in the
-  // text (their old IDs); a symbol of an unknown object or diagram, or of an
-  // object its diagram already shows, is skipped.
-  void LoadFromXML(const QString& text);
+  // Then `readModel`, when given, reads the model the symbols show: it runs
+  // after the diagrams are found whole and before any of them is put in place,
+  // so that what it throws leaves the list as it was too. Symbols are matched
+  // to the dictionary's objects by the IDs those had in the text (their old
+  // IDs); a symbol of an unknown object or diagram, or of an object its
+  // diagram already shows, is skipped.
+  void LoadFromXML(const QString& text, const std::function<void()>& readModel = {});
 
-  // The read-and-check half of LoadFromXML, and the half that applies it.
+  // The two halves of LoadControls: the symbol elements read and checked (an
+  // element that cannot be read throws EKORFormatError), then placed.
   struct TStagedSymbol {
     int diagramID = -1;
     TKORStoredSymbol symbol;
     qint64 length = 0;
   };
-  struct TStaged {
-    TKORDisplayPreferences preferences;
-    std::vector<std::unique_ptr<TKORDiagram>> diagrams;
-    QList<TStagedSymbol> symbols;
-    QString otherElements;
-    QString otherGroups;
-  };
-  std::unique_ptr<TStaged> StageXML(const QString& text) const;
-  void ApplyStaged(TStaged& staged);
-  // The two halves of LoadControls: the symbol elements read and checked (an
-  // element that cannot be read throws EKORFormatError), then placed.
   static QList<TStagedSymbol> StageControls(const QString& text);
   void ApplyControls(QList<TStagedSymbol>& symbols, TKORDiagram* diagram);
 
@@ -183,6 +176,16 @@ private:
   // makes the removed one the previous. Fires OnDiagramRemoved.
   void DiagramRemoved(TKORDiagram* diagram);
   TKORDiagram* AppendDiagram(std::unique_ptr<TKORDiagram> diagram);
+  // The read-and-check half of LoadFromXML, and the half that applies it.
+  struct TStaged {
+    TKORDisplayPreferences preferences;
+    std::vector<std::unique_ptr<TKORDiagram>> diagrams;
+    QList<TStagedSymbol> symbols;
+    QString otherElements;
+    QString otherGroups;
+  };
+  std::unique_ptr<TStaged> StageXML(const QString& text) const;
+  void ApplyStaged(TStaged& staged);
 
   TKORProject* m_project;
   TKORDataDictionary* m_dictionary = nullptr;

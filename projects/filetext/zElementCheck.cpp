@@ -221,6 +221,23 @@ std::vector<TKORElementTags> CheckProjectFileText(QByteArrayView storedText, con
 
 void CheckElementText(const QString& text, const QString& what) { CheckElementText(text, what, {}); }
 
+TKORProjectFileParts CheckProjectFileParts(QByteArrayView storedText, const QString& what, TXmlElementPlaces& places,
+                                           bool passOver) {
+  const std::vector<TKORElementTags> tags = passOver
+                                                ? CheckProjectFileText(storedText, what, places)
+                                                : CheckElementText(storedText, what, {u"VERSION", u"DATADICT"}, &places);
+  if (!storedText.contains("<quintor>"))
+    throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it has no \"quintor\" element")));
+  TKORProjectFileParts parts;
+  qsizetype position = 0;
+  parts.currentVersion = CheckedElementView(QStringLiteral("VERSION"), storedText, tags[0], position, &parts.currentWhole);
+  if (position == 0) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
+  parts.dictionaryTags =
+      ShiftedTags(tags[1], parts.currentVersion.data() - storedText.data(), parts.currentVersion.size());
+  parts.archived = storedText.sliced(position - 1);
+  return parts;
+}
+
 TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length) {
   if (tags.start < from || tags.end < 0 || tags.end >= from + length) return {};
   return {tags.start - from, tags.firstEnd - from, tags.end - from, tags.lastDeclaration - from,

@@ -69,6 +69,26 @@ std::vector<TKORElementTags> CheckElementTextPassingOver(QByteArrayView storedTe
 // DATADICT element (places notes VERSION and DATADICT too).
 std::vector<TKORElementTags> CheckProjectFileText(QByteArrayView storedText, const QString& what,
                                                   TXmlElementPlaces& places);
+// A project file's parts, as the check of its text found them.
+struct TKORProjectFileParts {
+  // The current version: the content of the file's first VERSION element,
+  // and whether that is itself a whole element text (CheckedElementView).
+  QByteArrayView currentVersion;
+  bool currentWhole = false;
+  // The tags of its DATADICT element, as offsets into it; none where that
+  // element does not lie in it.
+  TKORElementTags dictionaryTags;
+  // The archived versions: the text from the end tag of the current one on.
+  QByteArrayView archived;
+};
+// Checks a project file's text as the file stores it and finds its parts:
+// with `passOver` as CheckProjectFileText checks it, else whole as
+// CheckElementText does for the tags of VERSION and DATADICT, `places`
+// noting the object tags. Throws EKORFormatError "<what> is damaged:
+// <reason>." for a text that is not whole, has no "quintor" element or holds
+// no version.
+TKORProjectFileParts CheckProjectFileParts(QByteArrayView storedText, const QString& what, TXmlElementPlaces& places,
+                                           bool passOver);
 // The tags as offsets into the part of the text from `from`, `length` long;
 // none when the element does not lie in it.
 TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length);

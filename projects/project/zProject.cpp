@@ -183,21 +183,21 @@ void TKORProject::OpenProjectFile(const QString& fileName) {
   };
   // The format and the backup's name are set before the listeners are told,
   // so that their messages can name both.
-  hooks.conversionStarting = [this](const QString& format, const QString& backupFileName) {
+  hooks.conversion.starting = [this](const QString& format, const QString& backupFileName) {
     m_fileFormat = format;
     m_backupFileName = backupFileName;
     if (m_events.OnBeforeConversion) m_events.OnBeforeConversion(*this);
     if (m_events.OnConversionStarting) m_events.OnConversionStarting(*this);
   };
-  hooks.conversionDone = [this] {
+  hooks.conversion.done = [this] {
     if (m_events.OnConversionDone) m_events.OnConversionDone(*this);
   };
-  hooks.askTargetDBMS = [this] {
+  hooks.conversion.askTargetDBMS = [this] {
     QString targetID;
     if (m_events.OnAskTargetDBMS) m_events.OnAskTargetDBMS(*this, targetID);
     return targetID;
   };
-  hooks.progress = [this](int percent) {
+  hooks.conversion.progress = [this](int percent) {
     if (m_events.OnProgress) m_events.OnProgress(*this, percent);
   };
   hooks.read = [this](const QString& format, bool converted) {

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QStringDecoder>
 
+#include <cstring>
+
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("FileFormat", text); }
@@ -74,3 +76,30 @@ QByteArray StoredFormOfUtf8(QByteArrayView text, const QString& fileName) {
         Tr("The project file \"%1\" declares the UTF-8 encoding, but its text is not UTF-8.").arg(fileName));
   return EncodeLatin1WithCharRefs(decoded);
 }
+
+QByteArrayView ReaderFormOfFile(QByteArrayView bytes, const QString& fileName, QByteArray& own) {
+  QByteArrayView text = bytes;
+  if (!text.isEmpty() && std::memchr(text.data(), 0, static_cast<size_t>(text.size()))) {
+    own = text.toByteArray();
+    own.replace('\0', ' ');
+    text = own;
+  }
+  if (!DeclaresUtf8(text)) return text;
+  own = StoredFormOfUtf8(text, fileName);
+  return own;
+}
+
+QString ReadableFileFormat(QByteArrayView storedText, const QString& fileName) {
+  const QString format = FileFormatOfText(storedText);
+  if (format.isEmpty()) throw EKORFormatError(Tr("Unsupported file format."));
+  if (format.toInt() > 41)
+    throw EKORFormatError(Tr("The project file \"%1\" was written by a later version of the program (file format %2); "
+                             "this version reads file formats up to 41.")
+                              .arg(fileName, format));
+  if (!IsOlderFormat(format) && format != u"41" && format != u"40")
+    throw EKORFormatError(Tr("The project file \"%1\" has the older format %2, which this version cannot convert.")
+                              .arg(fileName, format));
+  return format;
+}
+
+bool IsOlderFormat(const QString& format) { return format == u"30" || format == u"20"; }

@@ -114,20 +114,23 @@ void ReadVersionParts(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDa
       throw EKORFormatError(Tr("Error reading the project settings: %1").arg(e.Message()));
     }
   }
-  std::unique_ptr<TKORDiagrams::TStaged> stagedDiagrams;
-  if (diagrams) stagedDiagrams = diagrams->StageXML(others);
-
-  if (dictionary) loadDictionary();
-
-  if (entry) {
-    entry->SetVersionNumber(stagedEntry.VersionNumber());
-    entry->SetVersionLabel(stagedEntry.VersionLabel());
-    entry->SetVersionDate(stagedEntry.VersionDate());
-    entry->SetComments(stagedEntry.Comments());
-    entry->SetVersionType(stagedEntry.VersionType());
-  }
-  if (settings) settings->AddValues(stagedSettings);
-  if (diagrams) diagrams->ApplyStaged(*stagedDiagrams);
+  // The diagrams are read and checked before the model, which their symbols
+  // show, and take their places after it.
+  const auto readRest = [&] {
+    if (dictionary) loadDictionary();
+    if (entry) {
+      entry->SetVersionNumber(stagedEntry.VersionNumber());
+      entry->SetVersionLabel(stagedEntry.VersionLabel());
+      entry->SetVersionDate(stagedEntry.VersionDate());
+      entry->SetComments(stagedEntry.Comments());
+      entry->SetVersionType(stagedEntry.VersionType());
+    }
+    if (settings) settings->AddValues(stagedSettings);
+  };
+  if (diagrams)
+    diagrams->LoadFromXML(others, readRest);
+  else
+    readRest();
 }
 
 // A model must name its target: without one it would silently change to the default.
@@ -172,12 +175,12 @@ void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORData
 namespace {
 
 // The model of a version as the file stores it, read into the dictionary from
-// the bytes as they go: the DATADICT element (the whole text without one).
+// the bytes as they go: the DATADICT element, whose value CheckedElementView
+// found with these tags, `dictionaryPosition` after it (the whole text
+// without one: 0).
 void LoadStoredDictionary(TKORDataDictionary* dictionary, QByteArrayView storedText,
-                          const TKORElementTags& dictionaryTags) {
-  qsizetype dictionaryPosition = 0;
-  const QByteArrayView dictionaryBytes =
-      CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
+                          const TKORElementTags& dictionaryTags, QByteArrayView dictionaryBytes,
+                          qsizetype dictionaryPosition) {
   const bool hasDictionary = dictionaryPosition > 0;
   CheckDictionaryTarget(hasDictionary ? dictionaryBytes : storedText);
   // Objects a check passed over are checked only by the read from its places.
@@ -203,7 +206,8 @@ void LoadStoredDictionary(TKORDataDictionary* dictionary, QByteArrayView storedT
 void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
                     TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags) {
   qsizetype dictionaryPosition = 0;
-  CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
+  const QByteArrayView dictionaryBytes =
+      CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
   const bool hasDictionary = dictionaryPosition > 0;
   // Only the dictionary is read from the bytes as it goes. The rest holds the
   // diagrams' symbols, many megabytes for a large model on a diagram: its two
@@ -219,17 +223,21 @@ void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, 
   } else if (settings || diagrams) {
     others = DecodeWindows1252(storedText);
   }
-  ReadVersionParts(nullptr, settings, dictionary, others, diagrams,
-                   [&] { LoadStoredDictionary(dictionary, storedText, dictionaryTags); });
+  ReadVersionParts(nullptr, settings, dictionary, others, diagrams, [&] {
+    LoadStoredDictionary(dictionary, storedText, dictionaryTags, dictionaryBytes, dictionaryPosition);
+  });
 }
 
 void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
                          const TKORElementTags& dictionaryTags, const QString& currentParts, TKORDiagrams* diagrams) {
+  qsizetype dictionaryPosition = 0;
+  const QByteArrayView dictionaryBytes =
+      CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
   ReadVersionParts(nullptr, settings, dictionary, currentParts, diagrams, [&] {
     const bool oldFileFormat = dictionary->OldFileFormat();
     dictionary->SetOldFileFormat(true);
     try {
-      LoadStoredDictionary(dictionary, storedText, dictionaryTags);
+      LoadStoredDictionary(dictionary, storedText, dictionaryTags, dictionaryBytes, dictionaryPosition);
     } catch (...) {
       dictionary->SetOldFileFormat(oldFileFormat);
       throw;
@@ -263,4 +271,24 @@ void ReadVersionDictionary(QByteArrayView storedText, TKORDataDictionary& dictio
   TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
   ReadVersionXML(nullptr, &dictionary, storedText, nullptr,
                  CheckElementText(storedText, what, {u"DATADICT"}, &places).front());
+}
+
+void ReadFileVersions(const TKORProjectParts& parts, const TKORFileVersion& current, TKORStagedStore& archived,
+                      const TKORVersionFrame& frame) {
+  if (current.olderLayout) {
+    frame(current.text.size() + current.currentParts.size(), [&] {
+      ReadOlderVersionXML(&parts.settings, &parts.dictionary, current.text, current.dictionaryTags,
+                          current.currentParts, &parts.diagrams);
+    });
+  } else if (current.whole) {
+    frame(current.text.size(), [&] {
+      ReadVersionXML(&parts.settings, &parts.dictionary, current.text, &parts.diagrams, current.dictionaryTags);
+    });
+  } else {
+    QString decoded = DecodeWindows1252(current.text);
+    const qsizetype size = decoded.size();
+    frame(size, [&] { ReadVersionXML(nullptr, &parts.settings, &parts.dictionary, std::move(decoded), &parts.diagrams); });
+  }
+  parts.versions.TakeStore(archived);
+  parts.versions.LoadList();
 }

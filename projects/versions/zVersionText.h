@@ -6,10 +6,14 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 class QIODevice;
 class TKORDataDictionary;
 class TKORDiagrams;
+class TKOROldVersions;
 class TKORSettingsList;
+class TKORStagedStore;
 class TKORVersionInfo;
 
 // The text of one project version (a VERSION block): written from the parts
@@ -89,3 +93,39 @@ void KeepTextPart(QString& text, qsizetype start, qsizetype length);
 // checked whole, so that the message names the first damage in it. The other
 // parts of the version are not read.
 void ReadVersionDictionary(QByteArrayView storedText, TKORDataDictionary& dictionary);
+
+// The parts of a project that its file fills: the current version's
+// settings, model and diagrams, and the archived versions.
+struct TKORProjectParts {
+  TKORSettingsList& settings;
+  TKORDataDictionary& dictionary;
+  TKORDiagrams& diagrams;
+  TKOROldVersions& versions;
+};
+
+// Frames the read of a project file's current version, `size` characters
+// long, which `read` does: the project holds its listeners back meanwhile and
+// reports progress.
+using TKORVersionFrame = std::function<void(qsizetype size, const std::function<void()>& read)>;
+
+// A project file's current version as the file's check, or its conversion,
+// found it: its text as the file stores it, with the tags of its DATADICT
+// element.
+struct TKORFileVersion {
+  QByteArrayView text;
+  TKORElementTags dictionaryTags;
+  // False when the text is not itself a whole element text: it is decoded
+  // and checked again as it is read.
+  bool whole = true;
+  // A version of the older layout (format 30), as ConvertVersion3Text gives
+  // it: its other parts are `currentParts` (ReadOlderVersionXML).
+  bool olderLayout = false;
+  QString currentParts;
+};
+
+// Reads a project file's versions into the parts: the current version, in
+// `frame`, then the archived versions, whose store takes the place of the
+// parts' and whose list is read. Throws what the reads throw; the parts keep
+// what they held when the current version cannot be read.
+void ReadFileVersions(const TKORProjectParts& parts, const TKORFileVersion& current, TKORStagedStore& archived,
+                      const TKORVersionFrame& frame);

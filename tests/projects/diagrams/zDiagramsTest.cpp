@@ -131,6 +131,31 @@ TEST(DiagramsTest, DiagramElementsAreReadWithTheirDefaultsAndMadeUnique) {
   EXPECT_EQ(diagrams.ActiveDiagram(), odd);
 }
 
+// The model the symbols show is read after the diagrams are found whole and
+// before they are put in place: a damaged block never reaches it, and what it
+// throws leaves the list as it was.
+TEST(DiagramsTest, TheModelIsReadBetweenTheCheckAndThePlacing) {
+  const QString good = DiagramElement(XmlElement(QStringLiteral("ID"), QStringLiteral("1")) %
+                                      XmlElement(QStringLiteral("NAME"), QStringLiteral("Read")));
+  const QString damaged = good % XmlBlock(QStringLiteral("CONTROLS"),
+                                          XmlBlock(QStringLiteral("ENTC"), XmlElement(QStringLiteral("ID"), QStringLiteral("x"))));
+  TKORDiagrams diagrams;
+  diagrams.NewDiagram()->SetName(QStringLiteral("Kept"));
+  int modelReads = 0;
+  EXPECT_THROW(diagrams.LoadFromXML(damaged, [&] { ++modelReads; }), EKORFormatError);
+  EXPECT_EQ(modelReads, 0);
+  EXPECT_THROW(diagrams.LoadFromXML(good, [&] {
+    EXPECT_NE(diagrams.FindByName(QStringLiteral("Kept")), nullptr) << "nothing placed before the model is read";
+    throw EKORFormatError(QStringLiteral("the model is damaged"));
+  }), EKORFormatError);
+  ASSERT_EQ(diagrams.Count(), 1);
+  EXPECT_EQ(diagrams.GetItem(0)->Name(), QStringLiteral("Kept"));
+  diagrams.LoadFromXML(good, [&] { ++modelReads; });
+  EXPECT_EQ(modelReads, 1);
+  ASSERT_EQ(diagrams.Count(), 1);
+  EXPECT_EQ(diagrams.GetItem(0)->Name(), QStringLiteral("Read"));
+}
+
 TEST(DiagramsTest, SymbolsOfUnknownObjectsOrDiagramsAreSkipped) {
   TFixtureTarget target;
   TKORProject project;
