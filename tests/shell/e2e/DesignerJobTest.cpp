@@ -1079,7 +1079,9 @@ protected:
           for (QDirIterator it(output, {QStringLiteral("*.htm*")}, QDir::Files); it.hasNext();)
             text += QString::fromUtf8(TestSupport::ReadBytes(it.next()));
         } else {
-          text = QString::fromUtf8(TestSupport::ReadBytes(file));
+          // An RTF file is text; a PDF file's streams are compressed, and in
+          // their bytes any pattern turns up by chance: only its text is read.
+          if (kind.kind == TKORReportKind::Rtf) text = QString::fromUtf8(TestSupport::ReadBytes(file));
           const QString reader = kind.kind == TKORReportKind::Pdf ? QStringLiteral("pdftotext") : QStringLiteral("unrtf");
           if (!QStandardPaths::findExecutable(reader).isEmpty()) {
             QProcess process;
@@ -1092,7 +1094,8 @@ protected:
         EXPECT_FALSE(text.isEmpty());
         EXPECT_TRUE(text.contains(u"ORDER_LINE"));
         const QRegularExpressionMatch found = placeholder.match(text);
-        EXPECT_FALSE(found.hasMatch()) << found.captured().toStdString();
+        EXPECT_FALSE(found.hasMatch()) << found.captured().toStdString() << " in \""
+                                       << text.mid(found.capturedStart() - 60, 140).toStdString() << '"';
         ++written;
       }
     }
