@@ -2,6 +2,7 @@
 
 #include "zCodeMemo.h"
 #include "zExceptions.h"
+#include "zFileDialogs.h"
 #include "zFiles.h"
 #include "zGuarded.h"
 
@@ -136,6 +137,7 @@ int TFormEditor::ReplaceAll() {
 
 void TFormEditor::SaveAs() {
   QFileDialog dialog(this, QStringLiteral("Save as"));
+  TypeFilesByName(dialog);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

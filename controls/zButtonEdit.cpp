@@ -1,5 +1,6 @@
 #include "zButtonEdit.h"
 
+#include "zFileDialogs.h"
 #include "zGuarded.h"
 
 #include <QDir>
@@ -29,6 +30,7 @@ QPixmap FileGlyph() {
 
 QFileDialog* CreatePickerDialog(QWidget* owner, QFileDialog::FileMode mode) {
   auto* dialog = new QFileDialog(owner);
+  TypeFilesByName(*dialog);
   dialog->setOption(QFileDialog::DontUseNativeDialog);
   dialog->setFileMode(mode);
   dialog->setAcceptMode(QFileDialog::AcceptOpen);

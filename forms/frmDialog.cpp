@@ -1,5 +1,6 @@
 #include "frmDialog.h"
 
+#include "zFileDialogs.h"
 #include "zGraphics.h"
 
 #include <QApplication>
@@ -327,6 +328,7 @@ bool PrepareOutputFile(const QString& fileName) {
 QString AskSaveFileName(const QString& initialFolder, const QString& filter, const QString& defaultExtension) {
   if (!HaveWidgets()) return {};
   QFileDialog dialog(MainForm(), QString(), initialFolder, QtFileFilter(filter));
+  TypeFilesByName(dialog);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   // We ask about overwriting ourselves; the dialog must not ask a second time.

@@ -37,6 +37,7 @@
 #include "zDiagramCommands.h"
 #include "zDiagramInteraction.h"
 #include "zDiagrams.h"
+#include "zFileDialogs.h"
 #include "zGenerateDatabase.h"
 #include "zImportDatabase.h"
 #include "zCommandIcons.h"
@@ -409,6 +410,7 @@ void TFormMain::ShowAbout() {
 
 void TFormMain::OpenProjectAction() {
   QFileDialog dialog(this, tr("Open Project"), GetLastDirectory());
+  TypeFilesByName(dialog);
   dialog.setObjectName(QStringLiteral("OpenProjectDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -19,6 +19,7 @@
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zExceptions.h"
+#include "zFileDialogs.h"
 #include "zFolders.h"
 #include "zIndex.h"
 #include "zMenuUtils.h"
@@ -439,6 +440,7 @@ bool SaveProjectAs() {
   TKORProject* project = ActiveProject();
   if (!project) return false;
   QFileDialog dialog(DialogOwner(), Tr("Save Project"));
+  TypeFilesByName(dialog);
   dialog.setObjectName(QStringLiteral("SaveProjectDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   // The overwrite question is the program's own, below.

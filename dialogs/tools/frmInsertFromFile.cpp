@@ -2,6 +2,7 @@
 
 #include "zDataDictionary.h"
 #include "zExceptions.h"
+#include "zFileDialogs.h"
 #include "zInsertFromFile.h"
 #include "zOptions.h"
 #include "zProject.h"
@@ -68,6 +69,7 @@ void TFormInsertFromFile::accept() {
 
 bool InsertFromProjectFile(TKORProject& project, TKORObjectType kind, QWidget* owner) {
   QFileDialog dialog(owner, TFormInsertFromFile::tr("Open"), GetLastDirectory());
+  TypeFilesByName(dialog);
   dialog.setObjectName(QStringLiteral("InsertFromProjectDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -3,6 +3,7 @@
 #include "frmEditor.h"
 #include "zDataDictionary.h"
 #include "zExceptions.h"
+#include "zFileDialogs.h"
 #include "zGuarded.h"
 #include "zHelpRouter.h"
 #include "zNamedObject.h"
@@ -155,6 +156,7 @@ void TFormToDoList::SaveToFile() {
   if (delimiter.isEmpty()) throw EKORError(tr("Delimiter required."));
 
   QFileDialog dialog(this);
+  TypeFilesByName(dialog);
   dialog.setObjectName(QStringLiteral("SaveToDoListDialog"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
