@@ -230,12 +230,27 @@ TKORProjectFileParts CheckProjectFileParts(QByteArrayView storedText, const QStr
     throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it has no \"quintor\" element")));
   TKORProjectFileParts parts;
   qsizetype position = 0;
-  parts.currentVersion = CheckedElementView(QStringLiteral("VERSION"), storedText, tags[0], position, &parts.currentWhole);
+  const QByteArrayView version = CheckedElementView(QStringLiteral("VERSION"), storedText, tags[0], position, &parts.currentWhole);
   if (position == 0) throw EKORFormatError(Tr("%1 is damaged: %2.").arg(what, Tr("it holds no project version")));
-  parts.dictionaryTags =
-      ShiftedTags(tags[1], parts.currentVersion.data() - storedText.data(), parts.currentVersion.size());
+  parts.current = CheckedVersion(version, ShiftedTags(tags[1], version.data() - storedText.data(), version.size()));
   parts.archived = storedText.sliced(position - 1);
   return parts;
+}
+
+TKORCheckedVersion CheckedVersion(QByteArrayView text, const TKORElementTags& dictionaryTags) {
+  TKORCheckedVersion version;
+  version.text = text;
+  version.dictionary = CheckedElementView(QStringLiteral("DATADICT"), text, dictionaryTags, version.dictionaryPosition,
+                                          &version.dictionaryWhole);
+  version.places = dictionaryTags.places;
+  version.placesFrom = dictionaryTags.placesFrom;
+  return version;
+}
+
+TKORCheckedVersion CheckVersionText(QByteArrayView storedText, const QString& what, TXmlElementPlaces& places,
+                                    bool passOver) {
+  return CheckedVersion(storedText, passOver ? CheckElementTextPassingOver(storedText, what, {u"DATADICT"}, places).front()
+                                             : CheckElementText(storedText, what, {u"DATADICT"}, &places).front());
 }
 
 TKORElementTags ShiftedTags(const TKORElementTags& tags, qsizetype from, qsizetype length) {

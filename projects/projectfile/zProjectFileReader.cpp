@@ -60,7 +60,7 @@ void TKORProjectFileReader::ReadBytes(const QString& fileName, QByteArrayView by
       const TKORProjectFileParts parts = CheckProjectFileParts(text, what, places, passOver);
       // Objects passed over are checked only where the model is read from
       // the places the check noted.
-      if (passOver && (!parts.currentWhole || parts.dictionaryTags.start < 0)) continue;
+      if (passOver && (!parts.currentWhole || !parts.current.places)) continue;
       try {
         // Everything that can be found wrong is found before the project
         // changes: a damaged file leaves the project as it was. The archived
@@ -68,8 +68,7 @@ void TKORProjectFileReader::ReadBytes(const QString& fileName, QByteArrayView by
         // the file holds them, and read only when a version is asked for.
         ReadVersionEntries(parts.archived, false);
         TKORStagedStore store(parts.archived);
-        ReadFileVersions(m_parts, {parts.currentVersion, parts.dictionaryTags, parts.currentWhole, false, {}}, store,
-                         frame);
+        ReadFileVersions(m_parts, {{parts.current, false, {}}, parts.currentWhole}, store, frame);
       } catch (const EKORFormatError& e) {
         throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
       }

@@ -68,20 +68,23 @@ private:
 // (CheckElementText) and gives the tags of its DATADICT element.
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
                     QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags = nullptr);
-// The same for a version text as the file stores it (Windows-1252) that the
-// caller has found whole, with the tags of its DATADICT element: the model is
-// decoded object by object as it is read, never whole.
-void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
-                    TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags);
-
-// The same for a version of the older layout (format 30) that a conversion
-// has found whole (ConvertVersion3Text): the dictionary reads the model in the
-// older layout from the version as the file stores it (`dictionaryTags` as
-// the conversion gave them), its name templates given the current
-// placeholders; the settings and the diagram list read `currentParts`, the
-// version's other parts as the current layout has them.
-void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
-                         const TKORElementTags& dictionaryTags, const QString& currentParts, TKORDiagrams* diagrams);
+// A version's text as a project file or the version store holds it, found
+// by its check, and the layout its parts are in.
+struct TKORStoredVersion {
+  TKORCheckedVersion checked;
+  // A version of the older layout (format 30), as ConvertVersion3Text gives
+  // it: the model is read in that layout and its name templates are given the
+  // current placeholders; the version's other parts are `currentParts`, as the
+  // current layout has them.
+  bool olderLayout = false;
+  QString currentParts;
+};
+// The same for a stored version: the model is decoded object by object as it
+// is read, never whole, from the place the check found it; the other parts
+// are read from the text around it, or from `currentParts` for the older
+// layout.
+void ReadStoredVersion(TKORSettingsList* settings, TKORDataDictionary* dictionary, const TKORStoredVersion& version,
+                       TKORDiagrams* diagrams);
 
 // Makes the text its part from start, length long: in place, without a copy,
 // when the text is not shared.
@@ -109,18 +112,12 @@ struct TKORProjectParts {
 using TKORVersionFrame = std::function<void(qsizetype size, const std::function<void()>& read)>;
 
 // A project file's current version as the file's check, or its conversion,
-// found it: its text as the file stores it, with the tags of its DATADICT
-// element.
+// found it.
 struct TKORFileVersion {
-  QByteArrayView text;
-  TKORElementTags dictionaryTags;
+  TKORStoredVersion stored;
   // False when the text is not itself a whole element text: it is decoded
   // and checked again as it is read.
   bool whole = true;
-  // A version of the older layout (format 30), as ConvertVersion3Text gives
-  // it: its other parts are `currentParts` (ReadOlderVersionXML).
-  bool olderLayout = false;
-  QString currentParts;
 };
 
 // Reads a project file's versions into the parts: the current version, in
