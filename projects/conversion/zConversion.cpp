@@ -325,7 +325,7 @@ void ReadOlderFile(const QString& fileName, QByteArrayView text, const QString& 
   bool versionReplaced = false;
   try {
     try {
-      ReadFileVersions(parts, {converted.current}, store, [&](qsizetype size, const std::function<void()>& read) {
+      ReadFileVersions(parts, converted.current, store, [&](qsizetype size, const std::function<void()>& read) {
                          frame(size, [&] {
                            read();
                            versionReplaced = true;

@@ -68,7 +68,14 @@ void TKORProjectFileReader::ReadBytes(const QString& fileName, QByteArrayView by
         // the file holds them, and read only when a version is asked for.
         ReadVersionEntries(parts.archived, false);
         TKORStagedStore store(parts.archived);
-        ReadFileVersions(m_parts, {{parts.current, false, {}}, parts.currentWhole}, store, frame);
+        // A first VERSION element whose content is not itself a whole
+        // element text (a nested VERSION, a tag inside a declaration) has
+        // its content checked on its own, as the version it is read as.
+        TXmlElementPlaces versionPlaces(TKORDataDictionary::ObjectElementTags());
+        const TKORCheckedVersion current =
+            parts.currentWhole ? parts.current
+                               : CheckVersionText(parts.current.text, Tr("The project version"), versionPlaces, false);
+        ReadFileVersions(m_parts, {current, false, {}}, store, frame);
       } catch (const EKORFormatError& e) {
         throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
       }

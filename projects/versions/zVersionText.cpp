@@ -145,11 +145,9 @@ void CheckDictionaryTarget(View dictionaryText) {
 }  // namespace
 
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags) {
+                    QString text, TKORDiagrams* diagrams) {
   TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
-  const TKORElementTags tags =
-      dictionaryTags ? *dictionaryTags
-                     : CheckElementText(text, Tr("The project version"), {u"DATADICT"}, &places).front();
+  const TKORElementTags tags = CheckElementText(text, Tr("The project version"), {u"DATADICT"}, &places).front();
 
   // The dictionary is nearly all of a version: its element is found once, by
   // the check, and the other parts are read from the (small) text around it.
@@ -262,17 +260,10 @@ void ReadVersionDictionary(QByteArrayView storedText, TKORDataDictionary& dictio
   ReadStoredVersion(nullptr, &dictionary, {CheckVersionText(storedText, what, places, false), false, {}}, nullptr);
 }
 
-void ReadFileVersions(const TKORProjectParts& parts, const TKORFileVersion& current, TKORStagedStore& archived,
+void ReadFileVersions(const TKORProjectParts& parts, const TKORStoredVersion& current, TKORStagedStore& archived,
                       const TKORVersionFrame& frame) {
-  const TKORCheckedVersion& checked = current.stored.checked;
-  if (current.whole) {
-    frame(checked.text.size() + current.stored.currentParts.size(),
-          [&] { ReadStoredVersion(&parts.settings, &parts.dictionary, current.stored, &parts.diagrams); });
-  } else {
-    QString decoded = DecodeWindows1252(checked.text);
-    const qsizetype size = decoded.size();
-    frame(size, [&] { ReadVersionXML(nullptr, &parts.settings, &parts.dictionary, std::move(decoded), &parts.diagrams); });
-  }
+  frame(current.checked.text.size() + current.currentParts.size(),
+        [&] { ReadStoredVersion(&parts.settings, &parts.dictionary, current, &parts.diagrams); });
   parts.versions.TakeStore(archived);
   parts.versions.LoadList();
 }

@@ -64,10 +64,8 @@ private:
 // The other parts are read from the text around the DATADICT element. The
 // dictionary's text is cut out of `text` in place: pass it with std::move when
 // the caller is done with it, and the version text is never copied.
-// `dictionaryTags`: the caller has already found the text whole
-// (CheckElementText) and gives the tags of its DATADICT element.
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags = nullptr);
+                    QString text, TKORDiagrams* diagrams);
 // A version's text as a project file or the version store holds it, found
 // by its check, and the layout its parts are in.
 struct TKORStoredVersion {
@@ -111,18 +109,9 @@ struct TKORProjectParts {
 // reports progress.
 using TKORVersionFrame = std::function<void(qsizetype size, const std::function<void()>& read)>;
 
-// A project file's current version as the file's check, or its conversion,
-// found it.
-struct TKORFileVersion {
-  TKORStoredVersion stored;
-  // False when the text is not itself a whole element text: it is decoded
-  // and checked again as it is read.
-  bool whole = true;
-};
-
 // Reads a project file's versions into the parts: the current version, in
 // `frame`, then the archived versions, whose store takes the place of the
 // parts' and whose list is read. Throws what the reads throw; the parts keep
 // what they held when the current version cannot be read.
-void ReadFileVersions(const TKORProjectParts& parts, const TKORFileVersion& current, TKORStagedStore& archived,
+void ReadFileVersions(const TKORProjectParts& parts, const TKORStoredVersion& current, TKORStagedStore& archived,
                       const TKORVersionFrame& frame);
