@@ -66,6 +66,7 @@ private:
 // the caller is done with it, and the version text is never copied.
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
                     QString text, TKORDiagrams* diagrams);
+
 // A version's text as a project file or the version store holds it, found
 // by its check, and the layout its parts are in.
 struct TKORStoredVersion {
@@ -77,10 +78,10 @@ struct TKORStoredVersion {
   bool olderLayout = false;
   QString currentParts;
 };
-// The same for a stored version: the model is decoded object by object as it
-// is read, never whole, from the place the check found it; the other parts
-// are read from the text around it, or from `currentParts` for the older
-// layout.
+// ReadVersionXML (without an entry) of a stored version: the model is read
+// from the place its check found, decoded object by object as it is read,
+// never whole; the other parts are read from the text around it, or from
+// `currentParts` for the older layout. Nothing is looked for again.
 void ReadStoredVersion(TKORSettingsList* settings, TKORDataDictionary* dictionary, const TKORStoredVersion& version,
                        TKORDiagrams* diagrams);
 
