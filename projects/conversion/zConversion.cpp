@@ -115,16 +115,15 @@ TOlderParts ReadOlderParts(QByteArrayView version) {
 }
 
 // The version's model read in the older layout: what tells whether the
-// version converts. The tags of its DATADICT, where it has one, without the
-// places of its objects (which go with this call).
-TKORElementTags ReadOlderModel(QByteArrayView version, TKORDataDictionary& dictionary) {
-  dictionary.SetOldFileFormat(true);
+// version converts. The version as its check found it, without the places of
+// its objects (which go with this call).
+TKORCheckedVersion ReadOlderModel(QByteArrayView version, TKORDataDictionary& dictionary) {
   TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
-  TKORElementTags tags = CheckElementText(version, Tr("The project version"), {u"DATADICT"}, &places).front();
-  ReadVersionXML(nullptr, &dictionary, version, nullptr, tags);
-  dictionary.UpgradeNameTemplates();
-  tags.places = nullptr;
-  return tags;
+  TKORCheckedVersion checked =
+      CheckedVersion(version, CheckElementText(version, Tr("The project version"), {u"DATADICT"}, &places).front());
+  ReadStoredVersion(nullptr, &dictionary, {checked, true, {}}, nullptr);
+  checked.places = nullptr;
+  return checked;
 }
 
 QString VersionInfo(const QString& number, const TOlderParts& parts) {
@@ -215,7 +214,7 @@ TKORConvertedFile ConvertVersion3Text(QByteArrayView fileText, const QString& wh
     for (std::size_t i = 0; i < versions.size(); ++i) {
       // Each version's model is let go before the next is read.
       TKORDataDictionary dictionary;
-      const TKORElementTags tags = ReadOlderModel(versions[i], dictionary);
+      const TKORCheckedVersion checked = ReadOlderModel(versions[i], dictionary);
       const TOlderParts parts = ReadOlderParts(versions[i]);
       if (i > 0) {
         WriteArchivedVersion(archived, numbers[i], parts, dictionary);
@@ -223,9 +222,9 @@ TKORConvertedFile ConvertVersion3Text(QByteArrayView fileText, const QString& wh
       }
       // The current version's model is read again by the project, in place
       // of its own: the two are never held together.
-      converted.currentVersion = versions[i];
-      converted.dictionaryTags = tags;
-      converted.currentParts =
+      converted.current.checked = checked;
+      converted.current.olderLayout = true;
+      converted.current.currentParts =
           DecodeWindows1252(EncodeLatin1WithCharRefs(XmlBlock(QStringLiteral("PROJECTSETTINGS"), parts.properties) %
                                                      XmlBlock(QStringLiteral("DIAGRAMS"), parts.diagrams)));
     }
@@ -326,8 +325,7 @@ void ReadOlderFile(const QString& fileName, QByteArrayView text, const QString& 
   bool versionReplaced = false;
   try {
     try {
-      ReadFileVersions(parts, {converted.currentVersion, converted.dictionaryTags, true, true, converted.currentParts},
-                       store, [&](qsizetype size, const std::function<void()>& read) {
+      ReadFileVersions(parts, converted.current, store, [&](qsizetype size, const std::function<void()>& read) {
                          frame(size, [&] {
                            read();
                            versionReplaced = true;

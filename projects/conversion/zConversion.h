@@ -22,14 +22,11 @@ class QIODevice;
 // version. The archived versions have gone to the version store as the current
 // format holds them.
 struct TKORConvertedFile {
-  // The current version's content as the file stores it: its model in the
-  // older layout, which the project reads itself (ReadOlderVersionXML).
-  QByteArrayView currentVersion;
-  // Its tags of DATADICT, where the text has one (CheckElementText).
-  TKORElementTags dictionaryTags;
-  // Its PROJECTSETTINGS and DIAGRAMS blocks as the current format has them,
+  // The current version's content as the file stores it, as its check found
+  // it: its model in the older layout, which the project reads itself; its
+  // PROJECTSETTINGS and DIAGRAMS blocks as the current format has them,
   // decoded from the bytes the file would hold.
-  QString currentParts;
+  TKORStoredVersion current;
 };
 
 // A whole format-30 file's text, as the file stores it (Windows-1252),

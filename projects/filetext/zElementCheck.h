@@ -69,15 +69,40 @@ std::vector<TKORElementTags> CheckElementTextPassingOver(QByteArrayView storedTe
 // DATADICT element (places notes VERSION and DATADICT too).
 std::vector<TKORElementTags> CheckProjectFileText(QByteArrayView storedText, const QString& what,
                                                   TXmlElementPlaces& places);
+// A version's content as a project file or the version store holds it
+// (Windows-1252), with the place of its model as the check of the text found
+// it: what the version's reader reads it by, without looking for it again.
+struct TKORCheckedVersion {
+  QByteArrayView text;
+  // The value of its DATADICT element, and where the element reader leaves
+  // off after that element (XmlReadElementView's position); 0 where there is
+  // none: the whole text is then the model.
+  QByteArrayView dictionary;
+  qsizetype dictionaryPosition = 0;
+  // Whether that value is itself a whole element text (CheckedElementView).
+  bool dictionaryWhole = false;
+  // The object tags the check noted, `placesFrom` the offset in the checked
+  // text at which `text` starts; none where the check met no DATADICT
+  // element inside `text`.
+  const TXmlElementPlaces* places = nullptr;
+  qsizetype placesFrom = 0;
+};
+// The version's model found in its text, with the tags of its DATADICT element
+// that a check gave as offsets into the text (ShiftedTags; none for none).
+TKORCheckedVersion CheckedVersion(QByteArrayView text, const TKORElementTags& dictionaryTags);
+// Checks a version's text as the version store holds it, as CheckElementText
+// or, with `passOver`, CheckElementTextPassingOver does for the tags of
+// DATADICT (places noting VERSION and DATADICT too then), and finds its model.
+TKORCheckedVersion CheckVersionText(QByteArrayView storedText, const QString& what, TXmlElementPlaces& places,
+                                    bool passOver);
+
 // A project file's parts, as the check of its text found them.
 struct TKORProjectFileParts {
   // The current version: the content of the file's first VERSION element,
-  // and whether that is itself a whole element text (CheckedElementView).
-  QByteArrayView currentVersion;
+  // with the place of its model, and whether that content is itself a whole
+  // element text (CheckedElementView).
+  TKORCheckedVersion current;
   bool currentWhole = false;
-  // The tags of its DATADICT element, as offsets into it; none where that
-  // element does not lie in it.
-  TKORElementTags dictionaryTags;
   // The archived versions: the text from the end tag of the current one on.
   QByteArrayView archived;
 };

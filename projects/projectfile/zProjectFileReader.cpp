@@ -60,7 +60,7 @@ void TKORProjectFileReader::ReadBytes(const QString& fileName, QByteArrayView by
       const TKORProjectFileParts parts = CheckProjectFileParts(text, what, places, passOver);
       // Objects passed over are checked only where the model is read from
       // the places the check noted.
-      if (passOver && (!parts.currentWhole || parts.dictionaryTags.start < 0)) continue;
+      if (passOver && (!parts.currentWhole || !parts.current.places)) continue;
       try {
         // Everything that can be found wrong is found before the project
         // changes: a damaged file leaves the project as it was. The archived
@@ -68,8 +68,14 @@ void TKORProjectFileReader::ReadBytes(const QString& fileName, QByteArrayView by
         // the file holds them, and read only when a version is asked for.
         ReadVersionEntries(parts.archived, false);
         TKORStagedStore store(parts.archived);
-        ReadFileVersions(m_parts, {parts.currentVersion, parts.dictionaryTags, parts.currentWhole, false, {}}, store,
-                         frame);
+        // A first VERSION element whose content is not itself a whole
+        // element text (a nested VERSION, a tag inside a declaration) has
+        // its content checked on its own, as the version it is read as.
+        TXmlElementPlaces versionPlaces(TKORDataDictionary::ObjectElementTags());
+        const TKORCheckedVersion current =
+            parts.currentWhole ? parts.current
+                               : CheckVersionText(parts.current.text, Tr("The project version"), versionPlaces, false);
+        ReadFileVersions(m_parts, {current, false, {}}, store, frame);
       } catch (const EKORFormatError& e) {
         throw EKORFormatError(Tr("%1 cannot be opened: %2").arg(what, e.Message()), e.Detail());
       }

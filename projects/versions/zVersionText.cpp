@@ -145,11 +145,9 @@ void CheckDictionaryTarget(View dictionaryText) {
 }  // namespace
 
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags) {
+                    QString text, TKORDiagrams* diagrams) {
   TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
-  const TKORElementTags tags =
-      dictionaryTags ? *dictionaryTags
-                     : CheckElementText(text, Tr("The project version"), {u"DATADICT"}, &places).front();
+  const TKORElementTags tags = CheckElementText(text, Tr("The project version"), {u"DATADICT"}, &places).front();
 
   // The dictionary is nearly all of a version: its element is found once, by
   // the check, and the other parts are read from the (small) text around it.
@@ -175,75 +173,68 @@ void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORData
 namespace {
 
 // The model of a version as the file stores it, read into the dictionary from
-// the bytes as they go: the DATADICT element, whose value CheckedElementView
-// found with these tags, `dictionaryPosition` after it (the whole text
-// without one: 0).
-void LoadStoredDictionary(TKORDataDictionary* dictionary, QByteArrayView storedText,
-                          const TKORElementTags& dictionaryTags, QByteArrayView dictionaryBytes,
-                          qsizetype dictionaryPosition) {
-  const bool hasDictionary = dictionaryPosition > 0;
-  CheckDictionaryTarget(hasDictionary ? dictionaryBytes : storedText);
+// the bytes as they go, from the place its check found: the DATADICT element,
+// or the whole text without one.
+void LoadStoredDictionary(TKORDataDictionary* dictionary, const TKORCheckedVersion& version) {
+  const bool hasDictionary = version.dictionaryPosition > 0;
+  CheckDictionaryTarget(hasDictionary ? version.dictionary : version.text);
   // Objects a check passed over are checked only by the read from its places.
-  if (dictionaryTags.places && dictionaryTags.places->PassedOver() > 0 && !hasDictionary)
+  if (version.places && version.places->PassedOver() > 0 && !hasDictionary)
     throw EKORFormatError(Tr("The data dictionary could not be checked."));
   // Without a DATADICT element the whole text is the model's (an older
   // file's version), read from the bytes all the same.
   if (!hasDictionary) {
-    TXmlModelText model(storedText);
+    TXmlModelText model(version.text);
     dictionary->LoadFromXML(model, nullptr, 0);
     return;
   }
-  const qsizetype dictionaryStart = dictionaryBytes.data() - storedText.data();
-  TXmlModelText model(dictionaryBytes);
-  if (dictionaryTags.places)
-    dictionary->LoadFromXML(model, dictionaryTags.places, dictionaryTags.placesFrom + dictionaryStart);
+  const qsizetype dictionaryStart = version.dictionary.data() - version.text.data();
+  TXmlModelText model(version.dictionary);
+  if (version.places)
+    dictionary->LoadFromXML(model, version.places, version.placesFrom + dictionaryStart);
   else
     dictionary->LoadFromXML(model, nullptr, 0);
 }
 
-}  // namespace
-
-void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
-                    TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags) {
-  qsizetype dictionaryPosition = 0;
-  const QByteArrayView dictionaryBytes =
-      CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
-  const bool hasDictionary = dictionaryPosition > 0;
+// The version's parts beside its model, decoded into one text: the text
+// around the DATADICT element (all of it without one), or for the older
+// layout the parts the conversion gave.
+QString OtherParts(const TKORStoredVersion& version, bool wanted) {
+  if (version.olderLayout) return version.currentParts;
+  const TKORCheckedVersion& checked = version.checked;
   // Only the dictionary is read from the bytes as it goes. The rest holds the
   // diagrams' symbols, many megabytes for a large model on a diagram: its two
   // parts are decoded straight into one text.
   QString others;
-  if (hasDictionary) {
-    const QByteArrayView before = storedText.first(storedText.indexOf(QByteArrayView("<DATADICT>")));
-    const QByteArrayView after = storedText.sliced(dictionaryPosition - 1);
+  if (checked.dictionaryPosition > 0) {
+    const QByteArrayView before = checked.text.first(checked.text.indexOf(QByteArrayView("<DATADICT>")));
+    const QByteArrayView after = checked.text.sliced(checked.dictionaryPosition - 1);
     others.resize(before.size() + after.size());
     char16_t* out = reinterpret_cast<char16_t*>(others.data());
     DecodeWindows1252Into(before, out);
     DecodeWindows1252Into(after, out + before.size());
-  } else if (settings || diagrams) {
-    others = DecodeWindows1252(storedText);
+  } else if (wanted) {
+    others = DecodeWindows1252(checked.text);
   }
-  ReadVersionParts(nullptr, settings, dictionary, others, diagrams, [&] {
-    LoadStoredDictionary(dictionary, storedText, dictionaryTags, dictionaryBytes, dictionaryPosition);
-  });
+  return others;
 }
 
-void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
-                         const TKORElementTags& dictionaryTags, const QString& currentParts, TKORDiagrams* diagrams) {
-  qsizetype dictionaryPosition = 0;
-  const QByteArrayView dictionaryBytes =
-      CheckedElementView(QStringLiteral("DATADICT"), storedText, dictionaryTags, dictionaryPosition, nullptr);
-  ReadVersionParts(nullptr, settings, dictionary, currentParts, diagrams, [&] {
+}  // namespace
+
+void ReadStoredVersion(TKORSettingsList* settings, TKORDataDictionary* dictionary, const TKORStoredVersion& version,
+                       TKORDiagrams* diagrams) {
+  ReadVersionParts(nullptr, settings, dictionary, OtherParts(version, settings || diagrams), diagrams, [&] {
+    // The older layout is read with the dictionary told so, and only then.
     const bool oldFileFormat = dictionary->OldFileFormat();
-    dictionary->SetOldFileFormat(true);
+    dictionary->SetOldFileFormat(oldFileFormat || version.olderLayout);
     try {
-      LoadStoredDictionary(dictionary, storedText, dictionaryTags, dictionaryBytes, dictionaryPosition);
+      LoadStoredDictionary(dictionary, version.checked);
     } catch (...) {
       dictionary->SetOldFileFormat(oldFileFormat);
       throw;
     }
     dictionary->SetOldFileFormat(oldFileFormat);
-    dictionary->UpgradeNameTemplates();
+    if (version.olderLayout) dictionary->UpgradeNameTemplates();
   });
 }
 
@@ -254,13 +245,10 @@ void ReadVersionDictionary(QByteArrayView storedText, TKORDataDictionary& dictio
     // read from the places it noted.
     TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags() +
                              QStringList{QStringLiteral("VERSION"), QStringLiteral("DATADICT")});
-    const TKORElementTags tags = CheckElementTextPassingOver(storedText, what, {u"DATADICT"}, places).front();
-    qsizetype position = 0;
-    bool whole = false;
-    CheckedElementView(QStringLiteral("DATADICT"), storedText, tags, position, &whole);
-    if (places.PassedOver() == 0 || whole) {
+    const TKORCheckedVersion version = CheckVersionText(storedText, what, places, true);
+    if (places.PassedOver() == 0 || version.dictionaryWhole) {
       try {
-        ReadVersionXML(nullptr, &dictionary, storedText, nullptr, tags);
+        ReadStoredVersion(nullptr, &dictionary, {version, false, {}}, nullptr);
         return;
       } catch (const EKORError&) {
         // Without objects passed over the check was whole: the error stands.
@@ -269,26 +257,13 @@ void ReadVersionDictionary(QByteArrayView storedText, TKORDataDictionary& dictio
     }
   }
   TXmlElementPlaces places(TKORDataDictionary::ObjectElementTags());
-  ReadVersionXML(nullptr, &dictionary, storedText, nullptr,
-                 CheckElementText(storedText, what, {u"DATADICT"}, &places).front());
+  ReadStoredVersion(nullptr, &dictionary, {CheckVersionText(storedText, what, places, false), false, {}}, nullptr);
 }
 
-void ReadFileVersions(const TKORProjectParts& parts, const TKORFileVersion& current, TKORStagedStore& archived,
+void ReadFileVersions(const TKORProjectParts& parts, const TKORStoredVersion& current, TKORStagedStore& archived,
                       const TKORVersionFrame& frame) {
-  if (current.olderLayout) {
-    frame(current.text.size() + current.currentParts.size(), [&] {
-      ReadOlderVersionXML(&parts.settings, &parts.dictionary, current.text, current.dictionaryTags,
-                          current.currentParts, &parts.diagrams);
-    });
-  } else if (current.whole) {
-    frame(current.text.size(), [&] {
-      ReadVersionXML(&parts.settings, &parts.dictionary, current.text, &parts.diagrams, current.dictionaryTags);
-    });
-  } else {
-    QString decoded = DecodeWindows1252(current.text);
-    const qsizetype size = decoded.size();
-    frame(size, [&] { ReadVersionXML(nullptr, &parts.settings, &parts.dictionary, std::move(decoded), &parts.diagrams); });
-  }
+  frame(current.checked.text.size() + current.currentParts.size(),
+        [&] { ReadStoredVersion(&parts.settings, &parts.dictionary, current, &parts.diagrams); });
   parts.versions.TakeStore(archived);
   parts.versions.LoadList();
 }

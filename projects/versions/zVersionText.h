@@ -64,24 +64,26 @@ private:
 // The other parts are read from the text around the DATADICT element. The
 // dictionary's text is cut out of `text` in place: pass it with std::move when
 // the caller is done with it, and the version text is never copied.
-// `dictionaryTags`: the caller has already found the text whole
-// (CheckElementText) and gives the tags of its DATADICT element.
 void ReadVersionXML(TKORVersionInfo* entry, TKORSettingsList* settings, TKORDataDictionary* dictionary,
-                    QString text, TKORDiagrams* diagrams, const TKORElementTags* dictionaryTags = nullptr);
-// The same for a version text as the file stores it (Windows-1252) that the
-// caller has found whole, with the tags of its DATADICT element: the model is
-// decoded object by object as it is read, never whole.
-void ReadVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
-                    TKORDiagrams* diagrams, const TKORElementTags& dictionaryTags);
+                    QString text, TKORDiagrams* diagrams);
 
-// The same for a version of the older layout (format 30) that a conversion
-// has found whole (ConvertVersion3Text): the dictionary reads the model in the
-// older layout from the version as the file stores it (`dictionaryTags` as
-// the conversion gave them), its name templates given the current
-// placeholders; the settings and the diagram list read `currentParts`, the
-// version's other parts as the current layout has them.
-void ReadOlderVersionXML(TKORSettingsList* settings, TKORDataDictionary* dictionary, QByteArrayView storedText,
-                         const TKORElementTags& dictionaryTags, const QString& currentParts, TKORDiagrams* diagrams);
+// A version's text as a project file or the version store holds it, found
+// by its check, and the layout its parts are in.
+struct TKORStoredVersion {
+  TKORCheckedVersion checked;
+  // A version of the older layout (format 30), as ConvertVersion3Text gives
+  // it: the model is read in that layout and its name templates are given the
+  // current placeholders; the version's other parts are `currentParts`, as the
+  // current layout has them.
+  bool olderLayout = false;
+  QString currentParts;
+};
+// ReadVersionXML (without an entry) of a stored version: the model is read
+// from the place its check found, decoded object by object as it is read,
+// never whole; the other parts are read from the text around it, or from
+// `currentParts` for the older layout. Nothing is looked for again.
+void ReadStoredVersion(TKORSettingsList* settings, TKORDataDictionary* dictionary, const TKORStoredVersion& version,
+                       TKORDiagrams* diagrams);
 
 // Makes the text its part from start, length long: in place, without a copy,
 // when the text is not shared.
@@ -108,24 +110,9 @@ struct TKORProjectParts {
 // reports progress.
 using TKORVersionFrame = std::function<void(qsizetype size, const std::function<void()>& read)>;
 
-// A project file's current version as the file's check, or its conversion,
-// found it: its text as the file stores it, with the tags of its DATADICT
-// element.
-struct TKORFileVersion {
-  QByteArrayView text;
-  TKORElementTags dictionaryTags;
-  // False when the text is not itself a whole element text: it is decoded
-  // and checked again as it is read.
-  bool whole = true;
-  // A version of the older layout (format 30), as ConvertVersion3Text gives
-  // it: its other parts are `currentParts` (ReadOlderVersionXML).
-  bool olderLayout = false;
-  QString currentParts;
-};
-
 // Reads a project file's versions into the parts: the current version, in
 // `frame`, then the archived versions, whose store takes the place of the
 // parts' and whose list is read. Throws what the reads throw; the parts keep
 // what they held when the current version cannot be read.
-void ReadFileVersions(const TKORProjectParts& parts, const TKORFileVersion& current, TKORStagedStore& archived,
+void ReadFileVersions(const TKORProjectParts& parts, const TKORStoredVersion& current, TKORStagedStore& archived,
                       const TKORVersionFrame& frame);
