@@ -1,15 +1,15 @@
 #include "zElementCheck.h"
 
 #include "zEncoding.h"
+#include "zEndTagSearch.h"
 #include "zExceptions.h"
 #include "zXml.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -76,33 +76,6 @@ qsizetype ForEachTag(View text, Visit visit) {
   }
 }
 
-// The offset of the first "</tag>" in the stored bytes at or after from, or -1.
-// A model's objects are passed over this way, many megabytes of them: the
-// search looks at sixteen bytes at a time for the marks at both ends.
-qsizetype FindEndTag(QByteArrayView text, qsizetype from, QByteArrayView tag) {
-  const qsizetype length = tag.size() + 3;
-  const char* const data = text.data();
-  const auto matches = [&](qsizetype at) {
-    return data[at + 1] == '/' && data[at + length - 1] == '>' && std::memcmp(data + at + 2, tag.data(), tag.size()) == 0;
-  };
-  qsizetype at = from;
-#ifdef __SSE2__
-  for (; at + length + 15 <= text.size(); at += 16) {
-    const auto bytes = [&](qsizetype offset) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + offset));
-    };
-    const __m128i candidates = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes(0), _mm_set1_epi8('<')),
-                                                            _mm_cmpeq_epi8(bytes(1), _mm_set1_epi8('/'))),
-                                             _mm_cmpeq_epi8(bytes(length - 1), _mm_set1_epi8('>')));
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(candidates)); mask != 0; mask &= mask - 1)
-      if (matches(at + std::countr_zero(mask))) return at + std::countr_zero(mask);
-  }
-#endif
-  for (; at + length <= text.size(); ++at)
-    if (data[at] == '<' && matches(at)) return at;
-  return -1;
-}
-
 // CheckElementText; with passOver (stored bytes only, with places) inside the
 // first element of the last name the contents of the elements that places
 // notes are passed over (see CheckProjectFileText).
@@ -129,6 +102,8 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
   std::size_t passOverDepth = 0;
   // Where the text after the last tag starts.
   qsizetype textFrom = 0;
+  // The end tags of the contents passed over, searched for ahead.
+  std::optional<TEndTagSearch> endTags;
   const auto tooLong = [&](qsizetype at) {
     return damaged(Tr("the text on line %1 is longer than %2 MB, more than any value of a project may be")
                        .arg(lineAt(at))
@@ -153,7 +128,8 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
       if constexpr (std::is_same_v<View, QByteArrayView>) {
         if (passOver && passOverDepth == 0 && lt == found.back().start) passOverDepth = open.size();
         if (passOverDepth > 0 && open.size() > passOverDepth && noted) {
-          const qsizetype end = FindEndTag(text, gt + 1, tag);
+          if (!endTags) endTags.emplace(text);
+          const qsizetype end = endTags->Find(gt + 1, tag);
           if (end < 0) throw damaged(Tr("the element \"%1\" is not closed").arg(TextOf(tag)));
           places->NotePassedOver();
           // An object larger than any value may be is walked instead, so that
