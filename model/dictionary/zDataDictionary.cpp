@@ -720,7 +720,7 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
         if (checkObjects) places->NoteConfirmed();
       }
     };
-    // A model's own objects, read whole, are read on up to three threads into
+    // A model's own objects, read whole, are read on up to four threads into
     // objects aside, listed once all are read. The domains are read first,
     // in turn: the columns read after them take their types from them.
     std::size_t firstApart = 0;
@@ -747,26 +747,18 @@ void TKORDataDictionary::ReadObjectsInto(TXmlModelText& text, bool importMode, T
           });
         }
       };
-      // Three parts of about as many characters each: the first read here,
-      // the others aside, on two threads while a second one is free.
-      qsizetype total = 0;
-      for (std::size_t i = firstApart; i < elements.size(); ++i) total += elements[i].end - elements[i].start;
-      std::size_t ends[2] = {firstApart, firstApart};
-      qsizetype sum = 0;
-      for (std::size_t i = firstApart; i < elements.size(); ++i) {
-        sum += elements[i].end - elements[i].start;
-        if (3 * sum <= total) ends[0] = i + 1;
-        if (3 * sum <= 2 * total) ends[1] = i + 1;
-      }
-      const auto readAside = [&](std::size_t first, std::size_t last) {
+      // In chunks that the threads take in turn: tables and relationships
+      // differ much in what reading one costs. The calling thread reads with
+      // the reader it was given, the others each with one of their own.
+      constexpr std::size_t kChunk = 64;
+      RunInChunks(apartCount, kChunk, [&](int lane, std::size_t first, std::size_t last) {
+        if (lane == 0) {
+          readPart(text, firstApart + first, firstApart + last);
+          return;
+        }
         TXmlModelText other = text.OtherReader();
-        readPart(other, first, last);
-      };
-      RunSideBySide([&] { readPart(text, firstApart, ends[0]); },
-                    [&] {
-                      RunSideBySide([&] { readAside(ends[0], ends[1]); },
-                                    [&] { readAside(ends[1], elements.size()); });
-                    });
+        readPart(other, firstApart + first, firstApart + last);
+      });
       for (std::size_t i = firstApart; i < elements.size(); ++i) added.append(Add(std::move(read[i])));
       SetLastID(lastID + int(elements.size()));
       if (checkObjects) places->NoteConfirmed(qsizetype(apartCount));

@@ -17,9 +17,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <atomic>
-#include <exception>
-#include <limits>
 #include <optional>
 #include <typeinfo>
 #include <utility>
@@ -370,43 +367,21 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
       if (ours && !counterpartIn(other, i, *ours)) ours->SetAddedMark(true);
     }
     // The pairs are compared in chunks that the threads take in turn, each
-    // with the scratch texts and the description marks keeper of its own:
-    // three threads where the kept threads allow, since nothing else runs
-    // now. An error stops all once their chunks are done; the one of the
+    // with the scratch texts of its thread and the description marks keeper
+    // of its own: on every thread the kept threads allow, since nothing else
+    // runs now. An error stops all once their chunks are done; the one of the
     // earliest pair stands, as in turn.
     constexpr std::size_t kChunk = 128;
-    std::atomic<std::size_t> nextChunk{0};
-    std::atomic<bool> failed{false};
-    struct TFailure {
-      std::size_t at = std::numeric_limits<std::size_t>::max();
-      std::exception_ptr error;
+    std::optional<TSameParts> laneParts[kChunkLanes];
+    const auto compareChunk = [&](int lane, std::size_t first, std::size_t last) {
+      const TKORDescriptionMarksKeeper chunkMarks;
+      if (!laneParts[lane]) laneParts[lane].emplace(*this, other);
+      for (std::size_t i = first; i < last; ++i) compareWith(*laneParts[lane], *pairs[i].first, *pairs[i].second);
     };
-    const auto compareChunks = [&](TFailure& failure) {
-      const TKORDescriptionMarksKeeper threadMarks;
-      TSameParts threadParts(*this, other);
-      while (!failed.load(std::memory_order_relaxed)) {
-        const std::size_t first = nextChunk.fetch_add(kChunk, std::memory_order_relaxed);
-        if (first >= pairs.size()) return;
-        try {
-          for (std::size_t i = first; i < std::min(first + kChunk, pairs.size()); ++i)
-            compareWith(threadParts, *pairs[i].first, *pairs[i].second);
-        } catch (...) {
-          failure = {first, std::current_exception()};
-          failed = true;
-          return;
-        }
-      }
-    };
-    TFailure failures[3];
     if (apart)
-      RunSideBySide([&] { compareChunks(failures[0]); }, [&] {
-        RunSideBySide([&] { compareChunks(failures[1]); }, [&] { compareChunks(failures[2]); });
-      });
+      RunInChunks(pairs.size(), kChunk, compareChunk);
     else
-      compareChunks(failures[0]);
-    const TFailure& earliest = *std::min_element(
-        std::begin(failures), std::end(failures), [](const TFailure& a, const TFailure& b) { return a.at < b.at; });
-    if (earliest.error) std::rethrow_exception(earliest.error);
+      compareChunk(0, 0, pairs.size());
     return;
   }
 

@@ -7,6 +7,7 @@
 #include "zXml.h"
 
 #include <charconv>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -18,7 +19,10 @@ TKORAttribute* FindAttribute(const TKORTable* table, const QString& idText) {
   bool ok = false;
   const int id = idText.trimmed().toInt(&ok);
   if (!ok) return nullptr;
-  return dynamic_cast<TKORAttribute*>(table->Attributes().FindByID(id));
+  TKORNamedObject* found = table->Attributes().FindByID(id);
+  // A table's columns are all of one class: looked at before a cast searches the class tree.
+  if (found && typeid(*found) == typeid(TKORAttribute)) return static_cast<TKORAttribute*>(found);
+  return dynamic_cast<TKORAttribute*>(found);
 }
 
 // IDs below this have their one-item list shared.

@@ -6,6 +6,7 @@
 #include "zExceptions.h"
 #include "zModelLinks.h"
 #include "zNameTemplate.h"
+#include "zRelationship.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
 #include "zXml.h"
@@ -265,6 +266,9 @@ TKORTable* TKORConstraint::GetOwnerTable() const {
   // Most constraints are a column's own, asked for as each is read: its
   // owner's class is looked at before a cast searches the class tree.
   if (typeid(*owner) == typeid(TKORAttribute)) return static_cast<const TKORAttribute*>(owner)->GetEntity();
+  // A foreign key's owner, its relationship, likewise: a cast to a column
+  // that fails searches the whole class tree first.
+  if (typeid(*owner) == typeid(TKORRelationship)) return static_cast<const TKORRelationship*>(owner)->GetChildEntity();
   if (const auto* attribute = dynamic_cast<const TKORAttribute*>(owner)) return attribute->GetEntity();
   if (const auto* connection = dynamic_cast<const TKORKeyConnection*>(owner)) return connection->GetChildEntity();
   return nullptr;

@@ -1,8 +1,10 @@
 #include "zSideBySide.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -136,4 +138,41 @@ void RunSideBySide(const std::function<void()>& first, const std::function<void(
   const std::exception_ptr secondFailure = firstAside ? hereFailure : asideFailure;
   if (firstFailure) std::rethrow_exception(firstFailure);
   if (secondFailure) std::rethrow_exception(secondFailure);
+}
+
+void RunInChunks(std::size_t count, std::size_t chunk,
+                 const std::function<void(int lane, std::size_t first, std::size_t last)>& work) {
+  chunk = std::max<std::size_t>(chunk, 1);
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  struct TFailure {
+    std::size_t at = std::numeric_limits<std::size_t>::max();
+    std::exception_ptr error;
+  };
+  TFailure failures[kChunkLanes];
+  const auto lane = [&](int number) {
+    while (!failed.load(std::memory_order_relaxed)) {
+      const std::size_t first = next.fetch_add(chunk, std::memory_order_relaxed);
+      if (first >= count) return;
+      try {
+        work(number, first, std::min(first + chunk, count));
+      } catch (...) {
+        failures[number] = {first, std::current_exception()};
+        failed = true;
+        return;
+      }
+    }
+  };
+  // Each level keeps its lane on the thread it runs on and hands the rest to
+  // another kept thread, while one is free.
+  std::function<void(int)> from = [&](int number) {
+    if (number + 1 == kChunkLanes || count <= (std::size_t(number) + 1) * chunk)
+      lane(number);
+    else
+      RunSideBySide([&] { lane(number); }, [&] { from(number + 1); });
+  };
+  from(0);
+  const TFailure& earliest = *std::min_element(std::begin(failures), std::end(failures),
+                                               [](const TFailure& a, const TFailure& b) { return a.at < b.at; });
+  if (earliest.error) std::rethrow_exception(earliest.error);
 }

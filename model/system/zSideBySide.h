@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 // Which of two pieces of work RunSideBySide runs aside, on its thread.
@@ -19,3 +20,20 @@ enum class TSideBySide { SecondAside, FirstAside };
 // once `first` has thrown).
 void RunSideBySide(const std::function<void()>& first, const std::function<void()>& second,
                    TSideBySide aside = TSideBySide::SecondAside);
+
+// The most threads RunInChunks works on: the calling one and the kept ones.
+constexpr int kChunkLanes = 4;
+
+// Runs work(lane, first, last) over the items [0, count), `chunk` at a time,
+// the chunks taken in order by the calling thread (lane 0) and by each kept
+// thread that is free (lanes 1 to kChunkLanes - 1) until none is left: work
+// of uneven cost ends on every thread at about the same time. Each lane runs
+// on one thread; the calling thread runs every chunk where no kept thread is
+// free. The chunks must not touch what another chunk writes.
+//
+// An exception stops the chunks not yet taken; once those under way are
+// done, the one of the earliest chunk that threw is thrown, as running the
+// chunks in turn would have thrown it (every chunk before it has run; some
+// after it may have run too).
+void RunInChunks(std::size_t count, std::size_t chunk,
+                 const std::function<void(int lane, std::size_t first, std::size_t last)>& work);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -442,33 +441,6 @@ void XmlForEachMark(QStringView text, OnMark onMark) {
 template <class OnMark>
 void XmlForEachMark(QByteArrayView text, OnMark onMark) {
   XmlForEachMarkIn(text.data(), text.size(), onMark);
-}
-
-// The offset of the first "</tag>" in stored bytes at or after from, or -1.
-// A model's objects are passed over this way, many megabytes of them: the
-// search looks at sixteen bytes at a time for the marks at both ends.
-inline qsizetype XmlFindEndTag(QByteArrayView text, qsizetype from, QByteArrayView tag) {
-  const qsizetype length = tag.size() + 3;
-  const char* const data = text.data();
-  const auto matches = [&](qsizetype at) {
-    return data[at + 1] == '/' && data[at + length - 1] == '>' && std::memcmp(data + at + 2, tag.data(), tag.size()) == 0;
-  };
-  qsizetype at = from;
-#ifdef __SSE2__
-  for (; at + length + 15 <= text.size(); at += 16) {
-    const auto bytes = [&](qsizetype offset) {
-      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + offset));
-    };
-    const __m128i candidates = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(bytes(0), _mm_set1_epi8('<')),
-                                                            _mm_cmpeq_epi8(bytes(1), _mm_set1_epi8('/'))),
-                                             _mm_cmpeq_epi8(bytes(length - 1), _mm_set1_epi8('>')));
-    for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(candidates)); mask != 0; mask &= mask - 1)
-      if (matches(at + std::countr_zero(mask))) return at + std::countr_zero(mask);
-  }
-#endif
-  for (; at + length <= text.size(); ++at)
-    if (data[at] == '<' && matches(at)) return at;
-  return -1;
 }
 
 // The text of a model as its readers take it: a text in memory, or the stored

@@ -1,6 +1,7 @@
 #include "zElementCheck.h"
 
 #include "zEncoding.h"
+#include "zEndTagSearch.h"
 #include "zExceptions.h"
 #include "zXml.h"
 
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <vector>
 
@@ -100,6 +102,8 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
   std::size_t passOverDepth = 0;
   // Where the text after the last tag starts.
   qsizetype textFrom = 0;
+  // The end tags of the contents passed over, searched for ahead.
+  std::optional<TEndTagSearch> endTags;
   const auto tooLong = [&](qsizetype at) {
     return damaged(Tr("the text on line %1 is longer than %2 MB, more than any value of a project may be")
                        .arg(lineAt(at))
@@ -124,7 +128,8 @@ std::vector<TKORElementTags> CheckTags(View text, const QString& what, std::init
       if constexpr (std::is_same_v<View, QByteArrayView>) {
         if (passOver && passOverDepth == 0 && lt == found.back().start) passOverDepth = open.size();
         if (passOverDepth > 0 && open.size() > passOverDepth && noted) {
-          const qsizetype end = XmlFindEndTag(text, gt + 1, tag);
+          if (!endTags) endTags.emplace(text);
+          const qsizetype end = endTags->Find(gt + 1, tag);
           if (end < 0) throw damaged(Tr("the element \"%1\" is not closed").arg(TextOf(tag)));
           places->NotePassedOver();
           // An object larger than any value may be is walked instead, so that

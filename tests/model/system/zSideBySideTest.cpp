@@ -8,11 +8,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <new>
 #include <set>
 #include <thread>
+#include <vector>
 
 // Both pieces run, the one aside on a thread of its own; the exception that
 // stands is the one running them in turn would have thrown first.
@@ -83,4 +86,51 @@ TEST(SideBySide, BothRunAndTheFirstFailureStands) {
   std::thread::id aside;
   RunSideBySide([] {}, [&] { aside = std::this_thread::get_id(); });
   EXPECT_EQ(aside == caller, !apart);
+}
+
+// Every item is worked on once, each lane keeping to one thread and lane 0 to
+// the caller's; the error that stands is the earliest chunk's, even when a
+// later chunk threw first.
+TEST(SideBySide, ChunksRunOnceAndTheEarliestFailureStands) {
+  const std::thread::id caller = std::this_thread::get_id();
+  constexpr std::size_t kItems = 1000;
+  std::vector<std::atomic<int>> runs(kItems);
+  std::mutex mutex;
+  std::map<int, std::set<std::thread::id>> laneThreads;
+  RunInChunks(kItems, 7, [&](int lane, std::size_t first, std::size_t last) {
+    ASSERT_LE(last, kItems);
+    ASSERT_LE(last - first, 7u);
+    for (std::size_t i = first; i < last; ++i) ++runs[i];
+    const std::lock_guard lock(mutex);
+    laneThreads[lane].insert(std::this_thread::get_id());
+  });
+  EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const std::atomic<int>& count) { return count == 1; }));
+  // Lane 0 may find every chunk taken when the others are quick.
+  if (laneThreads.contains(0)) EXPECT_EQ(laneThreads[0], std::set<std::thread::id>{caller});
+  for (const auto& [lane, threads] : laneThreads) {
+    EXPECT_LT(lane, kChunkLanes);
+    EXPECT_EQ(threads.size(), 1u) << "lane " << lane;
+  }
+
+  // Chunk 2 throws only once chunk 5 has thrown, where another thread takes
+  // chunk 5 meanwhile (in turn, chunk 5 is never taken).
+  std::atomic<bool> laterThrew{false};
+  try {
+    RunInChunks(8, 1, [&](int, std::size_t first, std::size_t) {
+      if (first == 5) {
+        laterThrew = true;
+        throw EKORError(QStringLiteral("chunk 5"));
+      }
+      if (first != 2) return;
+      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!laterThrew && std::thread::hardware_concurrency() > 1 && std::chrono::steady_clock::now() < bound)
+        std::this_thread::yield();
+      throw EKORError(QStringLiteral("chunk 2"));
+    });
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const EKORError& e) {
+    EXPECT_EQ(e.Message(), QStringLiteral("chunk 2"));
+  }
+  // Nothing to do: no call.
+  RunInChunks(0, 4, [](int, std::size_t, std::size_t) { ADD_FAILURE() << "called"; });
 }
