@@ -63,17 +63,28 @@ TEST(FormProgressTest, ShowsItsTextInBold) {
   EXPECT_EQ(bar->text(), u"3 of 12");
 }
 
-// Counts the paint events a widget receives.
+// Counts the paint events a label receives, and the changes of its text they
+// show.
 class TPaintCounter : public QObject {
 public:
-  explicit TPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  explicit TPaintCounter(QLabel* label) : m_label(label) { label->installEventFilter(this); }
   int paints = 0;
+  int changes = 0;
 
 protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
+    if (event->type() != QEvent::Paint) return false;
+    ++paints;
+    if (m_label->text() != m_painted) {
+      ++changes;
+      m_painted = m_label->text();
+    }
     return false;
   }
+
+private:
+  QLabel* m_label;
+  QString m_painted;
 };
 
 TEST(FormProgressTest, ShowsAtMostTwentyChangesASecondAndEndsOnTheExactCount) {
@@ -92,10 +103,12 @@ TEST(FormProgressTest, ShowsAtMostTwentyChangesASecondAndEndsOnTheExactCount) {
     progress->ProcessEvents();
   }
   const qint64 elapsed = clock.elapsed();
-  // Every change shown would be 20,000 paints; at most one per 50 ms, plus
-  // the first and the last and the few a window gets as it is shown and
-  // exposed (more of them on a busy machine).
-  EXPECT_LE(painted.paints, elapsed / 50 + 12) << "in " << elapsed << " ms";
+  // Every change shown would be 20,000 changes and paints; at most one change
+  // per 50 ms, plus the first and the last. A change is painted at once and
+  // may be painted once more when the event loop next runs; the window gets a
+  // few more paints as it is shown and exposed.
+  EXPECT_LE(painted.changes, elapsed / 50 + 4) << "in " << elapsed << " ms";
+  EXPECT_LE(painted.paints, 2 * painted.changes + 12) << painted.changes << " changes in " << elapsed << " ms";
   // The text set last is the window's, and the complete count shows at once.
   EXPECT_EQ(progress->Text(), QStringLiteral("Adding table T%1").arg(kTables));
   EXPECT_EQ(bar->value(), kTables);
