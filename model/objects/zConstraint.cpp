@@ -6,6 +6,7 @@
 #include "zExceptions.h"
 #include "zModelLinks.h"
 #include "zNameTemplate.h"
+#include "zObjectCast.h"
 #include "zRelationship.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
@@ -571,7 +572,7 @@ void TKORConstraint::FillRow(QStringList& cells) const {
 
 void TKORConstraint::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORDatabaseObject::AssignObject(source, copySymbols);
-  const auto* other = dynamic_cast<const TKORConstraint*>(&source);
+  const auto* other = SourceOfClass<TKORConstraint>(source, *this);
   if (!other || other == this) return;
   // The items only: the list stays bound to this constraint's own table.
   SetAttributeIDItems(other->m_attributeIDs);
