@@ -12,6 +12,7 @@
 #include "zIndex.h"
 #include "zKeyPropagation.h"
 #include "zLargeMemory.h"
+#include "zObjectCast.h"
 #include "zPackages.h"
 #include "zProcedure.h"
 #include "zRelationship.h"
@@ -101,11 +102,6 @@ constexpr std::array<TKORObjectType, 11> kObjectReadOrder = {
 
 bool IsConnectionType(TKORObjectType type) {
   return type == KORObjectType::Relationship || type == KORObjectType::SubCategoryConnection;
-}
-
-TKORObjectType TypeOf(const TKORNamedObject* object) {
-  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
-  return databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
 }
 
 template <class T>
@@ -246,7 +242,7 @@ void TKORDataDictionary::HookObject(TKORNamedObject* object) {
     object->SetOnChange([this](TKORNamedObject* changed) { OwnedObjectChanged(changed); });
     object->SetOnNameChange([this](TKORNamedObject* renamed) { ObjectNameChanged(renamed); });
   }
-  if (auto* entity = dynamic_cast<TKOREntity*>(object)) {
+  if (auto* entity = ModelCast<TKOREntity>(object)) {
     entity->SetOnChildAdded([this](TKORNamedObject* child) {
       if (m_onObjectAdded) m_onObjectAdded(child);
     });
@@ -266,7 +262,7 @@ void TKORDataDictionary::ObjectNameChanged(TKORNamedObject* object) {
   if (m_onObjectNameChanged) m_onObjectNameChanged(object);
   // A connection's name may be built from its ends' names. An entity's own
   // children report through here too; only a top-level entity renames them.
-  if (!Contains(object) || TypeOf(object) != KORObjectType::Entity) return;
+  if (!Contains(object) || ObjectTypeOf(object) != KORObjectType::Entity) return;
   QList<TKORConnection*> connections = ConnectionsByParent(object->ID());
   for (TKORConnection* connection : ConnectionsByChild(object->ID()))
     if (!connections.contains(connection)) connections.append(connection);
@@ -449,7 +445,7 @@ TKORRelationshipBase* TKORDataDictionary::FindRelationship(const QString& name) 
 int TKORDataDictionary::RelationshipCount() const {
   int count = 0;
   for (const TKORNamedObject* object : *this)
-    if (TypeOf(object) == KORObjectType::Relationship) ++count;
+    if (ObjectTypeOf(object) == KORObjectType::Relationship) ++count;
   return count;
 }
 
@@ -460,8 +456,8 @@ void TKORDataDictionary::GetSortedOfType(TKORObjectType objectType, QList<T*>& l
   // again. Objects mostly stand in the list in the order of their IDs already.
   std::vector<std::pair<int, T*>> found;
   for (TKORNamedObject* object : *this)
-    if (TypeOf(object) == objectType)
-      if (T* typed = dynamic_cast<T*>(object)) found.emplace_back(typed->ID(), typed);
+    if (ObjectTypeOf(object) == objectType)
+      if (T* typed = ModelCast<T>(object)) found.emplace_back(typed->ID(), typed);
   const auto byID = [](const std::pair<int, T*>& a, const std::pair<int, T*>& b) { return a.first < b.first; };
   if (!std::is_sorted(found.begin(), found.end(), byID)) std::stable_sort(found.begin(), found.end(), byID);
   list.reserve(list.size() + static_cast<qsizetype>(found.size()));
@@ -586,7 +582,7 @@ void TKORDataDictionary::SaveToXML(QString& out, const std::function<void()>& be
   // One pass sorts the objects into their collections, in list order.
   TCollectionMembers members;
   for (const TKORNamedObject* object : *this) {
-    const TKORObjectType type = TypeOf(object);
+    const TKORObjectType type = ObjectTypeOf(object);
     for (std::size_t i = 0; i < kCollections.size(); ++i) {
       if (kCollections[i].type != type) continue;
       members[i].append(object);
@@ -882,7 +878,7 @@ void TKORDataDictionary::LoadFromXML(TXmlModelText& text, const TXmlElementPlace
 
 void TKORDataDictionary::FixDuplicateAttributeIDs() {
   for (TKORNamedObject* object : *this) {
-    auto* entity = dynamic_cast<TKOREntity*>(object);
+    auto* entity = ModelCast<TKOREntity>(object);
     if (!entity) continue;
     TKORDatabaseObjectsList& attributes = entity->Attributes();
     QSet<int> seen;
@@ -909,7 +905,7 @@ void TKORDataDictionary::FixDuplicateAttributeIDs() {
 QList<TKORRelationshipBase*> TKORDataDictionary::RelationshipsInListOrder() const {
   QList<TKORRelationshipBase*> relationships;
   for (TKORNamedObject* object : *this)
-    if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object)) relationships.append(relationship);
+    if (auto* relationship = ModelCast<TKORRelationshipBase>(object)) relationships.append(relationship);
   return relationships;
 }
 
@@ -1013,7 +1009,7 @@ TKORNamedObject* TKORDataDictionary::FindCorresponding(const TKORNamedObject* ob
   if (const auto* owner = dynamic_cast<const TKOREntity*>(object->Owner())) {
     auto* counterpart = dynamic_cast<TKOREntity*>(FindCorresponding(owner));
     if (!counterpart) return nullptr;
-    switch (TypeOf(object)) {
+    switch (ObjectTypeOf(object)) {
       case KORObjectType::Attribute:
         return counterpart->Attributes().FindCorresponding(object);
       case KORObjectType::Index:

@@ -3,6 +3,7 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zNamedObjectsList.h"
+#include "zObjectCast.h"
 #include "zRelationship.h"
 
 #include <QCoreApplication>
@@ -21,9 +22,9 @@ void PropagateRelationshipKeys(TKORModelRoot& dictionary, const TKORMessageEvent
   QList<TKORRelationshipBase*> relationships;
   QList<TKORRelationship*> full;
   for (TKORNamedObject* object : dictionary)
-    if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object)) {
+    if (auto* relationship = ModelCast<TKORRelationshipBase>(object)) {
       relationships.append(relationship);
-      full.append(dynamic_cast<TKORRelationship*>(relationship));
+      full.append(ModelCast<TKORRelationship>(relationship));
     }
   QHash<const TKORConnection*, int> positions;
   positions.reserve(relationships.size());

@@ -9,6 +9,7 @@
 #include "zEntity.h"
 #include "zIndex.h"
 #include "zNameTemplate.h"
+#include "zObjectCast.h"
 #include "zRelationship.h"
 #include "zRelationshipBase.h"
 #include "zSettingsList.h"
@@ -22,11 +23,6 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("GenerationCopy", text); }
 
-TKORObjectType TypeOf(const TKORNamedObject* object) {
-  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
-  return databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
-}
-
 bool IsOn(const TKORSettingsList& settings, const char* key) {
   return settings.GetValue(QLatin1String(key)) == QLatin1String("1");
 }
@@ -35,7 +31,7 @@ bool IsOn(const TKORSettingsList& settings, const char* key) {
 template <class Visit>
 void ForEachDatabaseObject(const TKORDataDictionary& dictionary, Visit visit) {
   dictionary.ForEachObject([&visit](TKORNamedObject* object) {
-    if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) visit(*databaseObject);
+    if (auto* databaseObject = AsDatabaseObject(object)) visit(*databaseObject);
   });
 }
 
@@ -138,7 +134,7 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
 
   // 1. Diagram decoration has no statement.
   for (int i = Count() - 1; i >= 0; i = std::min(i, Count()) - 1) {
-    const TKORObjectType type = TypeOf(GetItem(i));
+    const TKORObjectType type = ObjectTypeOf(GetItem(i));
     if (type == KORObjectType::TextArea || type == KORObjectType::Stamp || type == KORObjectType::Groupbox)
       DeleteObject(GetItem(i));
   }
@@ -196,7 +192,7 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
     }
     if (applies(KORObjectType::View))
       for (TKORNamedObject* object : *this)
-        if (TypeOf(object) == KORObjectType::View) object->SetName(prefix + object->GetName());
+        if (ObjectTypeOf(object) == KORObjectType::View) object->SetName(prefix + object->GetName());
   }
 
   // 5. Domains the target cannot create are written out into their columns.
@@ -233,7 +229,7 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
   // 6. Descriptions stay in modify mode: the alter road compares them.
   if (!modifyMode && !IsOn(settings, "GenComments")) {
     for (TKORNamedObject* object : *this)
-      if (auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object)) databaseObject->SetDescription({});
+      if (auto* databaseObject = AsDatabaseObject(object)) databaseObject->SetDescription({});
     for (TKOREntity* entity : std::as_const(entities)) {
       for (const TKORDatabaseObjectsList* list : {&entity->Attributes(), &entity->Triggers(), &entity->Indexes()})
         for (TKORNamedObject* child : *list) static_cast<TKORDatabaseObject*>(child)->SetDescription({});
@@ -255,7 +251,7 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
   // 9.
   if (convertDomains) {
     for (int i = Count() - 1; i >= 0; i = std::min(i, Count()) - 1)
-      if (TypeOf(GetItem(i)) == KORObjectType::Domain) DeleteObject(GetItem(i));
+      if (ObjectTypeOf(GetItem(i)) == KORObjectType::Domain) DeleteObject(GetItem(i));
   }
 
   // 10. The selection.
@@ -275,7 +271,7 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
 
     QList<int> leftOut;
     for (TKORNamedObject* object : *this) {
-      switch (TypeOf(object)) {
+      switch (ObjectTypeOf(object)) {
         case KORObjectType::View:
           if (!genViews) leftOut.append(object->ID());
           break;
@@ -402,7 +398,7 @@ void TKORDataDictionary::ClearGeneratedMarks() {
     if (constraint && constraint->IsInForce()) clear(*constraint);
   };
   for (TKORNamedObject* object : *this) {
-    auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+    auto* databaseObject = AsDatabaseObject(object);
     if (!databaseObject) continue;
     clear(*databaseObject);
     if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object)) {

@@ -5,6 +5,7 @@
 #include "zDatabaseSettings.h"
 #include "zNameCheckScope.h"
 #include "zNameTemplate.h"
+#include "zObjectCast.h"
 #include "zPackages.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,6 @@
 namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("ModelCheck", text); }
-
-TKORObjectType TypeOf(const TKORNamedObject* object) {
-  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
-  return databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
-}
 
 }  // namespace
 
@@ -50,7 +46,7 @@ void TKORDataDictionary::ModelCheck() {
   // answered by counting then).
   bool usageAsked = false;
   for (const TKORNamedObject* object : *this) {
-    const TKORObjectType type = TypeOf(object);
+    const TKORObjectType type = ObjectTypeOf(object);
     if (type == KORObjectType::Domain || type == KORObjectType::Sequence) {
       usageAsked = true;
       break;
@@ -88,7 +84,7 @@ void TKORDataDictionary::ModelCheck() {
   for (int i = Count() - 1; i >= 0; i = std::min(i, Count()) - 1) {
     TKORNamedObject* object = GetItem(i);
     if (m_onCheckProgress) m_onCheckProgress(object);
-    switch (TypeOf(object)) {
+    switch (ObjectTypeOf(object)) {
       case KORObjectType::Entity:
       case KORObjectType::Relationship:
       case KORObjectType::Domain:

@@ -8,6 +8,7 @@
 #include "zDomain.h"
 #include "zEntity.h"
 #include "zIndex.h"
+#include "zObjectCast.h"
 #include "zRelationship.h"
 #include "zRelationshipBase.h"
 #include "zSequence.h"
@@ -27,15 +28,10 @@ namespace {
 // From this many objects in each model on, the pairs are compared on more than one thread.
 constexpr int kPairsComparedApart = 256;
 
-TKORObjectType TypeOf(const TKORNamedObject* object) {
-  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object);
-  return databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
-}
-
 // The text two counterparts are compared by; none for the kinds that are not
 // compared.
 std::optional<QString> ComparedText(TKORNamedObject* object) {
-  switch (TypeOf(object)) {
+  switch (ObjectTypeOf(object)) {
     case KORObjectType::Entity: {
       // Where comments are statements of their own the create script lacks
       // the descriptions; a changed one must still reach the database.
@@ -58,7 +54,7 @@ std::optional<QString> ComparedText(TKORNamedObject* object) {
       // The foreign key as the target adds it: name, columns at both ends and
       // the referential actions. Without it the differences would never show
       // a changed key.
-      if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object))
+      if (auto* relationship = ModelCast<TKORRelationshipBase>(object))
         return relationship->GetName() % u'\n' % relationship->FKConstraint().GetAddScript();
       return std::nullopt;
     default:
@@ -159,10 +155,10 @@ private:
 
   bool SamePart(TKORDatabaseObject& object, TKORDatabaseObject& theirs) {
     if (typeid(object) != typeid(theirs) || object.ObjectType() != theirs.ObjectType()) return false;
-    if (auto* column = dynamic_cast<TKORAttribute*>(&object)) return SameColumn(*column, static_cast<TKORAttribute&>(theirs));
-    if (auto* constraint = dynamic_cast<const TKORConstraint*>(&object))
+    if (auto* column = ModelCast<TKORAttribute>(&object)) return SameColumn(*column, static_cast<TKORAttribute&>(theirs));
+    if (auto* constraint = ModelCast<TKORConstraint>(&object))
       return SameConstraint(*constraint, static_cast<const TKORConstraint&>(theirs));
-    if (auto* index = dynamic_cast<const TKORIndex*>(&object)) {
+    if (auto* index = ModelCast<TKORIndex>(&object)) {
       const auto& theirIndex = static_cast<const TKORIndex&>(theirs);
       return SameObject(*index, theirIndex) && index->IndexType() == theirIndex.IndexType() &&
              index->SortOption() == theirIndex.SortOption() && index->CaseOption() == theirIndex.CaseOption() &&
@@ -172,7 +168,7 @@ private:
              index->AttributeIDs() == theirIndex.AttributeIDs() &&
              index->Columns().SameFor(index->AttributeIDs(), theirIndex.Columns());
     }
-    if (auto* code = dynamic_cast<const TKORCodeObject*>(&object))
+    if (auto* code = ModelCast<TKORCodeObject>(&object))
       return SameObject(*code, theirs) && code->GetCode() == static_cast<const TKORCodeObject&>(theirs).GetCode();
     return false;
   }
@@ -263,7 +259,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
   const auto ready = [](TKORDatabaseObject& object) {
     ClearCompareMarksOf(object);
     if (object.ObjectType() != KORObjectType::Entity) {
-      if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(&object)) {
+      if (auto* relationship = ModelCast<TKORRelationshipBase>(&object)) {
         ClearCompareMarksOf(relationship->FKConstraint());
         if (!relationship->Pairs().IsEmpty() && relationship->GetChildEntity())
           BindForeignKeyColumns(*relationship);
@@ -334,7 +330,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
     const auto readyAll = [&ready](TKORDataDictionary& dictionary) {
       dictionary.IndexForFindingByID();
       for (TKORNamedObject* object : dictionary) {
-        auto* databaseObject = dynamic_cast<TKORDatabaseObject*>(object);
+        auto* databaseObject = AsDatabaseObject(object);
         if (!databaseObject) continue;
         ready(*databaseObject);
         // A table's columns are found by ID from the pairs of the
@@ -342,7 +338,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
         // first asked.
         if (databaseObject->ObjectType() == KORObjectType::Entity)
           static_cast<TKOREntity*>(databaseObject)->Attributes().FindByID(-1);
-        else if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(databaseObject))
+        else if (auto* relationship = ModelCast<TKORRelationshipBase>(databaseObject))
           relationship->GetParentEntity();
       }
     };
@@ -355,7 +351,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
     std::vector<std::pair<TKORDatabaseObject*, TKORDatabaseObject*>> pairs;
     pairs.reserve(std::size_t(other.Count()));
     for (int i = 0; i < other.Count(); ++i) {
-      auto* theirs = dynamic_cast<TKORDatabaseObject*>(other.GetItem(i));
+      auto* theirs = AsDatabaseObject(other.GetItem(i));
       if (!theirs) continue;
       if (auto* ours = static_cast<TKORDatabaseObject*>(counterpartIn(*this, i, *theirs)))
         pairs.emplace_back(ours, theirs);
@@ -363,7 +359,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
         theirs->SetRemovedMark(true);
     }
     for (int i = 0; i < Count(); ++i) {
-      auto* ours = dynamic_cast<TKORDatabaseObject*>(GetItem(i));
+      auto* ours = AsDatabaseObject(GetItem(i));
       if (ours && !counterpartIn(other, i, *ours)) ours->SetAddedMark(true);
     }
     // The pairs are compared in chunks that the threads take in turn, each
@@ -392,10 +388,10 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
   QSet<const TKORNamedObject*> paired;
   paired.reserve(Count());
   for (TKORNamedObject* object : other) {
-    auto* theirs = dynamic_cast<TKORDatabaseObject*>(object);
+    auto* theirs = AsDatabaseObject(object);
     if (!theirs) continue;
     ready(*theirs);
-    auto* ours = dynamic_cast<TKORDatabaseObject*>(FindCorresponding(object));
+    auto* ours = AsDatabaseObject(FindCorresponding(object));
     if (!ours) {
       theirs->SetRemovedMark(true);
     } else if (other.FindCorresponding(ours) != theirs) {
@@ -407,7 +403,7 @@ void TKORDataDictionary::MarkDifferences(TKORDataDictionary& other) {
     }
   }
   for (TKORNamedObject* object : *this) {
-    auto* ours = dynamic_cast<TKORDatabaseObject*>(object);
+    auto* ours = AsDatabaseObject(object);
     if (!ours || paired.contains(object)) continue;
     const TKORNamedObject* theirs = other.FindCorresponding(object);
     if (!theirs || FindCorresponding(theirs) != object) ready(*ours);

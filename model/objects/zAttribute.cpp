@@ -1,4 +1,5 @@
 #include "zAttribute.h"
+#include "zObjectCast.h"
 #include "zTrigger.h"
 
 #include "zConstraint.h"
@@ -585,7 +586,7 @@ QString TKORAttribute::GetFullName() const {
 
 void TKORAttribute::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORDatabaseObject::AssignObject(source, copySymbols);
-  const auto* other = dynamic_cast<const TKORAttribute*>(&source);
+  const auto* other = SourceOfClass<TKORAttribute>(source, *this);
   if (!other || other == this) return;
   m_dataType.AssignObject(other->m_dataType, false);
   m_domainID = other->m_domainID;

@@ -1,6 +1,7 @@
 #include "zConnection.h"
 
 #include "zNamedObjectsList.h"
+#include "zObjectCast.h"
 #include "zXml.h"
 
 TKORConnection::TKORConnection(TKOROwner* owner) : TKORDatabaseObject(owner) {}
@@ -33,7 +34,7 @@ TKORNamedObject* TKORConnection::GetChildObject() const {
 
 void TKORConnection::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORDatabaseObject::AssignObject(source, copySymbols);
-  if (const auto* other = dynamic_cast<const TKORConnection*>(&source); other && other != this) {
+  if (const auto* other = SourceOfClass<TKORConnection>(source, *this); other && other != this) {
     SetParentObjectID(other->m_parentObjectID);
     SetChildObjectID(other->m_childObjectID);
   }

@@ -6,6 +6,7 @@
 #include "zExceptions.h"
 #include "zModelLinks.h"
 #include "zNameTemplate.h"
+#include "zObjectCast.h"
 #include "zRelationship.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <functional>
 #include <typeinfo>
+#include <vector>
 
 namespace {
 
@@ -123,6 +125,44 @@ bool ContainsWholeIdentifier(const QString& text, const QString& name) {
   }
   return false;
 }
+
+// The whole words of a text, found once for all the names looked for in it:
+// a name of word characters only stands in the text as a whole identifier
+// exactly where it is one of these words, the letters compared without regard
+// to case. None where the text holds a character outside ASCII, which may fold
+// onto a letter of a name (the Kelvin sign onto "k").
+class TTextWords {
+public:
+  explicit TTextWords(const QString& text) : m_text(text) {
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size;) {
+      if (text.at(i).unicode() >= 0x80) {
+        m_ascii = false;
+        return;
+      }
+      if (!IsWordChar(text.at(i))) {
+        ++i;
+        continue;
+      }
+      const qsizetype start = i;
+      while (i < size && IsWordChar(text.at(i))) ++i;
+      m_words.push_back(QStringView(text).mid(start, i - start));
+    }
+  }
+
+  bool HoldsWholeIdentifier(const QString& name) const {
+    if (!m_ascii || name.isEmpty() || !std::all_of(name.cbegin(), name.cend(), IsWordChar))
+      return ContainsWholeIdentifier(m_text, name);
+    return std::any_of(m_words.cbegin(), m_words.cend(), [&name](QStringView word) {
+      return word.size() == name.size() && word.compare(name, Qt::CaseInsensitive) == 0;
+    });
+  }
+
+private:
+  const QString& m_text;
+  bool m_ascii = true;
+  std::vector<QStringView> m_words;
+};
 
 }  // namespace
 
@@ -467,8 +507,9 @@ bool TKORConstraint::GetCheckAttributes(const QString& checkText, QStringList& r
   // Whole identifiers, outside string literals: "QTY > 0" names QTY, not Q,
   // and "PAID" does not name ID.
   const QString text = BlankLiterals(checkText);
+  const TTextWords words(text);
   for (const TKORNamedObject* attribute : table->Attributes())
-    if (ContainsWholeIdentifier(text, attribute->GetName())) result.append(QString::number(attribute->ID()));
+    if (words.HoldsWholeIdentifier(attribute->GetName())) result.append(QString::number(attribute->ID()));
   return !result.isEmpty();
 }
 
@@ -571,7 +612,7 @@ void TKORConstraint::FillRow(QStringList& cells) const {
 
 void TKORConstraint::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORDatabaseObject::AssignObject(source, copySymbols);
-  const auto* other = dynamic_cast<const TKORConstraint*>(&source);
+  const auto* other = SourceOfClass<TKORConstraint>(source, *this);
   if (!other || other == this) return;
   // The items only: the list stays bound to this constraint's own table.
   SetAttributeIDItems(other->m_attributeIDs);

@@ -2,6 +2,7 @@
 
 #include "zDataTypesFile.h"
 #include "zExceptions.h"
+#include "zObjectCast.h"
 #include "zRareFields.h"
 #include "zStrings.h"
 #include "zXml.h"
@@ -557,7 +558,7 @@ void TKORDataType::CheckPropertyValue(const QString& propertyName, const QString
 
 void TKORDataType::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORDatabaseObject::AssignObject(source, copySymbols);
-  const auto* other = dynamic_cast<const TKORDataType*>(&source);
+  const auto* other = SourceOfClass<TKORDataType>(source, *this);
   if (!other || other == this) return;
   m_precision = other->m_precision;
   m_seed = other->m_seed;

@@ -7,6 +7,7 @@
 #include "zDatabaseSettings.h"
 #include "zExceptions.h"
 #include "zIndex.h"
+#include "zObjectCast.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
 #include "zTableServices.h"
@@ -186,10 +187,10 @@ TKORAttribute* TKOREntity::FindAttribute(int id) const {
 }
 
 TKORNamedObjectsList* TKOREntity::GetChildList(const TKORNamedObject* child) {
-  if (dynamic_cast<const TKORAttribute*>(child)) return &m_attributes;
-  if (dynamic_cast<const TKORTrigger*>(child)) return &m_triggers;
-  if (dynamic_cast<const TKORIndex*>(child)) return &m_indexes;
-  if (dynamic_cast<const TKORConstraint*>(child)) return m_tableConstraints.get();
+  if (ModelCast<TKORAttribute>(child)) return &m_attributes;
+  if (ModelCast<TKORTrigger>(child)) return &m_triggers;
+  if (ModelCast<TKORIndex>(child)) return &m_indexes;
+  if (ModelCast<TKORConstraint>(child)) return m_tableConstraints.get();
   return nullptr;
 }
 
@@ -365,7 +366,7 @@ void TKOREntity::ChildChanged() { Changed(); }
 
 void TKOREntity::ChildNameChanged(TKORNamedObject* child) {
   // A unique constraint on one column is named after the column.
-  if (dynamic_cast<const TKORAttribute*>(child)) m_tableConstraints->ReindexNames();
+  if (ModelCast<TKORAttribute>(child)) m_tableConstraints->ReindexNames();
   NotifyNameChange(child);
 }
 
@@ -713,7 +714,7 @@ void TKOREntity::FindText(const QString& text, bool caseSensitive, bool wholeWor
 
 void TKOREntity::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORTable::AssignObject(source, copySymbols);
-  const auto* other = dynamic_cast<const TKOREntity*>(&source);
+  const auto* other = SourceOfClass<TKOREntity>(source, *this);
   if (!other || other == this) return;
   SetAbbreviation(other->Abbreviation());
   SetBeginTableScript(other->BeginTableScript());

@@ -5,6 +5,7 @@
 #include "zEntity.h"
 #include "zExceptions.h"
 #include "zNameTemplate.h"
+#include "zObjectCast.h"
 #include "zStrings.h"
 #include "zTableServices.h"
 #include "zXml.h"
@@ -137,7 +138,7 @@ QString TKORIndex::GetFullName() const {
 
 void TKORIndex::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORDatabaseObject::AssignObject(source, copySymbols);
-  const auto* other = dynamic_cast<const TKORIndex*>(&source);
+  const auto* other = SourceOfClass<TKORIndex>(source, *this);
   if (!other || other == this) return;
   // The list stays bound to this index's own table.
   static_cast<QStringList&>(*m_attributeIDs) = static_cast<const QStringList&>(*other->m_attributeIDs);

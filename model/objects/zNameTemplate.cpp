@@ -5,6 +5,7 @@
 #include "zEntity.h"
 #include "zIndex.h"
 #include "zModelGraph.h"
+#include "zObjectCast.h"
 #include "zRelationshipBase.h"
 #include "zStrings.h"
 #include "zTrigger.h"
@@ -46,7 +47,7 @@ private:
 // built from its template.
 std::optional<QString> NameOf(const TKORNamedObject* object) {
   if (!object || (object->UseTemplate() && t_naming.contains(object))) return std::nullopt;
-  if (const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(object))
+  if (const TKORDatabaseObject* databaseObject = AsDatabaseObject(object))
     return databaseObject->GetUnbracketedName();
   return object->GetName();
 }
@@ -208,12 +209,12 @@ void AddAttributeValues(const TKORAttribute& attribute, TValues& values) {
 
 void AddConstraintValues(const TKORConstraint& constraint, TValues& values) {
   TKOROwner* owner = constraint.Owner();
-  if (const auto* relationship = dynamic_cast<const TKORRelationshipBase*>(owner)) {
+  if (const TKORRelationshipBase* relationship = ModelCast<TKORRelationshipBase>(owner)) {
     AddRelationshipValues(*relationship, values);
-  } else if (const auto* attribute = dynamic_cast<const TKORAttribute*>(owner)) {
+  } else if (const TKORAttribute* attribute = ModelCast<TKORAttribute>(owner)) {
     if (constraint.Level() == ConstraintLevel::ColumnConstraint && constraint.GetAttributeIDs().size() == 1)
       AddAttributeValues(*attribute, values);
-  } else if (const auto* table = dynamic_cast<const TKORTable*>(owner)) {
+  } else if (const TKORTable* table = ModelCast<TKORTable>(owner)) {
     values.AddHeld(P::Counter, [table, &constraint] {
       return std::optional<QString>(QString::number(PositionIn(table->TableConstraints(), &constraint)));
     });
@@ -251,13 +252,13 @@ void AddObjectValues(const TKORNamedObject& object, TValues& values) {
     return AddConstraintValues(static_cast<const TKORConstraint&>(object), values);
   if (exactClass == typeid(TKORIndex) && ownKind(static_cast<const TKORIndex&>(object)))
     return AddIndexValues(static_cast<const TKORIndex&>(object), values);
-  const auto* databaseObject = dynamic_cast<const TKORDatabaseObject*>(&object);
+  const TKORDatabaseObject* databaseObject = AsDatabaseObject(&object);
   const TKORObjectType type = databaseObject ? databaseObject->ObjectType() : KORObjectType::None;
-  if (const auto* table = dynamic_cast<const TKORTable*>(&object)) {
+  if (const auto* table = ModelCast<TKORTable>(&object)) {
     AddTableValues(table, values);
-  } else if (const auto* relationship = dynamic_cast<const TKORRelationshipBase*>(&object)) {
+  } else if (const auto* relationship = ModelCast<TKORRelationshipBase>(&object)) {
     AddRelationshipValues(*relationship, values);
-  } else if (const auto* trigger = dynamic_cast<const TKORTrigger*>(&object)) {
+  } else if (const auto* trigger = ModelCast<TKORTrigger>(&object)) {
     AddTableValues(trigger->Entity(), values);
     const auto name = [trigger] { return NameOf(trigger); };
     values.AddHeld(P::TriggerName, name);
@@ -266,13 +267,13 @@ void AddObjectValues(const TKORNamedObject& object, TValues& values) {
     const auto name = [&object] { return NameOf(&object); };
     values.AddHeld(P::ViewName, name);
     values.AddHeld(P::View, name);
-  } else if (const auto* attribute = dynamic_cast<const TKORAttribute*>(&object)) {
+  } else if (const auto* attribute = ModelCast<TKORAttribute>(&object)) {
     AddAttributeValues(*attribute, values);
-  } else if (const auto* index = dynamic_cast<const TKORIndex*>(&object)) {
+  } else if (const auto* index = ModelCast<TKORIndex>(&object)) {
     AddIndexValues(*index, values);
   } else if (type == KORObjectType::Sequence) {
     values.AddHeld(P::SeqName, [&object] { return NameOf(&object); });
-  } else if (const auto* constraint = dynamic_cast<const TKORConstraint*>(&object)) {
+  } else if (const auto* constraint = ModelCast<TKORConstraint>(&object)) {
     AddConstraintValues(*constraint, values);
   }
 }

@@ -3,6 +3,7 @@
 #include "zDatabaseSettings.h"
 #include "zExceptions.h"
 #include "zNamedObjectsList.h"
+#include "zObjectCast.h"
 #include "zObjectPool.h"
 #include "zRareFields.h"
 #include "zStrings.h"
@@ -516,7 +517,7 @@ void TKORDatabaseObject::SetPropertyValue(const QString& propertyName, const QSt
 void TKORDatabaseObject::AssignObject(const TKORNamedObject& source, bool) {
   // A copied model object starts without symbols.
   TKORNamedObject::AssignObject(source, false);
-  const auto* other = dynamic_cast<const TKORDatabaseObject*>(&source);
+  const auto* other = SourceOfClass<TKORDatabaseObject>(source, *this);
   if (!other || other == this) return;
   m_objectType = other->m_objectType;
   m_generatedMark = other->m_generatedMark;

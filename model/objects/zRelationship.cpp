@@ -10,6 +10,7 @@
 #include "zModelLinks.h"
 #include "zNameTemplate.h"
 #include "zNamedObjectsList.h"
+#include "zObjectCast.h"
 #include "zOptions.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
@@ -40,8 +41,8 @@ TKORNamedObjectsList* RootList(const TKORNamedObject* object) {
 // An end object as an entity: itself, or the entity a subcategory stands for.
 TKOREntity* EntityOf(const TKORNamedObjectsList* root, TKORNamedObject* object) {
   if (!object) return nullptr;
-  if (auto* entity = dynamic_cast<TKOREntity*>(object)) return entity;
-  if (root && object->AOID() >= 0) return dynamic_cast<TKOREntity*>(root->FindByID(object->AOID()));
+  if (auto* entity = ModelCast<TKOREntity>(object)) return entity;
+  if (root && object->AOID() >= 0) return ModelCast<TKOREntity>(root->FindByID(object->AOID()));
   return nullptr;
 }
 
@@ -933,7 +934,7 @@ QString TKORRelationship::GetTemplateName() const { return ExpandOwnNameTemplate
 
 void TKORRelationship::AssignObject(const TKORNamedObject& source, bool copySymbols) {
   TKORConnection::AssignObject(source, copySymbols);
-  const auto* other = dynamic_cast<const TKORRelationship*>(&source);
+  const auto* other = SourceOfClass<TKORRelationship>(source, *this);
   if (!other || other == this) return;
   m_syncMark = other->m_syncMark;
   m_relationshipType = other->m_relationshipType;

@@ -149,6 +149,8 @@ TEST_F(ConstraintTest, ScriptValueOfDefaults) {
 TEST_F(ConstraintTest, ColumnsOfATableCheckAreWholeIdentifiers) {
   TKORAttribute* paid = table->AddAttribute(QStringLiteral("PAID"));
   TKORAttribute* id = table->AddAttribute(QStringLiteral("ID"));
+  TKORAttribute* unitPrice = table->AddAttribute(QStringLiteral("UNIT PRICE"));
+  TKORAttribute* kind = table->AddAttribute(QStringLiteral("KIND"));
   TKORConstraint* check = table->AddTableConstraint(ConstraintType::Check, QStringLiteral("CK"));
   struct Case {
     const char* name;
@@ -163,6 +165,11 @@ TEST_F(ConstraintTest, ColumnsOfATableCheckAreWholeIdentifiers) {
       {"quoted identifiers", "\"Q\" < [QTY]", {QString::number(qty->ID()), QString::number(q->ID())}, true},
       {"not inside a literal", "STATUS <> 'QTY'", {}, false},
       {"no column", "1 = 1", {}, false},
+      {"a name with a blank", "[UNIT PRICE] > 0", {QString::number(unitPrice->ID())}, true},
+      {"a blank name inside a longer one", "[UNIT PRICES] > 0", {}, false},
+      {"a letter outside ASCII that folds onto one", QStringLiteral("\u212AIND > 0"), {QString::number(kind->ID())}, true},
+      {"beside a letter outside ASCII", QStringLiteral("KIND\u00E9 > QTY"), {QString::number(qty->ID()), QString::number(kind->ID())},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
