@@ -3,11 +3,11 @@
 #include "zAttribute.h"
 #include "zModelLinks.h"
 #include "zNamedObjectsList.h"
+#include "zObjectCast.h"
 #include "zStrings.h"
 #include "zXml.h"
 
 #include <charconv>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -19,10 +19,7 @@ TKORAttribute* FindAttribute(const TKORTable* table, const QString& idText) {
   bool ok = false;
   const int id = idText.trimmed().toInt(&ok);
   if (!ok) return nullptr;
-  TKORNamedObject* found = table->Attributes().FindByID(id);
-  // A table's columns are all of one class: looked at before a cast searches the class tree.
-  if (found && typeid(*found) == typeid(TKORAttribute)) return static_cast<TKORAttribute*>(found);
-  return dynamic_cast<TKORAttribute*>(found);
+  return ModelCast<TKORAttribute>(table->Attributes().FindByID(id));
 }
 
 // IDs below this have their one-item list shared.

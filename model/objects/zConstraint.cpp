@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -292,25 +291,17 @@ std::unique_ptr<TKORNamedObject> TKORConstraint::CreateNew(TKOROwner* owner) con
 }
 
 TKORAttribute* TKORConstraint::OwnerAttribute() const {
-  // Most constraints are a column's own: its class is looked at before a cast
-  // searches the class tree.
-  TKOROwner* owner = Owner();
-  if (owner && typeid(*owner) == typeid(TKORAttribute)) return static_cast<TKORAttribute*>(owner);
-  return dynamic_cast<TKORAttribute*>(owner);
+  return ModelCast<TKORAttribute>(Owner());
 }
 
 TKORTable* TKORConstraint::GetOwnerTable() const {
   TKOROwner* owner = Owner();
   if (!owner) return nullptr;
   if (TKORTable* table = owner->AsTable()) return table;
-  // Most constraints are a column's own, asked for as each is read: its
-  // owner's class is looked at before a cast searches the class tree.
-  if (typeid(*owner) == typeid(TKORAttribute)) return static_cast<const TKORAttribute*>(owner)->GetEntity();
-  // A foreign key's owner, its relationship, likewise: a cast to a column
-  // that fails searches the whole class tree first.
-  if (typeid(*owner) == typeid(TKORRelationship)) return static_cast<const TKORRelationship*>(owner)->GetChildEntity();
-  if (const auto* attribute = dynamic_cast<const TKORAttribute*>(owner)) return attribute->GetEntity();
-  if (const auto* connection = dynamic_cast<const TKORKeyConnection*>(owner)) return connection->GetChildEntity();
+  // Most constraints are a column's own, asked for as each is read; a foreign
+  // key's owner is its relationship.
+  if (const auto* attribute = ModelCast<TKORAttribute>(owner)) return attribute->GetEntity();
+  if (const auto* connection = ModelCast<TKORKeyConnection>(owner)) return connection->GetChildEntity();
   return nullptr;
 }
 
