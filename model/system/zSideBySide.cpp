@@ -106,6 +106,8 @@ private:
   std::size_t m_limit = std::min(kMostThreads, std::max(std::thread::hardware_concurrency(), 1u) - 1);
 };
 
+std::atomic<bool> keptThreadsInUse{true};
+
 TSideThreads& SideThreads() {
   static TSideThreads* const threads = new TSideThreads();
   return *threads;
@@ -113,8 +115,10 @@ TSideThreads& SideThreads() {
 
 }  // namespace
 
+void SetKeptThreadsInUse(bool inUse) { keptThreadsInUse = inUse; }
+
 void RunSideBySide(const std::function<void()>& first, const std::function<void()>& second, TSideBySide aside) {
-  TSideThread* side = SideThreads().Take();
+  TSideThread* side = keptThreadsInUse ? SideThreads().Take() : nullptr;
   if (!side) {
     first();
     second();

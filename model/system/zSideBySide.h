@@ -21,6 +21,11 @@ enum class TSideBySide { SecondAside, FirstAside };
 void RunSideBySide(const std::function<void()>& first, const std::function<void()>& second,
                    TSideBySide aside = TSideBySide::SecondAside);
 
+// Off: every kept thread counts as busy, so RunSideBySide and RunInChunks run
+// their work in turn on the calling thread, as on a machine of one core. For
+// tests that compare both ways on the same input; on by default.
+void SetKeptThreadsInUse(bool inUse);
+
 // The most threads RunInChunks works on: the calling one and the kept ones.
 constexpr int kChunkLanes = 4;
 
