@@ -24,6 +24,7 @@
 #include "zStrings.h"
 #include "zSubCategory.h"
 #include "zSubCategoryConnection.h"
+#include "zTablesSideBySide.h"
 #include "zTextArea.h"
 #include "zTrigger.h"
 #include "zView.h"
@@ -1027,10 +1028,11 @@ TKORNamedObject* TKORDataDictionary::FindCorresponding(const TKORNamedObject* ob
   return TKORModelRoot::FindCorresponding(object);
 }
 
-void TKORDataDictionary::ChangeNameCase(int caseMode) { ChangeNameCaseOf(caseMode, nullptr, nullptr); }
+void TKORDataDictionary::ChangeNameCase(int caseMode) { ChangeNameCaseOf(caseMode, nullptr, nullptr, false); }
 
 void TKORDataDictionary::ChangeNameCaseOf(int caseMode, const QList<TKOREntity*>* listedEntities,
-                                          const QList<TKORConstraint*>* constraints) {
+                                          const std::vector<QList<TKORConstraint*>>* constraintsOf,
+                                          bool sideBySide) {
   TKORModelRoot::ChangeNameCase(caseMode);
   if (caseMode <= 0 || caseMode >= CaseModeNames().size()) return;
   const auto mode = static_cast<TCaseMode>(caseMode);
@@ -1042,7 +1044,11 @@ void TKORDataDictionary::ChangeNameCaseOf(int caseMode, const QList<TKOREntity*>
     ConvertNameCase(constraint, constraint.GetNameFor(target), caseMode);
   };
   const QList<TKOREntity*> entities = listedEntities ? *listedEntities : EntitiesByID();
-  for (TKOREntity* entity : entities) {
+  // The tables' own objects, table by table: with the tables and
+  // relationships renamed above, no table's names are built from another's
+  // objects.
+  const auto changeTable = [&](qsizetype i) {
+    TKOREntity* entity = entities.at(i);
     entity->Attributes().ChangeNameCase(caseMode);
     for (TKORNamedObject* object : entity->Attributes()) {
       auto* attribute = static_cast<TKORAttribute*>(object);
@@ -1051,16 +1057,20 @@ void TKORDataDictionary::ChangeNameCaseOf(int caseMode, const QList<TKOREntity*>
       if (TKORConstraint* notNull = attribute->NotNullConstraintIfAny()) convertTemplate(*notNull);
       if (TKORConstraint* defaultConstraint = attribute->DefaultConstraintIfAny()) convertTemplate(*defaultConstraint);
     }
-  }
-  for (TKOREntity* entity : entities) entity->Triggers().ChangeNameCase(caseMode);
-  for (TKOREntity* entity : entities) entity->Indexes().ChangeNameCase(caseMode);
-  if (constraints) {
-    for (TKORConstraint* constraint : *constraints) convert(*constraint);
-  } else {
-    for (TKOREntity* entity : entities)
+    entity->Triggers().ChangeNameCase(caseMode);
+    entity->Indexes().ChangeNameCase(caseMode);
+    if (constraintsOf) {
+      for (TKORConstraint* constraint : (*constraintsOf)[static_cast<std::size_t>(i)]) convert(*constraint);
+    } else {
       for (TKORConstraint* constraint : entity->GetConstraints()) convert(*constraint);
+    }
+    convertTemplate(entity->PKConstraint());
+  };
+  if (sideBySide) {
+    ForEachTableSideBySide(*this, entities, changeTable);
+  } else {
+    for (qsizetype i = 0; i < entities.size(); ++i) changeTable(i);
   }
-  for (TKOREntity* entity : entities) convertTemplate(entity->PKConstraint());
   for (TKORRelationshipBase* relationship : RelationshipsByID()) convertTemplate(relationship->FKConstraint());
 }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TKORAttribute;
 class TXmlElementPlaces;
@@ -375,8 +376,11 @@ private:
   QList<TKORRelationshipBase*> RelationshipsInListOrder() const;
 
   // ChangeNameCase with the model's tables as GetEntities listed them and
-  // its constraints as GetAllConstraints did; none lists them here.
-  void ChangeNameCaseOf(int caseMode, const QList<TKOREntity*>* entities, const QList<TKORConstraint*>* constraints);
+  // each table's constraints (constraints[i] those of entities[i]) as
+  // ForEachConstraint visited them; none lists them here. Side by side: the
+  // tables' own objects are converted by ForEachTableSideBySide.
+  void ChangeNameCaseOf(int caseMode, const QList<TKOREntity*>* entities,
+                        const std::vector<QList<TKORConstraint*>>* constraints, bool sideBySide);
   static void ClearCompareMarksOf(TKORDatabaseObject& object);
   // The relationship's foreign key bound to the columns it has in its child
   // table, as the table lists it among its constraints.

@@ -14,10 +14,13 @@
 #include "zRelationshipBase.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
+#include "zTablesSideBySide.h"
 #include "zTrigger.h"
 
 #include <QCoreApplication>
 #include <QSet>
+
+#include <vector>
 
 namespace {
 
@@ -159,22 +162,28 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
     else
       relationship->SetNameTemplate(name);
   }
-  QList<TKORConstraint*> constraints;
-  for (TKOREntity* entity : std::as_const(entities))
+  // Each table names its own constraints (its foreign keys among them) and
+  // indexes, on the threads: a table's names are built from the table's own
+  // objects and the names of tables and relationships, which stay as they are
+  // meanwhile. Index names read no relationship's name, so they need not wait
+  // for the relationships fixed below.
+  std::vector<QList<TKORConstraint*>> constraintsOf(static_cast<std::size_t>(entities.size()));
+  ForEachTableSideBySide(*this, entities, [&](qsizetype i) {
+    TKOREntity* entity = entities.at(i);
+    QList<TKORConstraint*>& constraints = constraintsOf[static_cast<std::size_t>(i)];
     entity->ForEachConstraint([&constraints](TKORConstraint* constraint) { constraints.append(constraint); });
-  for (TKORConstraint* constraint : std::as_const(constraints)) {
-    constraint->SetNameTemplate(constraint->GetNameFor(target));
-    if (constraint->Type() == ConstraintType::Check && constraint->Level() == ConstraintLevel::ColumnConstraint)
-      constraint->SetValue(constraint->GetScriptValue());
-  }
-  for (const auto& [relationship, name] : std::as_const(fixedLater)) relationship->SetNameTemplate(name);
-  for (TKOREntity* entity : std::as_const(entities)) {
+    for (TKORConstraint* constraint : std::as_const(constraints)) {
+      constraint->SetNameTemplate(constraint->GetNameFor(target));
+      if (constraint->Type() == ConstraintType::Check && constraint->Level() == ConstraintLevel::ColumnConstraint)
+        constraint->SetValue(constraint->GetScriptValue());
+    }
     for (TKORNamedObject* object : entity->Indexes()) {
       auto* index = static_cast<TKORIndex*>(object);
       const QString name = index->GetName();
       index->SetNameTemplate(name.trimmed().isEmpty() ? NameForUnnamedIndex(*index, settings) : name);
     }
-  }
+  });
+  for (const auto& [relationship, name] : std::as_const(fixedLater)) relationship->SetNameTemplate(name);
 
   // 4. The global prefix, for the kinds of object the target puts it before.
   const QString prefix = settings.GetValue(QStringLiteral("GlobalPrefix")).trimmed();
@@ -331,7 +340,7 @@ void TKORDataDictionary::PrepareCopyForGeneration(bool modifyMode, const TIntege
   const bool constraintsListed = !convertDomains && (modifyMode || !selectedIDs);
   if (target && target->internaltextformat != TCaseMode::Mixed)
     ChangeNameCaseOf(static_cast<int>(target->internaltextformat), constraintsListed ? &entities : nullptr,
-                     constraintsListed ? &constraints : nullptr);
+                     constraintsListed ? &constraintsOf : nullptr, true);
 }
 
 // ---- Indexes on keys ------------------------------------------------------------------------

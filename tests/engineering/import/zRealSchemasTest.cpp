@@ -25,6 +25,7 @@
 #include "zIndex.h"
 #include "zRelationship.h"
 #include "zShippedTargetsFixture.h"
+#include "zSideBySide.h"
 
 #include <gtest/gtest.h>
 
@@ -413,5 +414,71 @@ TEST_P(RealSchemaCountTest, TheModelHoldsWhatTheFileHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Schemas, RealSchemaCountTest, ::testing::ValuesIn(kCountCases),
                          [](const ::testing::TestParamInfo<TCountCase>& info) { return CaseName(info.param.file); });
+
+// ---- Preparation on the kept threads ------------------------------------------------------
+
+struct TPreparedCase {
+  const char* file;
+  const char* target;
+};
+
+void PrintTo(const TPreparedCase& c, std::ostream* os) { *os << c.file; }
+
+class RealSchemaPreparationTest : public ::testing::TestWithParam<TPreparedCase> {};
+
+// The first line where the texts part, with its number; empty when they are the same.
+std::string FirstDifference(const QString& a, const QString& b) {
+  if (a == b) return {};
+  const QStringList aLines = a.split(u'\n');
+  const QStringList bLines = b.split(u'\n');
+  qsizetype i = 0;
+  while (i < aLines.size() && i < bLines.size() && aLines[i] == bLines[i]) ++i;
+  return QStringLiteral("line %1: \"%2\" / \"%3\"")
+      .arg(i + 1)
+      .arg(aLines.value(i), bLines.value(i))
+      .toStdString();
+}
+
+// A real schema's tables are prepared for generation on the kept threads as
+// well: its scripts and its prepared model for an alter are those of a
+// preparation in turn, but for the time of day the scripts are made at.
+TEST_P(RealSchemaPreparationTest, TablesPreparedSideBySideAsInTurn) {
+  const TPreparedCase& c = GetParam();
+  const QString text = ReadSchema(c.file);
+  if (text.isEmpty()) GTEST_SKIP() << "the shared schemas are missing: " << SchemaPath(c.file).toStdString();
+  const TScriptImport in = ImportScript(QString::fromLatin1(c.target), text);
+  SCOPED_TRACE(in.Log());
+  ASSERT_GT(CountModel(*in.dictionary).tables, 32) << "too few tables to go apart";
+  const QRegularExpression createdOn(QStringLiteral("[^\n]*Created on[^\n]*"));
+  struct TPrepared {
+    QString creation;
+    QString drop;
+    QString altered;
+  };
+  const auto prepare = [&](bool apart) {
+    SetKeptThreadsInUse(apart);
+    ShippedTargets::TScripts scripts = ShippedTargets::GenerateScripts(*in.dictionary);
+    const QString altered = in.dictionary->PrepareForGeneration(true)->SaveToXML();
+    SetKeptThreadsInUse(true);
+    EXPECT_EQ(Joined(scripts.errors), "");
+    return TPrepared{scripts.creation.remove(createdOn), scripts.drop.remove(createdOn), altered};
+  };
+  const TPrepared inTurn = prepare(false);
+  const TPrepared apart = prepare(true);
+  ASSERT_TRUE(inTurn.creation.contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive));
+  EXPECT_EQ(FirstDifference(apart.creation, inTurn.creation), "");
+  EXPECT_EQ(FirstDifference(apart.drop, inTurn.drop), "");
+  EXPECT_EQ(FirstDifference(apart.altered, inTurn.altered), "");
+}
+
+const TPreparedCase kPreparedCases[] = {
+    {"zabbix/schema-mysql.sql", "mysql5"},
+    {"zabbix/schema-pgsql.sql", "sql92"},
+    {"ejabberd/mysql.sql", "mysql5"},
+    {"ejabberd/pg.sql", "sql92"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Schemas, RealSchemaPreparationTest, ::testing::ValuesIn(kPreparedCases),
+                         [](const ::testing::TestParamInfo<TPreparedCase>& info) { return CaseName(info.param.file); });
 
 }  // namespace

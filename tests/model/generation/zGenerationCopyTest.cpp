@@ -1,14 +1,18 @@
 #include "zDataDictionary.h"
 
+#include "zBenchModel.h"
 #include "zDatabaseSettings.h"
 #include "zGenerationFixture.h"
 #include "zSettingsList.h"
+#include "zSideBySide.h"
 #include "zSubCategory.h"
 #include "zSubCategoryConnection.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using TestSupport::TFixtureTarget;
 using TestSupport::TGenerationModel;
@@ -292,6 +296,76 @@ TEST_F(GenerationCopyTest, KeyIndexesForWhatTheTargetDoesNotIndex) {
   // Run again: nothing more.
   UpdateKeyIndexes(dictionary);
   EXPECT_EQ(model.orders->Indexes().Count(), 3);
+}
+
+// A large model's tables are prepared on the kept threads as well: the copy,
+// its statements and the messages of its preparation, in their order, are
+// those of a preparation in turn. Names are lower case where the target
+// writes upper case, some indexes have no name, a prefix goes before tables
+// and indexes, and some columns have a type the target lacks.
+TEST(GenerationCopyApartTest, TablesPreparedSideBySideAsInTurn) {
+  TFixtureTarget target;
+  TKORDataDictionary source;
+  source.SetTargetDBMS(QString::fromLatin1(TFixtureTarget::kId));
+  GenerateBenchModel(source, 400);
+  source.DDSETTINGS().StoreValue(QStringLiteral("GlobalPrefix"), QStringLiteral("t_"));
+  QList<TKOREntity*> entities;
+  source.GetEntities(entities);
+  for (qsizetype i = 0; i < entities.size(); ++i) {
+    TKOREntity* entity = entities[i];
+    entity->SetName(entity->GetName().toLower());
+    for (TKORNamedObject* column : entity->Attributes()) column->SetName(column->GetName().toLower());
+    if (i % 3 == 0)
+      for (TKORNamedObject* index : entity->Indexes()) index->SetNameTemplate(QString());
+    if (i % 7 == 0)
+      static_cast<TKORAttribute*>(entity->Attributes().GetItem(0))->GetDataType().SetTypeName(QStringLiteral("money8"));
+  }
+
+  struct TPrepared {
+    QString model;
+    QString statements;
+    QStringList messages;
+  };
+  const auto prepare = [&source](bool modifyMode, bool apart) {
+    TKORDataDictionary copy;
+    copy.CopyFrom(source);
+    TPrepared prepared;
+    copy.SetOnMessage([&prepared](TKORNamedObject*, MessageKind kind, TKORNamedObject* object, const QString& text) {
+      prepared.messages.append(QString::number(int(kind)) + u' ' + (object ? object->GetName() : QString()) + u' ' +
+                               text);
+    });
+    SetKeptThreadsInUse(apart);
+    copy.PrepareCopyForGeneration(modifyMode);
+    SetKeptThreadsInUse(true);
+    prepared.model = copy.SaveToXML();
+    for (TKORNamedObject* object : copy) {
+      if (auto* entity = dynamic_cast<TKOREntity*>(object)) {
+        prepared.statements += entity->GetCreateScript();
+        for (TKORNamedObject* index : entity->Indexes())
+          prepared.statements += static_cast<TKORIndex*>(index)->GetCreateScript();
+      } else if (auto* relationship = dynamic_cast<TKORRelationshipBase*>(object)) {
+        prepared.statements += relationship->FKConstraint().GetAddScript();
+      }
+    }
+    return prepared;
+  };
+  for (const bool modifyMode : {false, true}) {
+    SCOPED_TRACE(modifyMode ? "modify" : "create");
+    const TPrepared inTurn = prepare(modifyMode, false);
+    const TPrepared apart = prepare(modifyMode, true);
+    // What the comparison rests on: names fixed, in the target's case, with the prefix.
+    ASSERT_TRUE(inTurn.model.contains(QStringLiteral("<NAME>T_"))) << "no table took the prefix";
+    ASSERT_FALSE(inTurn.messages.isEmpty()) << "no column had a type the target lacks";
+    ASSERT_TRUE(inTurn.statements.contains(QStringLiteral("FOREIGN KEY"))) << inTurn.statements.left(2000).toStdString();
+    EXPECT_EQ(apart.messages, inTurn.messages);
+    // Where they part, if anywhere.
+    const auto around = [](const QString& text, const QString& other) {
+      const qsizetype at = std::mismatch(text.cbegin(), text.cend(), other.cbegin(), other.cend()).first - text.cbegin();
+      return text.mid(std::max<qsizetype>(at - 80, 0), 160).toStdString();
+    };
+    EXPECT_TRUE(apart.statements == inTurn.statements) << around(apart.statements, inTurn.statements);
+    EXPECT_TRUE(apart.model == inTurn.model) << around(apart.model, inTurn.model);
+  }
 }
 
 }  // namespace
