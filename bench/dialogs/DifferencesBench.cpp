@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <map>
 
 namespace {
@@ -66,6 +67,13 @@ TVersionsFixture& Fixture(int tables) {
   return *fixture;
 }
 
+// The CPU time of every thread of the process, in milliseconds.
+double ProcessCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 int ChangedRows(const TKORDiffItems& items) {
   int changed = 0;
   for (const TKORDiffItem& item : items) changed += item.status == QLatin1String(KORDiffStatus::Changed);
@@ -84,20 +92,26 @@ void BM_DifferencesComputed(benchmark::State& state) {
 }
 BENCHMARK(BM_DifferencesComputed)->Apply(BenchSupport::ModelSizes);
 
-// The steps of the computation one by one, in milliseconds; the open of a
-// project file of the archived model's size; then both loads and
-// preparations as the comparison runs them, side by side.
+// The steps of the computation one by one, in milliseconds, each also in
+// milliseconds of CPU time of all threads ("_cpu"); the open of a project
+// file of the archived model's size; then both loads and preparations as
+// the comparison runs them, side by side.
 void BM_DifferencesSteps(benchmark::State& state) {
   TVersionsFixture& fixture = Fixture(static_cast<int>(state.range(0)));
   QElapsedTimer timer;
   std::map<std::string, double> steps;
+  double cpuStart = ProcessCpuMs();
   const auto step = [&](const char* name) {
     steps[name] += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    const double cpuNow = ProcessCpuMs();
+    steps[std::string(name) + "_cpu"] += cpuNow - cpuStart;
+    cpuStart = cpuNow;
     timer.restart();
   };
   for (auto _ : state) {
     {
       timer.start();
+      cpuStart = ProcessCpuMs();
       TKORDataDictionary archived;
       fixture.project->LoadVersionDictionary(QStringLiteral("1"), archived);
       step("load_archived_ms");
@@ -115,6 +129,7 @@ void BM_DifferencesSteps(benchmark::State& state) {
     // opened: what loading the archived version should not exceed.
     {
       timer.restart();
+      cpuStart = ProcessCpuMs();
       TKORProject opened;
       opened.OpenProject(fixture.SameSizeFileName());
       step("open_same_size_project_ms");
@@ -122,6 +137,7 @@ void BM_DifferencesSteps(benchmark::State& state) {
     // The two loads and preparations at once, as the comparison runs them,
     // with the memory of the ones above given back first.
     timer.restart();
+    cpuStart = ProcessCpuMs();
     const TKORComparedVersions compared =
         LoadVersionsToCompare(*fixture.project, QStringLiteral("1"), QString(), QString());
     step("load_prepare_side_by_side_ms");
