@@ -302,7 +302,9 @@ TEST_F(GenerationCopyTest, KeyIndexesForWhatTheTargetDoesNotIndex) {
 // its statements and the messages of its preparation, in their order, are
 // those of a preparation in turn. Names are lower case where the target
 // writes upper case, some indexes have no name, a prefix goes before tables
-// and indexes, and some columns have a type the target lacks.
+// and indexes, and some columns have a type the target lacks. A creation with
+// a selection, as the generation dialog asks for one, lists each table's
+// constraints again once the objects left out are gone.
 TEST(GenerationCopyApartTest, TablesPreparedSideBySideAsInTurn) {
   TFixtureTarget target;
   TKORDataDictionary source;
@@ -325,8 +327,15 @@ TEST(GenerationCopyApartTest, TablesPreparedSideBySideAsInTurn) {
     QString model;
     QString statements;
     QStringList messages;
+    qsizetype tables = 0;
   };
-  const auto prepare = [&source](bool modifyMode, bool apart) {
+  // Every object but every fifth table (and what goes with it).
+  TIntegersList selection;
+  for (TKORNamedObject* object : source) {
+    const qsizetype table = entities.indexOf(dynamic_cast<TKOREntity*>(object));
+    if (table < 0 || table % 5 != 0) selection.Add(object->ID());
+  }
+  const auto prepare = [&source](bool modifyMode, const TIntegersList* selected, bool apart) {
     TKORDataDictionary copy;
     copy.CopyFrom(source);
     TPrepared prepared;
@@ -335,11 +344,12 @@ TEST(GenerationCopyApartTest, TablesPreparedSideBySideAsInTurn) {
                                text);
     });
     SetKeptThreadsInUse(apart);
-    copy.PrepareCopyForGeneration(modifyMode);
+    copy.PrepareCopyForGeneration(modifyMode, selected);
     SetKeptThreadsInUse(true);
     prepared.model = copy.SaveToXML();
     for (TKORNamedObject* object : copy) {
       if (auto* entity = dynamic_cast<TKOREntity*>(object)) {
+        ++prepared.tables;
         prepared.statements += entity->GetCreateScript();
         for (TKORNamedObject* index : entity->Indexes())
           prepared.statements += static_cast<TKORIndex*>(index)->GetCreateScript();
@@ -349,11 +359,18 @@ TEST(GenerationCopyApartTest, TablesPreparedSideBySideAsInTurn) {
     }
     return prepared;
   };
-  for (const bool modifyMode : {false, true}) {
-    SCOPED_TRACE(modifyMode ? "modify" : "create");
-    const TPrepared inTurn = prepare(modifyMode, false);
-    const TPrepared apart = prepare(modifyMode, true);
+  struct TCase {
+    const char* name;
+    bool modifyMode;
+    const TIntegersList* selected;
+  };
+  for (const TCase& c : {TCase{"create", false, nullptr}, TCase{"modify", true, nullptr},
+                         TCase{"create a selection", false, &selection}}) {
+    SCOPED_TRACE(c.name);
+    const TPrepared inTurn = prepare(c.modifyMode, c.selected, false);
+    const TPrepared apart = prepare(c.modifyMode, c.selected, true);
     // What the comparison rests on: names fixed, in the target's case, with the prefix.
+    ASSERT_EQ(inTurn.tables < entities.size(), c.selected != nullptr) << "the selection left no table out";
     ASSERT_TRUE(inTurn.model.contains(QStringLiteral("<NAME>T_"))) << "no table took the prefix";
     ASSERT_FALSE(inTurn.messages.isEmpty()) << "no column had a type the target lacks";
     ASSERT_TRUE(inTurn.statements.contains(QStringLiteral("FOREIGN KEY"))) << inTurn.statements.left(2000).toStdString();
