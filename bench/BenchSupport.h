@@ -18,10 +18,18 @@
 #include <QList>
 #include <QString>
 
+#include <ctime>
 #include <map>
 #include <memory>
 
 namespace BenchSupport {
+
+// The CPU time of every thread of the process so far, in seconds.
+inline double ProcessCpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // The sizes every benchmark of a user operation runs at; the figure at 16,000
 // may be at most five times the one at 4,000 (bench/scaling.sh checks it).

@@ -29,19 +29,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <ctime>
-
 namespace {
 
 using BenchSupport::Model;
+using BenchSupport::ProcessCpuSeconds;
 using BenchSupport::TPeakMemory;
 using TestSupport::TServerKind;
-
-double ProcessCpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
-}
 
 // The steps of the command after its dialog, on a project holding the model:
 // what a user waits for between "Generate" and the list of files.

@@ -24,7 +24,6 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <ctime>
 #include <map>
 
 namespace {
@@ -67,12 +66,7 @@ TVersionsFixture& Fixture(int tables) {
   return *fixture;
 }
 
-// The CPU time of every thread of the process, in milliseconds.
-double ProcessCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
+double ProcessCpuMs() { return BenchSupport::ProcessCpuSeconds() * 1e3; }
 
 int ChangedRows(const TKORDiffItems& items) {
   int changed = 0;
