@@ -120,9 +120,6 @@ QString ElementName(const QString& content) {
   }
 }
 
-// The connection parameters that must never reach a file.
-bool IsSecretSetting(const QString& name) { return SameText(name, QStringLiteral("PASSWORD")); }
-
 const QList<QPair<QString, QString>> kTemplatePlaceholders = {
     {QStringLiteral("%TAB_NAME%"), QStringLiteral("%table%")},
     {QStringLiteral("%TAB_ABB%"), QStringLiteral("%tableabb%")},
@@ -575,11 +572,6 @@ QString TKORDataDictionary::SaveToXML() const {
 }
 
 void TKORDataDictionary::SaveToXML(QString& out, const std::function<void()>& between) const {
-  TKORSettingsList settings;
-  for (int i = 0; i < m_ddSettings->Count(); ++i) {
-    const QString name = m_ddSettings->GetName(i);
-    if (!IsSecretSetting(name)) settings.StoreValue(name, m_ddSettings->GetValue(name));
-  }
   // One pass sorts the objects into their collections, in list order.
   TCollectionMembers members;
   for (const TKORNamedObject* object : *this) {
@@ -606,7 +598,9 @@ void TKORDataDictionary::SaveToXML(QString& out, const std::function<void()>& be
   XmlAppendBlockOpen(out, u"DATADICT");
   XmlAppendElement(out, u"DBID", GetTargetDBMS());
   XmlAppendElement(out, u"LASTID", LastID());
-  settings.SaveToXML(out, QStringLiteral("DDSETTINGS"));
+  // The settings hold the connection parameters a run was given: none of
+  // their passwords is written.
+  m_ddSettings->SaveStoredToXML(out, QStringLiteral("DDSETTINGS"));
   for (std::size_t i = 0; i < kCollections.size(); ++i) {
     const QString tag = QLatin1String(kCollections[i].tag);
     XmlAppendBlockOpen(out, tag);

@@ -206,7 +206,9 @@ public:
 
   // ---- Element text ---------------------------------------------------------------------
 
-  // The DATADICT element. The connection parameter PASSWORD is never written.
+  // The DATADICT element. No password of the connection parameters its
+  // settings hold is written (TKORSettingsList::SaveStoredToXML); every other
+  // text is written as it is.
   QString SaveToXML() const;
   // The same text, written at the end of out. `between`, when given, runs after
   // each object's element: a caller may take the text so far out of out there.

@@ -110,11 +110,22 @@ QString TKORSettingsList::SaveToXML(const QString& tag) const {
   return text;
 }
 
-void TKORSettingsList::SaveToXML(QString& out, const QString& tag) const {
+void TKORSettingsList::SaveToXML(QString& out, const QString& tag) const { WriteXML(out, tag, false); }
+
+void TKORSettingsList::SaveStoredToXML(QString& out, const QString& tag) const { WriteXML(out, tag, true); }
+
+void TKORSettingsList::WriteXML(QString& out, const QString& tag, bool stored) const {
   // Every name is checked before anything is written.
   for (int i = 0; i < Count(); ++i) CheckName(m_names[i]);
   XmlAppendBlockOpen(out, tag);
-  for (int i = 0; i < Count(); ++i) XmlAppendElement(out, m_names[i], m_values[i], true);
+  for (int i = 0; i < Count(); ++i) {
+    if (!stored) {
+      XmlAppendElement(out, m_names[i], m_values[i], true);
+    } else if (!IsPasswordSetting(m_names[i])) {
+      XmlAppendElement(out, m_names[i],
+                       IsParameterListSetting(m_names[i]) ? WithoutPasswordEntry(m_values[i]) : m_values[i], true);
+    }
+  }
   XmlAppendBlockClose(out, tag);
 }
 
@@ -184,6 +195,77 @@ QString TKORSettingsList::GetText() const {
   pairs.reserve(m_names.size());
   for (int i = 0; i < Count(); ++i) pairs.append(m_names[i] % u'=' % m_values[i]);
   return pairs.join(u';');
+}
+
+// ---- Passwords in settings ---------------------------------------------------------
+
+namespace {
+
+constexpr QStringView kPasswordName = u"PASSWORD";
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t'; }
+
+// The elements' text without any PASSWORD element: each goes from its start
+// tag to its end tag, with the line break before it; one without an end tag
+// goes with the rest of the text. Values are escaped, so a password holds no
+// tag of its own.
+QString WithoutPasswordElements(const QString& text) {
+  constexpr QStringView open = u"<PASSWORD>";
+  constexpr QStringView close = u"</PASSWORD>";
+  qsizetype at = text.indexOf(open, 0, Qt::CaseInsensitive);
+  if (at < 0) return text;
+  const QStringView view(text);
+  QString result;
+  qsizetype kept = 0;
+  while (at >= 0) {
+    qsizetype start = at;
+    if (start > kept && text[start - 1] == u'\n') --start;
+    if (start > kept && text[start - 1] == u'\r') --start;
+    result += view.sliced(kept, start - kept);
+    const qsizetype closing = text.indexOf(close, at + open.size(), Qt::CaseInsensitive);
+    kept = closing < 0 ? text.size() : closing + close.size();
+    at = closing < 0 ? -1 : text.indexOf(open, kept, Qt::CaseInsensitive);
+  }
+  result += view.sliced(kept);
+  return result;
+}
+
+// The text of "KEY=value" entries up to the separator before its PASSWORD
+// entry: everything from there on may be the password's.
+QString WithoutPasswordText(const QString& text) {
+  const qsizetype size = text.size();
+  for (qsizetype entry = 0; entry < size;) {
+    qsizetype key = entry;
+    while (key < size && IsBlank(text[key])) ++key;
+    if (QStringView(text).sliced(key).startsWith(kPasswordName, Qt::CaseInsensitive)) {
+      qsizetype equals = key + kPasswordName.size();
+      while (equals < size && IsBlank(text[equals])) ++equals;
+      if (equals < size && text[equals] == u'=') {
+        qsizetype cut = entry;
+        if (cut > 0) --cut;
+        if (cut > 0 && text[cut] == u'\n' && text[cut - 1] == u'\r') --cut;
+        return text.left(cut);
+      }
+    }
+    while (entry < size && text[entry] != u';' && text[entry] != u'\r' && text[entry] != u'\n') ++entry;
+    ++entry;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool IsPasswordSetting(QStringView name) { return name.compare(kPasswordName, Qt::CaseInsensitive) == 0; }
+
+bool IsParameterListSetting(QStringView name) { return name.endsWith(u"PARAMS", Qt::CaseInsensitive); }
+
+QString WithoutPasswordEntry(const QString& parameters) {
+  // Elements or text: what the list starts with tells.
+  for (const QChar c : parameters) {
+    if (c == u'<') return WithoutPasswordElements(parameters);
+    if (!IsBlank(c) && c != u'\r' && c != u'\n') break;
+  }
+  return WithoutPasswordText(parameters);
 }
 
 // ---- TIntegersList -------------------------------------------------------------

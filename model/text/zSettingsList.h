@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <functional>
 
@@ -60,6 +61,12 @@ public:
   QString SaveToXML(const QString& tag) const;
   // The same text, written at the end of out.
   void SaveToXML(QString& out, const QString& tag) const;
+  // The same text as a file holds it: without a password. The PASSWORD
+  // setting is left out, and each list of connection parameters
+  // (IsParameterListSetting) is written without its password entry
+  // (WithoutPasswordEntry); every other value is written as it is, whatever
+  // it holds. The list itself keeps its values.
+  void SaveStoredToXML(QString& out, const QString& tag) const;
   // Reads the text between a block's tags: every element's tag becomes a name
   // (upper-case) and its unescaped value is stored. Settings the text does not
   // mention are kept. Time linear in the text. A setting whose element holds
@@ -73,6 +80,7 @@ public:
 
 private:
   void CheckName(const QString& name) const;
+  void WriteXML(QString& out, const QString& tag, bool stored) const;
   void NotifyChange();
 
   QStringList m_names;
@@ -80,6 +88,25 @@ private:
   QHash<QString, int> m_indexByName;  // key: FoldName(name)
   TChangeEvent m_onChange;
 };
+
+// Whether the setting of that name is a password: "PASSWORD", in any case.
+bool IsPasswordSetting(QStringView name);
+// Whether the setting of that name holds a list of connection parameters: a
+// name that ends in "PARAMS", in any case (DBPARAMS, the block the parameters
+// are handed on in; REDBPARAMS, FEDBPARAMS and MODDBPARAMS, the lists of a
+// target definition).
+bool IsParameterListSetting(QStringView name);
+// A list of connection parameters without its password, in either form it is
+// kept in. As elements ("<HOST>h</HOST><PASSWORD>pw</PASSWORD>", values
+// escaped): every PASSWORD element goes whole, with the line break before it
+// (one without its end tag with all that follows it). As text ("HOST=h;
+// PASSWORD=pw;PORT=1", as GetText writes it): the list does not escape a ";"
+// or a line break inside a value, so nothing tells where a password ends but
+// the end of the list; the PASSWORD entry goes with everything after it, and
+// the separator before it ("HOST=h"). An entry starts the text or follows a
+// ";" or a line break; blanks may stand around its key. Any other text is
+// given back as it is.
+QString WithoutPasswordEntry(const QString& parameters);
 
 // A list of 32-bit integers (object IDs) with a comma-separated text form.
 class TIntegersList {

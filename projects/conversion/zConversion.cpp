@@ -143,7 +143,10 @@ QString VersionInfo(const QString& number, const TOlderParts& parts) {
 void WriteArchivedVersion(QIODevice& device, const QString& number, const TOlderParts& parts,
                           const TKORDataDictionary& dictionary) {
   constexpr qsizetype kPieceSize = 1 << 18;
-  const QString opening = VersionInfo(number, parts) % XmlBlock(QStringLiteral("PROJECTSETTINGS"), parts.properties);
+  // An older program may have kept a password among the project's
+  // properties; the model's settings are written without one.
+  const QString opening = VersionInfo(number, parts) %
+                          XmlBlock(QStringLiteral("PROJECTSETTINGS"), SettingsBlockWithoutPasswords(parts.properties));
   QString text = QStringLiteral("<VERSION>") % XmlCleanedValue(QStringView(opening));
   QByteArray piece;
   // After a failed write the device tells why; nothing more is written.
@@ -155,13 +158,9 @@ void WriteArchivedVersion(QIODevice& device, const QString& number, const TOlder
   };
   // A long value (a pasted document as a description) goes out by itself, a
   // piece at a time, after the text before it: it is not copied whole beside
-  // the model that holds it. The text sent before it holds whole elements up
-  // to the value's start tag, as StripPasswords needs. A value with the word
-  // "password" in it, or one of a PASSWORD element, is left in the text, to
-  // be stripped with it.
-  const TXmlLongValueWriter longValues(kPieceSize, [&](QString& out, QStringView name, QStringView value) {
-    if (&out != &text || name.compare(u"PASSWORD", Qt::CaseInsensitive) == 0 || HoldsPasswordWord(value))
-      return false;
+  // the model that holds it.
+  const TXmlLongValueWriter longValues(kPieceSize, [&](QString& out, QStringView, QStringView value) {
+    if (&out != &text) return false;
     spill(0);
     written = written && WriteStoredValue(device, value, piece);
     return true;

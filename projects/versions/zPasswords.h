@@ -1,19 +1,29 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
-#include <QStringView>
 
-// A password never reaches a file: what the project file and the version
-// store write passes through here.
+#include <functional>
 
-// The text without any element named PASSWORD (raw, or escaped inside another
-// value), each with the CR LF before it, and without the PASSWORD=value entry
-// of any parameter text ("HOST=h;PASSWORD=pw;PORT=1" keeps "HOST=h;PORT=1"):
-// a password never reaches a file.
-QString StripPasswords(const QString& text);
-// The same, in place, on the text from the offset on; a text without any
-// PASSWORD is left untouched (not even detached).
-void StripPasswords(QString& text, qsizetype from);
-// Whether the word "password", in any case, stands anywhere in the text: a
-// text without it is one StripPasswords leaves as it is.
-bool HoldsPasswordWord(QStringView text);
+// A password never reaches a file. This program leaves it out where it is
+// kept, in the connection parameters among the settings, whenever it writes
+// them (TKORSettingsList::SaveStoredToXML); what the user wrote anywhere else
+// is written as it stands, however much it looks like a connection string. A
+// file that another program wrote may hold a password in its settings: it is
+// taken out of the settings blocks of the stored text, and every other byte
+// stays as it was.
+
+// The content of a settings block as a file stores it (the text between the
+// tags of PROJECTSETTINGS, DDSETTINGS or an older file's PROJECTPROPERTIES)
+// without a password: every PASSWORD element in it goes whole, with the line
+// break before it, and each list of connection parameters
+// (IsParameterListSetting) loses its password entry (WithoutPasswordEntry).
+// The rest of the block is given back as it stands.
+QString SettingsBlockWithoutPasswords(const QString& content);
+
+// Hands a version as a file stores it (the content of its VERSION element, as
+// Windows-1252 bytes) to `write` in parts, in order: its settings blocks (its
+// PROJECTSETTINGS, and the DDSETTINGS of its model) without a password
+// (SettingsBlockWithoutPasswords), every other byte as it stands. False once
+// `write` returns false.
+bool WriteVersionWithoutPasswords(QByteArrayView content, const std::function<bool(QByteArrayView)>& write);

@@ -5,7 +5,6 @@
 #include "zElementCheck.h"
 #include "zEncoding.h"
 #include "zExceptions.h"
-#include "zPasswords.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
 #include "zVersions.h"
@@ -22,20 +21,11 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("VersionText", text); }
 
-bool IsSecretName(const QString& name) { return SameText(name, QStringLiteral("PASSWORD")); }
-
 void WriteVersionParts(QString& out, const TKORVersionInfo* entry, const TKORSettingsList* settings,
                        const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams,
                        const std::function<void()>& between) {
   if (entry) out += entry->WriteXML();
-  if (settings) {
-    TKORSettingsList stored;
-    for (int i = 0; i < settings->Count(); ++i) {
-      const QString name = settings->GetName(i);
-      if (!IsSecretName(name)) stored.StoreValue(name, settings->GetValue(name));
-    }
-    stored.SaveToXML(out, QStringLiteral("PROJECTSETTINGS"));
-  }
+  if (settings) settings->SaveStoredToXML(out, QStringLiteral("PROJECTSETTINGS"));
   if (dictionary) dictionary->SaveToXML(out, between);
   if (diagrams) diagrams->SaveToXML(out, between);
   XmlAppendBlockClose(out, u"VERSION");
@@ -62,10 +52,8 @@ void KeepTextPart(QString& text, qsizetype start, qsizetype length) {
 
 void WriteVersionXML(QString& out, const TKORVersionInfo* entry, const TKORSettingsList* settings,
                      const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams) {
-  const qsizetype start = out.size();
   XmlAppendBlockOpen(out, u"VERSION");
   WriteVersionParts(out, entry, settings, dictionary, diagrams, {});
-  StripPasswords(out, start);
 }
 
 void TKORVersionFileWriter::WriteBytes(const QByteArray& bytes) {
@@ -86,8 +74,6 @@ void TKORVersionFileWriter::Spill(bool all) {
   // Large enough that the device is called seldom, small enough to stay in cache.
   constexpr qsizetype kPieceSize = 1 << 18;
   if (!m_ok || m_text.isEmpty() || (!all && m_text.size() < kPieceSize)) return;
-  // Pieces end between objects, after a closing tag, so a password element
-  // (which holds no tag) never spans two of them.
   m_ok = WriteStoredText(m_device, m_text, m_bytes);
   m_text.resize(0);
 }

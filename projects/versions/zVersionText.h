@@ -21,7 +21,9 @@ class TKORVersionInfo;
 
 // The VERSION block of the parts given, in this order: the entry's VERSIONINFO,
 // the PROJECTSETTINGS block, the DATADICT element, the DIAGRAMS block. No
-// password (an element or setting named PASSWORD) is ever part of it.
+// password of the connection parameters that the settings hold is ever part
+// of it (TKORSettingsList::SaveStoredToXML); every other text is written as
+// it stands.
 QString WriteVersionXML(const TKORVersionInfo* entry, const TKORSettingsList* settings,
                         const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams);
 // The same block, written at the end of out; the text before it is left alone.
@@ -29,8 +31,8 @@ void WriteVersionXML(QString& out, const TKORVersionInfo* entry, const TKORSetti
                      const TKORDataDictionary* dictionary, const TKORDiagrams* diagrams);
 
 // Writes text into a project file as the file holds it: ISO-8859-1 with
-// character references (EncodeLatin1WithCharRefs), without any PASSWORD element
-// (StripPasswords). A version goes out in pieces while it is being written, so
+// character references (EncodeLatin1WithCharRefs). A version goes out in
+// pieces while it is being written, so
 // that a model of many megabytes is never held whole, neither as text nor as
 // bytes. A failed write stops all further writes; Ok tells.
 class TKORVersionFileWriter {
@@ -44,8 +46,7 @@ public:
   bool Ok() const { return m_ok; }
 
 private:
-  // Writes the text so far, once it has grown enough or when all is set. It is
-  // called between objects, so every PASSWORD element in it is whole.
+  // Writes the text so far, once it has grown enough or when all is set.
   void Spill(bool all);
 
   QIODevice& m_device;

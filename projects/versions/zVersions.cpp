@@ -68,17 +68,6 @@ QString StoredVersionNumber(QByteArrayView versionContent) {
   return XmlReadValue(QStringLiteral("VERSIONNUMBER"), position, DecodeWindows1252(info)).trimmed();
 }
 
-// Whether the bytes hold the word PASSWORD in any case, as StripPasswords
-// looks for it first.
-bool HoldsPasswordWord(QByteArrayView bytes) {
-  constexpr QByteArrayView kWord("password");
-  for (qsizetype at = 0; at + kWord.size() <= bytes.size(); ++at) {
-    if ((bytes[at] | 0x20) != 'p') continue;
-    if (qstrnicmp(bytes.data() + at, kWord.data(), kWord.size()) == 0) return true;
-  }
-  return false;
-}
-
 // The parts of a stored version's content that XmlRemoveElements of its
 // VERSIONINFO elements keeps, without the blanks and line breaks that
 // XmlTrimmedView drops from both ends of them together.
@@ -303,21 +292,16 @@ TKORStagedStore::TKORStagedStore(QByteArrayView archivedStoredText) {
   m_fileName = OpenUniqueFile(file, GetTempFolder(), QStringLiteral("qtrversions"), QStringLiteral(".qvf"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   // A version holds a password only where a program other than this one
-  // wrote it: the others go to the store as the file holds them.
-  QString text;
-  QByteArray piece;
+  // wrote it, in its settings: they go to the store without it, the rest of
+  // each version as the file holds it.
   bool ok = true;
-  const auto write = [&](QByteArrayView bytes) { ok = ok && file.write(bytes.data(), bytes.size()) == bytes.size(); };
+  const auto write = [&](QByteArrayView bytes) {
+    ok = ok && file.write(bytes.data(), bytes.size()) == bytes.size();
+    return ok;
+  };
   ForEachVersion(archivedStoredText, [&](QByteArrayView content) {
     write("<VERSION>");
-    if (!HoldsPasswordWord(content)) {
-      write(content);
-    } else {
-      text.resize(content.size());
-      DecodeWindows1252Into(content, reinterpret_cast<char16_t*>(text.data()));
-      ok = ok && WriteStoredText(file, text, piece);
-      text.clear();
-    }
+    WriteVersionWithoutPasswords(content, write);
     write("</VERSION>\r\n");
     return ok;
   });
@@ -353,7 +337,6 @@ TKORStagedStore::~TKORStagedStore() {
 }
 
 bool WriteStoredText(QIODevice& device, QString& text, QByteArray& piece) {
-  StripPasswords(text, 0);
   return WriteTextInPieces(device, text, piece);
 }
 
@@ -497,9 +480,8 @@ bool TKOROldVersions::WriteArchivedVersions(QIODevice& device) const {
   if (store && store->CutShort()) throw StoreCutShortError(m_storeFileName);
 
   // One version at a time, written out in pieces. The store's versions had
-  // their passwords removed on the way in: one that holds none has only its
-  // entry taken out, in place, and is never held as text. Any other is
-  // decoded whole and has its passwords removed again.
+  // their passwords removed on the way in: each has only its entry taken
+  // out, in place, and is never held as text.
   QString text;
   QByteArray piece;
   bool ok = true;
@@ -507,22 +489,14 @@ bool TKOROldVersions::WriteArchivedVersions(QIODevice& device) const {
   const auto writeText = [&](QStringView body) { ok = ok && WriteTextInPieces(device, body, piece); };
   for (const auto& [content, entry] : versions) {
     write(QByteArrayLiteral("<VERSION>") + EncodeLatin1WithCharRefs(entry->WriteXML()) + "\r\n");
-    if (!HoldsPasswordWord(content)) {
-      // The same bytes as below: decoding and encoding go character by character.
-      for (const QByteArrayView part : PartsWithoutEntries(content)) {
-        for (qsizetype at = 0; at < part.size(); at += kPieceSize) {
-          const QByteArrayView bytes = part.sliced(at, std::min(kPieceSize, part.size() - at));
-          text.resize(bytes.size());
-          DecodeWindows1252Into(bytes, reinterpret_cast<char16_t*>(text.data()));
-          writeText(text);
-        }
+    // Decoded and encoded a piece at a time, as the current version is written.
+    for (const QByteArrayView part : PartsWithoutEntries(content)) {
+      for (qsizetype at = 0; at < part.size(); at += kPieceSize) {
+        const QByteArrayView bytes = part.sliced(at, std::min(kPieceSize, part.size() - at));
+        text.resize(bytes.size());
+        DecodeWindows1252Into(bytes, reinterpret_cast<char16_t*>(text.data()));
+        writeText(text);
       }
-    } else {
-      text.resize(content.size());
-      DecodeWindows1252Into(content, reinterpret_cast<char16_t*>(text.data()));
-      StripPasswords(text, 0);
-      text = XmlRemoveElements(QStringLiteral("VERSIONINFO"), std::move(text));
-      writeText(XmlTrimmedView(text));
     }
     write(QByteArrayLiteral("\r\n</VERSION>\r\n"));
     if (!ok) return false;

@@ -100,13 +100,14 @@ class TKORStagedStore {
 public:
   // Writes the VERSION elements of the stored text (Windows-1252, as a project
   // file holds it: the archived part after its current version) into a new
-  // store file, each as the file holds it, except that a version holding a
-  // password has it removed. Only such a version is decoded, one at a time:
-  // the versions' models are copied, never read. Throws EKORFileError when
-  // the store cannot be written; nothing is left then.
+  // store file, each as the file holds it, except that the settings of a
+  // version lose any password another program kept there
+  // (WriteVersionWithoutPasswords): the versions' models are copied, never
+  // read. Throws EKORFileError when the store cannot be written; nothing is
+  // left then.
   explicit TKORStagedStore(QByteArrayView archivedStoredText);
   // A store of the VERSION elements that `write` writes into it as a project
-  // file stores them (WriteStoredText: no password reaches it), one at a time
+  // file stores them (WriteStoredText), one at a time
   // as they are made: the archived versions of an older file, converted. Their
   // entries are then checked as those of a project file are
   // (ReadVersionEntries). Throws what `write` throws, EKORFormatError for an
@@ -222,16 +223,14 @@ private:
   mutable std::mutex m_storedPlacesMutex;
 };
 
-// Writes the text as a project file or the version store holds it: without
-// any password (StripPasswords, so the text must hold whole elements) and in
+// Writes the text as a project file or the version store holds it: in
 // ISO-8859-1 with character references, a piece of it at a time, so that the
 // bytes of a long text are never held whole. `piece` is the buffer it uses.
 // False when the device does not take the bytes.
 bool WriteStoredText(QIODevice& device, QString& text, QByteArray& piece);
 // Writes an element's value (not yet escaped) as WriteStoredText writes it
 // inside its element, escaped a piece at a time: a value of many megabytes is
-// never held escaped whole. Passwords are the caller's: it writes a value
-// that holds none (HoldsPasswordWord).
+// never held escaped whole.
 bool WriteStoredValue(QIODevice& device, QStringView value, QByteArray& piece);
 
 // The entries of the VERSIONINFO elements of a text of VERSION elements as a

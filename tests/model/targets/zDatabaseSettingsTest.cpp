@@ -3,6 +3,7 @@
 #include "zIniFile.h"
 
 #include "fixturetarget.h"
+#include "passwordcases.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,15 @@ TEST(DatabaseSettings, SavingNeverWritesAParameterPassword) {
   EXPECT_EQ(saved.ReadString("reverseengineering", "redbparams"), "DATABASEFILE=;USERNAME=SYSDBA;Password=");
   EXPECT_EQ(saved.ReadString("modifydatabase", "moddbparams"), "SQLMODIFYFILE=modify.sql;USERNAME=admin");
   EXPECT_EQ(settings.fedbparams.GetValue("PASSWORD"), "fe-secret") << "the session keeps it";
+
+  // Whatever the password holds: nothing of it, the parameters after it stay.
+  for (const QString& password : TestSupport::HostilePasswords()) {
+    SCOPED_TRACE(password.toStdString());
+    settings.redbparams.StoreValue("Password", password);
+    const QByteArray written = TestSupport::ReadBytes(settings.SaveToFile());
+    EXPECT_EQ(TestSupport::PasswordMarksIn(written, password), QStringList());
+    EXPECT_EQ(ReadIni(path).ReadString("reverseengineering", "redbparams"), "DATABASEFILE=;USERNAME=SYSDBA;Password=");
+  }
 }
 
 TEST(DatabaseSettings, SetsAreReadAndWrittenInTheirOwnForms) {

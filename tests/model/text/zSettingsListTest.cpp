@@ -1,3 +1,4 @@
+#include "passwordcases.h"
 #include "testsupport.h"
 #include "zEncoding.h"
 #include "zExceptions.h"
@@ -168,6 +169,87 @@ TEST(SettingsList, XmlRoundTripThroughAFile) {
   EXPECT_EQ(read.GetValue("description"), tricky);
   EXPECT_TRUE(OneZeroToBool(read.GetValue("FLAG")));
   EXPECT_EQ(read.IndexOf("Empty"), 2);
+}
+
+// A list of connection parameters loses its password entry whole, in either
+// form; the entries before it stay a list.
+TEST(SettingsList, AParameterListLosesItsPasswordEntry) {
+  struct Case {
+    const char* name;
+    QString in, out;
+  };
+  const Case cases[] = {
+      {"text, last", "HOST=h;Password=pw", "HOST=h"},
+      {"text, before others: all of it may be the password's", "HOST=h;PASSWORD=pw;PORT=1", "HOST=h"},
+      {"text, first", "PASSWORD=pw;HOST=h", ""},
+      {"text, an empty value", "HOST=h;PASSWORD=;PORT=1", "HOST=h"},
+      {"text, blanks around the key", "HOST=h; password = pw", "HOST=h"},
+      {"text, one entry a line", "HOST=h\r\nPASSWORD=pw\r\nUSERNAME=u", "HOST=h"},
+      {"text, after a lone line feed", "HOST=h\nPASSWORD=pw", "HOST=h"},
+      {"text, other keys stay", "OLDPASSWORD=x;PASSWORD_HINT=y;A=PASSWORD=z", "OLDPASSWORD=x;PASSWORD_HINT=y;A=PASSWORD=z"},
+      {"text, none", "HOST=h;PORT=1", "HOST=h;PORT=1"},
+      {"elements", "\r\n<HOST>h</HOST>\r\n<Password>a&lt;/PASSWORD&gt;b</Password>\r\n<PORT>1</PORT>",
+       "\r\n<HOST>h</HOST>\r\n<PORT>1</PORT>"},
+      {"elements, two", "<PASSWORD>a</PASSWORD><HOST>h</HOST><PASSWORD>b</PASSWORD>", "<HOST>h</HOST>"},
+      {"elements, no end tag", "<HOST>h</HOST>\n<PASSWORD>a;b\r\n<PORT>1</PORT>", "<HOST>h</HOST>"},
+      {"elements, a text key inside stays", "<NOTE>x;PASSWORD=y</NOTE>", "<NOTE>x;PASSWORD=y</NOTE>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(WithoutPasswordEntry(c.in), c.out);
+  }
+  EXPECT_TRUE(IsParameterListSetting(u"DBPARAMS") && IsParameterListSetting(u"redbparams"));
+  EXPECT_FALSE(IsParameterListSetting(u"BeginDatabaseScript") || IsParameterListSetting(u"PARAMSNOTE"));
+}
+
+// The form a file holds leaves out every password the connection parameters
+// keep, whatever it holds, and writes every other value as it stands, however
+// much it looks like parameters. The list keeps its values.
+TEST(SettingsList, TheStoredFormLeavesOutPasswordsOnly) {
+  for (const QString& password : TestSupport::HostilePasswords()) {
+    SCOPED_TRACE(password.toStdString());
+    TKORSettingsList parameters;
+    parameters.StoreValue("HOST", "h");
+    parameters.StoreValue("PASSWORD", password);
+    parameters.StoreValue("USERNAME", "u");
+    TKORSettingsList list;
+    list.StoreValue("Password", password);
+    list.StoreValue("DBPARAMS", parameters.SaveToXML("DBPARAMS"));
+    list.StoreValue("LastParams", parameters.GetText());
+    QString out;
+    list.SaveStoredToXML(out, "DDSETTINGS");
+    EXPECT_EQ(TestSupport::PasswordMarksIn(out.toUtf8(), password), QStringList());
+    EXPECT_EQ(list.GetValue("PASSWORD"), password);
+
+    TKORSettingsList read;
+    qsizetype position = 0;
+    read.LoadFromXML(XmlReadElement("DDSETTINGS", position, out));
+    EXPECT_EQ(read.IndexOf("PASSWORD"), -1);
+    EXPECT_EQ(read.GetValue("LASTPARAMS"), "HOST=h");
+    TKORSettingsList without;
+    without.StoreValue("HOST", "h");
+    without.StoreValue("USERNAME", "u");
+    EXPECT_EQ(read.GetValue("DBPARAMS"), without.SaveToXML("DBPARAMS"));
+  }
+  const QStringList texts = {
+      "Data Source=srv;User ID=u;Password=p;Initial Catalog=db",
+      "HOST=h;PASSWORD=p;PORT=1",
+      "PASSWORD=p at the start\r\nPASSWORD=p on a line\nPassword=p\r",
+      "<PASSWORD>p</PASSWORD> and &lt;PASSWORD&gt; and </DDSETTINGS>",
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    TKORSettingsList list;
+    list.StoreValue("BeginDatabaseScript", text);
+    list.StoreValue("DESCRIPTION", text);
+    QString out;
+    list.SaveStoredToXML(out, "PROJECTSETTINGS");
+    TKORSettingsList read;
+    qsizetype position = 0;
+    read.LoadFromXML(XmlReadElement("PROJECTSETTINGS", position, out));
+    EXPECT_EQ(read.GetValue("BeginDatabaseScript"), text);
+    EXPECT_EQ(read.GetValue("DESCRIPTION"), text);
+  }
 }
 
 TEST(SettingsList, MalformedXmlGivesAClearErrorOrNothing) {

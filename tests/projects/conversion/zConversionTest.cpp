@@ -7,7 +7,6 @@
 #include "zFiles.h"
 #include "zProjectFixture.h"
 #include "zElementCheck.h"
-#include "zPasswords.h"
 #include "zVersionText.h"
 
 #include <QDir>
@@ -219,8 +218,8 @@ TEST(ConversionTest, Format30LongValuesComeThroughWhole) {
 // Descriptions of megabytes in archived versions go into the version store
 // in pieces, not held whole beside their model: read back they are the same
 // text, in the same model text a whole write gives, characters beyond U+FFFF,
-// escapes and line breaks at the ends included wherever the pieces end; a
-// password line in such a value is still left out.
+// escapes and line breaks at the ends included wherever the pieces end, and
+// a line in it that looks like a password.
 TEST(ConversionTest, Format30ArchivedLongValuesComeThroughWhole) {
   const TFixedClock clock(QDateTime(QDate(2024, 6, 10), QTime(12, 0)));
   const QByteArray unit = "\xE9 &amp; &lt;tag&gt; &quot;&#128512;";
@@ -239,7 +238,8 @@ TEST(ConversionTest, Format30ArchivedLongValuesComeThroughWhole) {
 
   const QString unitText = QStringLiteral("\u00E9 & <tag> \"") + QString::fromUcs4(U"\U0001F600");
   const QString expected[] = {QStringLiteral("\r\n") + unitText.repeated(40000),
-                              unitText.repeated(30000) + QStringLiteral("\r\n") + unitText.repeated(1000)};
+                              unitText.repeated(30000) + QStringLiteral("\r\npassword=secret\r\n") +
+                                  unitText.repeated(1000)};
   for (int number : {1, 2}) {
     SCOPED_TRACE(number);
     const QString text = old.project.Versions().GetVersionText(QString::number(number));
@@ -249,9 +249,8 @@ TEST(ConversionTest, Format30ArchivedLongValuesComeThroughWhole) {
     ASSERT_NE(customer, nullptr);
     EXPECT_TRUE(customer->Description() == expected[number - 1]);
     // The store holds characters beyond Latin-1 as references.
-    EXPECT_TRUE(EncodeLatin1WithCharRefs(text).contains(EncodeLatin1WithCharRefs(StripPasswords(dictionary.SaveToXML()))));
+    EXPECT_TRUE(EncodeLatin1WithCharRefs(text).contains(EncodeLatin1WithCharRefs(dictionary.SaveToXML())));
   }
-  EXPECT_FALSE(FileBytes(old.project.Versions().StoreFileName()).contains("secret"));
   ExpectSavesAndReopensUnchanged(old.project, 2);
 }
 

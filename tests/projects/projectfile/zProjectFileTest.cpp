@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "passwordcases.h"
 #include "zProjectFixture.h"
 #include "zProjects.h"
 #include "zElementCheck.h"
@@ -59,8 +60,9 @@ T* AddObject(TKORDataDictionary& dictionary, TKORObjectType type, const QString&
 }
 
 // Every kind of top-level object and child beside the small model, with texts
-// that need escapes, character references, kept line breaks and password
-// removal, and a symbol body and a setting that hold a password.
+// that need escapes, character references and kept line breaks, texts and a
+// symbol body that look like password elements (written as they stand), and
+// a setting of connection parameters that holds a password (left out).
 void AddEveryKind(TKORProject& project, const TSmallModel& model) {
   TKORDataDictionary& dictionary = project.DataDictionary();
   dictionary.DDSETTINGS().StoreValue(QStringLiteral("BeginDatabaseScript"), QStringLiteral("-- begin\r\n"));
@@ -81,7 +83,7 @@ void AddEveryKind(TKORProject& project, const TSmallModel& model) {
   name->SetName(QStringLiteral("PASSWORD"));
   name->GetDataType().SetTypeName(QStringLiteral("VARCHAR"));
   name->GetDataType().SetLength(QStringLiteral("40"));
-  name->SetDescription(QStringLiteral("Password hash; <PASSWORD>not kept</PASSWORD> lone\rCR"));
+  name->SetDescription(QStringLiteral("Password hash; <PASSWORD>kept as written</PASSWORD> lone\rCR"));
   name->SetDefaultValue(QStringLiteral("'n/a'"));
   name->SetCheckConstraint(QStringLiteral("PASSWORD <> ''"));
   name->SetNotNull(true);
@@ -187,7 +189,9 @@ TEST(ProjectFileTest, SavedFileKeepsItsBytes) {
   const QByteArray expected = ReadBytes(QStringLiteral(QUINTOR_TEST_DATA "/everykind.qtr"));
   ASSERT_FALSE(expected.isEmpty());
   EXPECT_EQ(bytes, expected);
-  for (const char* secret : {"s3cr3t-pw", "db-pw", "not kept", "<PASSWORD>x"}) EXPECT_FALSE(bytes.contains(secret)) << secret;
+  for (const char* secret : {"s3cr3t-pw", "db-pw"}) EXPECT_FALSE(bytes.contains(secret)) << secret;
+  for (const char* text : {"&lt;PASSWORD&gt;kept as written&lt;/PASSWORD&gt;", "<PASSWORD>x</PASSWORD>"})
+    EXPECT_TRUE(bytes.contains(text)) << text;
   EXPECT_FALSE(project.IsModified());
 
   // A second save of the opened file writes the same bytes again.
@@ -200,8 +204,9 @@ TEST(ProjectFileTest, SavedFileKeepsItsBytes) {
 }
 
 // A large version goes into the file in pieces; the file holds what the whole
-// text gives. Password elements are stripped; password tags that a text opens in
-// one object and another text closes far later take nothing with them.
+// text gives. Texts that look like password elements, or open one in one
+// object and close it far later, are written as they stand wherever the
+// pieces end.
 TEST(ProjectFileTest, ALargeVersionIsWrittenInPiecesAsOneText) {
   TSavedProject saved;
   TKORProject project;
@@ -225,8 +230,8 @@ TEST(ProjectFileTest, ALargeVersionIsWrittenInPiecesAsOneText) {
   const qsizetype start = bytes.indexOf("<VERSION>");
   EXPECT_EQ(bytes.mid(start, version.size()), version);
   EXPECT_EQ(bytes.mid(start + version.size()), QByteArray("\r\n</quintor>"));
-  EXPECT_FALSE(bytes.contains("hidden"));
-  for (const char* kept : {"opens here", "<NAME>T200</NAME>", "and closes here&lt;/PASSWORD&gt;"})
+  for (const char* kept : {"&lt;Password&gt;hidden 7&lt;/Password&gt;", "&lt;Password&gt;hidden 357&lt;/Password&gt;",
+                           "&lt;PASSWORD&gt;opens here", "<NAME>T200</NAME>", "and closes here&lt;/PASSWORD&gt;"})
     EXPECT_TRUE(bytes.contains(kept)) << kept;
   EXPECT_FALSE(project.IsModified());
 }
@@ -1044,66 +1049,149 @@ TEST(ProjectFileTest, ArchivedVersionsAreComparedAndRestored) {
   EXPECT_FALSE(ReadBytes(project.Versions().StoreFileName()).contains("s3cr3t-pw"));
 }
 
+// A file an older release or another program wrote may hold passwords in the
+// settings of each version: they are dropped on the way in, from the settings
+// only. The model's texts stay as they are, however much they look like
+// parameters.
 TEST(ProjectFileTest, PasswordsInOldFilesAreDroppedOnTheWayIn) {
+  const QString kept = QStringLiteral("Data Source=s;Password=kept-text\r\nPASSWORD=kept-line");
   TSavedProject saved;
   {
     TKORProject project;
-    BuildSmallModel(project);
+    BuildSmallModel(project).orders->SetDescription(kept);
     project.ArchiveVersion(project.Versions().NewVersionInfo());
     project.SetFileName(saved.fileName);
     project.SaveProject();
   }
-  // A file an older release wrote, with the password in each version.
   QByteArray bytes = ReadBytes(saved.fileName);
   bytes.replace("</DDSETTINGS>", "\r\n<PASSWORD>old-secret</PASSWORD>\r\n<DBPARAMS>&lt;PASSWORD&gt;old-secret&lt;/PASSWORD&gt;</DBPARAMS>"
-                                 "\r\n<LASTPARAMS>HOST=h;PASSWORD=old-secret;PORT=1</LASTPARAMS>\r\n</DDSETTINGS>");
-  ASSERT_EQ(bytes.count("old-secret"), 6);
+                                 "\r\n<LASTPARAMS>HOST=h;PASSWORD=old-secret&#13;&#10;Tail;PORT=1</LASTPARAMS>\r\n</DDSETTINGS>");
+  bytes.replace("</PROJECTSETTINGS>", "\r\n<PASSWORD>old-secret</PASSWORD>\r\n</PROJECTSETTINGS>");
+  ASSERT_EQ(bytes.count("old-secret"), 8);
   WriteBytes(saved.fileName, bytes);
 
   TKORProject project;
   project.OpenProject(saved.fileName);
   EXPECT_FALSE(ReadBytes(project.Versions().StoreFileName()).contains("old-secret"));
-  project.SaveProject();
-  EXPECT_FALSE(ReadBytes(saved.fileName).contains("old-secret"));
+  ASSERT_TRUE(project.SaveProject());
+  const QByteArray resaved = ReadBytes(saved.fileName);
+  EXPECT_FALSE(resaved.contains("old-secret"));
+  EXPECT_FALSE(resaved.contains("Tail"));
+  EXPECT_EQ(resaved.count("Data Source=s;Password=kept-text\r\nPASSWORD=kept-line"), 2);
   TKORProject reopened;
   reopened.OpenProject(saved.fileName);
-  EXPECT_EQ(reopened.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), QStringLiteral("HOST=h"));
+  TKORDataDictionary archived;
+  reopened.LoadVersionDictionary(QStringLiteral("1"), archived);
+  for (const TKORDataDictionary* dictionary : {&std::as_const(reopened).DataDictionary(), &std::as_const(archived)}) {
+    EXPECT_EQ(dictionary->DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), QStringLiteral("HOST=h"));
+    EXPECT_EQ(dictionary->DDSETTINGS().GetValue(QStringLiteral("DBPARAMS")), QString());
+    EXPECT_EQ(dictionary->FindEntity(QStringLiteral("ORDERS"))->Description(), kept);
+  }
 }
 
-// A parameter text's password never reaches the file, an archived version or
-// the version store, whatever it holds: nothing after "PASSWORD=" can be told
-// from the password, so the list keeps only the parameters before it.
-TEST(ProjectFileTest, ParameterTextPasswordsNeverReachDisk) {
-  const char* const passwords[] = {
-      "kv-s3cr3t&<x>;PORT=1",     // escaped characters, a parameter after it
-      "Pw3;HOST=evil;Tail3",      // a tail that looks like parameters
-      "Pw4</LASTPARAMS>Tail4",    // an end tag
-      "Pw5&lt;/x&gt;Tail5;",      // an escaped end tag, escaped once more
-      "Pw6;PASSWORD=Tail6",       // the key again
-      "Pw7]]>&#8364;Tail7\u20ac",  // a section end, a reference and a character outside Latin-1
-  };
-  for (const char* password : passwords) {
-    SCOPED_TRACE(password);
-    const QString text = QStringLiteral("HOST=h;PASSWORD=") + QString::fromUtf8(password);
+// No byte of a password after its key reaches the project file or the
+// version store, whatever it holds, wherever the connection parameters keep
+// it: a setting of its own in the model or the project, a block of parameters
+// kept as one setting, a parameter text. The session keeps it; the files keep
+// the other parameters.
+TEST(ProjectFileTest, PasswordsNeverReachDiskWhateverTheyHold) {
+  for (const QString& password : HostilePasswords()) {
+    SCOPED_TRACE(password.toStdString());
+    TKORSettingsList parameters;
+    parameters.StoreValue(QStringLiteral("HOST"), QStringLiteral("h"));
+    parameters.StoreValue(QStringLiteral("PASSWORD"), password);
+    parameters.StoreValue(QStringLiteral("USERNAME"), QStringLiteral("u"));
+    TKORSettingsList others;
+    others.StoreValue(QStringLiteral("HOST"), QStringLiteral("h"));
+    others.StoreValue(QStringLiteral("USERNAME"), QStringLiteral("u"));
     TSavedProject saved;
     TKORProject project;
     BuildSmallModel(project);
-    project.DataDictionary().DDSETTINGS().StoreValue(QStringLiteral("LASTPARAMS"), text);
+    TKORSettingsList& settings = project.DataDictionary().DDSETTINGS();
+    settings.StoreValue(QStringLiteral("PASSWORD"), password);
+    settings.StoreValue(QStringLiteral("DBPARAMS"), parameters.SaveToXML(QStringLiteral("DBPARAMS")));
+    settings.StoreValue(QStringLiteral("LASTPARAMS"), parameters.GetText());
+    project.ProjectSettings().StoreValue(QStringLiteral("PASSWORD"), password);
     project.ArchiveVersion(project.Versions().NewVersionInfo());
     project.SetFileName(saved.fileName);
-    project.SaveProject();
-    for (const QString& file : {saved.fileName, project.Versions().StoreFileName()}) {
-      SCOPED_TRACE(file.toStdString());
-      const QByteArray bytes = ReadBytes(file);
-      // Each long enough that the random part of the folder's name, which the
-      // file holds, does not hold it by chance.
-      for (const char* secret : {"s3cr3t", "Pw3", "Pw4", "Pw5", "Pw6", "Pw7", "Tail", "evil", "&lt;x&gt;"})
-        EXPECT_FALSE(bytes.contains(secret)) << secret << " in " << bytes.toStdString();
-    }
-    EXPECT_EQ(project.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), text)
-        << "the session keeps it";
+    ASSERT_TRUE(project.SaveProject());
+    for (const QString& file : {saved.fileName, project.Versions().StoreFileName()})
+      EXPECT_EQ(PasswordMarksIn(ReadBytes(file), password), QStringList()) << file.toStdString();
+    EXPECT_EQ(settings.GetValue(QStringLiteral("PASSWORD")), password) << "the session keeps it";
+
     TKORProject reopened;
     reopened.OpenProject(saved.fileName);
-    EXPECT_EQ(reopened.DataDictionary().DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), QStringLiteral("HOST=h"));
+    TKORDataDictionary archived;
+    reopened.LoadVersionDictionary(QStringLiteral("1"), archived);
+    for (const TKORDataDictionary* dictionary : {&std::as_const(reopened).DataDictionary(), &std::as_const(archived)}) {
+      EXPECT_EQ(dictionary->DDSETTINGS().IndexOf(QStringLiteral("PASSWORD")), -1);
+      EXPECT_EQ(dictionary->DDSETTINGS().GetValue(QStringLiteral("LASTPARAMS")), QStringLiteral("HOST=h"));
+      EXPECT_EQ(dictionary->DDSETTINGS().GetValue(QStringLiteral("DBPARAMS")), others.SaveToXML(QStringLiteral("DBPARAMS")));
+    }
+    EXPECT_EQ(reopened.ProjectSettings().GetValue(QStringLiteral("PASSWORD")), QString());
+  }
+}
+
+// What the user wrote is saved byte for byte wherever it stands, however much
+// it looks like connection parameters: saved and reopened, archived and read
+// back, and restored from the archive.
+TEST(ProjectFileTest, TextsThatLookLikeParametersComeBackAsWritten) {
+  const QStringList texts = {
+      QStringLiteral("CREATE VIEW %viewname% AS SELECT * FROM OPENDATASOURCE('SQLOLEDB', "
+                     "'Data Source=srv;User ID=u;Password=p;Initial Catalog=db').db.dbo.t"),
+      QStringLiteral("HOST=h;PASSWORD=p;PORT=1"),
+      QStringLiteral("PASSWORD=p at the start\r\nPASSWORD=p on its line;USERNAME=u\r\nPassword=p;\r\nend"),
+      QStringLiteral("<PASSWORD>p</PASSWORD> &lt;PASSWORD&gt;q&lt;/PASSWORD&gt; </DDSETTINGS></VERSION> ;Password=\r\n</"),
+  };
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    TSavedProject saved;
+    TKORProject project;
+    const TSmallModel model = BuildSmallModel(project);
+    TKORDataDictionary& dictionary = project.DataDictionary();
+    model.customer->SetDescription(text);
+    model.customer->SetBeginTableScript(text);
+    model.customer->SetEndTableScript(text);
+    model.customer->GetAttribute(0)->SetDescription(text);
+    model.customer->AddChild<TKORTrigger>()->SetCode(text);
+    AddObject<TKORView>(dictionary, KORObjectType::View, QStringLiteral("V"))->SetCode(text);
+    AddObject<TKORProcedure>(dictionary, KORObjectType::Procedure, QStringLiteral("P"))->SetCode(text);
+    AddObject<TKORTextArea>(dictionary, KORObjectType::TextArea, QStringLiteral("NOTE"))->SetText(text);
+    dictionary.DDSETTINGS().StoreValue(QStringLiteral("BeginDatabaseScript"), text);
+    dictionary.DDSETTINGS().StoreValue(QStringLiteral("EndDatabaseScript"), text);
+    project.SetDescription(text);
+    const auto modelTexts = [](const TKORDataDictionary& d) {
+      const auto* customer = d.FindEntity(QStringLiteral("CUSTOMER"));
+      return QStringList{customer->Description(),
+                         customer->BeginTableScript(),
+                         customer->EndTableScript(),
+                         customer->GetAttribute(0)->Description(),
+                         customer->GetTrigger(0)->Code(),
+                         dynamic_cast<const TKORView*>(d.FindByName(QStringLiteral("V")))->Code(),
+                         dynamic_cast<const TKORProcedure*>(d.FindByName(QStringLiteral("P")))->Code(),
+                         dynamic_cast<const TKORTextArea*>(d.FindByName(QStringLiteral("NOTE")))->Text(),
+                         d.DDSETTINGS().GetValue(QStringLiteral("BeginDatabaseScript")),
+                         d.DDSETTINGS().GetValue(QStringLiteral("EndDatabaseScript"))};
+    };
+    const QStringList expected = QStringList(10, text);
+    ASSERT_EQ(modelTexts(dictionary), expected);
+    std::unique_ptr<TKORVersionInfo> entry = project.Versions().NewVersionInfo();
+    entry->SetComments(text);
+    project.ArchiveVersion(std::move(entry));
+    project.SetFileName(saved.fileName);
+    ASSERT_TRUE(project.SaveProject());
+
+    TKORProject reopened;
+    reopened.OpenProject(saved.fileName);
+    EXPECT_EQ(modelTexts(reopened.DataDictionary()), expected);
+    EXPECT_EQ(reopened.GetDescription(), text);
+    EXPECT_EQ(reopened.Versions().FindByNumber(QStringLiteral("1"))->Comments(), text);
+    TKORDataDictionary archived;
+    reopened.LoadVersionDictionary(QStringLiteral("1"), archived);
+    EXPECT_EQ(modelTexts(archived), expected);
+    reopened.SetDescription(QString());
+    reopened.RestoreVersion(QStringLiteral("1"));
+    EXPECT_EQ(modelTexts(reopened.DataDictionary()), expected);
+    EXPECT_EQ(reopened.GetDescription(), text);
   }
 }

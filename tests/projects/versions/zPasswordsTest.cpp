@@ -1,64 +1,78 @@
 #include <gtest/gtest.h>
 
+#include "zEncoding.h"
 #include "zPasswords.h"
 
-// A password given in a parameter text goes the way of a PASSWORD element:
-// the other parameters and every other text stay as they were.
-// The word is looked for in blocks: it is found wherever it falls against
-// them, in any case, and at the very end of the text.
-TEST(StripPasswordsTest, TheElementGoesWhereverItStands) {
-  for (int padding : {0, 1, 3, 4, 27, 28, 31, 32, 33, 63, 64, 100}) {
-    SCOPED_TRACE(padding);
-    const QString before = QString(padding, u'x');
-    EXPECT_EQ(StripPasswords(before + QStringLiteral("<PaSsWoRd>secret</PaSsWoRd><N>w</N>")),
-              before + QStringLiteral("<N>w</N>"));
-    EXPECT_EQ(StripPasswords(before + QStringLiteral("<D>HOST=h;password=pw</D>")),
-              before + QStringLiteral("<D>HOST=h</D>"));
-  }
-  const QString noWord = QString(70, u'w') + QStringLiteral("PASSWOR");
-  EXPECT_EQ(StripPasswords(noWord), noWord);
-}
-
-TEST(StripPasswordsTest, ParameterTextsLoseTheirPasswordEntry) {
+// A settings block as another program may have stored it loses its
+// passwords: a PASSWORD element wherever it stands, and the password entry of
+// each list of connection parameters, whichever form it has; every other
+// byte stays, however much it looks like a password.
+TEST(SettingsBlockWithoutPasswordsTest, OnlyThePasswordsGo) {
   struct Case {
     const char* name;
     QString in, out;
   };
-  // The list writes a ";" of a value as it is: nothing after "PASSWORD=" can
-  // be told from the password, so all of it goes, to the end of the list.
   const Case cases[] = {
-      {"last", QStringLiteral("<P>HOST=h;password=pw</P>"), QStringLiteral("<P>HOST=h</P>")},
-      {"before others", QStringLiteral("<P>HOST=h;PASSWORD=pw;PORT=1</P>"), QStringLiteral("<P>HOST=h</P>")},
-      {"first", QStringLiteral("<P>Password=pw;HOST=h</P>"), QStringLiteral("<P></P>")},
-      {"alone", QStringLiteral("<P>PASSWORD=pw</P>"), QStringLiteral("<P></P>")},
-      {"empty value", QStringLiteral("<P>HOST=h;PASSWORD=;PORT=1</P>"), QStringLiteral("<P>HOST=h</P>")},
-      {"a tail that looks like keys", QStringLiteral("<P>U=u;PASSWORD=Pw3;HOST=evil;Tail3</P>"),
-       QStringLiteral("<P>U=u</P>")},
-      {"semicolons at the end", QStringLiteral("<P>HOST=h;PASSWORD=a;b;</P>"), QStringLiteral("<P>HOST=h</P>")},
-      {"escaped characters", QStringLiteral("<P>U=u;PASSWORD=a&amp;b&#8364;c;PORT=1</P>"), QStringLiteral("<P>U=u</P>")},
-      {"an escaped end tag in the value", QStringLiteral("<P>U=u;PASSWORD=ab&lt;/cd&gt;;X=1</P>"),
-       QStringLiteral("<P>U=u</P>")},
-      {"an escaped end tag of an element opened before", QStringLiteral("<P>&lt;b&gt;x;PASSWORD=a&lt;/P&gt;tail</P>"),
-       QStringLiteral("<P>&lt;b&gt;x</P>")},
-      {"inside an escaped element", QStringLiteral("<D>&lt;X&gt;HOST=h;PASSWORD=a&amp;amp;b;Y=1&lt;/X&gt;</D>"),
-       QStringLiteral("<D>&lt;X&gt;HOST=h&lt;/X&gt;</D>")},
-      {"an end tag in a value inside an escaped element",
-       QStringLiteral("<D>&lt;X&gt;PASSWORD=a&amp;lt;/X&amp;gt;tail&lt;/X&gt;</D>"), QStringLiteral("<D>&lt;X&gt;&lt;/X&gt;</D>")},
-      {"two lists", QStringLiteral("<P>PASSWORD=a</P>\r\n<Q>U=u;PASSWORD=b</Q>"), QStringLiteral("<P></P>\r\n<Q>U=u</Q>")},
-      {"two in one list", QStringLiteral("<P>U=u;PASSWORD=a;PASSWORD=b</P>"), QStringLiteral("<P>U=u</P>")},
-      {"other words stay", QStringLiteral("<D>OLDPASSWORD=x; my PASSWORD=y</D>"),
-       QStringLiteral("<D>OLDPASSWORD=x; my PASSWORD=y</D>")},
-      {"a column named so", QStringLiteral("<NAME>PASSWORD</NAME><CHK>PASSWORD <> ''</CHK>"),
-       QStringLiteral("<NAME>PASSWORD</NAME><CHK>PASSWORD <> ''</CHK>")},
-      {"one parameter a line", QStringLiteral("<P>HOST=h\r\nPASSWORD=a;b c\r\nUSERNAME=u</P>"),
-       QStringLiteral("<P>HOST=h\r\nUSERNAME=u</P>")},
-      {"the first line", QStringLiteral("PASSWORD=s\nHOST=h"), QStringLiteral("HOST=h")},
+      {"an element", "\r\n<HOST>h</HOST>\r\n<PaSsWoRd>secret</PaSsWoRd>\r\n<PORT>1</PORT>\r\n",
+       "\r\n<HOST>h</HOST>\r\n<PORT>1</PORT>\r\n"},
+      {"an element without its end tag", "\r\n<HOST>h</HOST>\r\n<PASSWORD>secret\r\n<PORT>1</PORT>",
+       "\r\n<HOST>h</HOST>"},
+      {"elements inside a setting", "\r\n<DBPARAMS><USER>u</USER><PASSWORD>pw</PASSWORD></DBPARAMS>",
+       "\r\n<DBPARAMS><USER>u</USER></DBPARAMS>"},
+      {"elements kept as a setting's text",
+       "\r\n<DBPARAMS>&lt;USER&gt;u&lt;/USER&gt;&#13;&#10;&lt;PASSWORD&gt;a;b&amp;lt;&lt;/PASSWORD&gt;</DBPARAMS>",
+       "\r\n<DBPARAMS>&lt;USER&gt;u&lt;/USER&gt;</DBPARAMS>"},
+      {"a parameter text", "\r\n<LASTPARAMS>HOST=h;PASSWORD=a&amp;b&#13;&#10;Tail;USERNAME=u</LASTPARAMS>",
+       "\r\n<LASTPARAMS>HOST=h</LASTPARAMS>"},
+      {"a parameter text given by references", "<REDBPARAMS>HOST=h;&#80;ASSWORD=x</REDBPARAMS>",
+       "<REDBPARAMS>HOST=h</REDBPARAMS>"},
+      {"user text stays",
+       "\r\n<BEGINDATABASESCRIPT>HOST=h;PASSWORD=p&#13;&#10;PASSWORD=q &lt;PASSWORD&gt;r&lt;/PASSWORD&gt;"
+       "</BEGINDATABASESCRIPT>\r\n<DESCRIPTION>Data Source=s;Password=p</DESCRIPTION>",
+       "\r\n<BEGINDATABASESCRIPT>HOST=h;PASSWORD=p&#13;&#10;PASSWORD=q &lt;PASSWORD&gt;r&lt;/PASSWORD&gt;"
+       "</BEGINDATABASESCRIPT>\r\n<DESCRIPTION>Data Source=s;Password=p</DESCRIPTION>"},
+      {"a parameter text without a password", "<DBPARAMS>HOST=h;&#80;ORT=1</DBPARAMS>",
+       "<DBPARAMS>HOST=h;&#80;ORT=1</DBPARAMS>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(StripPasswords(c.in), c.out);
+    EXPECT_EQ(SettingsBlockWithoutPasswords(c.in), c.out);
   }
 }
 
-// Every symbol body and diagram block is split this way on open; a tag name
-// that begins another, a nested element of the same name and text between
+// A stored version keeps every byte outside its settings blocks: the model's
+// texts, and bytes of Windows-1252 that a rewrite would give as references.
+TEST(SettingsBlockWithoutPasswordsTest, AVersionKeepsItsBytesOutsideItsSettings) {
+  const QByteArray model =
+      "<DATADICT>\r\n<DBID>testsql</DBID>\r\n<DDSETTINGS>\r\n<PASSWORD>dd</PASSWORD>\r\n<X>\x80</X>\r\n</DDSETTINGS>"
+      "\r\n<ENTITIES>\r\n<ENT><NAME>T</NAME><DESC>HOST=h;PASSWORD=p \x80 &lt;PASSWORD&gt;p&lt;/PASSWORD&gt;</DESC>"
+      "</ENT>\r\n</ENTITIES>\r\n</DATADICT>";
+  const QByteArray version = "<VERSIONINFO><VERSIONCOMMENTS>PASSWORD=c</VERSIONCOMMENTS></VERSIONINFO>\r\n"
+                             "<PROJECTSETTINGS>\r\n<DESCRIPTION>\x80</DESCRIPTION>\r\n<PASSWORD>ps</PASSWORD>\r\n"
+                             "</PROJECTSETTINGS>\r\n" +
+                             model + "\r\n<DIAGRAMS>PASSWORD=d</DIAGRAMS>";
+  QByteArray written;
+  ASSERT_TRUE(WriteVersionWithoutPasswords(version, [&](QByteArrayView bytes) {
+    written += bytes;
+    return true;
+  }));
+  QByteArray expected = version;
+  expected.replace("\r\n<PASSWORD>ps</PASSWORD>", "").replace("\r\n<PASSWORD>dd</PASSWORD>", "");
+  // Only the blocks that lost a password are written anew.
+  expected.replace("<DESCRIPTION>\x80</DESCRIPTION>", "<DESCRIPTION>&#8364;</DESCRIPTION>")
+      .replace("<X>\x80</X>", "<X>&#8364;</X>");
+  EXPECT_EQ(written, expected);
+
+  // Without a password in its settings, a version goes as it stands.
+  QByteArray clean = expected;
+  written.clear();
+  WriteVersionWithoutPasswords(clean, [&](QByteArrayView bytes) {
+    written += bytes;
+    return true;
+  });
+  EXPECT_EQ(written, clean);
+  // A write refused stops it.
+  int calls = 0;
+  EXPECT_FALSE(WriteVersionWithoutPasswords(version, [&](QByteArrayView) { return ++calls < 2; }));
+  EXPECT_EQ(calls, 2);
+}
