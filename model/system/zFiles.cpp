@@ -63,12 +63,13 @@ QByteArray ReadAllBytes(const QString& fileName) {
 void WriteAllBytes(const QString& fileName, const QByteArray& bytes) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) throw WriteError(fileName, file.errorString());
-  if (file.write(bytes) != bytes.size()) {
-    const QString message = file.errorString();
+  if (!WriteWhole(file, bytes)) {
+    const QString message = WriteFailure(file);
     file.cancelWriting();
     throw WriteError(fileName, message);
   }
-  if (!file.commit()) throw WriteError(fileName, file.errorString());
+  QString reason;
+  if (!CommitWhole(file, reason)) throw WriteError(fileName, reason);
 }
 
 // Text as a list of lines, each ended by `lineEnd`: "\r\n", "\n" and a lone
@@ -83,6 +84,31 @@ Text ToLines(Text text, const Text& lineEnd) {
 }
 
 }  // namespace
+
+bool WriteWhole(QIODevice& device, QByteArrayView bytes) {
+  while (!bytes.isEmpty()) {
+    const qint64 written = device.write(bytes.data(), bytes.size());
+    if (written <= 0) return false;
+    bytes = bytes.sliced(written);
+  }
+  return true;
+}
+
+QString WriteFailure(QFileDevice& file) {
+  if (file.isOpen()) file.flush();
+  return file.errorString();
+}
+
+bool CommitWhole(QSaveFile& file, QString& reason) {
+  if (!file.flush()) {
+    reason = WriteFailure(file);
+    file.cancelWriting();
+    return false;
+  }
+  if (file.commit()) return true;
+  reason = file.errorString();
+  return false;
+}
 
 bool CopyFileWithPrompt(const QString& source, const QString& destination, bool ask) {
   if (!QFileInfo::exists(source))
@@ -107,13 +133,14 @@ bool CopyFileWithPrompt(const QString& source, const QString& destination, bool 
       throw OpenError(source, in.errorString());
     }
     if (count == 0) break;
-    if (out.write(buffer.constData(), count) != count) {
-      const QString message = out.errorString();
+    if (!WriteWhole(out, QByteArrayView(buffer.constData(), count))) {
+      const QString message = WriteFailure(out);
       out.cancelWriting();
       throw WriteError(destination, message);
     }
   }
-  if (!out.commit()) throw WriteError(destination, out.errorString());
+  QString reason;
+  if (!CommitWhole(out, reason)) throw WriteError(destination, reason);
   return true;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QFile>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+class QSaveFile;
 
 // Whole-file helpers. Failures of the file system raise EKORFileError with the
 // system's message; nothing is ever left half written: files are written to a
@@ -17,6 +20,21 @@ enum class TKORTextFileKind {
   // Generated scripts, logs and reports: UTF-8 with "\n" line ends.
   Generated,
 };
+
+// Writes all of the bytes to the device, going on where the system took only
+// a part of them: only then does a full disk or another failure give the
+// system's reason. False when the device refuses them.
+bool WriteWhole(QIODevice& device, QByteArrayView bytes);
+// Why a write to the file failed, in the system's words ("No space left on
+// device"): a buffered write the system took only in part leaves the file
+// without a reason ("Unknown error"), so the rest is tried once more, which
+// the system then refuses with its own.
+QString WriteFailure(QFileDevice& file);
+// Commits the file once every byte written has reached the system; false,
+// with the system's reason, when it is not committed and the old file stays.
+// QSaveFile's own commit takes a file whose last buffered bytes the system
+// refused (a full disk) as whole, and replaces the old file by it.
+bool CommitWhole(QSaveFile& file, QString& reason);
 
 // Copies `source` to `destination`. Throws EKORError "Source file %s does not
 // exist." for a missing source. When the destination exists and `ask` is set,

@@ -36,7 +36,9 @@ QString ReadDefinitionFile(const QString& fileName) {
 void WriteDefinitionFile(const QString& fileName, const QString& text, const QString& what) {
   const QByteArray bytes = EncodeLatin1Strict(text, what);
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  // The bytes are flushed before the commit: the commit takes a file whose
+  // last bytes the system refused (a full disk) for whole.
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
     throw EKORFileError(Tr("Cannot write the file \"%1\": %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
 }
 

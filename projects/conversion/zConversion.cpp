@@ -302,7 +302,7 @@ void ReadOlderFile(const QString& fileName, QByteArrayView text, const QString& 
     try {
       if (!ConvertFromVersion2(text, file, hooks) || !file.flush())
         throw EKORFileError(
-            Tr("Cannot write the temporary file \"%1\": %2").arg(version3Name.name, file.errorString()));
+            Tr("Cannot write the temporary file \"%1\": %2").arg(version3Name.name, WriteFailure(file)));
     } catch (const EKORFormatError& e) {
       throw EKORFormatError(Tr("%1 cannot be converted: %2").arg(what, e.Message()), e.Detail());
     }

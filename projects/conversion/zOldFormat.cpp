@@ -3,6 +3,7 @@
 #include "zDataTypesFile.h"
 #include "zEncoding.h"
 #include "zExceptions.h"
+#include "zFiles.h"
 #include "zPrompt.h"
 #include "zStrings.h"
 #include "zTargetDatabases.h"
@@ -442,7 +443,7 @@ bool TKOROldFormat::WriteVersion(QIODevice& out, const QString (&header)[5], con
   // The version goes out as it is made, each object's text let go once it is
   // written: the whole text is never held.
   bool written = true;
-  const auto put = [&](const QByteArray& bytes) { written = written && out.write(bytes) == bytes.size(); };
+  const auto put = [&](const QByteArray& bytes) { written = written && WriteWhole(out, bytes); };
   const auto putText = [&](const QString& text) { put(Stored(text)); };
   const auto putTaken = [&](QByteArray& bytes) {
     put(bytes);

@@ -2,6 +2,7 @@
 
 #include "zEncoding.h"
 #include "zExceptions.h"
+#include "zFiles.h"
 #include "zVersionText.h"
 #include "zVersions.h"
 #include "zXml.h"
@@ -23,7 +24,9 @@ void WriteProjectFile(const QString& fileName, const TKORSettingsList& settings,
   // is never held whole, neither as text nor as bytes. Until the commit the old
   // file stays as it was.
   QSaveFile file(fileName);
+  QString reason;
   bool written = file.open(QIODevice::WriteOnly);
+  if (!written) reason = file.errorString();
   if (written) {
     try {
       TKORVersionFileWriter writer(file);
@@ -35,15 +38,17 @@ void WriteProjectFile(const QString& fileName, const TKORSettingsList& settings,
       // instead of dropping the history; the old file stays as it was.
       const bool archived = writer.Ok() && versions.WriteArchivedVersions(file);
       writer.WriteBytes(QByteArrayLiteral("\r\n</quintor>"));
-      written = archived && writer.Ok() && file.commit();
+      written = archived && writer.Ok();
+      if (!written) {
+        reason = WriteFailure(file);
+        file.cancelWriting();
+      } else {
+        written = CommitWhole(file, reason);
+      }
     } catch (...) {
       file.cancelWriting();
       throw;
     }
   }
-  if (!written) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    throw EKORFileError(Tr("Cannot save the project file \"%1\": %2").arg(fileName, reason));
-  }
+  if (!written) throw EKORFileError(Tr("Cannot save the project file \"%1\": %2").arg(fileName, reason));
 }

@@ -10,7 +10,9 @@ class TKORSettingsList;
 // Writes a project file of the current format ("41"): the settings, the model
 // and the diagrams as its current version, then the archived versions that
 // are not deleted. The file is replaced only once the new one is complete
-// (QSaveFile): on any failure (EKORFileError) the old file stays whole. The
-// parts are only read.
+// (QSaveFile) and every byte of it has reached the system: on any failure
+// (EKORFileError naming the file and the system's reason, "No space left on
+// device" for a full disk) the old file stays whole. The parts are only
+// read.
 void WriteProjectFile(const QString& fileName, const TKORSettingsList& settings, const TKORDataDictionary& dictionary,
                       const TKORDiagrams& diagrams, const TKOROldVersions& versions);

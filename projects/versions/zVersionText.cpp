@@ -5,6 +5,7 @@
 #include "zElementCheck.h"
 #include "zEncoding.h"
 #include "zExceptions.h"
+#include "zFiles.h"
 #include "zSettingsList.h"
 #include "zStrings.h"
 #include "zVersions.h"
@@ -58,7 +59,7 @@ void WriteVersionXML(QString& out, const TKORVersionInfo* entry, const TKORSetti
 
 void TKORVersionFileWriter::WriteBytes(const QByteArray& bytes) {
   Spill(true);
-  if (m_ok) m_ok = m_device.write(bytes) == bytes.size();
+  if (m_ok) m_ok = WriteWhole(m_device, bytes);
 }
 
 void TKORVersionFileWriter::WriteVersion(const TKORVersionInfo* entry, const TKORSettingsList* settings,

@@ -128,7 +128,7 @@ bool WriteTextInPieces(QIODevice& device, QStringView text, QByteArray& piece) {
   return ForEachPiece(text, [&](QStringView part) {
     piece.resize(0);
     AppendLatin1WithCharRefs(piece, part);
-    return device.write(piece) == piece.size();
+    return WriteWhole(device, piece);
   });
 }
 
@@ -296,7 +296,7 @@ TKORStagedStore::TKORStagedStore(QByteArrayView archivedStoredText) {
   // each version as the file holds it.
   bool ok = true;
   const auto write = [&](QByteArrayView bytes) {
-    ok = ok && file.write(bytes.data(), bytes.size()) == bytes.size();
+    ok = ok && WriteWhole(file, bytes);
     return ok;
   };
   ForEachVersion(archivedStoredText, [&](QByteArrayView content) {
@@ -306,7 +306,7 @@ TKORStagedStore::TKORStagedStore(QByteArrayView archivedStoredText) {
     return ok;
   });
   if (!ok || !file.flush()) {
-    const EKORFileError error = StoreWriteError(m_fileName, file.errorString());
+    const EKORFileError error = StoreWriteError(m_fileName, WriteFailure(file));
     file.close();
     QFile::remove(m_fileName);
     throw error;
@@ -319,7 +319,7 @@ TKORStagedStore::TKORStagedStore(const std::function<void(QIODevice& store)>& wr
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   try {
     write(file);
-    if (file.error() != QFileDevice::NoError || !file.flush()) throw StoreWriteError(m_fileName, file.errorString());
+    if (file.error() != QFileDevice::NoError || !file.flush()) throw StoreWriteError(m_fileName, WriteFailure(file));
     file.close();
     const TKORProjectFileBytes store(m_fileName);
     ReadVersionEntries(store.Bytes(), false);
@@ -444,7 +444,7 @@ void TKOROldVersions::AppendVersion(const TKORVersionInfo& entry, const TKORSett
   }
   if (!written) {
     // A version cut off in the store would swallow the next one appended.
-    const QString reason = file.errorString();
+    const QString reason = WriteFailure(file);
     file.resize(size);
     throw StoreWriteError(m_storeFileName, reason);
   }
@@ -485,7 +485,7 @@ bool TKOROldVersions::WriteArchivedVersions(QIODevice& device) const {
   QString text;
   QByteArray piece;
   bool ok = true;
-  const auto write = [&](const QByteArray& out) { ok = ok && device.write(out) == out.size(); };
+  const auto write = [&](const QByteArray& out) { ok = ok && WriteWhole(device, out); };
   const auto writeText = [&](QStringView body) { ok = ok && WriteTextInPieces(device, body, piece); };
   for (const auto& [content, entry] : versions) {
     write(QByteArrayLiteral("<VERSION>") + EncodeLatin1WithCharRefs(entry->WriteXML()) + "\r\n");
