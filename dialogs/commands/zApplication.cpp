@@ -302,9 +302,10 @@ bool CreateNewProject() {
   return true;
 }
 
-void SaveWithStatus(TKORProject& project) {
+// False when the user kept a file another program saved in the meantime.
+bool SaveWithStatus(TKORProject& project, bool replaceChangedFile = false) {
   const TStatusText status(Tr("Saving Project..."));
-  project.SaveProject();
+  return project.SaveProject(replaceChangedFile);
 }
 
 }  // namespace
@@ -413,8 +414,8 @@ bool CloseProject() {
         // the initial name may lie in a folder the user never chose.
         if (!QFileInfo::exists(project->FileName())) {
           if (!SaveProjectAs()) return false;
-        } else {
-          SaveWithStatus(*project);
+        } else if (!SaveWithStatus(*project)) {
+          return false;
         }
         break;
       case TKORModalResult::No: break;
@@ -459,8 +460,8 @@ bool SaveProjectAs() {
   if (!ConfirmOverwrite(fileName)) return false;
   AddToRecentFiles(fileName);
   project->SetFileName(fileName);
-  SaveWithStatus(*project);
-  return true;
+  // The user has chosen to replace whatever the file holds.
+  return SaveWithStatus(*project, true);
 }
 
 // ---- Creating and editing objects -------------------------------------------------------

@@ -142,10 +142,13 @@ bool ConfirmDelete(const QString& text);
 void OpenProject(const QString& fileName);
 // True when no project is open any more; false when the user cancelled. Yes to
 // the save question saves; a project whose file does not exist yet is saved
-// through SaveProjectAs (false when that is cancelled). A failed save throws
-// and keeps the project open.
+// through SaveProjectAs (false when that is cancelled), and a save the user
+// cancels because another program saved the file meanwhile keeps it open too.
+// A failed save throws and keeps the project open.
 bool CloseProject();
-// Saves in the project's file; without such a file asks for a name first.
+// Saves in the project's file; without such a file asks for a name first. A
+// file another program saved since the project was opened or saved is
+// overwritten only when the user says so (TKORProject::SaveProject).
 void SaveProject();
 // Asks for a file name and saves the project under it; false when cancelled.
 bool SaveProjectAs();

@@ -134,3 +134,9 @@ bool TKORProjectFileBytes::CutShort() const {
   struct stat status;
   return fstat(m_file.handle(), &status) == 0 && status.st_size < m_bytes.size();
 }
+
+TKORFileStamp TKORProjectFileBytes::Stamp() const {
+  TKORContentHash hash;
+  hash.Add(m_bytes);
+  return {IdentityOfOpenFile(m_file.handle()), m_bytes.size(), hash.Result()};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zFileStamp.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QFile>
@@ -22,6 +24,8 @@ public:
   // bytes it no longer has read as zeros from then on, instead of stopping
   // the program: a reader checks this before it trusts what it read.
   bool CutShort() const;
+  // The file as it was read: the one the bytes are of, and their hash.
+  TKORFileStamp Stamp() const;
 
 private:
   QFile m_file;

@@ -9,6 +9,7 @@
 #include "zExceptions.h"
 #include "zFiles.h"
 #include "zProjects.h"
+#include "zPrompt.h"
 #include "zElementCheck.h"
 #include "zFileFormat.h"
 #include "zProjectFileReader.h"
@@ -125,6 +126,7 @@ TSLDatatypes& TKORProject::GetDataTypes() { return m_dictionary->DataTypes(); }
 void TKORProject::SetFileName(const QString& fileName) {
   if (fileName == m_fileName) return;
   m_fileName = fileName;
+  m_fileStamp.reset();
   m_settings->StoreValue(QStringLiteral("PROJECTFILENAME"), fileName);
   if (m_events.OnFileNameChanged) m_events.OnFileNameChanged(*this);
 }
@@ -159,6 +161,7 @@ void TKORProject::OpenProject(const QString& fileName) {
   const QString previousName = m_fileName;
   const QString previousSetting = m_settings->GetValue(QStringLiteral("PROJECTFILENAME"));
   const QString previousFormat = m_fileFormat;
+  const std::optional<TKORFileStamp> previousStamp = m_fileStamp;
   m_versionReplaced = false;
   try {
     OpenProjectFile(fileName);
@@ -168,6 +171,7 @@ void TKORProject::OpenProject(const QString& fileName) {
       const bool renamed = m_fileName != previousName;
       m_fileName = previousName;
       m_fileFormat = previousFormat;
+      m_fileStamp = previousStamp;
       m_settings->StoreValue(QStringLiteral("PROJECTFILENAME"), previousSetting);
       if (renamed && m_events.OnFileNameChanged) m_events.OnFileNameChanged(*this);
     }
@@ -205,15 +209,50 @@ void TKORProject::OpenProjectFile(const QString& fileName) {
     if (converted && m_events.OnConvertedFileLoaded) m_events.OnConvertedFileLoaded(*this);
   };
   TKORProjectFileReader reader({*m_settings, *m_dictionary, *m_diagrams, *m_versions}, std::move(hooks));
+  m_fileStamp.reset();
   reader.ReadFile(fileName);
+  m_fileStamp = reader.Stamp();
 }
 
-bool TKORProject::SaveProject() {
-  const QString today = ProjectNow().date().toString(QStringLiteral("yyyy-MM-dd"));
-  SetModified(today);
-  if (GetCreated().isEmpty()) SetCreated(today);
+namespace {
 
-  WriteProjectFile(m_fileName, *m_settings, *m_dictionary, *m_diagrams, *m_versions);
+// Whether the user will have the project replace a file that another program
+// saved; the default keeps that file.
+bool ConfirmReplaceChangedFile(const QString& fileName) {
+  TKORPromptRequest request;
+  request.kind = TKORDialogKind::Question;
+  request.message = Tr("The project file \"%1\" has been saved by another program since this project was opened or "
+                       "last saved.\r\n\r\nOverwrite it with this project? What the other program saved there will "
+                       "be lost.")
+                        .arg(fileName);
+  request.buttons = {{TKORModalResult::Yes, Tr("&Overwrite"), false}, {TKORModalResult::Cancel, Tr("Cancel"), true}};
+  return AskPrompt(request) == TKORModalResult::Yes;
+}
+
+}  // namespace
+
+bool TKORProject::SaveProject(bool replaceChangedFile) {
+  // The state of the changed file that the user chose to overwrite: a file
+  // changed again while the question was open is asked about again.
+  std::optional<TKORFileIdentity> agreed;
+  while (true) {
+    std::optional<TKORFileIdentity> changed;
+    {
+      // The file is checked and replaced in one turn: no other program's
+      // save comes in between.
+      const TKORProjectFileLock lock(m_fileName);
+      if (m_fileStamp && !replaceChangedFile) changed = ChangedSince(m_fileName, *m_fileStamp);
+      if (!changed || changed == agreed) {
+        const QString today = ProjectNow().date().toString(QStringLiteral("yyyy-MM-dd"));
+        SetModified(today);
+        if (GetCreated().isEmpty()) SetCreated(today);
+        m_fileStamp = WriteProjectFile(m_fileName, *m_settings, *m_dictionary, *m_diagrams, *m_versions);
+        break;
+      }
+    }
+    if (!ConfirmReplaceChangedFile(m_fileName)) return false;
+    agreed = changed;
+  }
   m_fileFormat = QStringLiteral("41");
   m_versions->ClearChanged();
   return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "zFileStamp.h"
 #include "zNamedObject.h"
 #include "zObjectTypes.h"
 
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIODevice;
 class TKORDataDictionary;
@@ -87,6 +89,7 @@ public:
 
   const QString& FileName() const { return m_fileName; }
   // When the name differs: stores it, sets PROJECTFILENAME, OnFileNameChanged.
+  // The file of the new name is not one this project has read or written.
   void SetFileName(const QString& fileName);
   // Format of the file the project was read from ("41", "40", "30", "20"); "41" once
   // saved; empty for a new project.
@@ -135,8 +138,15 @@ public:
   // version, then the archived versions that are not deleted. Sets Modified
   // (and Created when empty) to today. The file is replaced only once the new
   // one is complete (QSaveFile): on any failure (EKORFileError) the old file
-  // stays whole. Returns true.
-  bool SaveProject();
+  // stays whole. A file that another program (another window, another user of
+  // the folder) has saved since this project opened or last saved it is not
+  // overwritten unasked: the installed prompt asks (Overwrite, or Cancel, its
+  // default, which keeps the other's work and saves nothing), unless
+  // `replaceChangedFile` says the user has chosen to replace that file (Save
+  // as). Saves of one file by two programs at the same moment take turns
+  // (TKORProjectFileLock). True when the file was written, false when the
+  // user kept the other's file.
+  bool SaveProject(bool replaceChangedFile = false);
   // Replaces the model, the diagrams and the settings it names by those of
   // the version text; nothing changes when the text cannot be read. Progress
   // goes to OnProgress; the dictionary's added, renamed, changed and delete
@@ -219,6 +229,9 @@ private:
   bool m_versionReplaced = false;
   qint64 m_totalBytes = 0;
   QString m_fileName;
+  // The file as this project last opened or saved it; none for a file it has
+  // not.
+  std::optional<TKORFileStamp> m_fileStamp;
   QString m_fileFormat;
   QString m_backupFileName;
   TKORProjects* m_ownerList;

@@ -32,6 +32,7 @@ void TKORProjectFileReader::ReadFile(const QString& fileName) {
   }
   if (file.CutShort())
     throw EKORFileError(Tr("The project file \"%1\" was cut short by another program while it was read.").arg(fileName));
+  m_stamp = file.Stamp();
 }
 
 void TKORProjectFileReader::ReadBytes(const QString& fileName, QByteArrayView bytes) {

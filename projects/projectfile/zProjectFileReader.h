@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zConversion.h"
+#include "zFileStamp.h"
 #include "zVersionText.h"
 
 #include <QByteArrayView>
@@ -41,6 +42,8 @@ public:
   // Whether the file's version has been put in place: from then on an error
   // is no reason to read the file again, nor the file's damage.
   bool VersionReplaced() const { return m_versionReplaced; }
+  // The file as ReadFile read it.
+  const TKORFileStamp& Stamp() const { return m_stamp; }
 
 private:
   // What ReadFile does with the bytes of the file.
@@ -51,4 +54,5 @@ private:
   TKORProjectParts m_parts;
   THooks m_hooks;
   bool m_versionReplaced = false;
+  TKORFileStamp m_stamp;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zFileStamp.h"
+
 #include <QString>
 
 class TKORDataDictionary;
@@ -13,6 +15,7 @@ class TKORSettingsList;
 // (QSaveFile) and every byte of it has reached the system: on any failure
 // (EKORFileError naming the file and the system's reason, "No space left on
 // device" for a full disk) the old file stays whole. The parts are only
-// read.
-void WriteProjectFile(const QString& fileName, const TKORSettingsList& settings, const TKORDataDictionary& dictionary,
-                      const TKORDiagrams& diagrams, const TKOROldVersions& versions);
+// read. The stamp of the file written.
+TKORFileStamp WriteProjectFile(const QString& fileName, const TKORSettingsList& settings,
+                               const TKORDataDictionary& dictionary, const TKORDiagrams& diagrams,
+                               const TKOROldVersions& versions);
