@@ -63,6 +63,7 @@
 #include "zSequence.h"
 #include "zSessionPasswords.h"
 #include "zStrings.h"
+#include "zTemplateFiller.h"
 #include "zVersions.h"
 #include "zXMLGrid.h"
 
@@ -74,6 +75,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -459,15 +462,18 @@ protected:
     Command("mnuDomains");
   }
 
-  // Dictionary, Views...: a new row, its name and its statement.
-  void NewView() {
+  // Dictionary, Views...: a new row, its name, its statement and its description.
+  void NewView(const QString& name = QStringLiteral("V_CUSTOMER_ORDERS"),
+               const QString& select = QStringLiteral("SELECT C.CUSTOMER_NAME, O.ORDER_ID FROM CUSTOMER C JOIN ORDERS O "
+                                                      "ON O.CUSTOMER_ID = C.CUSTOMER_ID"),
+               const QString& description = QString()) {
     m_designer.answer = [&](QWidget* modal) {
       auto* grid = qobject_cast<TFormGrid*>(modal);
       if (!grid) return false;
       Click(grid->Grid()->Button(GridButton::Add));
-      Enter(grid->Grid(), grid->Grid()->FindRow(grid->FocusedObject()), 0, QStringLiteral("V_CUSTOMER_ORDERS"));
-      grid->SetViewSelect(QStringLiteral("SELECT C.CUSTOMER_NAME, O.ORDER_ID FROM CUSTOMER C JOIN ORDERS O ON "
-                                         "O.CUSTOMER_ID = C.CUSTOMER_ID"));
+      Enter(grid->Grid(), grid->Grid()->FindRow(grid->FocusedObject()), 0, name);
+      grid->SetViewSelect(select);
+      if (!description.isEmpty()) grid->DescriptionMemo()->setPlainText(description);
       PressLater(grid->OkButton());
       return true;
     };
@@ -1121,6 +1127,30 @@ protected:
     EXPECT_NE(Model().FindByName(QStringLiteral("V_CUSTOMER_ORDERS")), nullptr);
   }
 
+  // 7. A view whose statement and description hold a connection string, as
+  // a query of a linked server does: the project saved, opened again from
+  // its file, and the view's statement as the file gave it back run on the
+  // server.
+  void ConnectionStringComesBackFromTheFile() {
+    const QString source = QStringLiteral("Data Source=srv;User ID=u;Password=p;Initial Catalog=db");
+    NewView(QStringLiteral("V_LINKED"), QStringLiteral("SELECT '%1' AS LINK_SOURCE FROM CUSTOMER").arg(source), source);
+    const QString file = Work(QStringLiteral("linked.qtr"));
+    const auto named = [file](QWidget* modal) { return AcceptFileDialog(qobject_cast<QFileDialog*>(modal), file); };
+    m_designer.answer = named;
+    Command("mnuSaveProject");
+    ASSERT_TRUE(QFileInfo::exists(file));
+    m_designer.answer = named;
+    Command("mnuOpenProject");
+    ASSERT_NE(Project(), nullptr);
+    ASSERT_EQ(Project()->FileName(), file);
+    const auto* view = dynamic_cast<const TKORCodeObject*>(Model().FindByName(QStringLiteral("V_LINKED")));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Description(), source);
+    TestSupport::TCatalogue catalogue(GetParam().server, Access());
+    catalogue.Exec(TKORTemplateFiller(&Model().DatabaseSettings()).ViewCode(*view));
+    EXPECT_EQ(catalogue.Values(QStringLiteral("SELECT LINK_SOURCE FROM V_LINKED")), QStringList{source});
+  }
+
   std::unique_ptr<TFormMain> m_form;
   TDesigner m_designer;
 
@@ -1151,6 +1181,7 @@ TEST_P(DesignerJobTest, FromANewProjectToTheDatabaseAndBack) {
   ASSERT_NO_FATAL_FAILURE(WriteReports());
   ASSERT_NO_FATAL_FAILURE(EveryReportFillsItsPlaceholders());
   ASSERT_NO_FATAL_FAILURE(ImportAndCompare());
+  ASSERT_NO_FATAL_FAILURE(ConnectionStringComesBackFromTheFile());
   for (const QString& message : std::as_const(m_designer.messages))
     EXPECT_FALSE(message.contains(QStringLiteral("rror"))) << message.toStdString();
 }
