@@ -11,6 +11,8 @@
 #include "zXml.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -364,22 +366,60 @@ void TKORDiagrams::ApplyStaged(TStaged& staged) {
   m_displayPreferences.Assign(staged.preferences);
   m_otherElements = staged.otherElements;
   m_otherGroups = staged.otherGroups;
+  // Each diagram is made unique against those before it, as MakeUnique does,
+  // on sets of the names and IDs taken so far: a project of many thousands of
+  // diagrams is read in time linear in their number.
+  QSet<QString> names;
+  QSet<int> ids;
+  QHash<QString, int> lastNumber;
+  int maxID = 0;
+  names.reserve(static_cast<qsizetype>(staged.diagrams.size()));
+  ids.reserve(static_cast<qsizetype>(staged.diagrams.size()));
   for (std::unique_ptr<TKORDiagram>& diagram : staged.diagrams) {
     TKORDiagram* added = AppendDiagram(std::move(diagram));
-    MakeUnique(added);
-    SetActiveDiagram(added);
+    QString folded = FoldName(added->Name());
+    if (names.contains(folded)) {
+      // base1, base2, ...: numbers an earlier diagram of the same base took
+      // stay taken, so the count goes on from there.
+      const QString base = added->Name();
+      int& number = lastNumber[folded];
+      QString name;
+      do {
+        name = base + QString::number(++number);
+        folded = FoldName(name);
+      } while (names.contains(folded));
+      added->SetName(name);
+    }
+    names.insert(folded);
+    maxID = std::max(maxID, added->ID());
+    if (ids.contains(added->ID())) {
+      added->SetID(++maxID);
+      m_idCounter = maxID;
+    }
+    ids.insert(added->ID());
   }
+  // The last diagram is active and the one before it the previous, as when
+  // each was made active in turn.
+  if (m_diagrams.size() > 1) m_activeDiagram = m_diagrams[m_diagrams.size() - 2].get();
+  if (!m_diagrams.empty()) SetActiveDiagram(m_diagrams.back().get());
   staged.diagrams.clear();
   ApplyControls(staged.symbols, nullptr);
 }
 
 void TKORDiagrams::ApplyControls(QList<TStagedSymbol>& symbols, TKORDiagram* diagram) {
+  // The diagrams by ID, the first of an ID as FindByID finds it.
+  QHash<int, TKORDiagram*> byID;
+  if (!diagram) {
+    byID.reserve(Count());
+    for (const auto& each : m_diagrams)
+      if (!byID.contains(each->ID())) byID.insert(each->ID(), each.get());
+  }
   for (TStagedSymbol& staged : symbols) {
     if (m_onReadProgress) m_onReadProgress(*this, staged.length);
     if (staged.symbol.objectID == 0 || !m_dictionary) continue;
     TKORNamedObject* object = m_dictionary->FindByOldID(staged.symbol.objectID);
     if (!object) continue;
-    TKORDiagram* target = diagram ? diagram : FindByID(staged.diagramID);
+    TKORDiagram* target = diagram ? diagram : byID.value(staged.diagramID);
     if (!target) continue;
     staged.symbol.objectID = object->ID();
     target->AddSymbol(std::move(staged.symbol), object);

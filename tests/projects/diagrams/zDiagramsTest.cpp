@@ -131,6 +131,30 @@ TEST(DiagramsTest, DiagramElementsAreReadWithTheirDefaultsAndMadeUnique) {
   EXPECT_EQ(diagrams.ActiveDiagram(), odd);
 }
 
+// Names are numbered against every name taken before them, case aside, and
+// taken IDs move past the highest; the last diagram read is active, the one
+// before it the previous.
+TEST(DiagramsTest, RepeatedNamesAndIDsAreNumberedInReadingOrder) {
+  QString text;
+  const QStringList names = {"D", "d", "D", "D1", "D", "Other"};
+  const QList<int> ids = {1, 1, 5, 2, 5, 9};
+  for (qsizetype i = 0; i < names.size(); ++i)
+    text += DiagramElement(XmlElement(QStringLiteral("ID"), QString::number(ids[i])) %
+                           XmlElement(QStringLiteral("NAME"), names[i]));
+  TKORDiagrams diagrams;
+  diagrams.LoadFromXML(text);
+  QStringList readNames;
+  QList<int> readIDs;
+  for (int i = 0; i < diagrams.Count(); ++i) {
+    readNames.append(diagrams.GetItem(i)->Name());
+    readIDs.append(diagrams.GetItem(i)->ID());
+  }
+  EXPECT_EQ(readNames, QStringList({"D", "d1", "D2", "D11", "D3", "Other"}));
+  EXPECT_EQ(readIDs, QList<int>({1, 2, 5, 6, 7, 9}));
+  EXPECT_EQ(diagrams.ActiveDiagram(), diagrams.GetItem(5));
+  EXPECT_EQ(diagrams.PreviousActiveDiagram(), diagrams.GetItem(4));
+}
+
 // The model the symbols show is read after the diagrams are found whole and
 // before they are put in place: a damaged block never reaches it, and what it
 // throws leaves the list as it was.
