@@ -865,6 +865,12 @@ void TCVPanel::PaintPageDividers(QPainter& painter, const TRect& rect) const {
 
 void TCVPanel::PaintObjects(QPainter& painter, const TRect& updateRect, int offsetX, int offsetY, int zoom,
                             bool selectedOnly, bool withShadows, bool clip) {
+  ForEachPaintStep(updateRect, offsetX, offsetY, zoom, selectedOnly, withShadows, clip,
+                   [&painter](const std::function<void(QPainter&)>& paint) { paint(painter); });
+}
+
+void TCVPanel::ForEachPaintStep(const TRect& updateRect, int offsetX, int offsetY, int zoom, bool selectedOnly,
+                                bool withShadows, bool clip, const TPaintStep& step) {
   QList<TCVObject*> objects;
   if (selectedOnly) {
     GetSelectedItems(objects);
@@ -881,17 +887,17 @@ void TCVPanel::PaintObjects(QPainter& painter, const TRect& updateRect, int offs
   // A background control's shadow goes under it, not over it.
   for (TCVObject* object : std::as_const(objects))
     if (TCVControl* control = object->AsControl(); control != nullptr && control->Background()) {
-      if (withShadows) control->PaintShadow(painter, offsetX, offsetY, zoom);
-      control->PaintIfVisible(painter, updateRect, offsetX, offsetY, zoom, clip);
+      if (withShadows) step([&](QPainter& painter) { control->PaintShadow(painter, offsetX, offsetY, zoom); });
+      step([&](QPainter& painter) { control->PaintIfVisible(painter, updateRect, offsetX, offsetY, zoom, clip); });
     }
   if (withShadows)
     for (TCVObject* object : std::as_const(objects))
       if (TCVControl* control = object->AsControl(); control != nullptr && !control->Background())
-        control->PaintShadow(painter, offsetX, offsetY, zoom);
+        step([&](QPainter& painter) { control->PaintShadow(painter, offsetX, offsetY, zoom); });
   for (TCVObject* object : std::as_const(objects))
     if (TCVConnectorBase* connector = object->AsConnector())
-      connector->PaintIfVisible(painter, updateRect, offsetX, offsetY, zoom, clip);
+      step([&](QPainter& painter) { connector->PaintIfVisible(painter, updateRect, offsetX, offsetY, zoom, clip); });
   for (TCVObject* object : std::as_const(objects))
     if (TCVControl* control = object->AsControl(); control != nullptr && !control->Background())
-      control->PaintIfVisible(painter, updateRect, offsetX, offsetY, zoom, clip);
+      step([&](QPainter& painter) { control->PaintIfVisible(painter, updateRect, offsetX, offsetY, zoom, clip); });
 }

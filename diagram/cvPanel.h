@@ -245,6 +245,11 @@ public:
   void PaintArea(QPainter& painter, const TRect& rect);
   void PaintObjects(QPainter& painter, const TRect& updateRect, int offsetX, int offsetY, int zoom,
                     bool selectedOnly, bool withShadows, bool clip);
+  // The steps of PaintObjects in their order, one a shadow, connector or
+  // symbol, each handed to `step` to be run on the painter it chooses.
+  using TPaintStep = std::function<void(const std::function<void(QPainter&)>& paint)>;
+  void ForEachPaintStep(const TRect& updateRect, int offsetX, int offsetY, int zoom, bool selectedOnly,
+                        bool withShadows, bool clip, const TPaintStep& step);
   bool Locked() const { return m_locked; }
 
   // ---- For the objects ----------------------------------------------------------------

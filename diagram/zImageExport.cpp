@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -53,18 +55,59 @@ TDiagramMetafile PaintToMetafile(TCVPanel& panel, bool shadows, bool selectedOnl
   TDiagramMetafile metafile;
   metafile.width = panel.GetExtentRight(selectedOnly, shadows) - left;
   metafile.height = panel.GetExtentBottom(selectedOnly, shadows) - top;
-  {
-    QPainter painter(&metafile.picture);
+  const QRectF whole(0, 0, metafile.width + 1, metafile.height + 1);
+  if (!whiteBackground || bitmapTarget) {
+    TDiagramMetafile::TPiece background;
+    QPainter painter(&background.picture);
     if (!whiteBackground)
       painter.fillRect(QRect(0, 0, metafile.width, metafile.height), ToQColor(panel.BackgroundColor()));
-    else if (bitmapTarget)
+    else
       painter.fillRect(QRect(0, 0, metafile.width + 1, metafile.height + 1), Qt::white);
-    panel.PaintObjects(painter, TRect{0, 0, metafile.width, metafile.height}, left, top, 100,
-                       selectedOnly, shadows, false);
+    painter.end();
+    background.bounds = whole;
+    metafile.pieces.push_back(std::move(background));
   }
-  metafile.picture.setBoundingRect(QRect(0, 0, metafile.width, metafile.height));
+  panel.ForEachPaintStep(TRect{0, 0, metafile.width, metafile.height}, left, top, 100, selectedOnly, shadows, false,
+                         [&](const std::function<void(QPainter&)>& paint) {
+                           TDiagramMetafile::TPiece piece;
+                           QPainter painter(&piece.picture);
+                           paint(painter);
+                           painter.end();
+                           // What the picture found it covers, widened for
+                           // smoothed edges; a piece that drew nothing it
+                           // could measure counts as covering everything.
+                           const QRect covered = piece.picture.boundingRect();
+                           piece.bounds = covered.isEmpty() ? whole : QRectF(covered).adjusted(-4, -4, 4, 4);
+                           metafile.pieces.push_back(std::move(piece));
+                         });
   return metafile;
 }
+
+void PlayMetafile(const TDiagramMetafile& metafile, QPainter& painter, const QRectF& area) {
+  for (const TDiagramMetafile::TPiece& piece : metafile.pieces)
+    if (area.isNull() || piece.bounds.intersects(area)) painter.drawPicture(0, 0, piece.picture);
+}
+
+namespace {
+
+// The painter maps the drawing onto an image of width x height whose row
+// `firstRow` is the device's top row; the area of the drawing those rows show.
+QRectF PrepareBand(QPainter& painter, const TDiagramMetafile& metafile, int width, int height, int firstRow,
+                   int rows) {
+  painter.translate(0, -firstRow);
+  qreal scaleX = 1;
+  qreal scaleY = 1;
+  // Scaled as vectors: sharper than resampling a bitmap of the drawing's size.
+  if (metafile.width > 0 && metafile.height > 0 && (width != metafile.width || height != metafile.height)) {
+    scaleX = static_cast<qreal>(width) / metafile.width;
+    scaleY = static_cast<qreal>(height) / metafile.height;
+    painter.scale(scaleX, scaleY);
+  }
+  // A row beyond either edge: what reaches in by a smoothed edge is drawn too.
+  return QRectF(-1, (firstRow - 1) / scaleY, width / scaleX + 2, (rows + 2) / scaleY);
+}
+
+}  // namespace
 
 QImage RenderMetafile(const TDiagramMetafile& metafile, int width, int height) {
   CheckImageSize(width, height);
@@ -73,17 +116,39 @@ QImage RenderMetafile(const TDiagramMetafile& metafile, int width, int height) {
     throw EKORError(Tr("Not enough memory for an image of %1 x %2 pixels.").arg(width).arg(height));
   image.fill(Qt::white);
   QPainter painter(&image);
-  // Scaled as vectors: sharper than resampling a bitmap of the drawing's size.
-  if (metafile.width > 0 && metafile.height > 0 && (width != metafile.width || height != metafile.height))
-    painter.scale(static_cast<qreal>(width) / metafile.width, static_cast<qreal>(height) / metafile.height);
-  painter.drawPicture(0, 0, metafile.picture);
+  PrepareBand(painter, metafile, width, height, 0, height);
+  PlayMetafile(metafile, painter);
   return image;
+}
+
+int ImageBandRows(int width) {
+  // At most 16 MB a band: 256 rows up to 16,384 pixels wide.
+  constexpr qint64 kBandBytes = 16 << 20;
+  return static_cast<int>(std::clamp<qint64>(kBandBytes / (4 * static_cast<qint64>(std::max(width, 1))), 16, 256));
+}
+
+void RenderMetafileInBands(const TDiagramMetafile& metafile, int width, int height, int bandRows,
+                           const std::function<void(const QImage& band, int rows)>& take) {
+  CheckImageSize(width, height);
+  bandRows = std::clamp(bandRows, 1, height);
+  QImage band(width, bandRows, QImage::Format_RGB32);
+  if (band.isNull())
+    throw EKORError(Tr("Not enough memory for an image of %1 x %2 pixels.").arg(width).arg(height));
+  for (int firstRow = 0; firstRow < height; firstRow += bandRows) {
+    const int rows = std::min(bandRows, height - firstRow);
+    band.fill(Qt::white);
+    {
+      QPainter painter(&band);
+      PlayMetafile(metafile, painter, PrepareBand(painter, metafile, width, height, firstRow, rows));
+    }
+    take(band, rows);
+  }
 }
 
 QByteArray MetafileToEmf(const TDiagramMetafile& metafile) {
   TEmfDevice device(metafile.width, metafile.height);
   QPainter painter(&device);
-  painter.drawPicture(0, 0, metafile.picture);
+  PlayMetafile(metafile, painter);
   painter.end();
   return device.Data();
 }
@@ -119,20 +184,32 @@ void SaveMetafileAsImage(const TDiagramMetafile& metafile, const QString& fileNa
     WriteFileAtomically(fileName, [&data](QIODevice& out, QString&) { return out.write(data) == data.size(); });
     return;
   }
-  const QImage image = RenderMetafile(metafile, width, height);
-  WriteFileAtomically(fileName, [&](QIODevice& out, QString& reason) {
-    if (format == TImageFormat::Gif) {
+  if (format == TImageFormat::Gif) {
+    // The palette is chosen from the whole image.
+    const QImage image = RenderMetafile(metafile, width, height);
+    WriteFileAtomically(fileName, [&](QIODevice& out, QString&) {
       WriteGif(image, out);
       return true;
-    }
-    if (format == TImageFormat::Png) {
-      WritePng(image, out);
-      return true;
-    }
-    QImageWriter writer(&out, format == TImageFormat::Bmp ? "bmp" : "jpeg");
-    if (format == TImageFormat::Jpeg) writer.setQuality(kJpegQuality);
-    if (writer.write(image)) return true;
-    reason = writer.errorString();
-    return false;
+    });
+    return;
+  }
+  // The other formats take the image in bands as it is rendered: memory does
+  // not grow with the image, and no image of its whole size is ever cleared.
+  CheckImageSize(width, height);
+  WriteFileAtomically(fileName, [&](QIODevice& out, QString&) {
+    const int bandRows = ImageBandRows(width);
+    // The resolution an image of that size would carry.
+    const QImage sample(1, 1, QImage::Format_RGB32);
+    std::unique_ptr<TImageBandWriter> writer;
+    if (format == TImageFormat::Png)
+      writer = NewPngWriter(out, width, height);
+    else if (format == TImageFormat::Bmp)
+      writer = NewBmpWriter(out, width, height, sample.dotsPerMeterX(), sample.dotsPerMeterY());
+    else
+      writer = NewJpegWriter(out, width, height, kJpegQuality, sample.dotsPerMeterX(), sample.dotsPerMeterY());
+    RenderMetafileInBands(metafile, width, height, bandRows,
+                          [&writer](const QImage& band, int rows) { writer->WriteBand(band, rows); });
+    writer->Finish();
+    return true;
   });
 }

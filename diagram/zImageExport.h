@@ -4,15 +4,24 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QIODevice;
+class QPainter;
 class TCVPanel;
 
 // The drawing of a diagram's objects at zoom 100, kept in memory: what an
 // image export writes and what a printed page shows. Its size is the extent
-// of the objects drawn; its origin is their top-left corner.
+// of the objects drawn; its origin is their top-left corner. It is held in
+// pieces in the order they are painted (the background, then each shadow,
+// connector and symbol), each with the rectangle it covers: a band of an image
+// is rendered from the pieces that reach into it.
 struct TDiagramMetafile {
-  QPicture picture;
+  struct TPiece {
+    QPicture picture;
+    QRectF bounds;
+  };
+  std::vector<TPiece> pieces;
   int width = 0;
   int height = 0;
 };
@@ -53,6 +62,19 @@ void SaveMetafileAsImage(const TDiagramMetafile& metafile, const QString& fileNa
 // The drawing rendered into a white image of width x height; throws EKORError
 // when the size is refused or the memory is not there.
 QImage RenderMetafile(const TDiagramMetafile& metafile, int width, int height);
+
+// The rows of the image of width x height rendered in bands of at most
+// bandRows rows, top to bottom: each band is cleared white, drawn from the
+// pieces that reach into it and handed to `take` with the number of its rows
+// (the last band may hold fewer). The pixels are those of RenderMetafile.
+void RenderMetafileInBands(const TDiagramMetafile& metafile, int width, int height, int bandRows,
+                           const std::function<void(const QImage& band, int rows)>& take);
+// The rows of a band of an image export: a few hundred, fewer for a wide image.
+int ImageBandRows(int width);
+
+// Plays the pieces that reach into the area (in the drawing's units; all of
+// them without one) on the painter, in their order.
+void PlayMetafile(const TDiagramMetafile& metafile, QPainter& painter, const QRectF& area = QRectF());
 
 // The drawing as the bytes of an enhanced metafile.
 QByteArray MetafileToEmf(const TDiagramMetafile& metafile);

@@ -14,5 +14,5 @@ $SUDO apt-get install -y -qq --no-install-recommends \
   xdg-utils shared-mime-info desktop-file-utils fonts-dejavu-core fonts-urw-base35 xvfb xauth openbox xdotool x11-utils \
   python3 python3-sqlglot clang-14 libclang-rt-14-dev libmimalloc-dev \
   mdbtools-dev mdbtools pxlib-dev python3-dbf \
-  libreoffice-draw libgif-dev zlib1g-dev libisal-dev poppler-utils unrtf python3-html5lib \
+  libreoffice-draw libgif-dev zlib1g-dev libisal-dev libjpeg-dev poppler-utils unrtf python3-html5lib \
   >/dev/null

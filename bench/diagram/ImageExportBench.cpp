@@ -13,9 +13,10 @@
 #include <memory>
 
 // Exporting a diagram of 500 symbols (a 500-table model's diagram) as a PNG at
-// its own size: the drawing is recorded in memory and rendered once into the
-// image, so the heap at the peak should come near the image itself
-// ("image_MB", 4 bytes a pixel) and not a multiple of it.
+// its own size: the drawing is recorded in memory and rendered in bands of a
+// few hundred rows straight into the PNG writer, so the heap at the peak stays
+// far below the image ("image_MB", 4 bytes a pixel) and does not grow with it
+// (goal: below 64 MB at any size).
 
 namespace {
 

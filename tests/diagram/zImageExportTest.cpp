@@ -8,16 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
+#include <QPicture>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <cstring>
 #include <set>
 
 namespace {
@@ -194,6 +198,105 @@ TEST(ImageExport, PngFilesHoldEveryPixelAsDrawn) {
   QFile closed(folder.filePath(QStringLiteral("closed.png")));
   EXPECT_THROW(WritePng(diagram, closed), EKORError);
   EXPECT_THROW(WritePng(QImage(), closed), EKORError);
+}
+
+// A tall drawing whose symbols, shadows, notes and lines cross the edges of
+// the bands an export renders (every 256 rows at its own size).
+struct TTallDiagram : TExportDiagram {
+  TTallDiagram() {
+    TTestControl* top = AddBox(30, 200, 160, 100, clRed);
+    top->SetShadow(true);
+    TTestControl* middle = AddBox(300, 490, 200, 60, clBlue);
+    middle->SetShadow(true);
+    AddBox(120, 760, 90, 30, clGreen);
+    AddNote(60, 240, QStringLiteral("Across the first edge"));
+    AddNote(330, 500, QStringLiteral("Quintor"));
+    AddNote(200, 1010, QStringLiteral("At the second edge"));
+    AddConnector(panel, top, middle, {{190, 250}, {250, 250}, {250, 520}, {300, 520}});
+  }
+};
+
+// The image as the export drew it before it drew in bands: every object
+// recorded in one picture, played once onto an image of the whole size.
+QImage WholeImage(TCVPanel& panel, int width, int height) {
+  const int left = panel.GetExtentLeft(false);
+  const int top = panel.GetExtentTop(false);
+  const int drawingWidth = panel.GetExtentRight(false, true) - left;
+  const int drawingHeight = panel.GetExtentBottom(false, true) - top;
+  QPicture picture;
+  {
+    QPainter painter(&picture);
+    painter.fillRect(QRect(0, 0, drawingWidth + 1, drawingHeight + 1), Qt::white);
+    panel.PaintObjects(painter, TRect{0, 0, drawingWidth, drawingHeight}, left, top, 100, false, true, false);
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  if (width != drawingWidth || height != drawingHeight)
+    painter.scale(static_cast<qreal>(width) / drawingWidth, static_cast<qreal>(height) / drawingHeight);
+  painter.drawPicture(0, 0, picture);
+  return image;
+}
+
+TEST(ImageExport, ImagesRenderedInBandsHoldThePixelsOfTheWholeImage) {
+  TTallDiagram diagram;
+  const TDiagramMetafile metafile = PaintToMetafile(diagram.panel, true, false, true, true);
+  ASSERT_GT(metafile.height, 3 * 256) << "the drawing spans several bands";
+  struct Size {
+    int width, height;
+  };
+  const Size sizes[] = {{metafile.width, metafile.height},
+                        {metafile.width * 137 / 100, metafile.height * 137 / 100},
+                        {metafile.width * 61 / 100, metafile.height * 3 / 4}};
+  QTemporaryDir folder;
+  for (const Size& size : sizes) {
+    SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width).arg(size.height).toStdString());
+    const QImage whole = WholeImage(diagram.panel, size.width, size.height);
+    EXPECT_EQ(RenderMetafile(metafile, size.width, size.height), whole);
+    // Bands of odd heights put their edges across every symbol.
+    for (int bandRows : {1, 7, 100, 256}) {
+      SCOPED_TRACE(bandRows);
+      QImage joined(size.width, size.height, QImage::Format_RGB32);
+      int next = 0;
+      RenderMetafileInBands(metafile, size.width, size.height, bandRows, [&](const QImage& band, int rows) {
+        EXPECT_EQ(band.width(), size.width);
+        for (int y = 0; y < rows; ++y)
+          std::memcpy(joined.scanLine(next + y), band.constScanLine(y), static_cast<size_t>(size.width) * 4);
+        next += rows;
+      });
+      ASSERT_EQ(next, size.height);
+      EXPECT_EQ(joined, whole);
+    }
+    // Written in bands: PNG holds the pixels, BMP is byte for byte what Qt's
+    // writer makes of the whole image, and JPEG decodes to what Qt's JPEG of
+    // the whole image decodes to.
+    for (const char* format : {"png", "bmp", "jpg"}) {
+      SCOPED_TRACE(format);
+      const QString path = folder.filePath(QStringLiteral("banded.") + QLatin1String(format));
+      SaveMetafileAsImage(metafile, path, size.width, size.height);
+      const QImage read = QImage(path).convertToFormat(QImage::Format_RGB32);
+      if (QByteArray(format) == "png") {
+        EXPECT_EQ(read, whole);
+        continue;
+      }
+      QByteArray theirs;
+      {
+        QBuffer buffer(&theirs);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, QByteArray(format) == "bmp" ? "bmp" : "jpeg");
+        writer.setQuality(kJpegQuality);
+        ASSERT_TRUE(writer.write(whole));
+      }
+      if (QByteArray(format) == "bmp") {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll() == theirs);
+        EXPECT_EQ(read, whole);
+      } else {
+        EXPECT_EQ(read, QImage::fromData(theirs).convertToFormat(QImage::Format_RGB32));
+      }
+    }
+  }
 }
 
 TEST(ImageExport, TheMetafileIsAWholeEnhancedMetafileOfKnownRecords) {
