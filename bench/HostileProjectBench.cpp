@@ -123,7 +123,7 @@ void BM_OpenManyDiagrams(benchmark::State& state) {
     diagrams += "<DIAGRAM>\r\n<ID>" + id + "</ID>\r\n<NAME>Diagram_" + id +
                 "</NAME>\r\n<ISMAINDIAGRAM>0</ISMAINDIAGRAM>\r\n<W>2000</W>\r\n<H>2000</H>\r\n</DIAGRAM>\r\n";
     QByteArray copy = symbol;
-    copy.replace("<DIAGRAMID>1</DIAGRAMID>", "<DIAGRAMID>" + id + "</DIAGRAMID>");
+    copy.replace(QByteArrayLiteral("<DIAGRAMID>1</DIAGRAMID>"), QByteArray("<DIAGRAMID>" + id + "</DIAGRAMID>"));
     symbols += copy + "\r\n";
   }
   QByteArray bytes = base;

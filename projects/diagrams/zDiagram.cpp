@@ -86,8 +86,17 @@ void TKORDiagram::SettingsChanged() {
   if (m_canvas) m_canvas->DiagramChanged();
 }
 
+qsizetype TKORDiagram::SymbolIndexOf(int objectID) const {
+  if (m_symbols.size() <= kScannedSymbols) {
+    for (qsizetype i = 0; i < m_symbols.size(); ++i)
+      if (m_symbols[i].objectID == objectID) return i;
+    return -1;
+  }
+  return m_symbolIndex.value(objectID, -1);
+}
+
 bool TKORDiagram::HasObject(int objectID) const {
-  return m_canvas ? m_canvas->HasObject(objectID) : m_symbolIndex.contains(objectID);
+  return m_canvas ? m_canvas->HasObject(objectID) : SymbolIndexOf(objectID) >= 0;
 }
 
 bool TKORDiagram::AddSymbol(TKORStoredSymbol symbol, TKORNamedObject* object) {
@@ -97,26 +106,33 @@ bool TKORDiagram::AddSymbol(TKORStoredSymbol symbol, TKORNamedObject* object) {
     return object && m_canvas->AddSymbol(symbol, object);
   }
   if (HasObject(symbol.objectID)) return false;
-  m_symbolIndex.insert(symbol.objectID, m_symbols.size());
   m_symbols.append(std::move(symbol));
+  if (m_symbols.size() == kScannedSymbols + 1) {
+    for (qsizetype i = 0; i < m_symbols.size(); ++i) m_symbolIndex.insert(m_symbols[i].objectID, i);
+  } else if (m_symbols.size() > kScannedSymbols) {
+    m_symbolIndex.insert(m_symbols.last().objectID, m_symbols.size() - 1);
+  }
   return true;
 }
 
 std::optional<TKORStoredSymbol> TKORDiagram::FindSymbol(int objectID) const {
   if (m_canvas) return m_canvas->FindSymbol(objectID);
-  const auto it = m_symbolIndex.constFind(objectID);
-  if (it == m_symbolIndex.constEnd()) return std::nullopt;
-  return m_symbols[*it];
+  const qsizetype index = SymbolIndexOf(objectID);
+  if (index < 0) return std::nullopt;
+  return m_symbols[index];
 }
 
 int TKORDiagram::RemoveSymbolsOf(int objectID) {
   if (m_canvas) return m_canvas->RemoveSymbolsOf(objectID);
-  const auto it = m_symbolIndex.constFind(objectID);
-  if (it == m_symbolIndex.constEnd()) return 0;
-  const qsizetype index = *it;
-  m_symbolIndex.erase(it);
+  const qsizetype index = SymbolIndexOf(objectID);
+  if (index < 0) return 0;
   m_symbols.removeAt(index);
-  for (qsizetype i = index; i < m_symbols.size(); ++i) m_symbolIndex[m_symbols[i].objectID] = i;
+  if (m_symbols.size() <= kScannedSymbols) {
+    m_symbolIndex.clear();
+  } else {
+    m_symbolIndex.remove(objectID);
+    for (qsizetype i = index; i < m_symbols.size(); ++i) m_symbolIndex[m_symbols[i].objectID] = i;
+  }
   return 1;
 }
 

@@ -190,8 +190,12 @@ private:
   int m_clickY = 0;
   // Elements of the DIAGRAM block this version does not read, as read.
   QString m_unknownElements;
+  // A few symbols are looked for in turn; past that, through the index: a
+  // project of many small diagrams holds no hash table for each.
+  static constexpr qsizetype kScannedSymbols = 16;
+  qsizetype SymbolIndexOf(int objectID) const;
   QList<TKORStoredSymbol> m_symbols;
-  QHash<int, qsizetype> m_symbolIndex;  // object ID -> its symbol's index (one per object)
+  QHash<int, qsizetype> m_symbolIndex;  // object ID -> its symbol's index, past kScannedSymbols
   TDiagramEvent m_onNameChanged;
   std::unique_ptr<TKORDiagramCanvas> m_canvas;
 };

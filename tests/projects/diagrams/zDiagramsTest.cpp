@@ -131,6 +131,38 @@ TEST(DiagramsTest, DiagramElementsAreReadWithTheirDefaultsAndMadeUnique) {
   EXPECT_EQ(diagrams.ActiveDiagram(), odd);
 }
 
+// A diagram without a canvas finds its symbols by object, whether it holds a
+// few or many, as symbols come and go across the number it looks through in
+// turn.
+TEST(DiagramsTest, SymbolsAreFoundByObjectAsTheyComeAndGo) {
+  TKORDiagram diagram;
+  QList<int> shown;
+  for (int id = 1; id <= 40; ++id) {
+    ASSERT_TRUE(diagram.AddSymbol({QStringLiteral("ENTC"), id * 3, QString::number(id)}, nullptr));
+    shown.append(id * 3);
+  }
+  EXPECT_FALSE(diagram.AddSymbol({QStringLiteral("ENTC"), 30, QString()}, nullptr)) << "one symbol an object";
+  // Down to a few and up again, checking every object each time.
+  const QList<int> removals = {3, 120, 60, 9, 12, 15, 18, 21, 24, 27, 30, 33, 36, 39, 42, 45, 48, 51, 54, 57,
+                               63, 66, 69, 72};
+  for (int id : removals) {
+    ASSERT_EQ(diagram.RemoveSymbolsOf(id), 1);
+    shown.removeOne(id);
+    EXPECT_EQ(diagram.RemoveSymbolsOf(id), 0);
+    for (int object = 1; object <= 121; ++object) {
+      ASSERT_EQ(diagram.HasObject(object), shown.contains(object)) << object;
+      if (shown.contains(object)) {
+        ASSERT_EQ(diagram.FindSymbol(object)->body, QString::number(object / 3));
+      }
+    }
+  }
+  for (int id = 100; id < 130; ++id) ASSERT_TRUE(diagram.AddSymbol({QStringLiteral("ENTC"), id * 3, QString()}, nullptr));
+  EXPECT_TRUE(diagram.HasObject(387));
+  EXPECT_FALSE(diagram.HasObject(390));
+  EXPECT_TRUE(diagram.HasObject(75));
+  EXPECT_EQ(diagram.Symbols().size(), shown.size() + 30);
+}
+
 // Names are numbered against every name taken before them, case aside, and
 // taken IDs move past the highest; the last diagram read is active, the one
 // before it the previous.
