@@ -6,6 +6,7 @@
 #include "zExceptions.h"
 #include "zGifWriter.h"
 #include "zPngWriter.h"
+#include "zSideBySide.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,8 +123,9 @@ QImage RenderMetafile(const TDiagramMetafile& metafile, int width, int height) {
 }
 
 int ImageBandRows(int width) {
-  // At most 16 MB a band: 256 rows up to 16,384 pixels wide.
-  constexpr qint64 kBandBytes = 16 << 20;
+  // At most 4 MB a band, of which two are held: 256 rows up to 4,096 pixels
+  // wide, fewer for a wider image.
+  constexpr qint64 kBandBytes = 4 << 20;
   return static_cast<int>(std::clamp<qint64>(kBandBytes / (4 * static_cast<qint64>(std::max(width, 1))), 16, 256));
 }
 
@@ -131,18 +133,25 @@ void RenderMetafileInBands(const TDiagramMetafile& metafile, int width, int heig
                            const std::function<void(const QImage& band, int rows)>& take) {
   CheckImageSize(width, height);
   bandRows = std::clamp(bandRows, 1, height);
-  QImage band(width, bandRows, QImage::Format_RGB32);
-  if (band.isNull())
+  // Two bands: the next one is rendered on a kept thread while the calling
+  // thread hands on the one before. Only one thread plays the pieces at a time.
+  QImage bands[2] = {QImage(width, bandRows, QImage::Format_RGB32), QImage(width, bandRows, QImage::Format_RGB32)};
+  if (bands[0].isNull() || bands[1].isNull())
     throw EKORError(Tr("Not enough memory for an image of %1 x %2 pixels.").arg(width).arg(height));
-  for (int firstRow = 0; firstRow < height; firstRow += bandRows) {
-    const int rows = std::min(bandRows, height - firstRow);
-    band.fill(Qt::white);
-    {
-      QPainter painter(&band);
-      PlayMetafile(metafile, painter, PrepareBand(painter, metafile, width, height, firstRow, rows));
-    }
-    take(band, rows);
-  }
+  const auto rowsOf = [&](int band) { return std::min(bandRows, height - band * bandRows); };
+  const auto render = [&](int band) {
+    QImage& image = bands[band % 2];
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PlayMetafile(metafile, painter, PrepareBand(painter, metafile, width, height, band * bandRows, rowsOf(band)));
+  };
+  const int count = (height + bandRows - 1) / bandRows;
+  render(0);
+  for (int band = 0; band < count; ++band)
+    RunSideBySide([&] { take(bands[band % 2], rowsOf(band)); },
+                  [&] {
+                    if (band + 1 < count) render(band + 1);
+                  });
 }
 
 QByteArray MetafileToEmf(const TDiagramMetafile& metafile) {

@@ -66,10 +66,14 @@ QImage RenderMetafile(const TDiagramMetafile& metafile, int width, int height);
 // The rows of the image of width x height rendered in bands of at most
 // bandRows rows, top to bottom: each band is cleared white, drawn from the
 // pieces that reach into it and handed to `take` with the number of its rows
-// (the last band may hold fewer). The pixels are those of RenderMetafile.
+// (the last band may hold fewer), while the next band is rendered on a kept
+// thread where one is free. The pixels are those of RenderMetafile, but for
+// the dashes of a dashed line that crosses a band's edge: the painter starts
+// the dash pattern anew where the band cuts the line.
 void RenderMetafileInBands(const TDiagramMetafile& metafile, int width, int height, int bandRows,
                            const std::function<void(const QImage& band, int rows)>& take);
-// The rows of a band of an image export: a few hundred, fewer for a wide image.
+// The rows of a band of an image export: 256, fewer for an image over 4,096
+// pixels wide (at least 16).
 int ImageBandRows(int width);
 
 // Plays the pieces that reach into the area (in the drawing's units; all of

@@ -116,9 +116,9 @@ public:
     for (int y = 0; y < rows; ++y) {
       const auto* pixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
       for (int x = 0; x < width; ++x) {
-        m_row[3 * x] = static_cast<JSAMPLE>(qRed(pixels[x]));
-        m_row[3 * x + 1] = static_cast<JSAMPLE>(qGreen(pixels[x]));
-        m_row[3 * x + 2] = static_cast<JSAMPLE>(qBlue(pixels[x]));
+        row[3 * x] = static_cast<JSAMPLE>(qRed(pixels[x]));
+        row[3 * x + 1] = static_cast<JSAMPLE>(qGreen(pixels[x]));
+        row[3 * x + 2] = static_cast<JSAMPLE>(qBlue(pixels[x]));
       }
       if (setjmp(m_error.jump)) Fail();
       jpeg_write_scanlines(&m_info, &row, 1);

@@ -116,15 +116,22 @@ public:
 
   void WriteBand(const QImage& band, int rows) override {
     const size_t rowBytes = m_previous.size();
+    const int width = m_width;
     for (int y = 0; y < rows; ++y) {
+      // Plain pointers in locals: a store through a byte pointer may alias
+      // anything, so the vectors' own pointers would be read again at every
+      // byte, and the loops would not be vectorised.
       const auto* pixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
-      for (int x = 0; x < m_width; ++x) {
-        m_current[3 * x] = static_cast<unsigned char>(qRed(pixels[x]));
-        m_current[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
-        m_current[3 * x + 2] = static_cast<unsigned char>(qBlue(pixels[x]));
+      unsigned char* current = m_current.data();
+      const unsigned char* previous = m_previous.data();
+      unsigned char* filtered = m_filtered.data() + 1;
+      for (int x = 0; x < width; ++x) {
+        const QRgb pixel = pixels[x];
+        current[3 * x] = static_cast<unsigned char>(qRed(pixel));
+        current[3 * x + 1] = static_cast<unsigned char>(qGreen(pixel));
+        current[3 * x + 2] = static_cast<unsigned char>(qBlue(pixel));
       }
-      for (size_t i = 0; i < rowBytes; ++i)
-        m_filtered[i + 1] = static_cast<unsigned char>(m_current[i] - m_previous[i]);
+      for (size_t i = 0; i < rowBytes; ++i) filtered[i] = static_cast<unsigned char>(current[i] - previous[i]);
       m_stream->Add(m_filtered.data(), m_filtered.size());
       m_previous.swap(m_current);
     }
@@ -172,10 +179,11 @@ public:
 
   void WriteBand(const QImage& band, int rows) override {
     m_buffer.fill('\0', m_rowBytes * rows);
+    const int width = m_width;
     for (int y = 0; y < rows; ++y) {
       const auto* pixels = reinterpret_cast<const QRgb*>(band.constScanLine(y));
       auto* row = reinterpret_cast<unsigned char*>(m_buffer.data()) + (rows - 1 - y) * m_rowBytes;
-      for (int x = 0; x < m_width; ++x) {
+      for (int x = 0; x < width; ++x) {
         row[3 * x] = static_cast<unsigned char>(qBlue(pixels[x]));
         row[3 * x + 1] = static_cast<unsigned char>(qGreen(pixels[x]));
         row[3 * x + 2] = static_cast<unsigned char>(qRed(pixels[x]));
