@@ -32,7 +32,7 @@ inline double ProcessCpuSeconds() {
 }
 
 // The sizes every benchmark of a user operation runs at; the figure at 16,000
-// may be at most five times the one at 4,000 (bench/scaling.sh checks it).
+// may be at most 4.6 times the one at 4,000 (bench/scaling.sh checks it).
 inline void ModelSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 }

@@ -28,8 +28,10 @@ class Command:
     """A program with its arguments, environment additions and the files its
     standard input and output come from and go to."""
 
-    def __init__(self, name, argv, env=None, env_from=None, stdin=None, stdout=None):
+    def __init__(self, name, argv, env=None, env_from=None, stdin=None, stdout=None, probe=False):
         self.name = name
+        # The command prints the window's longest block: read from its output.
+        self.probe = probe
         self.argv = argv
         self.env = dict(env or {})
         # Variables taken from this process's environment under another name:
@@ -46,7 +48,7 @@ def run_once(runner, command):
     env = dict(os.environ)
     env.update(command.env)
     stdin = open(command.stdin, "rb") if command.stdin else subprocess.DEVNULL
-    stdout = open(command.stdout, "wb") if command.stdout else subprocess.DEVNULL
+    stdout = open(command.stdout, "wb") if command.stdout else (subprocess.PIPE if command.probe else subprocess.DEVNULL)
     with tempfile.NamedTemporaryFile("r", prefix="benchrun-", suffix=".txt") as result:
         try:
             # The error output is read while the process runs, so that a
@@ -62,7 +64,12 @@ def run_once(runner, command):
             raise RuntimeError("%s failed (exit %d):\n%s" % (command.name, process.returncode,
                                                               process.stderr.decode("utf-8", "replace")[-4000:]))
         wall, user, system, peak_kb, _ = result.read().split()
-    return float(wall), float(user) + float(system), int(peak_kb) / 1024.0
+    block = None
+    if command.probe:
+        for line in process.stdout.decode("utf-8", "replace").splitlines():
+            if "longest block:" in line:
+                block = float(line.split("longest block:")[1].split()[0])
+    return float(wall), float(user) + float(system), int(peak_kb) / 1024.0, block
 
 
 class Figures:
@@ -93,19 +100,32 @@ def time_together(runner, commands, runs):
     return figures, loads
 
 
-def print_pair(task, figures, floor_count, loads, notes):
+def print_ratio(top, bottom, goal=None):
+    """The medians of `top` over those of `bottom` (wall, CPU, peak), with
+    the goal the line is read against."""
+    ratio = lambda column: top.median(column) / bottom.median(column) if bottom.median(column) else float("inf")
+    label = "ratio (%s / %s)" % (top.command.name.split()[0], bottom.command.name.split()[0])
+    print("  %-44s %9.2f %9.2f %9.2f%s" % (label, ratio(0), ratio(1), ratio(2),
+                                           "   goal: %s" % goal if goal else ""))
+
+
+def print_pair(task, figures, pair_count, loads, notes, ratios, goal):
     print()
     print("%s  (load %.1f-%.1f)" % (task, min(loads), max(loads)))
     for figure in figures:
         print("  %-44s %9.3f %9.3f %9.1f" % (figure.command.name, figure.median(0), figure.median(1),
                                           figure.median(2)))
-    pair = figures[:len(figures) - floor_count]
-    if len(pair) == 2:
-        ours, other = pair
-        ratio = lambda column: other.median(column) / ours.median(column) if ours.median(column) else float("inf")
-        print("  %-44s %9.2f %9.2f %9.2f" % ("ratio (%s / %s)" % (other.command.name.split()[0],
-                                                                   ours.command.name.split()[0]),
-                                              ratio(0), ratio(1), ratio(2)))
+    if pair_count >= 2:
+        print_ratio(figures[1], figures[0], goal)
+    # Further ratios between commands of the same rounds, by name.
+    named = {figure.command.name: figure for figure in figures}
+    for top, bottom, goal in ratios:
+        print_ratio(named[top], named[bottom], goal)
+    for figure in figures:
+        blocks = [sample[3] for sample in figure.samples if sample[3] is not None]
+        if blocks:
+            print("  %s: the window's longest block %.0f ms (median), %.0f ms (highest)   goal: under 100 ms" % (
+                figure.command.name, statistics.median(blocks), max(blocks)))
     for note in notes:
         print("  (%s)" % note)
 
@@ -124,18 +144,21 @@ def main():
         print(skipped)
     for pair in plan["pairs"]:
         command = lambda c: Command(c["name"], c["argv"], c.get("env"), c.get("env_from"), c.get("stdin"),
-                                    c.get("stdout"))
+                                    c.get("stdout"), c.get("probe", False))
         pair_commands = [command(pair[side]) for side in ("ours", "other") if pair.get(side)]
+        # Commands timed in the same rounds as the pair, for the ratios.
+        more = [command(c) for c in pair.get("more", [])]
         floors = [command(c) for c in pair.get("floors", [])]
         notes = list(pair.get("notes", []))
         try:
-            figures, loads = time_together(runner, pair_commands + floors, runs)
+            figures, loads = time_together(runner, pair_commands + more + floors, runs)
         except RuntimeError as error:
             print()
             print("%s: %s" % (pair["task"], error))
             failed = True
             continue
-        print_pair(pair["task"], figures, len(floors), loads, notes)
+        print_pair(pair["task"], figures, len(pair_commands), loads, notes, pair.get("ratios", []),
+                   pair.get("goal"))
         sys.stdout.flush()
     sys.exit(1 if failed else 0)
 

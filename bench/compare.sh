@@ -15,7 +15,9 @@
 #     (quintor_liveimport) beside mysqldump --no-data and isql-fb -x writing
 #     theirs, and the same MariaDB database through the import command
 #     (quintor_importwindow: dialogs answered, the new project's main diagram
-#     laid out and drawn) beside mysqldump --no-data (goal: 15 times faster).
+#     laid out and drawn) in the same rounds, beside the bare import (goal:
+#     at most 1.3 times its time) and mysqldump --no-data (goal: 15 times
+#     faster). Each ratio is printed with its goal.
 # The floors beside them: each of our tools started and ended without its
 # job (--empty), python starting and importing sqlglot, and for the live
 # imports the catalogue statements the import itself sends (recorded by a run
@@ -32,7 +34,9 @@
 # grows with the square of the tables), the PNG when the diagram's image would
 # be larger than the export writes (100 million pixels, about 700 tables).
 # QUINTOR_BENCH_RUNS sets the runs of each pair (5), QUINTOR_BENCH_BUILD the
-# release build folder (build-bench in the source tree); scratch files go to
+# release build folder (the scripts' own build-bench-scripts in the source
+# tree; see bench/benchbuild.sh); the live pairs use the test servers already
+# running (eval "$(bash scripts/test-servers.sh)" first); scratch files go to
 # a new folder in TMPDIR (/tmp), removed at the end. Needs the packages of
 # scripts/install-bench-deps.sh; run it on a quiet machine, under nice if
 # others work on it.
@@ -62,12 +66,11 @@ if ! [[ $runs =~ ^[1-9][0-9]*$ ]]; then
   echo "QUINTOR_BENCH_RUNS must be a number of runs, at least 1." >&2
   exit 2
 fi
-build=${QUINTOR_BENCH_BUILD:-$source/build-bench}
+build=${QUINTOR_BENCH_BUILD:-$source/build-bench-scripts}
 python=/usr/bin/python3
 
-cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTOR_BENCH=ON -DQUINTOR_TESTS=OFF >/dev/null
-cmake --build "$build" --target quintor_benchrun quintor_benchgen quintor_scriptimport quintor_projectsql quintor_liveimport \
-  quintor_importwindow quintor_diagrampng quintor_htmlreport quintor_livedb >/dev/null
+bash "$source/bench/benchbuild.sh" "$build" quintor_benchrun quintor_benchgen quintor_scriptimport quintor_projectsql \
+  quintor_liveimport quintor_importwindow quintor_diagrampng quintor_htmlreport quintor_livedb
 bin=$build/bin
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -91,8 +94,11 @@ if [ "$pgmodeler" = 1 ] && ! pgmodeler-cli --create-configs >"$work/pgmodeler-co
   exit 1
 fi
 
-if [ "$live" = 1 ]; then
-  eval "$(bash "$source/scripts/test-servers.sh")"
+# The live pairs use the test servers already running, as the environment
+# that `eval "$(bash scripts/test-servers.sh)"` sets names them.
+if [ "$live" = 1 ] && [[ -z ${QUINTOR_TEST_MYSQL_HOST:-} || -z ${QUINTOR_TEST_FB_HOST:-} ]]; then
+  live=0
+  skipped+=("live pairs: no test servers named in the environment (eval \"\$(bash scripts/test-servers.sh)\" first).")
 fi
 
 # The pairs as compare.py reads them: a command is a name, its arguments, and
@@ -123,7 +129,7 @@ pairs = [
                                          w("model.sql")]),
          floors=[empty("quintor_scriptimport", "testsql", w("model.sql"), w("imported.qtr")),
                  command("floor: python importing sqlglot", [python, "-c", sqlglot])],
-         notes=["ours parses the script and writes the project file; sqlglot only parses it"]),
+         notes=["ours parses the script and writes the project file; sqlglot only parses it"], goal=">= 30 (CPU)"),
     dict(task="model to SQL script (%s tables)" % tables,
          ours=command("quintor_projectsql", [b("quintor_projectsql"), w("model.qtr"), w("quintor.sql")]),
          other=pgmodeler("--export-to-file", w("pgmodeler.sql")),
@@ -131,7 +137,8 @@ pairs = [
     dict(task="model to PNG of its diagram (%s tables)" % tables,
          ours=command("quintor_diagrampng", [b("quintor_diagrampng"), w("model.qtr"), w("quintor.png")]),
          other=pgmodeler("--export-to-png", w("pgmodeler.png")),
-         floors=[empty("quintor_diagrampng", w("model.qtr"), w("quintor.png"))], notes=[pgmodeler_work]),
+         floors=[empty("quintor_diagrampng", w("model.qtr"), w("quintor.png"))], notes=[pgmodeler_work],
+         goal=">= 300; peak below 64 MB"),
     dict(task="model to HTML data dictionary (%s tables)" % tables,
          ours=command("quintor_htmlreport", [b("quintor_htmlreport"), w("model.qtr"), w("report")]),
          other=pgmodeler("--export-to-dict", w("pgmodeler.html")),
@@ -184,15 +191,23 @@ if live == "1":
         if server == "firebird":
             notes.append("isql-fb's floor includes isql printing every row it fetches (texts read as bytes"
                          " print as hex): it bounds the questions, not the client's work")
-        pairs.append(dict(task="live %s to creation script (%s tables)" % (server, tables), ours=ours, other=other,
-                          floors=[floor, client], notes=notes))
+        # The import over the client's floor: what the import adds to the
+        # questions it asks.
+        ratios = [[ours["name"], client["name"], None]]
+        more = []
+        floors = [floor, client]
         if server == "mariadb":
+            # The import command (its dialogs answered, the new project's
+            # diagram laid out and drawn) in the same rounds as the bare
+            # import, so that their ratio is measured.
             window = command("quintor_importwindow", [b("quintor_importwindow"), target, host, port, database, user],
-                             env_from={"QUINTOR_DB_PASSWORD": password}, env={"QT_QPA_PLATFORM": "offscreen"})
-            pairs.append(dict(task="live %s through the import command to its diagram drawn (%s tables)"
-                              % (server, tables), ours=window, other=other,
-                              floors=[empty("quintor_importwindow", target, host, port, database, user)],
-                              notes=[client_cpu]))
+                             env_from={"QUINTOR_DB_PASSWORD": password}, env={"QT_QPA_PLATFORM": "offscreen"},
+                             probe=True)
+            more = [window]
+            floors.append(empty("quintor_importwindow", target, host, port, database, user))
+            ratios += [[window["name"], ours["name"], "<= 1.3"], [other["name"], window["name"], ">= 15"]]
+        pairs.append(dict(task="live %s to creation script (%s tables)" % (server, tables), ours=ours, other=other,
+                          more=more, floors=floors, ratios=ratios, notes=notes))
 json.dump(dict(title="%s tables" % tables, runs=int(runs), runner=b("quintor_benchrun"), pairs=pairs,
                skipped=skipped), sys.stdout)
 EOF

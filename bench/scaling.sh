@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Runs every benchmark of a user operation at 1,000, 4,000 and 16,000 tables,
-# the reverse engineering of live MariaDB and Firebird databases included (it
-# starts the test servers), and checks that cost grows linearly: the CPU time
-# at 16,000 tables may be at most five times the time at 4,000. Prints the
-# real (wall) time beside it with its ratio, which for the live imports holds
-# the servers' work too, and the peak heap of each; flags the operations of
-# the one-second goals (open, check, creation script) that take longer at
-# 16,000 tables. Exits 1 when a figure is not linear.
+# the reverse engineering of live MariaDB and Firebird databases included,
+# opening a project with its main diagram and the differences of two versions,
+# and checks that cost grows linearly: the CPU time at 16,000 tables may be at
+# most 4.6 times the time at 4,000. Prints the real (wall) time beside it with
+# its ratio, which for the live imports holds the servers' work too, and the
+# peak heap of each; flags the operations of the one-second goals (open, check,
+# creation script, open with the diagram) that take longer at 16,000 tables.
+# Exits 1 when a figure is not linear.
 #
-#   bench/scaling.sh [extra quintor_bench options]
+#   bench/scaling.sh [extra benchmark options]
 #
 # Each benchmark runs in five rounds. In each round every benchmark runs once
 # at each size, in a process of its own, the sizes in random order
@@ -26,20 +27,26 @@
 # tables). With the warm-up, a 16,000-table run (one iteration) is timed on
 # memory in use, as the smaller sizes' several iterations are.
 #
-# The first run makes the live databases (see bench/LiveDatabase.h), which
-# takes up to half an hour; later runs reuse them. QUINTOR_BENCH_BUILD names
-# the release build folder (build-bench in the source tree); the runs' output
-# goes to a new folder in TMPDIR (/tmp), removed at the end.
+# The live imports use the test servers already running, as the environment
+# that `eval "$(bash scripts/test-servers.sh)"` sets names them; without it
+# they are skipped. The first run makes the live databases (see
+# bench/LiveDatabase.h), which takes up to half an hour; later runs reuse
+# them. The release build folder is the scripts' own, build-bench-scripts in
+# the source tree, made and built by bench/benchbuild.sh; QUINTOR_BENCH_BUILD
+# may name another, which is used as it is unless the scripts made it. The runs' output goes to a new folder in TMPDIR (/tmp),
+# removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${QUINTOR_BENCH_BUILD:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUINTOR_BENCH=ON -DQUINTOR_TESTS=OFF >/dev/null
-cmake --build "$build" --target quintor_bench >/dev/null
-if servers=$(bash scripts/test-servers.sh 2>/dev/null); then
-  eval "$servers"
-else
-  echo "The test servers did not start: the live imports are skipped." >&2
+build=${QUINTOR_BENCH_BUILD:-build-bench-scripts}
+# The programs and, for all but the first, the benchmarks of theirs that run.
+programs=(quintor_bench quintor_project_diagram_bench quintor_differences_bench)
+declare -A chosen=([quintor_project_diagram_bench]=BM_ProjectOpenWithDiagram
+                   [quintor_differences_bench]=BM_DifferencesComputed)
+bash bench/benchbuild.sh "$build" "${programs[@]}"
+if [[ -z ${QUINTOR_TEST_MYSQL_HOST:-} || -z ${QUINTOR_TEST_FB_HOST:-} ]]; then
+  echo "No test servers named in the environment (eval \"\$(bash scripts/test-servers.sh)\"): the live imports are skipped." >&2
 fi
+export QT_QPA_PLATFORM=offscreen
 rounds=${QUINTOR_BENCH_ROUNDS:-5}
 if ! [[ $rounds =~ ^[1-9][0-9]*$ ]]; then
   echo "QUINTOR_BENCH_ROUNDS must be a number of rounds, at least 1." >&2
@@ -47,19 +54,24 @@ if ! [[ $rounds =~ ^[1-9][0-9]*$ ]]; then
 fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-# A benchmark is its name up to the size: NAME or NAME/CASE (BM_LiveImport/MariaDB).
-list=$("$build/bin/quintor_bench" --benchmark_list_tests "$@")
-benchmarks=$(sed -n -E 's#^(.*)/16000/.*#\1#p' <<<"$list" | sort -u)
+# A benchmark is its program and its name up to the size: NAME or NAME/CASE
+# (BM_LiveImport/MariaDB).
+benchmarks=$(for program in "${programs[@]}"; do
+  "$build/bin/$program" --benchmark_list_tests "$@" 2>/dev/null | sed -n -E 's#^(.*)/16000/.*#\1#p' | sort -u |
+    while read -r name; do
+      if [[ -z ${chosen[$program]:-} || $name == "${chosen[$program]}" ]]; then echo "$program $name"; fi
+    done
+done)
 if [[ -z $benchmarks ]]; then
   echo "No benchmark runs at 16,000 tables: nothing to compare." >&2
   exit 2
 fi
 for ((round = 1; round <= rounds; ++round)); do
-  while read -r name; do
+  while read -r program name; do
     # The 1-minute load average before each run: the machine may be shared.
     printf '%s %s\n' "$name" "$(cut -d' ' -f1 /proc/loadavg)" >>"$out/load.txt"
     # The run's header goes to its log, shown only when the run fails.
-    if ! "$build/bin/quintor_bench" "$@" --benchmark_filter="^$name/(1000|4000|16000)/" \
+    if ! "$build/bin/$program" "$@" --benchmark_filter="^$name/(1000|4000|16000)\$|^$name/(1000|4000|16000)/" \
       --benchmark_repetitions=1 --benchmark_enable_random_interleaving=true --benchmark_min_warmup_time=0.2 \
       --benchmark_out="$out/${name//\//_}.$round.json" --benchmark_out_format=json </dev/null >"$out/run.log" 2>&1; then
       cat "$out/run.log" >&2
@@ -104,7 +116,9 @@ def round_ratios(sizes, column):
     return [sample[column] / small[sample[0]] for sample in sizes[16000] if small.get(sample[0])] or [0.0]
 
 
-goals = {"BM_OpenProject", "BM_ModelCheck", "BM_CreationScript"}
+goals = {"BM_OpenProject", "BM_ModelCheck", "BM_CreationScript", "BM_ProjectOpenWithDiagram"}
+# The linear limit: 16,000 tables may cost at most this many times 4,000.
+limit = 4.6
 failed = False
 print("%-30s %9s %9s %9s %7s %11s | %9s %9s %9s %7s | %8s %7s %9s" % (
     "benchmark (ms)", "CPU 1000", "4000", "16000", "16k/4k", "by round", "real 1000", "4000", "16000", "16k/4k",
@@ -117,8 +131,8 @@ for name, sizes in sorted(runs.items()):
     real_ratio = statistics.median(round_ratios(sizes, 2))
     large = [sample[1] for sample in sizes[16000]]
     note = ""
-    if ratio > 5:
-        note += "  NOT LINEAR"
+    if ratio > limit:
+        note += "  NOT LINEAR (limit %.1f)" % limit
         failed = True
     if name in goals and min(large) > 1000:
         note += "  over the 1 s goal"

@@ -74,15 +74,32 @@ int ChangedRows(const TKORDiffItems& items) {
   return changed;
 }
 
+// Beside it, untimed, the open of a project file of the archived model's
+// size in each iteration: "open_ms" and "ratio_to_open", the computation's
+// time over the open's, both in CPU time of all threads, in the same run
+// (goal: at most 0.75).
 void BM_DifferencesComputed(benchmark::State& state) {
   TVersionsFixture& fixture = Fixture(static_cast<int>(state.range(0)));
+  double computedMs = 0;
+  double openMs = 0;
   for (auto _ : state) {
+    const double start = ProcessCpuMs();
     TKORComparedVersions compared = LoadComparedVersions(*fixture.project, QStringLiteral("1"), QString(), QString());
     benchmark::DoNotOptimize(compared.newModel->Count());
+    computedMs += ProcessCpuMs() - start;
     state.PauseTiming();
     compared = {};
+    const double openStart = ProcessCpuMs();
+    {
+      TKORProject opened;
+      opened.OpenProject(fixture.SameSizeFileName());
+    }
+    openMs += ProcessCpuMs() - openStart;
     state.ResumeTiming();
   }
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["open_ms"] = openMs / iterations;
+  state.counters["ratio_to_open"] = openMs > 0 ? computedMs / openMs : 0;
 }
 BENCHMARK(BM_DifferencesComputed)->Apply(BenchSupport::ModelSizes);
 

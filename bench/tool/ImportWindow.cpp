@@ -10,7 +10,9 @@
 // archived version; the log question is answered No. The diagram's first
 // screen (1,600 x 1,000 pixels) is then painted. The password comes from the
 // environment, never from the command line. Prints the number of tables and
-// relationships imported.
+// relationships imported, and the window's longest block: the longest time
+// the event loop did not turn, from the start of the command to the end of
+// that first paint (goal: under 100 ms throughout).
 
 #include "ToolMain.h"
 #include "cvDiagramCanvas.h"
@@ -29,12 +31,15 @@
 #include "zPrompt.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -86,6 +91,36 @@ private:
   const QStringList& m_arguments;
 };
 
+// The longest time between two turns of the event loop: a timer asks for a
+// turn every millisecond and each turn notes the time since the one before.
+// What runs outside any loop counts up to Stop.
+class TBlockProbe {
+public:
+  TBlockProbe() {
+    m_clock.start();
+    m_timer.setInterval(1);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Note(); });
+    m_timer.start();
+  }
+  qint64 Stop() {
+    Note();
+    m_timer.stop();
+    return m_longest;
+  }
+
+private:
+  void Note() {
+    const qint64 now = m_clock.elapsed();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+  }
+
+  QElapsedTimer m_clock;
+  QTimer m_timer;
+  qint64 m_last = 0;
+  qint64 m_longest = 0;
+};
+
 int ImportThroughWindow(const QStringList& arguments) {
   const QString target = arguments[0];
   TKORProjects projects;
@@ -102,6 +137,7 @@ int ImportThroughWindow(const QStringList& arguments) {
   // runs would leave that loop waiting.
   TDialogUser user(arguments);
   qApp->installEventFilter(&user);
+  TBlockProbe probe;
   DoImport(target, false);
   qApp->removeEventFilter(&user);
   if (!prompt.errors.isEmpty()) throw EKORError(prompt.errors.join(u'\n'));
@@ -114,11 +150,13 @@ int ImportThroughWindow(const QStringList& arguments) {
   QPainter painter(&screen);
   canvas->Panel().PaintArea(painter, TRect{0, 0, screen.width(), screen.height()});
   painter.end();
+  const qint64 longestBlock = probe.Stop();
 
   QList<TKOREntity*> entities;
   project->DataDictionary().GetEntities(entities);
   std::printf("%lld tables, %d relationships\n", static_cast<long long>(entities.size()),
               project->DataDictionary().RelationshipCount());
+  std::printf("the window's longest block: %lld ms (goal: under 100 ms)\n", static_cast<long long>(longestBlock));
   SetApplicationHost(nullptr);
   return 0;
 }
